@@ -1,0 +1,33 @@
+# Build settings. Each is a CMake cache variable with a safe default and lands in the generated
+# header <BuildSettings.h> as a constant of namespace svk::settings. No secret has a built-in value.
+
+option(SVK_DEVELOPMENT "Development build: talks to the local sandbox back end" ON)
+
+set(SVK_SETTING_LINES "")
+# svk_setting(NAME "production default" "development default" "doc")
+macro(svk_setting name prod dev doc)
+  if(SVK_DEVELOPMENT)
+    set(SVK_${name} "${dev}" CACHE STRING "${doc}")
+  else()
+    set(SVK_${name} "${prod}" CACHE STRING "${doc}")
+  endif()
+  string(APPEND SVK_SETTING_LINES "inline constexpr const char ${name}[] = R\"svk(${SVK_${name}})svk\";\n")
+endmacro()
+
+svk_setting(WEB_HOST "www.solvarkin.no" "www.solvarkin.test"
+  "Host name of the insurer's public web site (begins with www.)")
+svk_setting(EXCHANGE_RATE_URL "https://valuta.solvarkin.no/" "https://valuta.solvarkin.test/"
+  "Address of the exchange-rate service")
+
+set(SVK_SANDBOX_CA_DIR "${CMAKE_BINARY_DIR}/sandbox-ca" CACHE PATH
+  "Folder with the sandbox's certificate authority (made by scripts/setup)")
+
+if(SVK_DEVELOPMENT)
+  set(SVK_DEVELOPMENT_VALUE true)
+else()
+  set(SVK_DEVELOPMENT_VALUE false)
+endif()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in"
+               "${CMAKE_BINARY_DIR}/generated/BuildSettings.h" @ONLY)
+add_library(svk_settings INTERFACE)
+target_include_directories(svk_settings INTERFACE "${CMAKE_BINARY_DIR}/generated")

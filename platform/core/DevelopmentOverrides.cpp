@@ -1,0 +1,32 @@
+#include "core/DevelopmentOverrides.h"
+
+#include <BuildSettings.h>
+
+namespace platform {
+
+DevelopmentOverrides &DevelopmentOverrides::shared()
+{
+    static DevelopmentOverrides overrides;
+    return overrides;
+}
+
+QStringList DevelopmentOverrides::consumeArguments(const QStringList &arguments)
+{
+    if (!svk::settings::DEVELOPMENT)
+        return arguments;
+    QStringList rest;
+    auto &overrides = shared();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--connect-to") && hasValue)
+            overrides.connectTo.append(arguments.at(++i));
+        else if (argument == QLatin1String("--ca-file") && hasValue)
+            overrides.extraCaFile = arguments.at(++i);
+        else
+            rest.append(argument);
+    }
+    return rest;
+}
+
+} // namespace platform

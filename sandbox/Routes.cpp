@@ -1,0 +1,63 @@
+#include "Routes.h"
+
+#include <httplib.h>
+
+#include <QFile>
+
+#include <vector>
+
+namespace sandbox {
+
+namespace {
+std::vector<std::pair<const char *, RouteInstaller>> &installers()
+{
+    static std::vector<std::pair<const char *, RouteInstaller>> list;
+    return list;
+}
+} // namespace
+
+RouteRegistration::RouteRegistration(const char *name, RouteInstaller installer)
+{
+    installers().emplace_back(name, installer);
+}
+
+void installAllRoutes(httplib::Server &server, Context &context)
+{
+    for (const auto &[name, installer] : installers())
+        installer(server, context);
+}
+
+void sendJson(httplib::Response &response, const QByteArray &json, int status)
+{
+    sendText(response, json, "application/json; charset=utf-8", status);
+}
+
+void sendText(httplib::Response &response, const QByteArray &text, const char *contentType, int status)
+{
+    response.status = status;
+    response.set_content(text.constData(), size_t(text.size()), contentType);
+}
+
+void sendFixture(const Context &context, httplib::Response &response, const QString &relativePath,
+                 const char *contentType)
+{
+    QFile file(context.fixturesDir + QLatin1Char('/') + relativePath);
+    if (relativePath.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
+        sendText(response, "Not found", "text/plain; charset=utf-8", 404);
+        return;
+    }
+    sendText(response, file.readAll(), contentType);
+}
+
+std::string readRawBody(const httplib::Request &request, const httplib::ContentReader &reader)
+{
+    std::string body;
+    reader([&body](const char *data, size_t length) {
+        body.append(data, length);
+        return true;
+    });
+    const_cast<httplib::Request &>(request).body = body;
+    return body;
+}
+
+} // namespace sandbox

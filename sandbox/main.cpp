@@ -1,0 +1,66 @@
+#include "SandboxServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+sandbox::SandboxServer *runningServer = nullptr;
+
+void stopOnSignal(int)
+{
+    if (runningServer)
+        runningServer->stop();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local HTTPS back end for development and tests."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption certDir(QStringLiteral("cert-dir"),
+                                     QStringLiteral("Folder with server.crt and server.key (scripts/setup)."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption certName(QStringLiteral("cert-name"),
+                                      QStringLiteral("Base name of the certificate and key in the folder."),
+                                      QStringLiteral("name"), QStringLiteral("server"));
+    const QCommandLineOption fixtures(QStringLiteral("fixtures"), QStringLiteral("Fixtures folder."),
+                                      QStringLiteral("dir"), QStringLiteral(SANDBOX_DEFAULT_FIXTURES));
+    parser.addOptions({port, certDir, certName, fixtures});
+    parser.process(application);
+
+    if (!parser.isSet(certDir)) {
+        std::fprintf(stderr, "sandbox: --cert-dir is required (scripts/setup makes one in the build folder)\n");
+        return 2;
+    }
+    const QDir certs(parser.value(certDir));
+    sandbox::Options options;
+    options.port = parser.value(port).toInt();
+    options.certificateFile = certs.filePath(parser.value(certName) + QStringLiteral(".crt"));
+    options.keyFile = certs.filePath(parser.value(certName) + QStringLiteral(".key"));
+    options.fixturesDir = parser.value(fixtures);
+
+    sandbox::SandboxServer server(options);
+    const int boundPort = server.bind();
+    if (boundPort < 0) {
+        std::fprintf(stderr, "sandbox: cannot listen (certificate %s, port %d)\n",
+                     qPrintable(options.certificateFile), options.port);
+        return 1;
+    }
+    std::fprintf(stdout, "%d\n", boundPort);
+    std::fflush(stdout);
+
+    runningServer = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    server.serve();
+    runningServer = nullptr;
+    return 0;
+}

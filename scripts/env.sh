@@ -1,0 +1,16 @@
+# Sourced by the scripts: folders and compiler cache settings shared by all of them.
+SVK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$SVK_ROOT/build}"
+# The cache lives outside the clone and hashes paths relative to it, so a fresh clone in another
+# folder (as CI makes) still hits it.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/root}/.cache/ccache}"
+export CCACHE_BASEDIR="$SVK_ROOT"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+JOBS="${JOBS:-$(nproc)}"
+
+svk_configure() { # build-dir build-type [extra cmake args...]
+  local dir="$1" type="$2"; shift 2
+  cmake -S "$SVK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+        -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" "$@" >/dev/null
+}

@@ -1,0 +1,47 @@
+#include "HttpsFetch.h"
+#include "SandboxProcess.h"
+
+#include <QJsonObject>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+using testsupport::httpsFetch;
+using testsupport::SandboxProcess;
+
+TEST(SandboxServer, ServesFixturesOverVerifiedTlsAndRecordsRequests)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+
+    const auto page = httpsFetch(sandbox.baseUrl() + QStringLiteral("/index.html?kilde=test"), SandboxProcess::caFile());
+    ASSERT_EQ(page.curlCode, CURLE_OK) << page.error;
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("Solvarkin"));
+
+    const auto post = httpsFetch(sandbox.baseUrl() + QStringLiteral("/ukjent"), SandboxProcess::caFile(), "POST",
+                                 QByteArray("navn=%C3%86rlig"));
+    EXPECT_EQ(post.status, 404);
+
+    const QJsonArray requests = sandbox.requests();
+    ASSERT_EQ(requests.size(), 2);
+    const QJsonObject first = requests.at(0).toObject();
+    EXPECT_EQ(first.value("method").toString(), "GET");
+    EXPECT_EQ(first.value("path").toString(), "/index.html");
+    EXPECT_EQ(first.value("query").toString(), "kilde=test");
+    EXPECT_TRUE(first.value("headers").toObject().contains("host"));
+    const QJsonObject second = requests.at(1).toObject();
+    EXPECT_EQ(second.value("method").toString(), "POST");
+    EXPECT_EQ(QByteArray::fromBase64(second.value("bodyBase64").toString().toLatin1()), "navn=%C3%86rlig");
+
+    sandbox.clearRequests();
+    EXPECT_TRUE(sandbox.requests().isEmpty());
+}
+
+TEST(SandboxServer, CertificateNotSignedBySandboxCaIsRejected)
+{
+    SandboxProcess rogue(QStringLiteral("rogue"));
+    ASSERT_TRUE(rogue.isRunning());
+    const auto result = httpsFetch(rogue.baseUrl() + QStringLiteral("/index.html"), SandboxProcess::caFile());
+    EXPECT_EQ(result.curlCode, CURLE_PEER_FAILED_VERIFICATION) << result.error;
+}

@@ -1,0 +1,60 @@
+#include "SandboxProcess.h"
+
+#include "HttpsFetch.h"
+
+#include <QJsonDocument>
+
+namespace testsupport {
+
+QString SandboxProcess::caDir()
+{
+    return qEnvironmentVariable("SVK_SANDBOX_CA_DIR");
+}
+
+QString SandboxProcess::caFile()
+{
+    return caDir() + QStringLiteral("/ca.crt");
+}
+
+SandboxProcess::SandboxProcess(const QString &certificateName)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+    m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert-dir"), caDir(),
+                     QStringLiteral("--cert-name"), certificateName});
+    if (!m_process.waitForStarted(10000))
+        return;
+    while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(10000);
+    m_port = m_process.readLine().trimmed().toInt();
+}
+
+SandboxProcess::~SandboxProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+QString SandboxProcess::baseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
+}
+
+QJsonArray SandboxProcess::requests() const
+{
+    const auto result = httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests"), caFile());
+    return QJsonDocument::fromJson(result.body).array();
+}
+
+void SandboxProcess::clearRequests() const
+{
+    httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests"), caFile(), "DELETE");
+}
+
+} // namespace testsupport

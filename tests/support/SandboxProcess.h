@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+// Starts the sandbox back end on a free port for the life of the object.
+class SandboxProcess {
+public:
+    // certificateName: "server" (signed by the sandbox CA) or "rogue" (self-signed, trusted by nobody).
+    explicit SandboxProcess(const QString &certificateName = QStringLiteral("server"));
+    ~SandboxProcess();
+
+    bool isRunning() const { return m_port > 0; }
+    int port() const { return m_port; }
+    // "https://127.0.0.1:PORT"
+    QString baseUrl() const;
+    // The CA that signed the sandbox's certificate.
+    static QString caFile();
+    static QString caDir();
+
+    // The request log, oldest first; clearRequests() empties it.
+    QJsonArray requests() const;
+    void clearRequests() const;
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace testsupport
