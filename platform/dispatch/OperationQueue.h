@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// A unit of work for an OperationQueue. Subclasses implement main(); a cancelled operation that
+// has not started is skipped, one that runs should look at isCancelled().
+class Operation {
+public:
+    virtual ~Operation();
+
+    virtual void main() = 0;
+
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+    bool isExecuting() const { return m_executing; }
+    bool isFinished() const { return m_finished; }
+
+    QString name;
+
+private:
+    friend class OperationQueue;
+    std::atomic_bool m_cancelled{false};
+    std::atomic_bool m_executing{false};
+    std::atomic_bool m_finished{false};
+};
+
+// An operation made from a function.
+class BlockOperation : public Operation {
+public:
+    explicit BlockOperation(std::function<void()> block);
+    void main() override;
+
+private:
+    std::function<void()> m_block;
+};
+
+// Runs operations on worker threads, in the order added, at most `maxConcurrentOperationCount`
+// at a time (1: a serial queue). Suspending stops new operations from starting; running ones go on.
+class OperationQueue {
+public:
+    static constexpr int kDefaultMaxConcurrentOperationCount = -1; // as many as the pool allows
+
+    explicit OperationQueue(QString name = {});
+    ~OperationQueue(); // cancels what has not started and waits for what runs
+    OperationQueue(const OperationQueue &) = delete;
+    OperationQueue &operator=(const OperationQueue &) = delete;
+
+    QString name() const;
+    void setName(const QString &name);
+    int maxConcurrentOperationCount() const;
+    void setMaxConcurrentOperationCount(int count);
+
+    void addOperation(std::shared_ptr<Operation> operation);
+    void addOperation(std::function<void()> block);
+
+    bool isSuspended() const;
+    void setSuspended(bool suspended);
+    void cancelAllOperations();
+    // Operations added and not yet finished (running ones included).
+    int operationCount() const;
+    void waitUntilAllOperationsAreFinished();
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};
+
+} // namespace platform
