@@ -51,6 +51,9 @@ TrackingCollector::~TrackingCollector()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // Unsent events stay in the queue for the next run.
+    if (m_sender)
+        m_sender->cancel();
     m_thread.join();
 }
 
@@ -136,6 +139,8 @@ void TrackingCollector::run()
 
 void TrackingCollector::sendQueued()
 {
+    if (!m_sender)
+        return;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 #include <analytics/HttpAnalyticsSender.h>
 #include <analytics/TrackingCollector.h>
 #include <core/DevelopmentOverrides.h>
+#include <net/CookieStore.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,7 @@ public:
             ++failures;
         return outcome;
     }
+    void cancel() override { m_sender.cancel(); }
     std::atomic<int> failures = 0;
 
 private:
@@ -129,6 +131,15 @@ TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
 {
     SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning());
+    // A session cookie of the web login for the same host.
+    platform::HttpCookie sessionCookie;
+    sessionCookie.name = QStringLiteral("PD-S-SESSION-ID");
+    sessionCookie.value = QStringLiteral("hemmelig");
+    sessionCookie.domain = QStringLiteral("127.0.0.1");
+    sessionCookie.hostOnly = true;
+    platform::CookieStore::shared().setCookie(sessionCookie);
+    ASSERT_TRUE(platform::CookieStore::shared().cookieHeaderForUrl(QUrl(sandbox.baseUrl() + "/matomo.php")));
+
     TrackingCollector collector(configuration(sandbox.port()), std::make_shared<HttpAnalyticsSender>());
     const TrackingEvent view{QStringLiteral("/solvarkin/bil/forside"), QStringLiteral("Forside bil"),
                              QStringLiteral("view"), Parameters{{"wa_app", "app_tarnvik_ios"}}};
