@@ -59,19 +59,18 @@ TrackingCollector::~TrackingCollector()
 
 Parameters TrackingCollector::trackScreenView(const TrackingEvent &event, const QString &contentGroup)
 {
-    return enqueue(TrackingRequest::screenView(m_configuration.siteId, event, contentGroup,
-                                               QDateTime::currentDateTimeUtc()));
+    return enqueue(TrackingRequest::screenView(m_configuration.siteId, event, contentGroup));
 }
 
 Parameters TrackingCollector::trackEvent(const TrackingEvent &event)
 {
-    return enqueue(TrackingRequest::customEvent(m_configuration.siteId, event, QDateTime::currentDateTimeUtc()));
+    return enqueue(TrackingRequest::customEvent(m_configuration.siteId, event));
 }
 
 Parameters TrackingCollector::trackApplicationStart(const QString &applicationName, const Parameters &customParams)
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId, TrackingRequest::ApplicationEvent::Start,
-                                                     applicationName, customParams, QDateTime::currentDateTimeUtc()));
+                                                     applicationName, customParams));
 }
 
 Parameters TrackingCollector::trackApplicationBackground(const QString &applicationName,
@@ -79,13 +78,13 @@ Parameters TrackingCollector::trackApplicationBackground(const QString &applicat
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId,
                                                      TrackingRequest::ApplicationEvent::Background, applicationName,
-                                                     customParams, QDateTime::currentDateTimeUtc()));
+                                                     customParams));
 }
 
 Parameters TrackingCollector::trackApplicationEnd(const QString &applicationName, const Parameters &customParams)
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId, TrackingRequest::ApplicationEvent::End,
-                                                     applicationName, customParams, QDateTime::currentDateTimeUtc()));
+                                                     applicationName, customParams));
 }
 
 void TrackingCollector::dispatch()
@@ -152,8 +151,9 @@ void TrackingCollector::sendQueued()
             return;
         QList<QString> requests;
         QList<qint64> ids;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const auto &entry : entries) {
-            requests.append(entry.request);
+            requests.append(TrackingRequest::withTime(entry.request, entry.createdAt, now));
             ids.append(entry.id);
         }
         const auto outcome = m_sender->send(m_configuration.endpoint, TrackingRequest::bulkBody(requests));
