@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace platform::analytics;
 using testsupport::SandboxProcess;
@@ -172,6 +175,29 @@ TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
     }
     EXPECT_EQ(value(tracked.at(4), "e_c"), "application");
     EXPECT_EQ(value(tracked.at(4), "e_a"), "end");
+}
+
+TEST_F(CollectorTest, CallersOnSeveralThreadsLoseNothing)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    auto c = configuration(sandbox.port());
+    c.batchSize = 50;
+    TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&collector, t] {
+            for (int i = 0; i < 25; ++i)
+                collector.trackEvent({QStringLiteral("/t%1/%2").arg(t).arg(i), QString(), QString(), std::nullopt});
+        });
+    }
+    for (auto &caller : callers)
+        caller.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
+    QSet<QString> paths;
+    for (const auto &query : trackedRequests(sandbox.requests()))
+        paths.insert(value(query, "e_a"));
+    EXPECT_EQ(paths.size(), 100);
 }
 
 TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)
