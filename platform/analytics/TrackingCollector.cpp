@@ -1,9 +1,7 @@
 #include "analytics/TrackingCollector.h"
 
 #include "analytics/EventQueue.h"
-#ifdef SVK_TMP_HAS_NET
 #include "analytics/HttpAnalyticsSender.h"
-#endif
 #include "analytics/TrackingRequest.h"
 
 #include <BuildSettings.h>
@@ -15,11 +13,7 @@ namespace platform::analytics {
 
 TrackingCollector &TrackingCollector::shared()
 {
-#ifdef SVK_TMP_HAS_NET
     static TrackingCollector collector(defaultConfiguration(), std::make_shared<HttpAnalyticsSender>());
-#else
-    static TrackingCollector collector(defaultConfiguration(), nullptr);
-#endif
     return collector;
 }
 
@@ -52,8 +46,7 @@ TrackingCollector::~TrackingCollector()
     }
     m_wake.notify_all();
     // Unsent events stay in the queue for the next run.
-    if (m_sender)
-        m_sender->cancel();
+    m_sender->cancel();
     m_thread.join();
 }
 
@@ -138,8 +131,6 @@ void TrackingCollector::run()
 
 void TrackingCollector::sendQueued()
 {
-    if (!m_sender)
-        return;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
