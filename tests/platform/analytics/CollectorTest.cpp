@@ -1,16 +1,19 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
+#include <analytics/EventQueue.h>
 #include <analytics/HttpAnalyticsSender.h>
 #include <analytics/TrackingCollector.h>
 #include <core/DevelopmentOverrides.h>
 #include <net/CookieStore.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -252,6 +255,23 @@ TEST_F(CollectorTest, AnEndpointThatIsNotThereLosesNothing)
     collector.trackEvent(errorEvent(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 2; }, 10000));
     EXPECT_EQ(collector.pendingCount(), 1);
+}
+
+TEST_F(CollectorTest, StoppingDuringASendThatGetsNoAnswerKeepsTheEventsAndDoesNotWait)
+{
+    // Takes the connection and never answers, not even the TLS handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QElapsedTimer stopping;
+    {
+        TrackingCollector collector(configuration(silent.serverPort()), std::make_shared<HttpAnalyticsSender>());
+        collector.trackEvent(errorEvent(1));
+        collector.dispatch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10000));
+        stopping.start();
+    }
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(EventQueue(dir.filePath(QStringLiteral("analytics.sqlite"))).count(), 1);
 }
 
 TEST(AnalyticsSender, OutcomeOfAnHttpStatus)
