@@ -307,6 +307,18 @@ TEST_F(CollectorTest, StoppingDuringASendThatGetsNoAnswerKeepsTheEventsAndDoesNo
     EXPECT_EQ(EventQueue(dir.filePath(QStringLiteral("analytics.sqlite"))).count(), 1);
 }
 
+TEST_F(CollectorTest, AQueueFileThatCannotServeStillSendsThisRunsEvents)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    auto c = configuration(sandbox.port());
+    c.databasePath = dir.path(); // a folder, not a database file
+    TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
+    collector.trackEvent(errorEvent(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trackedRequests(sandbox.requests()).size() == 1; }, 10000));
+    EXPECT_EQ(collector.pendingCount(), 0);
+}
+
 TEST(AnalyticsSender, OutcomeOfAnHttpStatus)
 {
     using Outcome = AnalyticsSender::Outcome;
