@@ -454,6 +454,9 @@ struct NetworkThread::Private {
         for (const auto &[name, value] : request.headers.fields()) {
             if (name.compare(QLatin1String("Expect"), Qt::CaseInsensitive) == 0)
                 hasExpect = true;
+            // libcurl states the body's length itself; a second, different one would break the request.
+            if (name.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+                continue;
             // CR or LF in a name or value would smuggle another header into the request.
             if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
                 || value.contains(QLatin1Char('\n')) || name.isEmpty())

@@ -17,20 +17,11 @@ using nettest::run;
 
 namespace {
 
-class UrlSessionTest : public ::testing::Test {
+class UrlSessionTest : public nettest::SandboxTest {
 protected:
-    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete sandbox;
-        sandbox = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sandbox->isRunning());
-        nettest::pointAtSandbox(*sandbox);
-        sandbox->clearRequests();
+        SandboxTest::SetUp();
         configuration.httpCookieStorage = &cookies;
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
@@ -44,7 +35,6 @@ protected:
                            [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
     }
 
-    static inline testsupport::SandboxProcess *sandbox = nullptr;
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
     UrlSessionConfiguration configuration;
