@@ -500,6 +500,9 @@ NetworkThread::NetworkThread()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     d->multi = curl_multi_init();
+    // Like a browser, a handful of connections per server; further requests wait for one of them
+    // (servers give each connection a worker of their own and keep it while it is open).
+    curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     d->thread = std::thread([this] { d->run(); });
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
@@ -84,6 +86,30 @@ TEST_F(UrlSessionTest, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
         EXPECT_EQ(headers.value("host").toString(), nettest::kHost);
         EXPECT_FALSE(headers.contains("expect"));
     }
+}
+
+TEST_F(UrlSessionTest, HeadAnswersCarryNoBody)
+{
+    UrlRequest head(hostUrl(QStringLiteral("/net/echo")));
+    head.httpMethod = QStringLiteral("HEAD");
+    const auto outcome = run(session, head);
+    ASSERT_TRUE(outcome.response && outcome.data);
+    EXPECT_EQ(outcome.response->statusCode, 200);
+    EXPECT_TRUE(outcome.data->isEmpty());
+}
+
+TEST_F(UrlSessionTest, ManyTasksAtOnceEachGetTheirOwnAnswer)
+{
+    constexpr int kTasks = 40;
+    std::map<int, QString> answers;
+    for (int i = 0; i < kTasks; ++i) {
+        session->dataTask(hostUrl(QStringLiteral("/net/echo?n=%1").arg(i)), [&answers, i](auto data, auto, auto error) {
+            answers[i] = error ? QStringLiteral("error") : QJsonDocument::fromJson(*data).object().value("params").toObject().value("n").toString();
+        })->resume();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == kTasks; }, 15000));
+    for (int i = 0; i < kTasks; ++i)
+        EXPECT_EQ(answers[i], QString::number(i));
 }
 
 TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded)
