@@ -12,6 +12,7 @@ namespace ck {
 
 class ChatEventActionType;
 class ChatEventType;
+using ChatEventPtr = std::shared_ptr<ChatEventType>;
 
 // The command that runs when an action is chosen. Some commands never call their completion.
 class ActionCommandProvider {
@@ -20,7 +21,7 @@ public:
 
     virtual ~ActionCommandProvider() = default;
     virtual void execute(const ChatEventActionType &action, const QVariant &value,
-                         const std::shared_ptr<ChatEventType> &event, Completion completion) = 0;
+                         const ChatEventPtr &event, Completion completion) = 0;
 };
 
 using ActionCommandProviderPtr = std::shared_ptr<ActionCommandProvider>;

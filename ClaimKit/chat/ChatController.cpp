@@ -1,6 +1,6 @@
 #include "chat/ChatController.h"
 
-#include "chat/ChatLog.h"
+#include "core/Logger.h"
 #include "chat/CompoundChatEventStore.h"
 #include "chat/CustomerServiceCall.h"
 #include "chat/VisibilityRuleable.h"
@@ -120,7 +120,7 @@ void ChatController::handle(const ChatEventPtr &event)
             }
             ChatEventPtr target = self.m_eventStore->event(*eventId);
             if (!target) {
-                CK_CHAT_ERROR(QStringLiteral("No event to redirect to with id ") + *eventId);
+                CK_LOG_ERROR(QStringLiteral("No event to redirect to with id ") + *eventId);
                 return;
             }
             self.present(providers ? target->attachingContentProvider(providers) : target);
@@ -255,7 +255,7 @@ void ChatController::showAnswer(const ChatEventActionPtr &action, const QVariant
 void ChatController::rewindToPreviousEvent()
 {
     if (!m_previousEvent) {
-        CK_CHAT_ERROR(QStringLiteral("No previous event"));
+        CK_LOG_ERROR(QStringLiteral("No previous event"));
         return;
     }
     m_currentEvent = m_previousEvent;
@@ -272,7 +272,7 @@ void ChatController::registerErrorOccured(const OptionalError &error)
     }
     if (m_delegate)
         m_delegate->chatControllerRemoveCurrentActions(*this);
-    CK_CHAT_ERROR(QStringLiteral("ERROR: ") + (error ? error->description() : QStringLiteral("nil")));
+    CK_LOG_ERROR(QStringLiteral("ERROR: ") + (error ? error->description() : QStringLiteral("nil")));
     handle(errorEvent()->clone());
 }
 

@@ -15,6 +15,7 @@
 namespace ck {
 
 class ChatEventActionType;
+class EmbedableContentProvider;
 using ChatEventActionPtr = std::shared_ptr<ChatEventActionType>;
 
 // One answer the customer can give to an event. Actions are values: every hand-out is a copy

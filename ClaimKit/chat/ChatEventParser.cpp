@@ -1,6 +1,6 @@
 #include "chat/ChatEventParser.h"
 
-#include "chat/ChatLog.h"
+#include "core/Logger.h"
 
 #include <core/FatalError.h>
 #include <core/FrameworkBundle.h>
@@ -52,7 +52,7 @@ std::optional<QJsonObject> ChatEventParser::jsonFromFile(const QString &name)
 {
     const auto path = frameworkBundle().pathForResource(name, QStringLiteral("json"));
     if (!path) {
-        CK_CHAT_DEBUG(QStringLiteral("No resource named %1.json in bundle").arg(name));
+        CK_LOG_DEBUG_IN("jsonFromFile", QStringLiteral("No resource named %1.json in bundle").arg(name));
         return std::nullopt;
     }
     QFile file(*path);
@@ -60,13 +60,13 @@ std::optional<QJsonObject> ChatEventParser::jsonFromFile(const QString &name)
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     if (data.isEmpty()) {
-        CK_CHAT_DEBUG(QStringLiteral("No content of file named %1.json at %2").arg(name, *path));
+        CK_LOG_DEBUG_IN("jsonFromFile", QStringLiteral("No content of file named %1.json at %2").arg(name, *path));
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        CK_CHAT_DEBUG(QStringLiteral("Failed to serialize JSON Object in %1.json at %2").arg(name, *path));
+        CK_LOG_DEBUG_IN("jsonFromFile", QStringLiteral("Failed to serialize JSON Object in %1.json at %2").arg(name, *path));
         return std::nullopt;
     }
     return document.object();

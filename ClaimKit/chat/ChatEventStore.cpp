@@ -1,7 +1,7 @@
 #include "chat/ChatEventStore.h"
 
 #include "chat/ChatEventParser.h"
-#include "chat/ChatLog.h"
+#include "core/Logger.h"
 
 #include <cxxabi.h>
 
@@ -238,7 +238,7 @@ std::vector<ChatEventActionPtr> DefaultChatEventStoreType::availableActions(cons
 std::vector<ChatEventActionPtr> DefaultChatEventStoreType::allActions(const ChatEventType &current) const
 {
     if (!current.actionIds) {
-        CK_CHAT_DEBUG(QStringLiteral("Event has no actions. ") + current.printedForm());
+        CK_LOG_DEBUG(QStringLiteral("Event has no actions. ") + current.printedForm());
         return {};
     }
     std::vector<ChatEventActionPtr> result;

@@ -1,6 +1,6 @@
 #include "chat/CompoundChatEventStore.h"
 
-#include "chat/ChatLog.h"
+#include "core/Logger.h"
 
 #include <core/FatalError.h>
 
@@ -149,17 +149,17 @@ void CompoundChatEventStore::loadNextEventStoreAndFetchEvent(EventCompletion don
             }
         }
         if (index == self->eventStores.size()) {
-            CK_CHAT_ERROR(QStringLiteral("No next eventstore index to work with"));
+            CK_LOG_ERROR(QStringLiteral("No next eventstore index to work with"));
             done(nullptr, std::nullopt);
             return;
         }
         if (index + 1 >= self->eventStores.size()) {
-            CK_CHAT_DEBUG(QStringLiteral("No more evntstores to work with"));
+            CK_LOG_DEBUG(QStringLiteral("No more evntstores to work with"));
             done(nullptr, std::nullopt);
             return;
         }
         ChatEventStorePtr next = self->eventStores[index + 1];
-        CK_CHAT_DEBUG(QStringLiteral("Will change event store from %1 to %2").arg(completedId, next->identifier()));
+        CK_LOG_DEBUG(QStringLiteral("Will change event store from %1 to %2").arg(completedId, next->identifier()));
         self->currentStore = next;
         next->initialize([self, next, done](bool, std::optional<ChatEventStoreError> initError) {
             if (initError) {

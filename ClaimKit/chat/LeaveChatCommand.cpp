@@ -1,0 +1,21 @@
+#include "chat/LeaveChatCommand.h"
+
+#include "core/FrameworkConfig.h"
+
+#include <notifications/NotificationCenter.h>
+
+namespace ck {
+
+void postPopToInsuranceList()
+{
+    platform::NotificationCenter::defaultCenter().post(FrameworkConfig::Notifications::popToInsurancelistNotification());
+}
+
+void LeaveChatCommand::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
+                               Completion completion)
+{
+    postPopToInsuranceList();
+    completion(true, std::nullopt);
+}
+
+} // namespace ck
