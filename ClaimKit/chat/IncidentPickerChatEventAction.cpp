@@ -1,0 +1,27 @@
+#include "chat/IncidentPickerChatEventAction.h"
+
+#include <core/FatalError.h>
+
+namespace ck {
+
+IncidentPickerChatEventAction::IncidentPickerChatEventAction(
+    QString actionId, QString actionTitle, std::optional<QString> trailing, bool modal,
+    ActionCommandProviderPtr command, std::any handOff, bool isVisible, std::optional<QString> guideId,
+    std::optional<QString> group, std::optional<QString> buttonValue)
+    : proccessGuideId(std::move(guideId)), accidentGroup(std::move(group)), m_value(std::move(buttonValue))
+{
+    id = std::move(actionId);
+    title = std::move(actionTitle);
+    trailingEventId = std::move(trailing);
+    leadsToModalEvent = modal;
+    actionCommandProvider = std::move(command);
+    commandHandOffAttributes = std::move(handOff);
+    visible = isVisible;
+}
+
+std::shared_ptr<IncidentPickerChatEventAction> IncidentPickerChatEventAction::fromJson(const QJsonObject &)
+{
+    platform::fatalError(QStringLiteral("Unimplemented"));
+}
+
+} // namespace ck
