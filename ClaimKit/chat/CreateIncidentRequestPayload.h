@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat/CreatedIncidentResponse.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -25,18 +27,6 @@ struct CreateIncidentRequestPayload {
 
     // The request body: "produktkode", "forsikringstakerPartref" and the answers under "besvarelse".
     QJsonObject toJSON() const;
-};
-
-// The back end's answer to a created incident.
-struct CreatedIncidentResponse {
-    QString insuranceNumber;
-    QString claimRunningNumber;
-    std::optional<QString> deductibleCost;
-    QString claimNumber;
-
-    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing or not a text.
-    static std::optional<CreatedIncidentResponse> fromJson(const QJsonObject &json);
-    QString description() const;
 };
 
 } // namespace ck
