@@ -114,17 +114,17 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(const QStri
     object->m_dirty.assign(object->m_values.size(), 1);
     markToManyLoaded(*object); // nothing can point at an object that did not exist
     m_inserted.insert(id);
-    m_unnotified.inserted.push_back(id);
+    m_unnotified.insert(id);
     return object;
 }
 
 void ManagedObjectContext::noteUpdated(ManagedObject &object)
 {
     Lock lock(*m_lock);
-    if (m_inserted.contains(object.m_id) || m_deleted.contains(object.m_id) || m_updated.contains(object.m_id))
+    m_unnotified.insert(object.m_id);
+    if (m_inserted.contains(object.m_id) || m_deleted.contains(object.m_id))
         return;
     m_updated.insert(object.m_id);
-    m_unnotified.updated.push_back(object.m_id);
 }
 
 std::optional<ManagedObjectContext::Pending> ManagedObjectContext::pendingFor(const ObjectID &id) const
@@ -212,7 +212,7 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject> &ob
         m_updated.remove(id);
         m_deleted.insert(id);
     }
-    m_unnotified.deleted.push_back(id);
+    m_unnotified.insert(id);
     for (auto &[info, objects] : related) {
         for (auto &destination : objects) {
             if (!destination)
@@ -660,7 +660,7 @@ bool ManagedObjectContext::save(StoreError *error)
             ObjectsDidChange absorbed;
             m_parent->absorb(*this, absorbed);
             clearChanges();
-            m_unnotified = {};
+            m_unnotified.clear();
             // The parent tells its observers on its own queue.
             std::weak_ptr<ManagedObjectContext> parent = m_parent;
             m_parent->perform([parent, absorbed] {
@@ -692,9 +692,16 @@ bool ManagedObjectContext::save(StoreError *error)
             if (versions[i] > 0)
                 m_registered.value(changes[i].id)->m_version = versions[i];
         }
+        for (const auto &change : changes) {
+            if (!m_unnotified.contains(change.id))
+                continue;
+            auto &list = change.kind == PersistentStoreCoordinator::Change::Kind::Insert   ? local.inserted
+                         : change.kind == PersistentStoreCoordinator::Change::Kind::Update ? local.updated
+                                                                                           : local.deleted;
+            list.push_back(change.id);
+        }
         clearChanges();
-        local = std::move(m_unnotified);
-        m_unnotified = {};
+        m_unnotified.clear();
     }
     if (!local.isEmpty())
         notify(local);
@@ -708,7 +715,7 @@ void ManagedObjectContext::reset()
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
-    m_unnotified = {};
+    m_unnotified.clear();
 }
 
 // --- observers ---------------------------------------------------------------------------------

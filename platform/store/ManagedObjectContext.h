@@ -139,7 +139,7 @@ private:
     QSet<ObjectID> m_inserted;
     QSet<ObjectID> m_updated;
     QSet<ObjectID> m_deleted;
-    ObjectsDidChange m_unnotified; // local changes not yet told to observers
+    QSet<ObjectID> m_unnotified; // ids changed here and not yet told to observers
 
     QHash<int, ChangeObserver> m_observers;
     int m_nextObserver = 1;
