@@ -37,7 +37,7 @@ std::optional<QUrl> appendingPath(const QUrl &base, const QString &path)
         return std::nullopt;
     // A "." or ".." segment would be resolved away on the wire and reach another resource. No route
     // has one, so it can only come from a value: such a request is not built.
-    for (const QString &segment : url.path(QUrl::FullyDecoded).split(u'/')) {
+    for (const QString &segment : url.path(QUrl::FullyEncoded).split(u'/')) {
         if (segment == QLatin1String(".") || segment == QLatin1String(".."))
             return std::nullopt;
     }
