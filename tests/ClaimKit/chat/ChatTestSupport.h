@@ -9,14 +9,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
-#include <memory>
-#include <ostream>
-#include <vector>
+#include "../core/QtPrinters.h"
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include <memory>
+#include <vector>
 
 namespace chattest {
 
