@@ -9,11 +9,6 @@ namespace ck {
 
 namespace {
 
-const QStringList dataTypeRawValues = {QStringLiteral("String"), QStringLiteral("Integer"),
-                                       QStringLiteral("Double"), QStringLiteral("Float"),
-                                       QStringLiteral("Date"),   QStringLiteral("Time"),
-                                       QStringLiteral("DateTime")};
-
 std::optional<QStringList> stringArray(const QJsonValue &value)
 {
     if (!value.isArray())
@@ -146,9 +141,10 @@ std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
         event->isMultiselect = multiselect.toBool();
     else if (multiselect.isDouble())
         event->isMultiselect = multiselect.toDouble() != 0;
-    event->dataType = string(json.value(QLatin1String("dataType"))).value_or(QStringLiteral("String"));
-    if (!dataTypeRawValues.contains(event->dataType))
+    const auto dataType = fromRawValue<DataType>(string(json.value(QLatin1String("dataType"))).value_or(QStringLiteral("String")));
+    if (!dataType)
         return nullptr; // names no data type
+    event->dataType = *dataType;
     return event;
 }
 

@@ -4,6 +4,7 @@
 #include "chat/ChatInputControllType.h"
 #include "chat/EmbedableContent.h"
 #include "chat/EmbedableContentProvider.h"
+#include "model/ValueRecords.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -40,7 +41,7 @@ public:
     EmbedableContentPtr embedableContent;
     bool isMultiselect = false;
     QString controllType = QStringLiteral("ButtonInput");
-    QString dataType = QStringLiteral("String"); // raw value of the answer's data type
+    DataType dataType = DataType::String;
     std::optional<QMap<QString, QString>> interfaceSettings;
 
     // The presentation type of presentationTypeId; any value outside 0 to 3 is a fatal error.

@@ -6,31 +6,12 @@
 
 #include <core/FatalError.h>
 
-#include <array>
 
 namespace ck {
 
-namespace {
-constexpr std::array<const char *, 6> rawValues = {"AR1000", "AR2000", "AR9000", "AR9100", "GenericTI", "GenericCI"};
-}
-
-QString rawValue(IncidentReport kind)
-{
-    return QString::fromLatin1(rawValues[static_cast<std::size_t>(kind)]);
-}
-
-std::optional<IncidentReport> incidentReportFromRawValue(const QString &raw)
-{
-    for (std::size_t i = 0; i < rawValues.size(); ++i) {
-        if (raw == QLatin1String(rawValues[i]))
-            return static_cast<IncidentReport>(i);
-    }
-    return std::nullopt;
-}
-
 IncidentReport incidentReportForPickerCode(const QString &code)
 {
-    if (auto kind = incidentReportFromRawValue(code))
+    if (auto kind = fromRawValue<IncidentReport>(code))
         return *kind;
     const auto risc = IncidentReporter::currentReporter().preparedRisc();
     if (!risc)

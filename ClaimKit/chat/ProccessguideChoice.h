@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ValueRecords.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -11,7 +13,7 @@ namespace ck {
 
 // One stored process-guide answer, as it goes into the create-incident request.
 struct ProccessguideChoice {
-    QString dataType;    // raw value of the answer's data type
+    DataType dataType = DataType::String;
     QString questionCode;
     QStringList answerValues;
     QString controlType; // raw value of the question's control type
@@ -19,7 +21,7 @@ struct ProccessguideChoice {
 
     QJsonObject toJSON() const
     {
-        QJsonObject json{{QStringLiteral("dataType"), dataType},
+        QJsonObject json{{QStringLiteral("dataType"), rawValue(dataType)},
                          {QStringLiteral("questionCode"), questionCode},
                          {QStringLiteral("controlType"), controlType},
                          {QStringLiteral("values"), QJsonArray::fromStringList(answerValues)}};

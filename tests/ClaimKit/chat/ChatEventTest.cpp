@@ -20,7 +20,7 @@ TEST(ChatEventRecord, ReadsAScriptEventAndFallsBackToDefaults)
     EXPECT_FALSE(minimal->contentIdentifier);
     EXPECT_EQ(minimal->controllType, QStringLiteral("ButtonInput"));
     EXPECT_FALSE(minimal->isMultiselect);
-    EXPECT_EQ(minimal->dataType, QStringLiteral("String"));
+    EXPECT_EQ(minimal->dataType, DataType::String);
     EXPECT_TRUE(minimal->visible);
     EXPECT_FALSE(minimal->isDisplayedOnce);
 
@@ -36,7 +36,7 @@ TEST(ChatEventRecord, ReadsAScriptEventAndFallsBackToDefaults)
     EXPECT_EQ(full->continuingEventId, QString());
     EXPECT_EQ(full->controllType, QStringLiteral("Grid"));
     EXPECT_TRUE(full->isMultiselect);
-    EXPECT_EQ(full->dataType, QStringLiteral("Integer"));
+    EXPECT_EQ(full->dataType, DataType::Integer);
     ASSERT_TRUE(full->interfaceSettings);
     EXPECT_EQ(full->interfaceSettings->keys(), (QStringList{"buttonText", "inputLabelPlaceholder", "inputLabelText"}));
 }

@@ -3,6 +3,7 @@
 #include "chat/CreateIncidentRequestPayload.h"
 #include "chat/CreatedIncidentResponse.h"
 
+#include <QJsonArray>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>

@@ -71,10 +71,10 @@ TEST(IncidentPickerModel, ReadsOnlyEntriesTheFrameworkKnows)
 TEST(IncidentPickerCodes, RawValuesAreExact)
 {
     using IncidentPickerCodes = IncidentPicker;
-    EXPECT_EQ(incidentcodes::ciTopLevel.fromRawValue(QStringLiteral("AR9100")), IncidentPickerCodes::CITopLevelIncidentType::AR9100);
+    EXPECT_EQ(fromRawValue<IncidentPickerCodes::CITopLevelIncidentType>(QStringLiteral("AR9100")), IncidentPickerCodes::CITopLevelIncidentType::AR9100);
     for (const char *raw : {"ar9100", "AR9100 ", ""})
-        EXPECT_FALSE(incidentcodes::ciTopLevel.fromRawValue(QString::fromLatin1(raw))) << raw;
-    EXPECT_FALSE(incidentcodes::ciAR2000SubLevel.fromRawValue(QStringLiteral("MV026")));
+        EXPECT_FALSE(fromRawValue<IncidentPickerCodes::CITopLevelIncidentType>(QString::fromLatin1(raw))) << raw;
+    EXPECT_FALSE(fromRawValue<IncidentPickerCodes::CIAR2000SubLevelIncidentType>(QStringLiteral("MV026")));
     EXPECT_EQ(incidentcodes::identifier(IncidentPickerCodes::CIAR2000SubLevelIncidentType::MV020), QStringLiteral("MV020"));
     EXPECT_EQ(static_cast<int>(IncidentPickerCodes::CIAR2000SubLevelIncidentType::MV025), 2);
 }
