@@ -19,11 +19,17 @@ public:
     ck::ClaimKitEnvironment env = ck::ClaimKitEnvironment::Test;
 
     QUrl networkingBaseURL() const override { return baseURL; }
-    ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override { return headers; }
+    ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return headers;
+    }
+    // Like the app, the host sends the newest CSRF token with later requests.
     void didUpdateCSRFToken(const QString &token) override
     {
         QMutexLocker lock(&m_mutex);
         m_tokens << token;
+        headers.insert(QStringLiteral("X-Requested-By"), token);
     }
     void open(const QUrl &url) override
     {
