@@ -157,7 +157,10 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
         configuration.timeoutIntervalForRequest = 180;
         auto session = platform::UrlSession::create(configuration, platform::DelegateQueue::mainQueue());
 
-        const QUrl url(delegate->networkingBaseURL().toString() + QLatin1Char('/') + path);
+        QString base = delegate->networkingBaseURL().toString();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1); // one slash between the base and the path
+        const QUrl url(base + QLatin1Char('/') + path);
         platform::UrlRequest request(url);
         request.httpMethod = QStringLiteral("POST");
         const HTTPHeaders authentication = delegate->networkingAuthenticationHTTPHeaders();

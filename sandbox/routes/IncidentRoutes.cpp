@@ -121,20 +121,58 @@ bool wasCreated(const QString &fnr, const QString &running)
 }
 
 // A one-click-claim upload: a multipart body with one JPEG under "image", and for a damaged car
-// the car's description.
+// the car's description. The request log gets what arrived as JSON: {"fields": {...}, "files": [...]}.
 void photoUpload(const httplib::Request &request, const httplib::ContentReader &reader, httplib::Response &response,
                  bool damagedCar)
 {
-    const QByteArray body = QByteArray::fromStdString(sandbox::readRawBody(request, reader));
-    const QString contentType = text(request.get_header_value("Content-Type"));
-    if (!contentType.startsWith(QLatin1String("multipart/form-data")) || !body.contains("name=\"image\"")
-        || !body.contains("Content-Type: image/jpeg")) {
+    if (!request.is_multipart_form_data()) {
+        refuse(response, QStringLiteral("Forventet multipart/form-data"));
+        return;
+    }
+    QJsonObject fields;
+    QJsonArray files;
+    httplib::MultipartFormData current;
+    std::string data;
+    auto finishPart = [&] {
+        if (current.name.empty())
+            return;
+        if (current.filename.empty())
+            fields.insert(text(current.name), QString::fromStdString(data));
+        else
+            files.append(QJsonObject{{QStringLiteral("name"), text(current.name)},
+                                     {QStringLiteral("filename"), text(current.filename)},
+                                     {QStringLiteral("contentType"), text(current.content_type)},
+                                     {QStringLiteral("size"), qint64(data.size())}});
+    };
+    reader(
+        [&](const httplib::MultipartFormData &header) {
+            finishPart();
+            current = header;
+            data.clear();
+            return true;
+        },
+        [&](const char *bytes, size_t length) {
+            data.append(bytes, length);
+            return true;
+        });
+    finishPart();
+    const_cast<httplib::Request &>(request).body =
+        QJsonDocument(QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact).toStdString();
+
+    bool hasImage = false;
+    for (const QJsonValue &file : files) {
+        const QJsonObject object = file.toObject();
+        hasImage = hasImage || (object.value(QLatin1String("name")).toString() == QLatin1String("image")
+                                && object.value(QLatin1String("contentType")).toString() == QLatin1String("image/jpeg")
+                                && object.value(QLatin1String("size")).toInt() > 0);
+    }
+    if (!hasImage) {
         refuse(response, QStringLiteral("Forventet et bilde under image"));
         return;
     }
     if (damagedCar) {
         for (const char *field : {"brand", "model", "licensePlate", "year", "position"}) {
-            if (!body.contains(QByteArray("name=\"") + field + "\""))
+            if (!fields.value(QLatin1String(field)).isString())
                 return refuse(response, QStringLiteral("%1 mangler").arg(QLatin1String(field)));
         }
     }
@@ -146,7 +184,7 @@ void photoUpload(const httplib::Request &request, const httplib::ContentReader &
 SANDBOX_ROUTES(incidentRoutes)
 {
     const std::string segment = "([^/]+)";
-    server.Post("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
+    server.Post("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/([^/]*)",
                 [](const httplib::Request &request, httplib::Response &response) {
                     createIncident(request, response, text(request.matches[4]));
                 });
