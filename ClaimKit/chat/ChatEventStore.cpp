@@ -2,6 +2,7 @@
 
 #include "chat/ChatEventParser.h"
 #include "core/Logger.h"
+#include "core/Utilities.h"
 
 #include <cxxabi.h>
 
@@ -11,18 +12,13 @@
 
 namespace ck {
 
-namespace {
-
-QString placeholdersReplaced(QString text, const PlaceholderMap &placeholders)
+QString replacingPlaceholders(const QString &text, const PlaceholderMap &placeholders)
 {
-    for (auto it = placeholders.begin(); it != placeholders.end(); ++it) {
-        if (!it.key().isEmpty())
-            text.replace(it.key(), it.value());
-    }
-    return text;
+    QList<QPair<QString, QString>> replacements;
+    for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
+        replacements.append({it.key(), it.value()});
+    return ck::replacingPlaceholders(text, replacements);
 }
-
-} // namespace
 
 // --- ChatEventStoreError ---------------------------------------------------------------------
 
@@ -226,7 +222,7 @@ std::vector<ChatEventActionPtr> DefaultChatEventStoreType::availableActions(cons
                     continue;
                 ChatEventActionPtr copy = action->clone();
                 if (handOff.embedableText)
-                    copy->title = placeholdersReplaced(copy->title, *handOff.embedableText);
+                    copy->title = replacingPlaceholders(copy->title, *handOff.embedableText);
                 copy->commandHandOffAttributes = handOff.commandHandOffAttributes;
                 action = copy;
             }

@@ -13,6 +13,9 @@ namespace ck {
 
 using PlaceholderMap = QMap<QString, QString>;
 
+// The text with every placeholder of the map replaced.
+QString replacingPlaceholders(const QString &text, const PlaceholderMap &placeholders);
+
 // What prepared content hands over to one action of the same event: texts for the placeholders in
 // the action's title and a value for its command.
 struct ActionHandOffContent {
