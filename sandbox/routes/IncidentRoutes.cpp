@@ -104,7 +104,7 @@ void createIncident(const httplib::Request &request, httplib::Response &response
                                        {QStringLiteral("skadelopenr"), running}, {QStringLiteral("body"), document.object()}});
     const QJsonObject answer{{QStringLiteral("forsikringsnr"), fnr},
                              {QStringLiteral("skadelopenr"), running},
-                             {QStringLiteral("skadenr"), QStringLiteral("%1-%2").arg(fnr, running)},
+                             {QStringLiteral("skadenr"), QStringLiteral("%1,%2").arg(fnr, running)},
                              {QStringLiteral("egenandel"), QStringLiteral("4000")}};
     sandbox::sendJson(response, QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }

@@ -108,7 +108,7 @@ TEST_F(HeadlessRun, SharedStepsFromTheDateToTheSummary)
     ASSERT_TRUE(card);
     auto source = std::any_cast<std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>>(card->customComponent());
     EXPECT_EQ(source->claimNumber(), claimNumber);
-    EXPECT_TRUE(claimNumber.startsWith(QStringLiteral("80001-")));
+    EXPECT_TRUE(claimNumber.startsWith(QStringLiteral("80001,")));
     EXPECT_EQ(source->workshop().name, QStringLiteral("Byens Bilverksted"));
 }
 

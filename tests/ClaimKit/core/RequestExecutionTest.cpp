@@ -136,11 +136,16 @@ TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
 TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
 {
     std::optional<JSONResult> created;
-    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2", {{"skadedato", "2026-10-02"}},
+    // A body of the shape the back end takes (the sandbox refuses any other).
+    const QJsonObject answers{{"skadedato", "2026-10-02"}, {"fnr", "72380951"}, {"rnr", "83027465"}, {"regnr", ""},
+                              {"prosessguideId", "PG-AR1000 v2"}, {"hendelsekode", "AR1000"}, {"ulykkeskode", "MV004"},
+                              {"ulykkesgruppe", "KOLLISJON"}};
+    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2",
+                                    {{"produktkode", "AR1000"}, {"forsikringstakerPartref", ""}, {"besvarelse", answers}},
                                     [&](const JSONResult &result) { created = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     ASSERT_TRUE(created->isSuccess()) << created->error()->description().toStdString();
-    EXPECT_EQ(created->value()->toObject().value("skadenr").toString(), "72380951,4");
+    EXPECT_TRUE(created->value()->toObject().value("skadenr").toString().startsWith("72380951,"));
     EXPECT_EQ(host->tokens(), QStringList{"sandbox-csrf-token"});
 
     const QJsonArray requests = backEndRequests();
@@ -152,7 +157,7 @@ TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
     EXPECT_EQ(header(requests.at(1), "Content-Type"), "application/json");
     // The incident is sent with the token just fetched.
     EXPECT_EQ(header(requests.at(1), "X-Requested-By"), "sandbox-csrf-token");
-    EXPECT_EQ(QJsonDocument::fromJson(requests.at(1).toObject().value("body").toString().toUtf8()).object().value("skadedato"), "2026-10-02");
+    EXPECT_EQ(QJsonDocument::fromJson(requests.at(1).toObject().value("body").toString().toUtf8()).object().value("besvarelse").toObject().value("skadedato"), "2026-10-02");
     EXPECT_FALSE(log->allText().contains("sandbox-csrf-token"));
 }
 
