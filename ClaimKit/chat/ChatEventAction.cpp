@@ -46,10 +46,8 @@ std::shared_ptr<ChatEventAction> ChatEventAction::fromJson(const QJsonObject &js
     return action->readCommonKeys(json) ? action : nullptr;
 }
 
-ButtonInputAction::ButtonInputAction(QString actionId, QString actionTitle, std::optional<QString> trailing,
-                                     bool modal, ActionCommandProviderPtr command, std::any handOff, bool isVisible,
-                                     QVariant buttonValue)
-    : m_value(std::move(buttonValue))
+void ChatEventActionType::assignCommonFields(QString actionId, QString actionTitle, std::optional<QString> trailing,
+                                             bool modal, ActionCommandProviderPtr command, std::any handOff, bool isVisible)
 {
     id = std::move(actionId);
     title = std::move(actionTitle);
@@ -58,6 +56,15 @@ ButtonInputAction::ButtonInputAction(QString actionId, QString actionTitle, std:
     actionCommandProvider = std::move(command);
     commandHandOffAttributes = std::move(handOff);
     visible = isVisible;
+}
+
+ButtonInputAction::ButtonInputAction(QString actionId, QString actionTitle, std::optional<QString> trailing,
+                                     bool modal, ActionCommandProviderPtr command, std::any handOff, bool isVisible,
+                                     QVariant buttonValue)
+    : m_value(std::move(buttonValue))
+{
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
 }
 
 std::shared_ptr<ButtonInputAction> ButtonInputAction::fromJson(const QJsonObject &json)

@@ -47,6 +47,9 @@ protected:
     ChatEventActionType &operator=(const ChatEventActionType &) = default;
     // Reads "id", "title" (required texts), "trailingEventId" and "leadsToModalEvent".
     bool readCommonKeys(const QJsonObject &json);
+    // Sets the common fields, for the memberwise constructors of the kinds.
+    void assignCommonFields(QString id, QString title, std::optional<QString> trailingEventId, bool leadsToModalEvent,
+                            ActionCommandProviderPtr command, std::any commandHandOffAttributes, bool visible);
 };
 
 // A plain action, added to a store in code.

@@ -49,25 +49,26 @@ void CompoundChatEventStore::fetchInitialEvent(EventCompletion completion)
     });
 }
 
-void CompoundChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, EventCompletion completion)
+void CompoundChatEventStore::fetchMovingOn(const std::function<void(EventCompletion)> &askCurrentStore,
+                                           ChatEventStoreError::Case segmentEnd,
+                                           const std::function<ChatEventStoreError()> &noEvent,
+                                           const std::function<ChatEventStoreError(QString, OptionalError)> &failed,
+                                           const QString &moveFailedReason, EventCompletion completion)
 {
     if (!currentStore) {
-        completion(nullptr, ChatEventStoreError::fetchingContinuingEventForEventFailed(
-                                asked, *this, QStringLiteral("No current store to work with")));
+        completion(nullptr, failed(QStringLiteral("No current store to work with"), std::nullopt));
         return;
     }
     auto self = std::static_pointer_cast<CompoundChatEventStore>(shared_from_this());
-    currentStore->fetchContinuingEvent(asked, [self, asked, completion](ChatEventPtr event,
-                                                                        std::optional<ChatEventStoreError> error) {
-        if (error && error->kind() == ChatEventStoreError::Case::NoContinuingEventForEvent) {
-            self->loadNextEventStoreAndFetchEvent([self, asked, completion](ChatEventPtr next,
-                                                                          std::optional<ChatEventStoreError> moveError) {
-                if (moveError) {
-                    completion(nullptr, ChatEventStoreError::fetchingContinuingEventForEventFailed(
-                                            asked, *self, QStringLiteral("Failed to load next store"), *moveError));
-                } else if (!next) {
-                    completion(nullptr, ChatEventStoreError::noContinuingEventForEvent(asked));
-                } else {
+    askCurrentStore([=](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        if (error && error->kind() == segmentEnd) {
+            // The current sub-store has no further event: move on to the next one.
+            self->loadNextEventStoreAndFetchEvent([=](ChatEventPtr next, std::optional<ChatEventStoreError> moveError) {
+                if (moveError)
+                    completion(nullptr, failed(moveFailedReason, *moveError));
+                else if (!next)
+                    completion(nullptr, noEvent());
+                else {
                     self->currentEvent = next;
                     completion(next, std::nullopt);
                 }
@@ -79,7 +80,7 @@ void CompoundChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, Eve
             return;
         }
         if (!event) {
-            completion(nullptr, ChatEventStoreError::noContinuingEventForEvent(asked));
+            completion(nullptr, noEvent());
             return;
         }
         self->currentEvent = event;
@@ -87,42 +88,28 @@ void CompoundChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, Eve
     });
 }
 
+void CompoundChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, EventCompletion completion)
+{
+    fetchMovingOn([this, asked](EventCompletion done) { currentStore->fetchContinuingEvent(asked, std::move(done)); },
+                  ChatEventStoreError::Case::NoContinuingEventForEvent,
+                  [asked] { return ChatEventStoreError::noContinuingEventForEvent(asked); },
+                  [this, asked](QString reason, OptionalError underlying) {
+                      return ChatEventStoreError::fetchingContinuingEventForEventFailed(asked, *this, std::move(reason),
+                                                                                       std::move(underlying));
+                  },
+                  QStringLiteral("Failed to load next store"), std::move(completion));
+}
+
 void CompoundChatEventStore::fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion)
 {
-    if (!currentStore) {
-        completion(nullptr, ChatEventStoreError::fetchingTrailingEventForActionFailed(
-                                action, *this, QStringLiteral("No current store to work with")));
-        return;
-    }
-    auto self = std::static_pointer_cast<CompoundChatEventStore>(shared_from_this());
-    currentStore->fetchTrailingEvent(action, [self, action, completion](ChatEventPtr event,
-                                                                        std::optional<ChatEventStoreError> error) {
-        if (error && error->kind() == ChatEventStoreError::Case::NoTrailingEventForAction) {
-            self->loadNextEventStoreAndFetchEvent([self, action, completion](ChatEventPtr next,
-                                                                           std::optional<ChatEventStoreError> moveError) {
-                if (moveError) {
-                    completion(nullptr, ChatEventStoreError::fetchingTrailingEventForActionFailed(
-                                            action, *self, QStringLiteral("Loading next store failed."), *moveError));
-                } else if (!next) {
-                    completion(nullptr, ChatEventStoreError::noTrailingEventForAction(action));
-                } else {
-                    self->currentEvent = next;
-                    completion(next, std::nullopt);
-                }
-            });
-            return;
-        }
-        if (error) {
-            completion(nullptr, error);
-            return;
-        }
-        if (!event) {
-            completion(nullptr, ChatEventStoreError::noTrailingEventForAction(action));
-            return;
-        }
-        self->currentEvent = event;
-        completion(event, std::nullopt);
-    });
+    fetchMovingOn([this, action](EventCompletion done) { currentStore->fetchTrailingEvent(action, std::move(done)); },
+                  ChatEventStoreError::Case::NoTrailingEventForAction,
+                  [action] { return ChatEventStoreError::noTrailingEventForAction(action); },
+                  [this, action](QString reason, OptionalError underlying) {
+                      return ChatEventStoreError::fetchingTrailingEventForActionFailed(action, *this, std::move(reason),
+                                                                                      std::move(underlying));
+                  },
+                  QStringLiteral("Loading next store failed."), std::move(completion));
 }
 
 void CompoundChatEventStore::loadNextEventStoreAndFetchEvent(EventCompletion done)

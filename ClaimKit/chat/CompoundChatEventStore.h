@@ -34,6 +34,13 @@ public:
 protected:
     CompoundChatEventStore() = default;
     explicit CompoundChatEventStore(std::vector<ChatEventStorePtr> stores) : eventStores(std::move(stores)) {}
+
+private:
+    // Asks the current sub-store; when it has no further event (`segmentEnd`), moves on.
+    void fetchMovingOn(const std::function<void(EventCompletion)> &askCurrentStore, ChatEventStoreError::Case segmentEnd,
+                       const std::function<ChatEventStoreError()> &noEvent,
+                       const std::function<ChatEventStoreError(QString, OptionalError)> &failed,
+                       const QString &moveFailedReason, EventCompletion completion);
 };
 
 } // namespace ck

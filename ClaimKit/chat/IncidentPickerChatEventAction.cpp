@@ -10,13 +10,8 @@ IncidentPickerChatEventAction::IncidentPickerChatEventAction(
     std::optional<QString> group, std::optional<QString> buttonValue)
     : proccessGuideId(std::move(guideId)), accidentGroup(std::move(group)), m_value(std::move(buttonValue))
 {
-    id = std::move(actionId);
-    title = std::move(actionTitle);
-    trailingEventId = std::move(trailing);
-    leadsToModalEvent = modal;
-    actionCommandProvider = std::move(command);
-    commandHandOffAttributes = std::move(handOff);
-    visible = isVisible;
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
 }
 
 std::shared_ptr<IncidentPickerChatEventAction> IncidentPickerChatEventAction::fromJson(const QJsonObject &)

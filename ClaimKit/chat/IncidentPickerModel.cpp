@@ -4,6 +4,19 @@
 
 namespace ck {
 
+namespace {
+template <typename Incident>
+std::vector<Incident> onlyAvailable(const std::vector<Incident> &incidents)
+{
+    std::vector<Incident> available;
+    for (const auto &incident : incidents) {
+        if (incident.isAvailable)
+            available.push_back(incident);
+    }
+    return available;
+}
+} // namespace
+
 std::optional<IPSubLevelIncident> IPSubLevelIncident::fromJson(const QJsonObject &json)
 {
     const QJsonValue code = json.value(QLatin1String("kode"));
@@ -46,12 +59,7 @@ std::optional<IPTopLevelIncident> IPTopLevelIncident::fromJson(const QJsonObject
 
 std::vector<IPSubLevelIncident> IPTopLevelIncident::availableSubLevelIncidents() const
 {
-    std::vector<IPSubLevelIncident> available;
-    for (const auto &incident : subLevelIncidents) {
-        if (incident.isAvailable)
-            available.push_back(incident);
-    }
-    return available;
+    return onlyAvailable(subLevelIncidents);
 }
 
 IncidentPicker IncidentPicker::fromJson(const QJsonArray &body)
@@ -68,12 +76,7 @@ IncidentPicker IncidentPicker::fromJson(const QJsonArray &body)
 
 std::vector<IPTopLevelIncident> IncidentPicker::availableTopLevelIncidents() const
 {
-    std::vector<IPTopLevelIncident> available;
-    for (const auto &incident : topLevelIncidents) {
-        if (incident.isAvailable)
-            available.push_back(incident);
-    }
-    return available;
+    return onlyAvailable(topLevelIncidents);
 }
 
 } // namespace ck

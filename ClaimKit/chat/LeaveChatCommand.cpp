@@ -18,4 +18,9 @@ void LeaveChatCommand::execute(const ChatEventActionType &, const QVariant &, co
     completion(true, std::nullopt);
 }
 
+ActionCommandProviderPtr endChatCommand(const QString &actionId)
+{
+    return actionId == QStringLiteral("end-chat-action") ? std::make_shared<LeaveChatCommand>() : nullptr;
+}
+
 } // namespace ck

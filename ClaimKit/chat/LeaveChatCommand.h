@@ -14,4 +14,7 @@ public:
 
 void postPopToInsuranceList();
 
+// The closing steps' command look-up: "end-chat-action" (exact) leaves the chat, any other id has none.
+ActionCommandProviderPtr endChatCommand(const QString &actionId);
+
 } // namespace ck

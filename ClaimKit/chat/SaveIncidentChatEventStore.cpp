@@ -25,7 +25,7 @@ EmbedableContentProviderPtr SaveIncidentContentProviderStore::embedableContentPr
 
 ActionCommandProviderPtr SaveIncidentCommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
-    return actionId == QStringLiteral("end-chat-action") ? std::make_shared<LeaveChatCommand>() : nullptr;
+    return endChatCommand(actionId);
 }
 
 SaveIncidentChatEventStore::SaveIncidentChatEventStore()

@@ -76,7 +76,7 @@ EmbedableContentProviderPtr SummaryContentProviderStore::embedableContentProvide
 
 ActionCommandProviderPtr SummaryCommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
-    return actionId == QStringLiteral("end-chat-action") ? std::make_shared<LeaveChatCommand>() : nullptr;
+    return endChatCommand(actionId);
 }
 
 SummaryChatEventStore::SummaryChatEventStore()
