@@ -2,6 +2,7 @@
 #include "RiscFixtures.h"
 #include "../core/TestHost.h"
 
+#include "chat/IncidentPickerChatEventStore.h"
 #include "chat/IncidentPickerDateChatEventStore.h"
 #include "chat/IncidentReporter.h"
 #include "chat/SaveIncidentChatEventStore.h"
@@ -198,6 +199,15 @@ TEST_F(ClaimSteps, WebClaimFormAndLeavingTheChat)
     EXPECT_EQ(host->opened().front().toString(),
               QStringLiteral("https://www.solvarkin.test/no/1/Din+side/forsikring/hjelp-og-skade/meld-skade/generell"
                              "?fnr=80001&rnr=2&kilde=s2000&wa_lt=lslogin_modul&wa_ln=ip_meld-skade#/reise-steg1"));
+    EXPECT_EQ(leaving.count, 2);
+
+    // Both call buttons (the picker's and the error step's) dial customer service and never complete.
+    IncidentPickerActionCommandProviderStore::CallSolvarkinCommand pickerCall;
+    ChatController::CallSolvarkinActionCommandProvider errorCall;
+    EXPECT_FALSE(run(pickerCall).called);
+    EXPECT_FALSE(run(errorCall).called);
+    EXPECT_EQ(host->opened().mid(1), (QList<QUrl>{FrameworkConfig::SolvarkinCustomerCenter::callURL(),
+                                                  FrameworkConfig::SolvarkinCustomerCenter::callURL()}));
     EXPECT_EQ(leaving.count, 2);
 
     for (ActionCommandProviderPtr leave : {commands.actionCommandProvider(QStringLiteral("q1-depricated-a2")),

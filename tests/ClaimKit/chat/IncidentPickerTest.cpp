@@ -1,9 +1,13 @@
 #include "ChatTestSupport.h"
+#include "RiscFixtures.h"
+#include "../core/RecordingLogOutput.h"
 
 #include "chat/IncidentPickerChatEventAction.h"
 #include "chat/IncidentPickerChatEventStore.h"
 #include "chat/IncidentPickerModel.h"
 #include "chat/IncidentReporter.h"
+
+#include "core/ClaimKitFrameworkDelegate.h"
 
 #include <QJsonArray>
 
@@ -110,4 +114,76 @@ TEST(IncidentPickerCommands, RecordChoicesInTheReporter)
 TEST(IncidentPickerActionDeathTest, NeverComesFromAScript)
 {
     EXPECT_DEATH(IncidentPickerChatEventAction::fromJson(QJsonObject()), "Unimplemented");
+}
+
+namespace {
+
+QStringList ids(const std::vector<ChatEventActionPtr> &actions)
+{
+    QStringList result;
+    for (const auto &action : actions)
+        result << action->id;
+    return result;
+}
+
+} // namespace
+
+// The picker step in demo mode (no host): the picker comes from the framework's demo data.
+TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
+{
+    setFrameworkDelegate(nullptr);
+    auto log = RecordingLogOutput::install();
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    auto store = std::make_shared<IncidentPickerChatEventStore>();
+    std::optional<ChatEventStoreError> failure;
+    auto initialize = [&] {
+        failure.reset();
+        store->initialize([&](bool, std::optional<ChatEventStoreError> error) { failure = error; });
+    };
+    auto offered = [&](const char *eventId) {
+        std::vector<ChatEventActionPtr> result;
+        store->actionsFor(store->event(QString::fromLatin1(eventId)), [&](auto actions) { result = std::move(actions); });
+        return ids(result);
+    };
+
+    reporter.prepareForCreatingReport(nullptr);
+    initialize();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason(), QStringLiteral("No IncidentReporter.currentReporter.preparedRisc to work with"));
+
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    initialize();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(offered("q1"), (QStringList{"AR1000", "AR2000", "AR9000", "AR9100", "q1-a1"}));
+    EXPECT_EQ(store->event(QStringLiteral("q1"))->actionIds, (QStringList{"q1-a1", "AR1000", "AR2000", "AR9000", "AR9100"}));
+
+    EXPECT_TRUE(offered("q2").isEmpty());
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "", "G"));
+    EXPECT_TRUE(offered("q2").isEmpty());
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR7777"));
+    EXPECT_TRUE(offered("q2").isEmpty());
+    EXPECT_EQ(log->messages(LogLevel::Error), (QStringList{"No first level incidentpicker choice registered",
+                                                           "Unexpected incidentpicker choice found",
+                                                           "No toplevel incident with code: AR7777"}));
+
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    std::optional<ChatEventStoreError> left;
+    store->onStoreCompleted([&](bool, std::optional<ChatEventStoreError> error) { left = error; });
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->reason(), QStringLiteral("Unable to generate report from IncidentPicker choices"));
+
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR1000"));
+    EXPECT_EQ(offered("q2"), (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+    const std::size_t stored = store->actions.size();
+    EXPECT_EQ(offered("q2"), (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+    EXPECT_EQ(store->actions.size(), stored + 4) << "each request adds the sub-level actions again";
+    EXPECT_EQ(store->event(QStringLiteral("q2"))->actionIds, (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+
+    left.reset();
+    bool done = false;
+    store->onStoreCompleted([&](bool success, std::optional<ChatEventStoreError> error) { done = success && !error; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AR1000Report>(reporter.currentReport()));
+    Logger::removeAllOutputsForTesting();
 }
