@@ -17,26 +17,24 @@ using nettest::run;
 
 namespace {
 
-class UrlSessionTest : public ::testing::Test {
+class UrlSessionTest : public nettest::SandboxTest {
 protected:
-    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete sandbox;
-        sandbox = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sandbox->isRunning());
-        nettest::pointAtSandbox(*sandbox);
-        sandbox->clearRequests();
+        SandboxTest::SetUp();
         configuration.httpCookieStorage = &cookies;
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
 
-    static inline testsupport::SandboxProcess *sandbox = nullptr;
+    // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
+    static bool sandboxSaw(const QString &path)
+    {
+        const QJsonArray requests = sandbox->requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
     UrlSessionConfiguration configuration;
@@ -245,7 +243,7 @@ TEST_F(UrlSessionTest, TransportFailuresMapToTheirCodes)
     EXPECT_EQ(offline.error->code, UrlErrorCode::NotConnectedToInternet);
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("nb_NO"))), QStringLiteral("Du er ikke koblet til Internett."));
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("en_GB"))), "You are not connected to the Internet.");
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
@@ -253,7 +251,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     int calls = 0;
     std::optional<NetError> error;
     std::optional<HttpResponse> response;
-    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=1500"))),
+    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=700"))),
                                   [&](auto, auto r, auto e) {
                                       ++calls;
                                       error = e;
@@ -269,7 +267,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
     EXPECT_FALSE(response);
-    QTest::qWait(1700); // the slow answer would have come by now; it must not reach the completion
+    QTest::qWait(900); // the slow answer has come by now; it must not reach the completion
     EXPECT_EQ(calls, 1);
 
     // Cancelled before it ever ran: same outcome, and nothing is sent.
@@ -282,7 +280,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     never->cancel();
     never->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early == 1; }, 5000));
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
@@ -301,7 +299,14 @@ TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
     task->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 10000));
 
-    const QJsonArray requests = sandbox->requests();
+    QJsonArray requests = sandbox->requests();
+    requests = QJsonArray::fromVariantList([&] {
+        QVariantList uploads;
+        for (const auto &entry : requests)
+            if (entry.toObject().value("path").toString() == "/net/upload")
+                uploads.append(entry.toVariant());
+        return uploads;
+    }());
     ASSERT_EQ(requests.size(), 1);
     const QJsonObject recorded = requests.at(0).toObject();
     EXPECT_EQ(recorded.value("method").toString(), "POST");
