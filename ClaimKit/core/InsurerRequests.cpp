@@ -1,6 +1,7 @@
 #include "core/InsurerRequests.h"
 
 #include "core/DemoMockData.h"
+#include "core/JSONReading.h"
 #include "core/Logger.h"
 
 #include <QXmlStreamReader>
@@ -9,17 +10,6 @@ namespace ck {
 
 namespace {
 constexpr char kLogFile[] = "NetworkManager+Solvarkin";
-
-bool isArrayOfObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    for (const auto &element : value.toArray()) {
-        if (!element.isObject())
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 QString demoRequestLine(const NetworkRequest &request)
