@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-namespace ck::CarChatRequests {
+namespace ck {
 
 namespace {
 constexpr char kLogFile[] = "Chat/Car Insurance Chat/NetworkManager+CIChat";
@@ -19,15 +19,15 @@ std::mutex &demoMutex()
     static std::mutex mutex;
     return mutex;
 }
-DemoWorkshopConfirmation &demoConfirmation()
+CarChatRequests::DemoWorkshopConfirmation &demoConfirmation()
 {
-    static DemoWorkshopConfirmation answer;
+    static CarChatRequests::DemoWorkshopConfirmation answer;
     return answer;
 }
 
-PSVCaseAnswer readPSVCase(const QJsonObject &object)
+CarChatRequests::PSVCaseAnswer readPSVCase(const QJsonObject &object)
 {
-    PSVCaseAnswer answer;
+    CarChatRequests::PSVCaseAnswer answer;
     if (object.value("id").isString())
         answer.caseId = object.value("id").toString();
     if (isArrayOfObjects(object.value("workshops")))
@@ -39,7 +39,7 @@ PSVCaseAnswer readPSVCase(const QJsonObject &object)
     return answer;
 }
 
-void handleGlassWorkshops(const JSONResult &outcome, const WorkshopsCompletion &completion)
+void handleGlassWorkshops(const JSONResult &outcome, const CarChatRequests::WorkshopsCompletion &completion)
 {
     if (!outcome.isSuccess())
         completion({}, outcome.error());
@@ -49,17 +49,17 @@ void handleGlassWorkshops(const JSONResult &outcome, const WorkshopsCompletion &
         completion(outcome.value()->toArray(), std::nullopt);
 }
 
-void fetchGlassWorkshops(const NetworkRequest &request, const WorkshopsCompletion &completion)
+void fetchGlassWorkshopsWith(const NetworkRequest &request, const CarChatRequests::WorkshopsCompletion &completion)
 {
     if (isDemoMode()) {
         Logger::debug(demoRequestLine(request), kLogFile, QStringLiteral("fetchGlassWorkshops(request:completion:)"), __LINE__);
         completion(DemoMockData::mockFetchedGlassWorkshops(), std::nullopt);
         return;
     }
-    NetworkManager::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
+    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
 }
 
-void runRawWithCSRF(std::function<NetworkRequest()> makeRequest, const SuccessCompletion &completion)
+void runRawWithCSRF(std::function<NetworkRequest()> makeRequest, const CarChatRequests::SuccessCompletion &completion)
 {
     InsurerRequests::executeWithCSRFToken(std::move(makeRequest), [completion](const DataResult &outcome) {
         completion(outcome.isSuccess(), outcome.error());
@@ -67,13 +67,13 @@ void runRawWithCSRF(std::function<NetworkRequest()> makeRequest, const SuccessCo
 }
 } // namespace
 
-void setDemoWorkshopConfirmation(DemoWorkshopConfirmation answer)
+void CarChatRequests::setDemoWorkshopConfirmation(DemoWorkshopConfirmation answer)
 {
     std::lock_guard lock(demoMutex());
     demoConfirmation() = std::move(answer);
 }
 
-void createPSVCase(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
+void CarChatRequests::createPSVCase(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
                    PSVCaseCompletion completion)
 {
     auto makeRequest = [=] { return CIChatNetworkRouter::CreatePSVCase(insuranceNumber, runningNumber, payload).request(); };
@@ -93,7 +93,7 @@ void createPSVCase(const QString &insuranceNumber, const QString &runningNumber,
     });
 }
 
-void confirmPSVWorkshopOrder(const QString &insuranceNumber, const QString &runningNumber, const QString &caseId,
+void CarChatRequests::confirmPSVWorkshopOrder(const QString &insuranceNumber, const QString &runningNumber, const QString &caseId,
                              const QJsonObject &payload, SuccessCompletion completion)
 {
     auto makeRequest = [=] {
@@ -117,7 +117,7 @@ void confirmPSVWorkshopOrder(const QString &insuranceNumber, const QString &runn
     runRawWithCSRF(makeRequest, completion);
 }
 
-void orderRoadsideAssistance(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
+void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
                              SuccessCompletion completion)
 {
     auto makeRequest = [=] { return CIChatNetworkRouter::OrderRoadsideAssistance(insuranceNumber, runningNumber, payload).request(); };
@@ -130,14 +130,14 @@ void orderRoadsideAssistance(const QString &insuranceNumber, const QString &runn
     runRawWithCSRF(makeRequest, completion);
 }
 
-void fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion)
+void CarChatRequests::fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
+    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
 }
 
-void fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion)
+void CarChatRequests::fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
+    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
 }
 
-} // namespace ck::CarChatRequests
+} // namespace ck

@@ -2,7 +2,7 @@
 
 #include "core/ChatRouters.h"
 #include "core/Logger.h"
-#include "core/NetworkManager.h"
+#include "core/RequestExecution.h"
 
 namespace ck {
 
@@ -40,9 +40,9 @@ QString FalckCreateCaseRequestResponse::description() const
         .arg(success ? QStringLiteral("true") : QStringLiteral("false"), text(caseNumber), text(caseId), code, text(errorMessage));
 }
 
-void RoadsidePartnerRequest::orderFalckRoadsideAssistance(const QJsonObject &caseBody, Completion completion)
+void RoadsidePartnerRequest::orderFalckRoadsideAssistance(const QJsonObject &caseBody, PartnerCompletion completion)
 {
-    NetworkManager::executeJSON(FalckAPIRouter::CreateCase(caseBody).request(), [completion](const JSONResult &outcome) {
+    RequestExecution::executeJSON(FalckAPIRouter::CreateCase(caseBody).request(), [completion](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
             completion(std::nullopt, outcome.error());
             return;

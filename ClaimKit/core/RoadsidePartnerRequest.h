@@ -24,14 +24,14 @@ struct FalckCreateCaseRequestResponse {
     QString description() const;
 };
 
-namespace RoadsidePartnerRequest {
+struct RoadsidePartnerRequest {
 
-using Completion = std::function<void(const std::optional<FalckCreateCaseRequestResponse> &response,
-                                      const std::optional<RequestError> &error)>;
+    using PartnerCompletion = std::function<void(const std::optional<FalckCreateCaseRequestResponse> &response,
+                                             const std::optional<RequestError> &error)>;
 
-// Creates a case at the roadside partner (its own host; none of the host's headers). `caseBody` is
-// the case body's JSON ({"createCaseRequest": {...}}). There is no demo answer.
-void orderFalckRoadsideAssistance(const QJsonObject &caseBody, Completion completion);
+    // Creates a case at the roadside partner (its own host; none of the host's headers). `caseBody` is
+    // the case body's JSON ({"createCaseRequest": {...}}). There is no demo answer.
+    static void orderFalckRoadsideAssistance(const QJsonObject &caseBody, PartnerCompletion completion);
 
-} // namespace RoadsidePartnerRequest
+};
 } // namespace ck

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-namespace ck::TravelChatRequests {
+namespace ck {
 
 namespace {
 constexpr char kLogFile[] = "NetworkManager+TIChat";
@@ -31,7 +31,7 @@ void logDemo(const NetworkRequest &request, const QString &function)
 
 // A list request: CSRF first, then the list, elements logged.
 void fetchList(std::function<NetworkRequest()> makeRequest, const QString &logLead, const QString &function,
-               ListCompletion completion)
+               TravelChatRequests::RecordsCompletion completion)
 {
     InsurerRequests::executeJSONWithCSRFToken(std::move(makeRequest), [=](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
@@ -61,13 +61,13 @@ std::optional<std::pair<QDateTime, qint64>> readPayout(const QJsonObject &payout
 }
 } // namespace
 
-void setDemoProcessguideIdSource(std::function<std::optional<QString>()> source)
+void TravelChatRequests::setDemoProcessguideIdSource(std::function<std::optional<QString>()> source)
 {
     std::lock_guard lock(sourceMutex());
     processguideIdSource() = std::move(source);
 }
 
-void fetchEmergencyProviderTypes(ListCompletion completion)
+void TravelChatRequests::fetchEmergencyProviderTypes(TravelChatRequests::RecordsCompletion completion)
 {
     const QString function = QStringLiteral("fetchEmergencyProviderTypes(_:)");
     auto makeRequest = [] { return TIChatNetworkRouter::FetchProviderTypes().request(); };
@@ -79,7 +79,7 @@ void fetchEmergencyProviderTypes(ListCompletion completion)
     fetchList(makeRequest, QStringLiteral("Recieved response from emergency provider types: "), function, completion);
 }
 
-void searchEmergencyProviders(qint64 typeId, double latitude, double longitude, ListCompletion completion)
+void TravelChatRequests::searchEmergencyProviders(qint64 typeId, double latitude, double longitude, TravelChatRequests::RecordsCompletion completion)
 {
     const QString function = QStringLiteral("searchEmergencyProviders(with:latitude:longitude:completion:)");
     auto makeRequest = [=] { return TIChatNetworkRouter::SearchProviders(typeId, latitude, longitude).request(); };
@@ -91,8 +91,8 @@ void searchEmergencyProviders(qint64 typeId, double latitude, double longitude, 
     fetchList(makeRequest, QStringLiteral("Recieved response from emergency provider search: "), function, completion);
 }
 
-void fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                          ListCompletion completion)
+void TravelChatRequests::fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
+                          TravelChatRequests::RecordsCompletion completion)
 {
     const QString function = QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)");
     auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
@@ -110,8 +110,8 @@ void fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNum
     fetchList(makeRequest, QStringLiteral("Recieved response from claim calculator: "), function, completion);
 }
 
-void saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                         const QJsonObject &payload, SuccessCompletion completion)
+void TravelChatRequests::saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
+                         const QJsonObject &payload, TravelChatRequests::SaveCompletion completion)
 {
     auto makeRequest = [=] { return TIChatNetworkRouter::SaveCalculator(insuranceNumber, riscNumber, runningNumber, payload).request(); };
     if (isDemoMode()) {
@@ -124,7 +124,7 @@ void saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumb
     });
 }
 
-QJsonObject smsConfirmationBody(const EmergencyServiceContact &service)
+QJsonObject TravelChatRequests::smsConfirmationBody(const TravelChatRequests::EmergencyServiceContact &service)
 {
     auto orNull = [](const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); };
     return QJsonObject{
@@ -137,8 +137,8 @@ QJsonObject smsConfirmationBody(const EmergencyServiceContact &service)
     };
 }
 
-void sendSMSConfirmation(const QString &insuranceNumber, const QString &riscNumber, const QString &phoneNumber,
-                         const EmergencyServiceContact &emergencyService, SuccessCompletion completion)
+void TravelChatRequests::sendSMSConfirmation(const QString &insuranceNumber, const QString &riscNumber, const QString &phoneNumber,
+                         const TravelChatRequests::EmergencyServiceContact &emergencyService, TravelChatRequests::SaveCompletion completion)
 {
     const QJsonObject body = smsConfirmationBody(emergencyService);
     auto makeRequest = [=] { return TIChatNetworkRouter::SendSMS(insuranceNumber, riscNumber, phoneNumber, body).request(); };
@@ -152,7 +152,7 @@ void sendSMSConfirmation(const QString &insuranceNumber, const QString &riscNumb
     });
 }
 
-void readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start, const DetailsCompletion &completion)
+void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start, const TravelChatRequests::DetailsCompletion &completion)
 {
     const QJsonValue refused = answer.value("avslag");
     const QJsonValue payouts = answer.value("utbetalinger");
@@ -180,7 +180,7 @@ void readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 
     completion(sum, QStringLiteral("1,6"), std::nullopt);
 }
 
-void fetchClaimDetails(const QString &insuranceNumber, const QString &runningNumber, DetailsCompletion completion)
+void TravelChatRequests::fetchClaimDetails(const QString &insuranceNumber, const QString &runningNumber, TravelChatRequests::DetailsCompletion completion)
 {
     const QString function = QStringLiteral("fetchClaimDetails(with:runningNumber:completion:)");
     auto makeRequest = [=] { return TIChatNetworkRouter::FetchClaimDetails(insuranceNumber, runningNumber).request(); };
@@ -204,4 +204,4 @@ void fetchClaimDetails(const QString &insuranceNumber, const QString &runningNum
     });
 }
 
-} // namespace ck::TravelChatRequests
+} // namespace ck

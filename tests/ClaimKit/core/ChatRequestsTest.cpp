@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "SandboxFixture.h"
 
-#include <core/CarChatRequests.h>
-#include <core/RoadsidePartnerRequest.h>
-#include <core/TravelChatRequests.h>
+#include <core/NetworkManager.h>
+
+
 
 #include <QJsonDocument>
 
@@ -39,7 +39,7 @@ void waitFor(Done &&done)
 TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
 {
     std::optional<CarChatRequests::PSVCaseAnswer> answer;
-    CarChatRequests::createPSVCase("72380951", "3", {{"damage", "true"}}, [&](const auto &a, const auto &error) {
+    NetworkManager::createPSVCase("72380951", "3", {{"damage", "true"}}, [&](const auto &a, const auto &error) {
         EXPECT_FALSE(error);
         answer = a;
     });
@@ -57,7 +57,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     EXPECT_EQ(requests.at(1).toObject().value("query").toString(), "handleWorkshops=true");
 
     std::optional<bool> confirmed;
-    CarChatRequests::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", {{"driverPhone", "41234567"}},
+    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", {{"driverPhone", "41234567"}},
                                              [&](bool success, const auto &) { confirmed = success; });
     waitFor([&] { return confirmed.has_value(); });
     EXPECT_TRUE(*confirmed);
@@ -73,7 +73,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
 TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
 {
     std::optional<QJsonArray> workshops;
-    CarChatRequests::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
+    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
         EXPECT_FALSE(error);
         workshops = list;
     });
@@ -84,16 +84,16 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
     sandbox.clearRequests();
     host->demo = true;
     bool ordered = false;
-    CarChatRequests::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
+    NetworkManager::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
         ordered = success && !error;
     });
     EXPECT_TRUE(ordered);
     workshops.reset();
-    CarChatRequests::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
+    NetworkManager::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
     ASSERT_TRUE(workshops);
     EXPECT_EQ(workshops->first().toObject().value("name").toString(), "Mobile Bilglass Oslo");
     std::optional<CarChatRequests::PSVCaseAnswer> demoCase;
-    CarChatRequests::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
+    NetworkManager::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
     ASSERT_TRUE(demoCase);
     EXPECT_EQ(demoCase->caseId, QString("PSV-2026-118734"));
     QTest::qWait(50);
@@ -103,11 +103,11 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
 TEST_F(SandboxTest, TravelListsAndSms)
 {
     std::optional<QJsonArray> types;
-    TravelChatRequests::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
+    NetworkManager::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
     waitFor([&] { return types.has_value(); });
     EXPECT_EQ(types->size(), 3);
     std::optional<QJsonArray> hospitals;
-    TravelChatRequests::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
+    NetworkManager::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
     waitFor([&] { return hospitals.has_value(); });
     EXPECT_EQ(hospitals->size(), 2);
     EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/sos/search/14/28.1/-15.45");
@@ -118,7 +118,7 @@ TEST_F(SandboxTest, TravelListsAndSms)
     EXPECT_TRUE(body.value("postalCode").isNull());
     EXPECT_TRUE(body.value("phoneNumber").isNull());
     std::optional<bool> sent;
-    TravelChatRequests::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
+    NetworkManager::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
     waitFor([&] { return sent.has_value(); });
     EXPECT_TRUE(*sent);
     const QJsonObject sms = backEndRequests().last().toObject();
@@ -129,10 +129,10 @@ TEST_F(SandboxTest, TravelListsAndSms)
 
     std::optional<bool> saved;
     setFrameworkDelegate(nullptr);
-    TravelChatRequests::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
+    NetworkManager::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
     EXPECT_EQ(saved, true); // demo: at once, nothing sent
     std::optional<QJsonArray> calculators;
-    TravelChatRequests::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
+    NetworkManager::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
     ASSERT_TRUE(calculators);
     EXPECT_TRUE(calculators->isEmpty()); // no report being collected
 }
@@ -187,7 +187,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
         bool done = false;
     } outcome;
     const QJsonObject caseBody{{"createCaseRequest", QJsonObject{{"PartnerReference", "DemoRSAVendorKey"}, {"CaseObject", QJsonObject{{"RegNo", "EL12345"}}}}}};
-    RoadsidePartnerRequest::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+    NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });
@@ -203,7 +203,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
 
     // A failed case is still a response; its error text is logged once.
     outcome = {};
-    RoadsidePartnerRequest::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
+    NetworkManager::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });

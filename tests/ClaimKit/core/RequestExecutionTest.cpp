@@ -3,7 +3,7 @@
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
-#include <core/InsurerRequests.h>
+#include <core/NetworkManager.h>
 #include <core/NetURLSession.h>
 #include <core/SVKAPIRouter.h>
 
@@ -136,7 +136,7 @@ TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
 TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
 {
     std::optional<JSONResult> created;
-    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2", {{"skadedato", "2026-10-02"}},
+    NetworkManager::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2", {{"skadedato", "2026-10-02"}},
                                     [&](const JSONResult &result) { created = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     ASSERT_TRUE(created->isSuccess()) << created->error()->description().toStdString();
@@ -163,7 +163,7 @@ TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
     };
     setAnswer("<csrfToken><value></value></csrfToken>");
     std::optional<TokenResult> token;
-    InsurerRequests::fetchCSRFToken([&](const TokenResult &result) { token = result; });
+    NetworkManager::fetchCSRFToken([&](const TokenResult &result) { token = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, kWaitMs));
     EXPECT_EQ(token->value(), QString(""));
     EXPECT_EQ(host->tokens(), QStringList{""});
@@ -171,7 +171,7 @@ TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
     setAnswer("<csrfToken><annet>x</annet></csrfToken>");
     sandbox.clearRequests();
     std::optional<JSONResult> created;
-    InsurerRequests::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
+    NetworkManager::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     EXPECT_EQ(created->error(), RequestError::tokenParseError());
     ASSERT_EQ(backEndRequests().size(), 1); // the token fetch only
@@ -191,7 +191,7 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } picker;
-    InsurerRequests::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
         picker = {l, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.done; }, kWaitMs));
@@ -204,7 +204,7 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } guide;
-    InsurerRequests::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
         guide = {o, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
@@ -223,7 +223,7 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
             setFrameworkDelegate(nullptr);
         bool answered = false;
         QJsonArray list;
-        InsurerRequests::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
+        NetworkManager::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
                                              [&](const QJsonArray &l, bool success, const std::optional<RequestError> &error) {
                                                  answered = success && !error;
                                                  list = l;
@@ -231,7 +231,7 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
         EXPECT_TRUE(answered); // before the call returned
         EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
         bool guideAnswered = false;
-        InsurerRequests::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
+        NetworkManager::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
                                            [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
                                                guideAnswered = o.isEmpty() && !success;
                                            });
