@@ -1,5 +1,4 @@
 #include "QtPrinters.h"
-#include "HttpsFetch.h"
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
@@ -158,17 +157,14 @@ TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
 
 TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
 {
-    const auto setAnswer = [&](const QByteArray &xml) {
-        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/claimkit/csrf", testsupport::SandboxProcess::caFile(), "PUT", xml);
-    };
-    setAnswer("<csrfToken><value></value></csrfToken>");
+    setCsrfAnswer("<csrfToken><value></value></csrfToken>");
     std::optional<TokenResult> token;
     NetworkManager::fetchCSRFToken([&](const TokenResult &result) { token = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, kWaitMs));
     EXPECT_EQ(token->value(), QString(""));
     EXPECT_EQ(host->tokens(), QStringList{""});
 
-    setAnswer("<csrfToken><annet>x</annet></csrfToken>");
+    setCsrfAnswer("<csrfToken><annet>x</annet></csrfToken>");
     sandbox.clearRequests();
     std::optional<JSONResult> created;
     NetworkManager::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
