@@ -6,7 +6,7 @@
 #include "core/ClaimKitFrameworkDelegate.h"
 #include "core/DefaultHTTPHeaders.h"
 #include "core/DemoMockData.h"
-#include "core/InsurerRequests.h"
+#include "core/NetworkManager.h"
 #include "core/Logger.h"
 #include "core/SVKAPIRouter.h"
 
@@ -139,7 +139,7 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
         return;
     }
 
-    InsurerRequests::fetchCSRFToken([form, path, completion](const TokenResult &token) {
+    NetworkManager::fetchCSRFToken([form, path, completion](const TokenResult &token) {
         if (!token.isSuccess()) {
             completion(false, QJsonObject{{QStringLiteral("error"), QStringLiteral("Token error")}});
             return;

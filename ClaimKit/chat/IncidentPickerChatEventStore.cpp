@@ -5,7 +5,7 @@
 #include "chat/IncidentReporter.h"
 #include "chat/RiscReading.h"
 
-#include "core/InsurerRequests.h"
+#include "core/NetworkManager.h"
 #include "core/Logger.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
         return;
     }
     auto self = std::static_pointer_cast<IncidentPickerChatEventStore>(shared_from_this());
-    InsurerRequests::fetchIncidentPicker(
+    NetworkManager::fetchIncidentPicker(
         riscreading::identity(*risc), IncidentReporter::currentReporter().incidentDate(),
         [self, completion](const QJsonArray &body, bool success, const std::optional<RequestError> &error) {
             if (!success) {

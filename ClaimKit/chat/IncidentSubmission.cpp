@@ -6,7 +6,7 @@
 
 #include "core/ClaimKitFrameworkDelegate.h"
 #include "core/DemoMockData.h"
-#include "core/InsurerRequests.h"
+#include "core/NetworkManager.h"
 #include "core/Logger.h"
 #include "core/RequestError.h"
 
@@ -40,7 +40,7 @@ void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncid
         return;
     }
     const QString insuranceNumber = riscreading::insuranceNumber(*report.risc);
-    InsurerRequests::archiveIncident(insuranceNumber, response.claimRunningNumber, body);
+    NetworkManager::archiveIncident(insuranceNumber, response.claimRunningNumber, body);
 
     const auto damagedCar = reporter.occDamagedCarImage();
     if (!damagedCar) {
@@ -148,9 +148,9 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
     const QString riscNumber = riscreading::riscNumber(*risc);
     if (withProcessguide) {
         CK_LOG_DEBUG(QStringLiteral("Will report incident with payload: ") + compact(body));
-        InsurerRequests::createIncident(insuranceNumber, riscNumber, productCode(), subLevel->processGuideId, body, handle);
+        NetworkManager::createIncident(insuranceNumber, riscNumber, productCode(), subLevel->processGuideId, body, handle);
     } else {
-        InsurerRequests::createIncidentWithoutProcessguide(insuranceNumber, riscNumber, productCode(), body, handle);
+        NetworkManager::createIncidentWithoutProcessguide(insuranceNumber, riscNumber, productCode(), body, handle);
     }
 }
 

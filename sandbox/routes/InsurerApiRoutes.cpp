@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -140,6 +142,21 @@ SANDBOX_ROUTES(insurerApiRoutes)
     server.Get("/ip-web/skader/" + segment + "/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
         fixture(context, response, "ClaimPayout");
     });
+
+    // The roadside partner's case API (production and staging bases of a development build).
+    for (const std::string base : {"/partner/", "/partner-staging/"}) {
+        server.Post(base + "ws/rest/Case/create", [](const httplib::Request &request, httplib::Response &response) {
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+            const QJsonObject caseRequest = body.value("createCaseRequest").toObject();
+            if (!caseRequest.contains("CaseObject")) {
+                sandbox::sendJson(response,
+                                  R"({"createCaseResponse":{"Success":"false","Code":"E12","Text":"Kjøretøy mangler i saken"}})");
+                return;
+            }
+            sandbox::sendJson(response,
+                              R"({"createCaseResponse":{"Success":"true","Code":"OK","CaseNumber":"NO-2026-448120","CaseID":"88412"}})");
+        });
+    }
 
     // For the request-layer tests.
     // The next CSRF answer (the request body, XML).

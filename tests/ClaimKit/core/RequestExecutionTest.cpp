@@ -1,9 +1,8 @@
 #include "QtPrinters.h"
-#include "HttpsFetch.h"
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
-#include <core/InsurerRequests.h>
+#include <core/NetworkManager.h>
 #include <core/NetURLSession.h>
 #include <core/SVKAPIRouter.h>
 
@@ -140,7 +139,7 @@ TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
     const QJsonObject answers{{"skadedato", "2026-10-02"}, {"fnr", "72380951"}, {"rnr", "83027465"}, {"regnr", ""},
                               {"prosessguideId", "PG-AR1000 v2"}, {"hendelsekode", "AR1000"}, {"ulykkeskode", "MV004"},
                               {"ulykkesgruppe", "KOLLISJON"}};
-    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2",
+    NetworkManager::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2",
                                     {{"produktkode", "AR1000"}, {"forsikringstakerPartref", ""}, {"besvarelse", answers}},
                                     [&](const JSONResult &result) { created = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
@@ -163,20 +162,17 @@ TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
 
 TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
 {
-    const auto setAnswer = [&](const QByteArray &xml) {
-        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/claimkit/csrf", testsupport::SandboxProcess::caFile(), "PUT", xml);
-    };
-    setAnswer("<csrfToken><value></value></csrfToken>");
+    setCsrfAnswer("<csrfToken><value></value></csrfToken>");
     std::optional<TokenResult> token;
-    InsurerRequests::fetchCSRFToken([&](const TokenResult &result) { token = result; });
+    NetworkManager::fetchCSRFToken([&](const TokenResult &result) { token = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, kWaitMs));
     EXPECT_EQ(token->value(), QString(""));
     EXPECT_EQ(host->tokens(), QStringList{""});
 
-    setAnswer("<csrfToken><annet>x</annet></csrfToken>");
+    setCsrfAnswer("<csrfToken><annet>x</annet></csrfToken>");
     sandbox.clearRequests();
     std::optional<JSONResult> created;
-    InsurerRequests::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
+    NetworkManager::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     EXPECT_EQ(created->error(), RequestError::tokenParseError());
     ASSERT_EQ(backEndRequests().size(), 1); // the token fetch only
@@ -196,7 +192,7 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } picker;
-    InsurerRequests::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
         picker = {l, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.done; }, kWaitMs));
@@ -209,7 +205,7 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } guide;
-    InsurerRequests::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
         guide = {o, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
@@ -228,7 +224,7 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
             setFrameworkDelegate(nullptr);
         bool answered = false;
         QJsonArray list;
-        InsurerRequests::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
+        NetworkManager::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
                                              [&](const QJsonArray &l, bool success, const std::optional<RequestError> &error) {
                                                  answered = success && !error;
                                                  list = l;
@@ -236,7 +232,7 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
         EXPECT_TRUE(answered); // before the call returned
         EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
         bool guideAnswered = false;
-        InsurerRequests::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
+        NetworkManager::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
                                            [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
                                                guideAnswered = o.isEmpty() && !success;
                                            });
