@@ -7,9 +7,11 @@
 namespace ck {
 
 namespace {
+// "tel:" and the number (RFC 3966). The "tel://" form would make the number a host name, which
+// the URL type turns into an IPv4 address when it is all digits.
 QUrl telURL(const char *number)
 {
-    return QUrl(QStringLiteral("tel://") + QString::fromLatin1(number));
+    return QUrl(QStringLiteral("tel:") + QString::fromLatin1(number), QUrl::StrictMode);
 }
 
 std::optional<ClaimKitEnvironment> environmentAtFirstRead()

@@ -2,9 +2,7 @@
 
 #include "core/ClaimKitFrameworkDelegate.h"
 #include "core/JSONSerializer.h"
-#ifndef CK_WITHOUT_NET
 #include "core/NetURLSession.h"
-#endif
 
 #include <dispatch/Dispatch.h>
 #include <dispatch/Semaphore.h>
@@ -29,10 +27,8 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_testSession)
             return m_testSession;
-#ifndef CK_WITHOUT_NET
         if (!m_session)
             m_session = NetURLSession::makeFrameworkSession();
-#endif
         return m_session;
     }
     void setTestSession(std::shared_ptr<URLSession> session)

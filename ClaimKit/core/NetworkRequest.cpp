@@ -3,7 +3,7 @@
 #include "core/FrameworkConfig.h"
 #include "core/Logger.h"
 
-#include <QUrlQuery>
+#include <cctype>
 
 namespace ck {
 
@@ -17,7 +17,17 @@ std::optional<QUrl> appendingPath(const QUrl &base, const QString &path)
         return std::nullopt;
     // Characters outside the path set, plus "?", ";" and "#", are escaped; "%" stays so that
     // segments the routes encoded are sent as they are.
-    const QByteArray encodedPath = QUrl::toPercentEncoding(path, "/%!$&'()*+,=:@-._~");
+    QByteArray encodedPath;
+    static const QByteArray kept = "/%!$&'()*+,=:@-._~";
+    for (const char byte : path.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (std::isalnum(c) && c < 0x80)
+            encodedPath += char(c);
+        else if (kept.contains(char(c)))
+            encodedPath += char(c);
+        else
+            encodedPath += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    }
     QByteArray text = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (!text.endsWith('/'))
         text += '/';
@@ -25,15 +35,18 @@ std::optional<QUrl> appendingPath(const QUrl &base, const QString &path)
     QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
+    // A "." or ".." segment would be resolved away on the wire and reach another resource. No route
+    // has one, so it can only come from a value: such a request is not built.
+    for (const QString &segment : url.path(QUrl::FullyEncoded).split(u'/')) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return std::nullopt;
+    }
     return url;
 }
 
 QString pathSegment(const QString &value)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(value);
-    if (encoded == "." || encoded == "..")
-        encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 Result<URLRequest, RequestError> NetworkRequest::urlRequest() const

@@ -61,11 +61,13 @@ private:
 };
 
 // The base URL with `path` appended: one "/" between them; characters that cannot stand in a path,
-// and "?" and ";", are percent-encoded, so nothing in `path` starts a query.
+// and "?" and ";", are percent-encoded, so nothing in `path` starts a query. None when the result
+// would hold a "." or ".." segment.
 std::optional<QUrl> appendingPath(const QUrl &base, const QString &path);
 
 // One path segment from a value of the customer or the back end: everything but unreserved
-// characters is percent-encoded, so "/" cannot add segments, and "." and ".." cannot climb.
+// characters is percent-encoded, so "/" cannot add segments. A value "." or ".." makes the request
+// unbuildable (see appendingPath).
 QString pathSegment(const QString &value);
 
 // A route of the back end or the roadside partner.
