@@ -36,7 +36,7 @@ TEST_F(ModelTest, CustomerIsInsertedThenUpdatedInPlaceByItsId)
 TEST_F(ModelTest, LoggedInCustomerIsTheStoredOneOrLogged)
 {
     EXPECT_FALSE(Customer::loggedInCustomer());
-    EXPECT_EQ(log->take(), QStringList{"ERROR: No current customer stored"});
+    EXPECT_EQ(takeLog(), QStringList{"ERROR: No current customer stored"});
     auto customer = Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());
     EXPECT_EQ(Customer::loggedInCustomer(), customer);
     EXPECT_FALSE(customer->hasInsurances());
@@ -97,23 +97,23 @@ TEST_F(ModelTest, RemovingObsoleteClaimsUsesTheClaimNumbers)
     };
     store(R"([{"forsikringsnr":"1","lopenr":"1","risikonr":"1"},{"forsikringsnr":"1","lopenr":"2","risikonr":"1"},
               {"forsikringsnr":"2","lopenr":"1","risikonr":"1"}])");
-    log->take();
+    takeLog();
 
     // An element without a usable running number protects nothing and deletes nothing.
     Claim::removeObsoleteObjectsIn(array(R"([{"forsikringsnr":"1"}])"), mainContext());
     EXPECT_EQ(numbers(), QStringList({"1,1", "1,2", "2,1"}));
-    EXPECT_TRUE(log->take().isEmpty());
+    EXPECT_TRUE(takeLog().isEmpty());
 
     // An element without a risk number still protects its claim.
     Claim::removeObsoleteObjectsIn(array(R"([{"forsikringsnr":"1","lopenr":"2"},{"forsikringsnr":"2","lopenr":"1","risikonr":"1"}])"), mainContext());
     EXPECT_EQ(numbers(), QStringList({"1,2", "2,1"}));
-    EXPECT_EQ(log->take(), QStringList{"DEBUG: Batch deleted 1 objects with entity name \"Claim\""});
+    EXPECT_EQ(takeLog(), QStringList{"DEBUG: Batch deleted 1 objects with entity name \"Claim\""});
 
     Claim::removeObsoleteObjectsIn(QJsonArray(), mainContext());
     EXPECT_TRUE(numbers().isEmpty());
-    EXPECT_EQ(log->take(), QStringList{"DEBUG: Batch deleted 2 objects with entity name \"Claim\""});
+    EXPECT_EQ(takeLog(), QStringList{"DEBUG: Batch deleted 2 objects with entity name \"Claim\""});
     Claim::removeObsoleteObjectsIn(QJsonArray(), mainContext());
-    EXPECT_TRUE(log->take().isEmpty());
+    EXPECT_TRUE(takeLog().isEmpty());
 }
 
 TEST_F(ModelTest, ActiveClaimsOfARiskAreItsOwnActiveOnesEarliestFirst)

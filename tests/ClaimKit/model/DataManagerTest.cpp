@@ -133,7 +133,7 @@ TEST_F(DataManagerTest, AFailedSaveIsReportedAsAFailure)
     ASSERT_TRUE(claims.error);
     EXPECT_EQ(claims.error->kind(), RequestError::Kind::Serialization);
     EXPECT_TRUE(claims.error->description().contains(QStringLiteral("Failure to save main context: ")));
-    EXPECT_TRUE(log->take().filter(QStringLiteral("ERROR: Failure to save main context: ")).size() == 1);
+    EXPECT_TRUE(takeLog().filter(QStringLiteral("ERROR: Failure to save main context: ")).size() == 1);
     EXPECT_EQ(rows(QStringLiteral("Claim")), 0);
 }
 
@@ -163,9 +163,9 @@ TEST_F(DataManagerTest, ResetWhileDataExistsLeavesAnEmptyDatabase)
 {
     importCustomerAndInsurances();
     auto oldMain = mainContext();
-    log->take();
+    takeLog();
     manager().resetDatabase();
-    const QStringList lines = log->take();
+    const QStringList lines = takeLog();
     EXPECT_EQ(lines.first(), QStringLiteral("WARN: Resetting ClaimKit database!"));
     EXPECT_EQ(lines.at(1), QStringLiteral("WARN: Removing database files!"));
     EXPECT_FALSE(QFile::exists(storePath()));
@@ -178,7 +178,7 @@ TEST_F(DataManagerTest, ResetWhileDataExistsLeavesAnEmptyDatabase)
     // A reset with no files logs one error per missing file and still works.
     manager().resetDatabase();
     manager().resetDatabase();
-    EXPECT_EQ(log->take().filter(QStringLiteral("ERROR: Could not delete file at filepath: file://")).size(), 3 + 2);
+    EXPECT_EQ(takeLog().filter(QStringLiteral("ERROR: Could not delete file at filepath: file://")).size(), 3 + 2);
 
     // The new store takes imports again.
     importCustomerAndInsurances();

@@ -51,7 +51,7 @@ TEST_F(ModelTest, InsuranceListSplitsRisksByProductAndMergesByDescription)
     auto empty = Insurance::fetchSingle(mainContext(), predicate(Insurance::Attributes::InsuranceDescription, QStringLiteral("Tom")));
     EXPECT_FALSE(empty->category().has_value());
     EXPECT_EQ(empty->customer(), customer);
-    EXPECT_TRUE(log->take().isEmpty()); // dropped risks are dropped silently
+    EXPECT_TRUE(takeLog().isEmpty()); // dropped risks are dropped silently
 
     // A later list without "Tom" leaves it in place.
     ASSERT_FALSE(Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordingLogOutput.h"
+
 #include "core/Logger.h"
 #include "model/CoreDataEntity.h"
 #include "model/DataManager.h"
@@ -12,25 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
-// Collects every log line the framework writes.
-class RecordingLogOutput : public ck::LoggerOutputType {
-public:
-    QString identifier() const override { return QStringLiteral("Recording"); }
-    void log(const QString &, const QString &message, ck::LogLevel level) override
-    {
-        std::lock_guard lock(mutex);
-        lines << ck::rawValue(level).toUpper() + QStringLiteral(": ") + message;
-    }
-    QStringList take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(lines, {});
-    }
-    std::mutex mutex;
-    QStringList lines;
-};
 
 // A data manager on a fresh Documents folder, and a log that records.
 class ModelTest : public ::testing::Test {
@@ -39,15 +22,23 @@ protected:
     {
         ASSERT_TRUE(documents.isValid());
         ck::DataManager::sharedManager().setApplicationDocumentsDirectory(documents.path());
-        ck::Logger::removeAllOutputsForTesting();
-        log = std::make_shared<RecordingLogOutput>();
-        ck::Logger::addOutput(log);
+        log = RecordingLogOutput::install();
     }
 
     void TearDown() override
     {
         ck::DataManager::sharedManager().resetDatabase();
         ck::Logger::removeAllOutputsForTesting();
+    }
+
+    // The lines logged since the last call, as "LEVEL: message".
+    QStringList takeLog()
+    {
+        QStringList lines;
+        for (const auto &line : log->lines())
+            lines << ck::rawValue(line.level).toUpper() + QStringLiteral(": ") + line.message;
+        log = RecordingLogOutput::install();
+        return lines;
     }
 
     ck::DataManager &manager() { return ck::DataManager::sharedManager(); }
