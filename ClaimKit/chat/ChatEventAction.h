@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ActionCommandProvider.h"
+#include "core/Validation.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -102,9 +103,8 @@ private:
     std::vector<ListInputValue> m_values;
 };
 
-// Checks a typed answer. Process-guide questions give one; script text actions have none.
-class StringValidateable;
-
+// Text kinds: a validator checks the typed answer (process-guide questions give one; script text
+// actions have none).
 class TextInputActionType : public ChatEventActionType {
 public:
     virtual std::shared_ptr<const StringValidateable> validator() const = 0;

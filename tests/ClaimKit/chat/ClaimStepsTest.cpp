@@ -245,7 +245,7 @@ TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaimAndWorkshop)
     auto report = std::dynamic_pointer_cast<AR1000Report>(reporter().currentReport());
     report->createdIncidentResponse = CreatedIncidentResponse{"80001", "4", std::nullopt, "80001-4"};
     EXPECT_FALSE(reason().isEmpty()) << "no workshop chosen yet";
-    report->selectedWorkshop = CIPSVWorkshop{"1", "Bilverksted AS", "Storgata 1", "0155", "Oslo"};
+    report->selectedWorkshop = CIPSVWorkshop{"1", "Bilverksted AS", "Storgata 1", "0155", "Oslo", "22000000"};
 
     Prepared prepared = prepare(card);
     ASSERT_FALSE(prepared.error);

@@ -33,7 +33,7 @@ protected:
         if (event->id != QStringLiteral("end-of-chat-status-card"))
             return;
         if (auto *orderable = dynamic_cast<CIPSVWorkshopOrderable *>(IncidentReporter::currentReporter().currentReport().get()))
-            orderable->selectedWorkshop = CIPSVWorkshop{"7", "Byens Bilverksted", "Verkstedveien 2", "0580", "Oslo"};
+            orderable->selectedWorkshop = CIPSVWorkshop{"7", "Byens Bilverksted", "Verkstedveien 2", "0580", "Oslo", "22000000"};
     }
 
 public:
