@@ -9,6 +9,11 @@ namespace ck {
 
 namespace {
 
+QJsonValue value(const QJsonObject &json, ChatEvent::JSONKey key)
+{
+    return json.value(rawValue(key));
+}
+
 std::optional<QStringList> stringArray(const QJsonValue &value)
 {
     if (!value.isArray())
@@ -95,8 +100,8 @@ std::shared_ptr<ChatEvent> ChatEvent::answerBubble(QStringList messageLines, QSt
 
 std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
 {
-    const QJsonValue id = json.value(QLatin1String("id"));
-    const QJsonValue presentation = json.value(QLatin1String("presentationTypeId"));
+    const QJsonValue id = value(json, JSONKey::id);
+    const QJsonValue presentation = value(json, JSONKey::presentationTypeId);
     if (!id.isString() || !presentation.isDouble())
         return nullptr;
     const double number = presentation.toDouble();
@@ -106,14 +111,14 @@ std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
     auto event = std::make_shared<ChatEvent>();
     event->id = id.toString();
     event->presentationTypeId = static_cast<std::int64_t>(number);
-    if (auto lines = stringArray(json.value(QLatin1String("messageLines")))) {
+    if (auto lines = stringArray(value(json, JSONKey::messageLines))) {
         for (QString &line : *lines)
             line.replace(QLatin1String("\\n"), QLatin1String("\n"));
         event->messageLines = *lines;
     }
-    event->actionIds = stringArray(json.value(QLatin1String("actionIds")));
-    event->continuingEventId = string(json.value(QLatin1String("continuingEventId")));
-    event->contentIdentifier = string(json.value(QLatin1String("contentIdentifier")));
+    event->actionIds = stringArray(value(json, JSONKey::actionIds));
+    event->continuingEventId = string(value(json, JSONKey::continuingEventId));
+    event->contentIdentifier = string(value(json, JSONKey::contentIdentifier));
 
     if (event->contentIdentifier == QStringLiteral("SingleInputButton")) {
         const QJsonValue settings = json.value(QLatin1String("interfaceSettings"));
@@ -135,13 +140,13 @@ std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
         }
     }
 
-    event->controllType = string(json.value(QLatin1String("controlType"))).value_or(QStringLiteral("ButtonInput"));
-    const QJsonValue multiselect = json.value(QLatin1String("isMultiselect"));
+    event->controllType = string(value(json, JSONKey::controlType)).value_or(QStringLiteral("ButtonInput"));
+    const QJsonValue multiselect = value(json, JSONKey::isMultiselect);
     if (multiselect.isBool())
         event->isMultiselect = multiselect.toBool();
     else if (multiselect.isDouble())
         event->isMultiselect = multiselect.toDouble() != 0;
-    const auto dataType = fromRawValue<DataType>(string(json.value(QLatin1String("dataType"))).value_or(QStringLiteral("String")));
+    const auto dataType = fromRawValue<DataType>(string(value(json, JSONKey::dataType)).value_or(QStringLiteral("String")));
     if (!dataType)
         return nullptr; // names no data type
     event->dataType = *dataType;

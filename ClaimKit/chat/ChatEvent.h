@@ -27,6 +27,8 @@ class ChatEventType {
 public:
     virtual ~ChatEventType() = default;
     virtual ChatEventPtr clone() const = 0;
+    // The element as a chat event (a copy), for the chat table's rows.
+    ChatEventPtr chatEvent() const { return clone(); }
 
     QString id;
     QStringList messageLines;
@@ -71,6 +73,10 @@ protected:
 // The scripted chat event.
 class ChatEvent final : public ChatEventType {
 public:
+    // The keys of an event object in a chat script ("interfaceSettings" is read under its literal key).
+    enum class JSONKey { id, presentationTypeId, messageLines, actionIds, continuingEventId, contentIdentifier,
+                         controlType, isMultiselect, dataType };
+
     ChatEvent() = default;
     // The customer's answer bubble.
     static std::shared_ptr<ChatEvent> answerBubble(QStringList messageLines, QString id = QString(),
@@ -81,6 +87,17 @@ public:
     static std::shared_ptr<ChatEvent> fromJson(const QJsonObject &json);
 
     ChatEventPtr clone() const override { return std::make_shared<ChatEvent>(*this); }
+};
+
+template <>
+struct RawValues<ChatEvent::JSONKey> {
+    using K = ChatEvent::JSONKey;
+    static constexpr std::array<std::pair<K, const char *>, 9> table{{
+        {K::id, "id"}, {K::presentationTypeId, "presentationTypeId"}, {K::messageLines, "messageLines"},
+        {K::actionIds, "actionIds"}, {K::continuingEventId, "continuingEventId"},
+        {K::contentIdentifier, "contentIdentifier"}, {K::controlType, "controlType"},
+        {K::isMultiselect, "isMultiselect"}, {K::dataType, "dataType"},
+    }};
 };
 
 } // namespace ck

@@ -214,7 +214,9 @@ SANDBOX_ROUTES(incidentRoutes)
                     photoUpload(request, reader, response, false);
                 });
     // Without process guide (roadside assistance): the product code is the last segment.
-    server.Post("/ip-web/skader/" + segment + "/" + segment + "/" + segment,
+    // The other claim routes with three segments (roadside orders) are not incidents.
+    server.Post("/ip-web/skader/(?!veihjelp/|psv/|sos/|one-click-claim/|skademelding/|erstatningskalkulator/)" + segment
+                    + "/" + segment + "/" + segment,
                 [](const httplib::Request &request, httplib::Response &response) {
                     createIncident(request, response, std::nullopt);
                 });
