@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/URLSession.h"
+
+#include <memory>
+
+#include "core/ClaimKitFrameworkDelegate.h"
+
+#include <net/UrlSession.h>
+
+namespace ck {
+
+// The request layer's session over the platform's URL session (libcurl), completions on a serial
+// queue of its own.
+class NetURLSession : public URLSession {
+public:
+    // The framework's session: the default headers, a request time-out of 180 s.
+    static std::shared_ptr<NetURLSession> makeFrameworkSession();
+    // The platform's default configuration with these additional headers (the photo uploads build
+    // their session from it with the default headers and 180 s too).
+    static platform::UrlSessionConfiguration sessionConfiguration(const HTTPHeaders &headers);
+
+    explicit NetURLSession(std::shared_ptr<platform::UrlSession> session);
+    std::shared_ptr<DataTask> dataTask(const URLRequest &request, DataTaskCompletion completion) override;
+
+private:
+    std::shared_ptr<platform::UrlSession> m_session;
+};
+
+} // namespace ck
