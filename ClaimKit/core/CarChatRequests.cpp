@@ -59,12 +59,6 @@ void fetchGlassWorkshopsWith(const NetworkRequest &request, const CarChatRequest
     RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
 }
 
-void runRawWithCSRF(std::function<NetworkRequest()> makeRequest, const CarChatRequests::SuccessCompletion &completion)
-{
-    InsurerRequests::executeWithCSRFToken(std::move(makeRequest), [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
-}
 } // namespace
 
 void CarChatRequests::setDemoWorkshopConfirmation(DemoWorkshopConfirmation answer)
@@ -114,7 +108,7 @@ void CarChatRequests::confirmPSVWorkshopOrder(const QString &insuranceNumber, co
             completion(true, std::nullopt);
         return;
     }
-    runRawWithCSRF(makeRequest, completion);
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
@@ -127,7 +121,7 @@ void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, co
         completion(true, std::nullopt);
         return;
     }
-    runRawWithCSRF(makeRequest, completion);
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void CarChatRequests::fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InsurerRequests.h"
 #include "core/JSONReading.h"
 #include "core/RequestError.h"
 
@@ -24,7 +25,7 @@ struct CarChatRequests {
     };
 
     using PSVCaseCompletion = std::function<void(const PSVCaseAnswer &answer, const std::optional<RequestError> &error)>;
-    using SuccessCompletion = std::function<void(bool success, const std::optional<RequestError> &error)>;
+    using SuccessCompletion = InsurerRequests::SuccessCompletion;
     using WorkshopsCompletion = std::function<void(const QJsonArray &workshops, const std::optional<RequestError> &error)>;
 
     // CSRF first, then the case; a non-object answer gives no values and no error.

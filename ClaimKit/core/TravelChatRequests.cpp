@@ -119,9 +119,7 @@ void TravelChatRequests::saveClaimCalculator(const QString &insuranceNumber, con
         completion(true, std::nullopt);
         return;
     }
-    InsurerRequests::executeWithCSRFToken(makeRequest, [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 QJsonObject TravelChatRequests::smsConfirmationBody(const TravelChatRequests::EmergencyServiceContact &service)
@@ -147,9 +145,7 @@ void TravelChatRequests::sendSMSConfirmation(const QString &insuranceNumber, con
         completion(true, std::nullopt);
         return;
     }
-    InsurerRequests::executeWithCSRFToken(makeRequest, [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start, const TravelChatRequests::DetailsCompletion &completion)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InsurerRequests.h"
 #include "core/JSONReading.h"
 #include "core/PlatformError.h"
 #include "core/RequestError.h"
@@ -21,7 +22,7 @@ namespace ck {
 // mode they answer from demo data.
 struct TravelChatRequests {
     using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
-    using SaveCompletion = std::function<void(bool success, const std::optional<RequestError> &error)>;
+    using SaveCompletion = InsurerRequests::SuccessCompletion;
     // The claim details' failure is a RequestError, or the error of an answer without status or payouts.
     using DetailsError = std::variant<RequestError, PlatformError>;
     using DetailsCompletion = std::function<void(std::optional<qint64> amount, std::optional<QString> processingTime,

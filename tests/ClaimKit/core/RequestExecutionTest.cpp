@@ -1,4 +1,6 @@
 #include "QtPrinters.h"
+
+#include <net/NetError.h>
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
@@ -129,7 +131,7 @@ TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
     NetworkManager::setSessionForTesting(std::make_shared<NetURLSession>(platform::UrlSession::create(configuration)));
     const auto slow = runJSON(TestRoute("__sandbox/claimkit/slow").request());
     ASSERT_TRUE(slow.result->error());
-    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", urlerror::TimedOut, ""})));
+    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", long(platform::UrlErrorCode::TimedOut), ""})));
 }
 
 TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
