@@ -210,6 +210,13 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
     EXPECT_FALSE(guide.success);
     EXPECT_EQ(guide.error, RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
 
+    guide = {};
+    NetworkManager::fetchProcessguide({"72380952", "83027466", false}, "RE1000", "PG-RE110",
+                                      [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) { guide = {o, s, e, true}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
+    EXPECT_TRUE(guide.success);
+    EXPECT_EQ(guide.object.value("processName").toString(), "Legebesøk på reise");
+
 }
 
 TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
@@ -228,6 +235,12 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
                                              });
         EXPECT_TRUE(answered); // before the call returned
         EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
+        bool demoGuide = false;
+        NetworkManager::fetchProcessguide({"1", "2", false}, "RE1000", "PG-RE110",
+                                          [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
+                                              demoGuide = success && o.value("code").toString() == "PG-RE110";
+                                          });
+        EXPECT_TRUE(demoGuide);
         bool guideAnswered = false;
         NetworkManager::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
                                            [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
