@@ -49,15 +49,6 @@ void handleGlassWorkshops(const JSONResult &outcome, const CarChatRequests::Work
         completion(outcome.value()->toArray(), std::nullopt);
 }
 
-void fetchGlassWorkshopsWith(const NetworkRequest &request, const CarChatRequests::WorkshopsCompletion &completion)
-{
-    if (isDemoMode()) {
-        Logger::debug(demoRequestLine(request), kLogFile, QStringLiteral("fetchGlassWorkshops(request:completion:)"), __LINE__);
-        completion(DemoMockData::mockFetchedGlassWorkshops(), std::nullopt);
-        return;
-    }
-    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
-}
 
 } // namespace
 
@@ -124,14 +115,24 @@ void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, co
     InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
+void CarChatRequests::fetchGlassWorkshops(const NetworkRequest &request, WorkshopsCompletion completion)
+{
+    if (isDemoMode()) {
+        Logger::debug(demoRequestLine(request), kLogFile, QStringLiteral("fetchGlassWorkshops(request:completion:)"), __LINE__);
+        completion(DemoMockData::mockFetchedGlassWorkshops(), std::nullopt);
+        return;
+    }
+    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
+}
+
 void CarChatRequests::fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
+    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
 }
 
 void CarChatRequests::fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
+    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
 }
 
 } // namespace ck

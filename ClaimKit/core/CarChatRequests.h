@@ -39,6 +39,7 @@ struct CarChatRequests {
     // No CSRF step; an answer that is not a list of objects fails with "Unexpected json format".
     static void fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion);
     static void fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion);
+    static void fetchGlassWorkshops(const NetworkRequest &request, WorkshopsCompletion completion);
 
     // In demo mode the workshop confirmation calls this answer, which stores the demo claim with
     // the report's incident date; it must call its completion once. Without one the confirmation

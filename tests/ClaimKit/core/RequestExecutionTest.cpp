@@ -109,6 +109,17 @@ TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
     }
     EXPECT_TRUE(log->messages(LogLevel::Error).join("\n").contains("Request failed with status: (404)"));
 
+    // A JSON answer of the wrong shape: the glass-workshop search reports it as a parsing failure.
+    for (const char *shape : {"{\"verksteder\": []}", "[1, 2]"}) {
+        std::optional<std::optional<RequestError>> glassError;
+        NetworkManager::fetchGlassWorkshops(answer(200, shape).request(), [&](const QJsonArray &list, const auto &error) {
+            EXPECT_TRUE(list.isEmpty());
+            glassError = error;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return glassError.has_value(); }, kWaitMs));
+        EXPECT_EQ(*glassError, RequestError::modelJSONParsingError("Unexpected json format")) << shape;
+    }
+
     // No base URL: nothing is sent, the failure still reaches the main queue.
     setFrameworkDelegate(nullptr);
     const auto noBase = runJSON(SVKAPIRouter::FetchClaims().request());
