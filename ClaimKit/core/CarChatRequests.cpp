@@ -49,22 +49,7 @@ void handleGlassWorkshops(const JSONResult &outcome, const CarChatRequests::Work
         completion(outcome.value()->toArray(), std::nullopt);
 }
 
-void fetchGlassWorkshopsWith(const NetworkRequest &request, const CarChatRequests::WorkshopsCompletion &completion)
-{
-    if (isDemoMode()) {
-        Logger::debug(demoRequestLine(request), kLogFile, QStringLiteral("fetchGlassWorkshops(request:completion:)"), __LINE__);
-        completion(DemoMockData::mockFetchedGlassWorkshops(), std::nullopt);
-        return;
-    }
-    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
-}
 
-void runRawWithCSRF(std::function<NetworkRequest()> makeRequest, const CarChatRequests::SuccessCompletion &completion)
-{
-    InsurerRequests::executeWithCSRFToken(std::move(makeRequest), [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
-}
 } // namespace
 
 void CarChatRequests::setDemoWorkshopConfirmation(DemoWorkshopConfirmation answer)
@@ -114,7 +99,7 @@ void CarChatRequests::confirmPSVWorkshopOrder(const QString &insuranceNumber, co
             completion(true, std::nullopt);
         return;
     }
-    runRawWithCSRF(makeRequest, completion);
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload,
@@ -127,17 +112,27 @@ void CarChatRequests::orderRoadsideAssistance(const QString &insuranceNumber, co
         completion(true, std::nullopt);
         return;
     }
-    runRawWithCSRF(makeRequest, completion);
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
+}
+
+void CarChatRequests::fetchGlassWorkshops(const NetworkRequest &request, WorkshopsCompletion completion)
+{
+    if (isDemoMode()) {
+        Logger::debug(demoRequestLine(request), kLogFile, QStringLiteral("fetchGlassWorkshops(request:completion:)"), __LINE__);
+        completion(DemoMockData::mockFetchedGlassWorkshops(), std::nullopt);
+        return;
+    }
+    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) { handleGlassWorkshops(outcome, completion); });
 }
 
 void CarChatRequests::fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
+    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(zipCode).request(), completion);
 }
 
 void CarChatRequests::fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion)
 {
-    fetchGlassWorkshopsWith(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
+    fetchGlassWorkshops(CIChatNetworkRouter::FetchGlassWorkshopsUsingGeolocation(latitude, longitude).request(), completion);
 }
 
 } // namespace ck

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InsurerRequests.h"
 #include "core/JSONReading.h"
 #include "core/RequestError.h"
 
@@ -24,7 +25,7 @@ struct CarChatRequests {
     };
 
     using PSVCaseCompletion = std::function<void(const PSVCaseAnswer &answer, const std::optional<RequestError> &error)>;
-    using SuccessCompletion = std::function<void(bool success, const std::optional<RequestError> &error)>;
+    using SuccessCompletion = InsurerRequests::SuccessCompletion;
     using WorkshopsCompletion = std::function<void(const QJsonArray &workshops, const std::optional<RequestError> &error)>;
 
     // CSRF first, then the case; a non-object answer gives no values and no error.
@@ -38,6 +39,7 @@ struct CarChatRequests {
     // No CSRF step; an answer that is not a list of objects fails with "Unexpected json format".
     static void fetchGlassWorkshops(const QString &zipCode, WorkshopsCompletion completion);
     static void fetchGlassWorkshops(const QString &latitude, const QString &longitude, WorkshopsCompletion completion);
+    static void fetchGlassWorkshops(const NetworkRequest &request, WorkshopsCompletion completion);
 
     // In demo mode the workshop confirmation calls this answer, which stores the demo claim with
     // the report's incident date; it must call its completion once. Without one the confirmation

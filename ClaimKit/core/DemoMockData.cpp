@@ -157,7 +157,14 @@ QJsonObject DemoMockData::mockClaimPayoutResource()
     return answer;
 }
 
-QJsonObject DemoMockData::mockOCCDamagedCar() { return requiredObject(QStringLiteral("OCCDamagedCar")); }
-QJsonObject DemoMockData::mockOCCDamageReport() { return requiredObject(QStringLiteral("OCCDamageReport")); }
+void DemoMockData::mockOCCDamagedCar(const UploadCompletion &completion)
+{
+    completion(true, requiredObject(QStringLiteral("OCCDamagedCar")));
+}
+
+void DemoMockData::mockOCCDamageReport(const UploadCompletion &completion)
+{
+    completion(true, requiredObject(QStringLiteral("OCCDamageReport")));
+}
 
 } // namespace ck

@@ -118,25 +118,36 @@ void InsurerRequests::fetchCSRFToken(std::function<void(const TokenResult &)> co
     });
 }
 
-void InsurerRequests::executeJSONWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::JSONCompletion completion)
+namespace {
+// Fetches a fresh token first; a failed fetch fails the request without sending it. The request is
+// built after the fetch, so it carries the fresh token.
+template <typename Outcome, typename Run>
+void afterFreshToken(std::function<NetworkRequest()> makeRequest, std::function<void(const Outcome &)> completion, Run run)
 {
-    fetchCSRFToken([makeRequest, completion](const TokenResult &token) {
+    InsurerRequests::fetchCSRFToken([makeRequest, completion, run](const TokenResult &token) {
         if (!token.isSuccess()) {
-            completion(JSONResult::failure(*token.error()));
+            completion(Outcome::failure(*token.error()));
             return;
         }
-        RequestExecution::executeJSON(makeRequest(), completion);
+        run(makeRequest(), completion);
     });
+}
+} // namespace
+
+void InsurerRequests::executeJSONWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::JSONCompletion completion)
+{
+    afterFreshToken<JSONResult>(std::move(makeRequest), std::move(completion), &RequestExecution::executeJSON);
 }
 
 void InsurerRequests::executeWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::DataCompletion completion)
 {
-    fetchCSRFToken([makeRequest, completion](const TokenResult &token) {
-        if (!token.isSuccess()) {
-            completion(DataResult::failure(*token.error()));
-            return;
-        }
-        RequestExecution::execute(makeRequest(), completion);
+    afterFreshToken<DataResult>(std::move(makeRequest), std::move(completion), &RequestExecution::execute);
+}
+
+void InsurerRequests::executeForSuccessWithCSRFToken(std::function<NetworkRequest()> makeRequest, SuccessCompletion completion)
+{
+    executeWithCSRFToken(std::move(makeRequest), [completion](const DataResult &outcome) {
+        completion(outcome.isSuccess(), outcome.error());
     });
 }
 

@@ -46,6 +46,9 @@ struct InsurerRequests {
     // built again after the fetch so that it carries the fresh token.
     static void executeJSONWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::JSONCompletion completion);
     static void executeWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::DataCompletion completion);
+    // The same, for requests whose answer body is not read: success or the error.
+    using SuccessCompletion = std::function<void(bool success, const std::optional<RequestError> &error)>;
+    static void executeForSuccessWithCSRFToken(std::function<NetworkRequest()> makeRequest, SuccessCompletion completion);
 
     // The token in a CSRF answer, or none when the document has no csrfToken/value element.
     static std::optional<QString> parseCSRFToken(const QByteArray &xml);

@@ -119,9 +119,7 @@ void TravelChatRequests::saveClaimCalculator(const QString &insuranceNumber, con
         completion(true, std::nullopt);
         return;
     }
-    InsurerRequests::executeWithCSRFToken(makeRequest, [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 QJsonObject TravelChatRequests::smsConfirmationBody(const TravelChatRequests::EmergencyServiceContact &service)
@@ -147,9 +145,7 @@ void TravelChatRequests::sendSMSConfirmation(const QString &insuranceNumber, con
         completion(true, std::nullopt);
         return;
     }
-    InsurerRequests::executeWithCSRFToken(makeRequest, [completion](const DataResult &outcome) {
-        completion(outcome.isSuccess(), outcome.error());
-    });
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start, const TravelChatRequests::DetailsCompletion &completion)
@@ -172,7 +168,12 @@ void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDate
     }
     qint64 sum = start;
     const QDate day = today.toLocalTime().date();
+    const bool demo = start != 0;
     for (const auto &[date, amount] : read) {
+        if (demo)
+            Logger::debug(QStringLiteral("Dates - today: ") + today.toString(Qt::ISODate) + QStringLiteral(" || payout date: ")
+                              + date.toString(Qt::ISODate),
+                          kLogFile, QStringLiteral("mockClaimPayout(_:)"), __LINE__);
         // The whole calendar date counts, not only the day of the month.
         if (date.toLocalTime().date() == day)
             sum += amount;

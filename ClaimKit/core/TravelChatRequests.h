@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InsurerRequests.h"
 #include "core/JSONReading.h"
 #include "core/PlatformError.h"
 #include "core/RequestError.h"
@@ -21,7 +22,7 @@ namespace ck {
 // mode they answer from demo data.
 struct TravelChatRequests {
     using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
-    using SaveCompletion = std::function<void(bool success, const std::optional<RequestError> &error)>;
+    using SaveCompletion = InsurerRequests::SuccessCompletion;
     // The claim details' failure is a RequestError, or the error of an answer without status or payouts.
     using DetailsError = std::variant<RequestError, PlatformError>;
     using DetailsCompletion = std::function<void(std::optional<qint64> amount, std::optional<QString> processingTime,
@@ -52,7 +53,8 @@ struct TravelChatRequests {
     static QJsonObject smsConfirmationBody(const EmergencyServiceContact &service);
 
     // The claim-details answer: the sum of the payouts made today (same calendar date as `today`,
-    // in the device's time zone), starting from `start`, and the processing time "1,6".
+    // in the device's time zone), starting from `start`, and the processing time "1,6". The demo
+    // answer starts from 960 and logs each payout's date.
     static void readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start,
                                  const DetailsCompletion &completion);
 

@@ -116,8 +116,9 @@ SANDBOX_ROUTES(insurerApiRoutes)
                    fixture(context, response, request.matches[2] == "83027466" ? "TravelIncidentPicker" : "CarIncidentPicker");
                });
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
-               [](const httplib::Request &, httplib::Response &response) {
-                   sandbox::sendJson(response, R"({"feil":"Ingen prosessguide"})", 404);
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QString::fromStdString(request.matches[4])),
+                                        "application/json; charset=utf-8");
                });
     server.Post("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
                 [](const httplib::Request &request, httplib::Response &response) {

@@ -66,6 +66,10 @@ TEST(DemoMockData, ResourcesHaveTheShapesTheirReadersTake)
     EXPECT_TRUE(DemoMockData::mockFetchedEmergencyProviders(12).isEmpty());
     EXPECT_TRUE(DemoMockData::mockClaimCalculator("finnes-ikke").isEmpty());
 
+    bool uploaded = false;
+    DemoMockData::mockOCCDamagedCar([&](bool success, const QJsonObject &answer) { uploaded = success && !answer.isEmpty(); });
+    EXPECT_TRUE(uploaded);
+
     const QJsonObject created = DemoMockData::mockCreatedIncidentData("123");
     EXPECT_EQ(created.value("skadelopenr").toString(), "1");
     EXPECT_EQ(created.value("skadenr").toString(), "123,1");

@@ -1,4 +1,6 @@
 #include "QtPrinters.h"
+
+#include <net/NetError.h>
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
@@ -107,6 +109,17 @@ TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
     }
     EXPECT_TRUE(log->messages(LogLevel::Error).join("\n").contains("Request failed with status: (404)"));
 
+    // A JSON answer of the wrong shape: the glass-workshop search reports it as a parsing failure.
+    for (const char *shape : {"{\"verksteder\": []}", "[1, 2]"}) {
+        std::optional<std::optional<RequestError>> glassError;
+        NetworkManager::fetchGlassWorkshops(answer(200, shape).request(), [&](const QJsonArray &list, const auto &error) {
+            EXPECT_TRUE(list.isEmpty());
+            glassError = error;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return glassError.has_value(); }, kWaitMs));
+        EXPECT_EQ(*glassError, RequestError::modelJSONParsingError("Unexpected json format")) << shape;
+    }
+
     // No base URL: nothing is sent, the failure still reaches the main queue.
     setFrameworkDelegate(nullptr);
     const auto noBase = runJSON(SVKAPIRouter::FetchClaims().request());
@@ -129,7 +142,7 @@ TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
     NetworkManager::setSessionForTesting(std::make_shared<NetURLSession>(platform::UrlSession::create(configuration)));
     const auto slow = runJSON(TestRoute("__sandbox/claimkit/slow").request());
     ASSERT_TRUE(slow.result->error());
-    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", urlerror::TimedOut, ""})));
+    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", long(platform::UrlErrorCode::TimedOut), ""})));
 }
 
 TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
@@ -213,6 +226,13 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
     EXPECT_FALSE(guide.success);
     EXPECT_EQ(guide.error, RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
 
+    guide = {};
+    NetworkManager::fetchProcessguide({"72380952", "83027466", false}, "RE1000", "PG-RE110",
+                                      [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) { guide = {o, s, e, true}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
+    EXPECT_TRUE(guide.success);
+    EXPECT_EQ(guide.object.value("processName").toString(), "Legebesøk på reise");
+
 }
 
 TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
@@ -231,6 +251,12 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
                                              });
         EXPECT_TRUE(answered); // before the call returned
         EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
+        bool demoGuide = false;
+        NetworkManager::fetchProcessguide({"1", "2", false}, "RE1000", "PG-RE110",
+                                          [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
+                                              demoGuide = success && o.value("code").toString() == "PG-RE110";
+                                          });
+        EXPECT_TRUE(demoGuide);
         bool guideAnswered = false;
         NetworkManager::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
                                            [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {

@@ -1,4 +1,6 @@
 #include "QtPrinters.h"
+
+#include <net/NetError.h>
 #include "SandboxFixture.h"
 
 #include <core/TaskManager.h>
@@ -83,7 +85,7 @@ private:
     QString m_key;
 };
 
-const RequestError kTransport = RequestError::dataTaskError(URLErrorDomainError::fromError({"", urlerror::NotConnectedToInternet, "Frakoblet"}));
+const RequestError kTransport = RequestError::dataTaskError(URLErrorDomainError::fromError({"", long(platform::UrlErrorCode::NotConnectedToInternet), "Frakoblet"}));
 const RequestError kServer = RequestError::httpResponse(HTTPResponseError::fromStatusCode(500));
 
 class TaskQueueTest : public SandboxTest {
