@@ -1,5 +1,6 @@
 #include "web/WebView.h"
 
+#include "web/CookieSync.h"
 #include "web/LinkSchemeHandler.h"
 
 #include <QEventLoop>
@@ -63,6 +64,7 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
     LinkSchemeHandler::installInto(profile);
+    CookieSync::attach(profile);
     m_view = new QWebEngineView(this);
     auto *page = new Page(profile, this);
     m_view->setPage(page);

@@ -40,7 +40,8 @@ public:
     };
 
     // Uses `profile`, or the engine's default profile; the app's link schemes get their handler
-    // there. The certificate errors of every page are rejected.
+    // there, and its cookies are kept in step with the app's cookie jar. The certificate errors
+    // of every page are rejected.
     explicit WebView(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
     ~WebView() override;
 
