@@ -40,7 +40,6 @@ public:
         : m_curl(curl_easy_init(), &curl_easy_cleanup)
     {
         m_resolve = curl_slist_append(nullptr, QStringLiteral("www.solvarkin.test:%1:127.0.0.1").arg(bridge().port()).toUtf8());
-        m_resolve = curl_slist_append(m_resolve, QStringLiteral("evil.solvarkin.test:%1:127.0.0.1").arg(bridge().port()).toUtf8());
     }
     ~InProcessClient() { curl_slist_free_all(m_resolve); }
 
@@ -115,8 +114,8 @@ TEST(LoopbackBridge, ServesThisProcessAndRefusesEveryOtherOne)
     EXPECT_EQ(own.body, webtest::testCardFile(QStringLiteral("card.html")));
     EXPECT_EQ(sandboxHits(QStringLiteral("/test-cards/card.html")), 1);
 
-    // A host the bridge does not stand in for.
-    const auto misdirected = client.fetch(bridgeUrl(QStringLiteral("evil.solvarkin.test"), QStringLiteral("/")));
+    // A host the bridge does not stand in for, on a connection to one it does.
+    const auto misdirected = client.fetch(url, "GET", {"Host: evil.solvarkin.test"});
     EXPECT_EQ(misdirected.status, 421);
 }
 
