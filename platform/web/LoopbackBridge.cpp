@@ -255,6 +255,8 @@ void LoopbackBridge::installHandlers()
                 ++field;
         }
         if (!m_peerCheck.isOwnConnection(request.remote_port, request.local_port)) {
+            // Closed at once, so an outside process cannot hold a worker with its connection.
+            response.set_header("Connection", "close");
             sendPlain(response, 403, "Forbidden\n");
             return httplib::Server::HandlerResponse::Handled;
         }
