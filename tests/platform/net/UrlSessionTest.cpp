@@ -36,6 +36,14 @@ protected:
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
 
+    // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
+    static bool sandboxSaw(const QString &path)
+    {
+        const QJsonArray requests = sandbox->requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+
     static inline testsupport::SandboxProcess *sandbox = nullptr;
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
@@ -245,7 +253,7 @@ TEST_F(UrlSessionTest, TransportFailuresMapToTheirCodes)
     EXPECT_EQ(offline.error->code, UrlErrorCode::NotConnectedToInternet);
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("nb_NO"))), QStringLiteral("Du er ikke koblet til Internett."));
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("en_GB"))), "You are not connected to the Internet.");
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
@@ -253,7 +261,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     int calls = 0;
     std::optional<NetError> error;
     std::optional<HttpResponse> response;
-    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=1500"))),
+    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=700"))),
                                   [&](auto, auto r, auto e) {
                                       ++calls;
                                       error = e;
@@ -269,7 +277,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
     EXPECT_FALSE(response);
-    QTest::qWait(1700); // the slow answer would have come by now; it must not reach the completion
+    QTest::qWait(900); // the slow answer has come by now; it must not reach the completion
     EXPECT_EQ(calls, 1);
 
     // Cancelled before it ever ran: same outcome, and nothing is sent.
@@ -282,7 +290,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     never->cancel();
     never->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early == 1; }, 5000));
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
@@ -301,7 +309,14 @@ TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
     task->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 10000));
 
-    const QJsonArray requests = sandbox->requests();
+    QJsonArray requests = sandbox->requests();
+    requests = QJsonArray::fromVariantList([&] {
+        QVariantList uploads;
+        for (const auto &entry : requests)
+            if (entry.toObject().value("path").toString() == "/net/upload")
+                uploads.append(entry.toVariant());
+        return uploads;
+    }());
     ASSERT_EQ(requests.size(), 1);
     const QJsonObject recorded = requests.at(0).toObject();
     EXPECT_EQ(recorded.value("method").toString(), "POST");
