@@ -151,8 +151,9 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
             m_refusedUrl.clear();
             return;
         }
-        // The engine reports a 4xx or 5xx document as a failed load, but shows it.
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()) {
+        // The engine reports a 4xx or 5xx answer as a failed load, but the server did answer: the
+        // page shows its body (or the engine's own page when the body is empty).
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             m_httpStatus = info.errorCode();
             if (m_delegate)
                 m_delegate->didFinishLoad(*this, m_httpStatus);

@@ -17,10 +17,14 @@ SANDBOX_ROUTES(bridgeTestRoutes)
     server.Get("/test-cards/no-content", [](const httplib::Request &, httplib::Response &response) {
         response.status = 204;
     });
-    const auto echo = [](const httplib::Request &request, httplib::Response &response) {
+    // Read raw, so that form and multipart bodies of any size come back as they were sent.
+    const auto echo = [](const httplib::Request &request, httplib::Response &response,
+                         const httplib::ContentReader &reader) {
+        const std::string body = sandbox::readRawBody(request, reader);
         response.set_header("X-Echo-Method", request.method);
+        response.set_header("X-Echo-Content-Type", request.get_header_value("Content-Type"));
         response.status = 200;
-        response.set_content(request.body, "application/octet-stream");
+        response.set_content(body, "application/octet-stream");
     };
     server.Post("/test-cards/echo", echo);
     server.Put("/test-cards/echo", echo);
