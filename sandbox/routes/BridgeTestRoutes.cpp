@@ -1,5 +1,6 @@
 // Answers the web bridge's tests need beyond the static test cards: cookies set by the server,
-// a redirect, an empty answer and an echo of the request body.
+// a redirect, a page with a status other than 200, an empty answer and an echo of the request
+// body.
 #include "Routes.h"
 
 #include <httplib.h>
@@ -13,6 +14,9 @@ SANDBOX_ROUTES(bridgeTestRoutes)
     });
     server.Get("/test-cards/redirect", [](const httplib::Request &, httplib::Response &response) {
         response.set_redirect("/test-cards/second.html?from=redirect", 302);
+    });
+    server.Get("/test-cards/non-authoritative", [](const httplib::Request &, httplib::Response &response) {
+        sandbox::sendText(response, "<!doctype html><title>203</title><p>Kopi</p>", "text/html; charset=utf-8", 203);
     });
     server.Get("/test-cards/no-content", [](const httplib::Request &, httplib::Response &response) {
         response.status = 204;

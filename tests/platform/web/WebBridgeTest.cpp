@@ -37,6 +37,7 @@ struct Recorder : WebView::Delegate {
         bool mainFrame;
     };
     QList<Navigation> navigations;
+    int started = 0;
     QList<int> finished;
     QStringList failures;
 
@@ -45,6 +46,7 @@ struct Recorder : WebView::Delegate {
         navigations.append({url, type, mainFrame});
         return url.scheme() == QLatin1String("https");
     }
+    void didStartLoad(WebView &) override { ++started; }
     void didFinishLoad(WebView &, int status) override { finished.append(status); }
     void didFailLoad(WebView &, const QString &error) override { failures.append(error); }
 };
@@ -284,6 +286,7 @@ TEST_F(WebBridge, RedirectsStatusesAndBodiesReachTheEngineUnchanged)
     EXPECT_EQ(jsAsync(QStringLiteral("return (await fetch('/test-cards/redirect', {redirect: 'manual'})).type;")).toString(),
               QStringLiteral("opaqueredirect"));
 
+    EXPECT_EQ(load(webUrl(QStringLiteral("/test-cards/non-authoritative"))), 203);
     EXPECT_EQ(load(webUrl(QStringLiteral("/test-cards/missing.html"))), 404);
     EXPECT_TRUE(recorder.failures.isEmpty());
 
@@ -329,6 +332,8 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
 {
     const QUrl card = webUrl(QStringLiteral("/test-cards/card.html"));
     ASSERT_EQ(load(card), 200);
+    const int startedBefore = recorder.started;
+    const qsizetype finishedBefore = recorder.finished.size();
     const QStringList links{QStringLiteral("svk-open://card?x=1"), QStringLiteral("svk-open:reisekort?land=se"),
                             QStringLiteral("svk-open-app://solvarkin-meld-skade"),
                             QStringLiteral("browser:https://www.solvarkin.test/test-cards/second.html"),
@@ -347,7 +352,10 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.navigations.size() > before; }, 5000));
     EXPECT_EQ(recorder.navigations.last().type, WebView::NavigationType::LinkClicked);
 
-    QTest::qWait(0);
+    // Refused navigations neither start nor end a load.
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.started, startedBefore);
+    EXPECT_EQ(recorder.finished.size(), finishedBefore);
     EXPECT_EQ(view.url(), card);
     EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("Testkort"));
     EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join(' ').toStdString();
