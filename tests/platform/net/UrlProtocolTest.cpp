@@ -178,19 +178,11 @@ public:
     bool ended = false;
 };
 
-class UrlProtocolTest : public ::testing::Test {
+class UrlProtocolTest : public nettest::SandboxTest {
 protected:
-    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete sandbox;
-        sandbox = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(sandbox->isRunning());
-        nettest::pointAtSandbox(*sandbox);
-        sandbox->clearRequests();
+        SandboxTest::SetUp();
         UrlSessionConfiguration configuration;
         configuration.consultRegisteredProtocols = true;
         configuration.httpCookieStorage = &cookies;
@@ -204,7 +196,6 @@ protected:
         UrlProtocol::unregisterClass<SilentProtocol>();
     }
 
-    static inline testsupport::SandboxProcess *sandbox = nullptr;
     CookieStore cookies;
     std::shared_ptr<UrlSession> session;
 };

@@ -11,26 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
 
 namespace {
 
-class UrlSessionTest : public ::testing::Test {
+class UrlSessionTest : public nettest::SandboxTest {
 protected:
-    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete sandbox;
-        sandbox = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sandbox->isRunning());
-        nettest::pointAtSandbox(*sandbox);
-        sandbox->clearRequests();
+        SandboxTest::SetUp();
         configuration.httpCookieStorage = &cookies;
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
@@ -44,7 +37,6 @@ protected:
                            [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
     }
 
-    static inline testsupport::SandboxProcess *sandbox = nullptr;
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
     UrlSessionConfiguration configuration;
@@ -94,6 +86,30 @@ TEST_F(UrlSessionTest, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
         EXPECT_EQ(headers.value("host").toString(), nettest::kHost);
         EXPECT_FALSE(headers.contains("expect"));
     }
+}
+
+TEST_F(UrlSessionTest, HeadAnswersCarryNoBody)
+{
+    UrlRequest head(hostUrl(QStringLiteral("/net/echo")));
+    head.httpMethod = QStringLiteral("HEAD");
+    const auto outcome = run(session, head);
+    ASSERT_TRUE(outcome.response && outcome.data);
+    EXPECT_EQ(outcome.response->statusCode, 200);
+    EXPECT_TRUE(outcome.data->isEmpty());
+}
+
+TEST_F(UrlSessionTest, ManyTasksAtOnceEachGetTheirOwnAnswer)
+{
+    constexpr int kTasks = 40;
+    std::map<int, QString> answers;
+    for (int i = 0; i < kTasks; ++i) {
+        session->dataTask(hostUrl(QStringLiteral("/net/echo?n=%1").arg(i)), [&answers, i](auto data, auto, auto error) {
+            answers[i] = error ? QStringLiteral("error") : QJsonDocument::fromJson(*data).object().value("params").toObject().value("n").toString();
+        })->resume();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == kTasks; }, 15000));
+    for (int i = 0; i < kTasks; ++i)
+        EXPECT_EQ(answers[i], QString::number(i));
 }
 
 TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded)
