@@ -248,8 +248,8 @@ void LoopbackBridge::stop()
 void LoopbackBridge::installHandlers()
 {
     m_server->set_pre_routing_handler([this](const httplib::Request &constRequest, httplib::Response &response) {
-        // The library would apply Range again to an answer the server already sliced, and compress
-        // on its own; the loading system does both, so neither may happen here. The request object
+        // Answers arrive from the loading system already sliced by the server and decoded; the
+        // library would apply Range to them again and compress them on its own. The request object
         // is the library's own mutable one.
         auto &request = const_cast<httplib::Request &>(constRequest);
         request.ranges.clear();
