@@ -2,15 +2,35 @@
 #include "shell/ScreenshotOnFirstPaint.h"
 
 #include <core/DevelopmentOverrides.h>
+#include <web/NetForwarder.h>
+#include <web/WebEngineSetup.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Solvarkin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
+
+    // Development settings are read before anything connects; the web engine is prepared (its
+    // loopback bridge started) before the application object exists.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    arguments = platform::DevelopmentOverrides::consumeArguments(arguments);
+
+    QString bridgeError;
+    const auto bridge = platform::web::prepareWebEngine(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        std::make_shared<platform::web::NetForwarder>(), &bridgeError);
+    if (!bridge)
+        std::fprintf(stderr, "solvarkin: web pages cannot load: %s\n", qPrintable(bridgeError));
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Solvarkin"));
-    QApplication::setOrganizationName(QStringLiteral("Solvarkin"));
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -18,7 +38,7 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Save a PNG of the main window once it has rendered, then quit."),
                                   QStringLiteral("file"));
     parser.addOption(screenshot);
-    parser.process(platform::DevelopmentOverrides::consumeArguments(application.arguments()));
+    parser.process(arguments);
 
     svk::MainWindow window;
     if (parser.isSet(screenshot))

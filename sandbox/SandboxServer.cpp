@@ -22,6 +22,9 @@ int SandboxServer::bind()
     if (!m_server->is_valid())
         return -1;
     m_server->set_tcp_nodelay(true);
+    // Clients keep connections open and run many requests at once (web pages, parallel tests).
+    m_server->set_keep_alive_max_count(1000);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     m_server->set_mount_point("/", (m_options.fixturesDir + QStringLiteral("/www")).toLocal8Bit().constData());
     m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
         std::fprintf(stderr, "sandbox: %s %s -> %d\n", request.method.c_str(), request.target.c_str(),
