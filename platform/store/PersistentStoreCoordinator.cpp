@@ -417,6 +417,17 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
     return true;
 }
 
+SQLite::Statement &PersistentStoreCoordinator::cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql)
+{
+    auto found = m_keyedStatements.find(key);
+    if (found == m_keyedStatements.end())
+        found = m_keyedStatements.insert(key, std::make_shared<SQLite::Statement>(*m_db, makeSql().toStdString()));
+    SQLite::Statement &statement = **found;
+    statement.reset();
+    statement.clearBindings();
+    return statement;
+}
+
 sqlite3_stmt *PersistentStoreCoordinator::rawStatement(const QString &sql, StoreError *error)
 {
     auto found = m_rawStatements.find(sql);
@@ -444,6 +455,7 @@ void PersistentStoreCoordinator::finalizeStatements()
         sqlite3_finalize(statement);
     m_rawStatements.clear();
     m_statements.clear();
+    m_keyedStatements.clear();
 }
 
 std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::row(const ObjectID &id, StoreError *error)
@@ -498,36 +510,47 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
             switch (change.kind) {
             case Change::Kind::Insert: {
                 // Only the columns of this entity's line; those of sibling entities stay NULL.
-                QString names = QStringLiteral("_pk, _entity, _version");
-                QString marks = QStringLiteral("?, ?, 1");
-                QVariantList binds{QVariant::fromValue<qint64>(change.id.pk), change.entity->name()};
+                const QByteArray key = "I" + change.entity->name().toUtf8();
+                SQLite::Statement &insert = cachedStatement(key, [&] {
+                    QString names = QStringLiteral("_pk, _entity, _version");
+                    QString marks = QStringLiteral("?, ?, 1");
+                    for (const PropertyInfo *column : columns) {
+                        if (change.entity->isKindOf(column->owner)) {
+                            names += QStringLiteral(", ") + quoted(column->column);
+                            marks += QStringLiteral(", ?");
+                        }
+                    }
+                    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
+                });
+                int index = 1;
+                insert.bind(index++, static_cast<int64_t>(change.id.pk));
+                insert.bind(index++, change.entity->name().toStdString());
                 for (const PropertyInfo *column : columns) {
-                    if (!change.entity->isKindOf(column->owner))
-                        continue;
-                    names += QStringLiteral(", ") + quoted(column->column);
-                    marks += QStringLiteral(", ?");
-                    binds << change.values[column->slot];
+                    if (change.entity->isKindOf(column->owner))
+                        bindValue(insert, index++, change.values[column->slot]);
                 }
-                SQLite::Statement &insert =
-                    statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks));
-                bindAll(insert, binds);
                 insert.exec();
                 versions[c] = 1;
                 break;
             }
             case Change::Kind::Update: {
-                QString assignments = QStringLiteral("_version = _version + 1");
-                QVariantList binds;
-                for (const PropertyInfo *column : columns) {
-                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot]) {
-                        assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
-                        binds << change.values[column->slot];
+                QByteArray key = "U" + root->name().toUtf8() + ':';
+                for (const PropertyInfo *column : columns)
+                    key += change.dirty.size() > size_t(column->slot) && change.dirty[column->slot] ? '1' : '0';
+                SQLite::Statement &update = cachedStatement(key, [&] {
+                    QString assignments = QStringLiteral("_version = _version + 1");
+                    for (const PropertyInfo *column : columns) {
+                        if (key.at(key.indexOf(':') + 1 + column->slot) == '1')
+                            assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
                     }
+                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments);
+                });
+                int index = 1;
+                for (const PropertyInfo *column : columns) {
+                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot])
+                        bindValue(update, index++, change.values[column->slot]);
                 }
-                binds << QVariant::fromValue<qint64>(change.id.pk);
-                SQLite::Statement &update = statement(
-                    QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments));
-                bindAll(update, binds);
+                update.bind(index, static_cast<int64_t>(change.id.pk));
                 if (update.executeStep())
                     versions[c] = update.getColumn(0).getInt64();
                 update.reset();
@@ -535,7 +558,9 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 break;
             }
             case Change::Kind::Delete: {
-                SQLite::Statement &remove = statement(QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table));
+                SQLite::Statement &remove = cachedStatement("D" + root->name().toUtf8(), [&] {
+                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table);
+                });
                 remove.bind(1, static_cast<int64_t>(change.id.pk));
                 remove.exec();
                 break;

@@ -82,6 +82,8 @@ public:
 private:
     bool migrate(StoreError *error);
     SQLite::Statement &statement(const QString &sql);
+    // A prepared statement kept under a short key; `makeSql` runs only the first time.
+    SQLite::Statement &cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql);
     sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
     void finalizeStatements();
     bool requireOpen(StoreError *error) const;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
     QHash<QString, sqlite3_stmt *> m_rawStatements;
+    QHash<QByteArray, std::shared_ptr<SQLite::Statement>> m_keyedStatements;
     QHash<const EntityDescription *, qint64> m_lastPk;
 };
 
