@@ -188,7 +188,9 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
         return false;
     }
     try {
-        m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The coordinator's own lock serialises every use of the connection.
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         m_db->setBusyTimeout(5000);
         m_db->exec("PRAGMA journal_mode = WAL");
         m_db->exec("PRAGMA synchronous = NORMAL");
@@ -310,6 +312,7 @@ qint64 PersistentStoreCoordinator::newPrimaryKey(const EntityDescription *root)
 
 bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
                                            const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                                           bool allValues,
                                            const std::function<bool(const ObjectID &, qint64)> &wantValues,
                                            std::vector<Row> &rows, StoreError *error)
 {
@@ -353,6 +356,34 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
             *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
         return false;
     };
+    const int columnCount = int(root->columns().size());
+    const auto &members = root->hierarchy();
+    const auto fill = [&](sqlite3_stmt *query, Row &row) {
+        row.version = sqlite3_column_int64(query, 2);
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1)),
+                                               sqlite3_column_bytes(query, 1));
+        for (const EntityDescription *member : members) {
+            if (member->name() == name) {
+                row.entity = member;
+                break;
+            }
+        }
+        row.hasValues = true;
+        row.values.resize(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row.values[i] = readRaw(query, 3 + i);
+    };
+    if (allValues) {
+        sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
+        return all && step(all, [&](sqlite3_stmt *query) {
+            Row row;
+            row.id = {root, sqlite3_column_int64(query, 0)};
+            fill(query, row);
+            if (row.entity) // a row of an entity that this model no longer has is left out
+                rows.push_back(std::move(row));
+        });
+    }
+
     sqlite3_stmt *keys = rawStatement(QStringLiteral("SELECT t0._pk, t0._version") + rest, error);
     if (!keys)
         return false;
@@ -372,23 +403,6 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
 
     // Then the values of the rows that need them: in one pass over the same rows when most do,
     // else one lookup each.
-    const int columnCount = int(root->columns().size());
-    const auto &members = root->hierarchy();
-    const auto fill = [&](sqlite3_stmt *query, Row &row) {
-        row.version = sqlite3_column_int64(query, 2);
-        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1)),
-                                               sqlite3_column_bytes(query, 1));
-        for (const EntityDescription *member : members) {
-            if (member->name() == name) {
-                row.entity = member;
-                break;
-            }
-        }
-        row.hasValues = true;
-        row.values.resize(columnCount);
-        for (int i = 0; i < columnCount; ++i)
-            row.values[i] = readRaw(query, 3 + i);
-    };
     if (needed.size() * 2 > rows.size() - first) {
         sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
         if (!all || !step(all, [&](sqlite3_stmt *query) {

@@ -59,9 +59,9 @@ public:
     };
     // Rows of `entity` and the entities below it, filtered and sorted by the store. `wantValues`
     // says for each row whether its column values are needed (an object already loaded at the
-    // same version need not be read again).
+    // same version need not be read again); `allValues` reads every row's values in one pass.
     bool fetchRows(const EntityDescription *entity, const Predicate &predicate,
-                   const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                   const std::vector<SortDescriptor> &sort, std::optional<int> limit, bool allValues,
                    const std::function<bool(const ObjectID &, qint64 version)> &wantValues,
                    std::vector<Row> &rows, StoreError *error);
     std::optional<Row> row(const ObjectID &id, StoreError *error);
