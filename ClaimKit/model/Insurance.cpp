@@ -76,13 +76,10 @@ std::optional<RequestError> Insurance::insertOrUpdateInsuranceFrom(const QJsonOb
     if (!description)
         return modeljson::missingKey(descriptionKey);
 
-    std::shared_ptr<Insurance> insurance;
-    for (const auto &candidate : customer->allInsurances()) {
-        if (candidate->insuranceDescription() == *description) {
-            insurance = candidate;
-            break;
-        }
-    }
+    // The customer's insurance with this description (exact text equality), if there is one.
+    auto insurance = fetchSingle(context, predicate(Attributes::InsuranceDescription, *description)
+                                              && Predicate::equal(QStringLiteral("customer"),
+                                                                  QVariant::fromValue(customer->objectID())));
     if (!insurance) {
         insurance = create(context);
         insurance->setValue(QStringLiteral("insuranceDescription"), *description);

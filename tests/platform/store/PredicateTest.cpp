@@ -103,3 +103,23 @@ TEST(PredicateFormat, NamesKeysAndKeepsValuesAsArguments)
     EXPECT_EQ(notIn.predicateFormat(), QStringLiteral("NOT claimNumber in (%@)"));
     EXPECT_EQ((equal && notIn).predicateFormat(), QStringLiteral("claimNumber == %@ AND NOT claimNumber in (%@)"));
 }
+
+TEST_F(PredicateTest, TheNearestUnsavedChangeDecidesWhatMatches)
+{
+    fill();
+    auto context = child();
+    context->performAndWait([&] {
+        FetchRequest request(QStringLiteral("Book"));
+        request.predicate = Predicate::equal(QStringLiteral("title"), QStringLiteral("B"));
+        auto b = context->execute(request);
+        ASSERT_EQ(b.size(), 1u);
+        b.front()->setValue(QStringLiteral("title"), QStringLiteral("A"));
+    });
+    EXPECT_EQ(matching(context, Predicate::equal(QStringLiteral("title"), QStringLiteral("A"))), QStringList({"A", "A"}));
+    EXPECT_EQ(matching(context, Predicate::equal(QStringLiteral("title"), QStringLiteral("B"))), QStringList());
+    EXPECT_EQ(matching(main, Predicate::equal(QStringLiteral("title"), QStringLiteral("B"))), QStringList{"B"});
+    // Once saved into the parent, the parent agrees.
+    context->performAndWait([&] { ASSERT_TRUE(context->save()); });
+    EXPECT_EQ(matching(main, Predicate::equal(QStringLiteral("title"), QStringLiteral("A"))), QStringList({"A", "A"}));
+    EXPECT_EQ(matching(main, Predicate::equal(QStringLiteral("pages"), 5.0)), QStringList({"A", "C"}));
+}
