@@ -18,7 +18,8 @@ const Bundle &Bundle::main()
 
 std::optional<QString> Bundle::pathForResource(const QString &name, const QString &type) const
 {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
+    // Neither part may step out of the bundle's folder.
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || type.contains(QLatin1String("..")))
         return std::nullopt;
     QString path = QStringLiteral(":/%1/%2").arg(m_name, name);
     if (!type.isEmpty())

@@ -4,15 +4,18 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QSettings;
 
 namespace platform {
 
-// The standard user defaults: an INI file in the app's data folder, over QSettings.
+// The standard user defaults: an INI file in the app's data folder, over QSettings. Safe to use
+// from any thread. Changes reach the file on synchronize() and when the object goes.
 class UserDefaults {
 public:
+    // "UserDefaults.ini" in QStandardPaths::AppDataLocation (needs the application's name set).
     static UserDefaults &standard();
     // A store in a file of the caller's choosing (tests).
     explicit UserDefaults(const QString &iniFile);
@@ -31,6 +34,9 @@ public:
     void synchronize();
 
 private:
+    std::optional<QVariant> value(const QString &key) const;
+
+    mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -1,0 +1,80 @@
+#include "dispatch/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+int poolPriority(QueuePriority priority)
+{
+    switch (priority) {
+    case QueuePriority::UserInteractive: return 4;
+    case QueuePriority::UserInitiated: return 3;
+    case QueuePriority::Default: return 2;
+    case QueuePriority::Utility: return 1;
+    case QueuePriority::Background: return 0;
+    }
+    return 2;
+}
+
+int milliseconds(double seconds)
+{
+    const double ms = std::ceil(seconds * 1000.0);
+    if (!(ms < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(ms);
+}
+
+} // namespace
+
+void MainQueue::async(std::function<void()> work)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || !work) {
+        // Before the application exists or after it has gone there is no main queue to run on.
+        if (work)
+            qWarning("MainQueue: no application object; work dropped");
+        return;
+    }
+    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+}
+
+void MainQueue::after(double seconds, std::function<void()> work)
+{
+    if (!(seconds > 0)) {
+        async(std::move(work));
+        return;
+    }
+    // Timers belong to the thread that starts them, so the timer is started on the main thread.
+    const int delay = milliseconds(seconds);
+    auto start = [delay, work = std::move(work)]() mutable {
+        QTimer::singleShot(delay, Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
+    };
+    if (isCurrent())
+        start();
+    else
+        async(std::move(start));
+}
+
+bool MainQueue::isCurrent()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+void GlobalQueue::async(QueuePriority priority, std::function<void()> work)
+{
+    if (!work)
+        return;
+    QThreadPool::globalInstance()->start(std::move(work), poolPriority(priority));
+}
+
+} // namespace platform

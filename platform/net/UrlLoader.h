@@ -1,0 +1,58 @@
+#pragma once
+
+#include "net/HttpHeaders.h"
+#include "net/UrlProtocol.h"
+#include "net/UrlRequest.h"
+
+#include <memory>
+
+namespace platform {
+
+class CookieStore;
+class UrlCache;
+
+// How loads behave; a session fills it from its configuration.
+struct UrlLoadOptions {
+    // Seconds without any progress before the load fails with TimedOut (a request's own
+    // timeoutInterval, when not 0, wins).
+    double timeoutIntervalForRequest = 60;
+    // Seconds the whole load may take, redirects included.
+    double timeoutIntervalForResource = 7 * 24 * 3600;
+    // Added to requests that go to the network when the request has no field of that name.
+    HttpHeaders additionalHeaders;
+    // Whether cookies of CookieStore::shared() are sent and Set-Cookie answers stored there
+    // (a request's httpShouldHandleCookies must also allow it).
+    bool handleCookies = true;
+    // The cookie jar to use; null: CookieStore::shared().
+    CookieStore *cookieStore = nullptr;
+    // Whether the URL cache answers and keeps answers; the cache used is `urlCache` or, when null,
+    // UrlCache::shared() at the time of the load.
+    bool useUrlCache = true;
+    std::shared_ptr<UrlCache> urlCache;
+    // Whether the registered protocol classes are asked (the shared session and the web bridge
+    // ask them; other sessions go straight to the network).
+    bool consultRegisteredProtocols = true;
+};
+
+// A running load; cancel() ends it: a protocol that runs it is stopped, the transfer is dropped,
+// and the client hears nothing more (no failure either).
+class UrlLoad {
+public:
+    virtual ~UrlLoad();
+    virtual void cancel() = 0;
+    // True once the client has had its finish or failure, or the load was cancelled.
+    virtual bool isDone() const = 0;
+};
+
+// The URL-loading system: asks the registered protocol classes in order (can-init, then the
+// chosen class's canonical request) and lets the first that accepts load the request; a request
+// no protocol takes goes to the cache and the network (libcurl). What a protocol answers with a
+// storage policy other than NotAllowed is kept in the URL cache. The client receives the answer
+// streamed (see UrlProtocolClient); the first call may arrive before start() returns.
+class UrlLoader {
+public:
+    static std::shared_ptr<UrlLoad> start(const UrlRequest &request, std::shared_ptr<UrlProtocolClient> client,
+                                          const UrlLoadOptions &options = {});
+};
+
+} // namespace platform

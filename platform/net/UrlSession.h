@@ -1,0 +1,104 @@
+#pragma once
+
+#include "net/HttpHeaders.h"
+#include "net/HttpResponse.h"
+#include "net/MultipartFormData.h"
+#include "net/NetError.h"
+#include "net/UrlRequest.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class OperationQueue;
+class UrlCache;
+
+struct UrlSessionConfiguration {
+    // Platform defaults: 60 s request time-out, 7 days resource time-out, no additional headers,
+    // cookies handled, the shared URL cache, registered protocols not asked.
+    static UrlSessionConfiguration defaultSessionConfiguration();
+
+    double timeoutIntervalForRequest = 60;
+    double timeoutIntervalForResource = 7 * 24 * 3600;
+    // Added to each request that has no field of that name.
+    HttpHeaders httpAdditionalHeaders;
+    UrlRequestCachePolicy requestCachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;
+    bool httpShouldSetCookies = true;
+    // Null: UrlCache::shared().
+    std::shared_ptr<UrlCache> urlCache;
+    bool useUrlCache = true;
+    // Whether the process-wide protocol classes are asked for this session's requests; true for
+    // the shared session.
+    bool consultRegisteredProtocols = false;
+};
+
+// Where a session runs its completion handlers.
+class DelegateQueue {
+public:
+    static DelegateQueue mainQueue();
+    static DelegateQueue operationQueue(std::shared_ptr<OperationQueue> queue);
+    // A serial operation queue of its own.
+    static DelegateQueue serialQueue(const QString &name);
+
+    void async(std::function<void()> work) const;
+
+private:
+    std::shared_ptr<OperationQueue> m_queue; // null: the main queue
+};
+
+using DataTaskCompletion = std::function<void(std::optional<QByteArray> data, std::optional<HttpResponse> response,
+                                              std::optional<NetError> error)>;
+
+// One request of a session. Made suspended; resume() starts it. The completion runs exactly once
+// on the session's delegate queue: with the body (possibly empty) and the response on success
+// (any HTTP status), or with the error alone (a cancelled task: Cancelled).
+class UrlSessionTask {
+public:
+    enum class State { Running = 0, Suspended = 1, Canceling = 2, Completed = 3 };
+
+    virtual ~UrlSessionTask();
+    virtual quint64 taskIdentifier() const = 0;
+    virtual UrlRequest originalRequest() const = 0;
+    virtual State state() const = 0;
+    // The response once it arrived.
+    virtual std::optional<HttpResponse> response() const = 0;
+    virtual std::optional<NetError> error() const = 0;
+    virtual void resume() = 0;
+    virtual void cancel() = 0;
+};
+using UrlSessionDataTask = UrlSessionTask;
+
+class UrlSession {
+public:
+    // The process-wide session: default configuration that asks the registered protocols, its
+    // completions on a serial queue of its own (never the main thread).
+    static std::shared_ptr<UrlSession> shared();
+    // delegateQueue none: a serial queue of its own.
+    static std::shared_ptr<UrlSession> create(const UrlSessionConfiguration &configuration,
+                                              std::optional<DelegateQueue> delegateQueue = {});
+    virtual ~UrlSession();
+
+    virtual UrlSessionConfiguration configuration() const = 0;
+    // Applies to tasks made afterwards (the app sets the shared session's time-outs at launch).
+    virtual void setConfiguration(const UrlSessionConfiguration &configuration) = 0;
+
+    virtual std::shared_ptr<UrlSessionTask> dataTask(const UrlRequest &request, DataTaskCompletion completion) = 0;
+    std::shared_ptr<UrlSessionTask> dataTask(const QUrl &url, DataTaskCompletion completion);
+    // Sends `body` as the request's body; the request's method is kept (POST when it was GET).
+    virtual std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const QByteArray &body,
+                                                       DataTaskCompletion completion) = 0;
+    // The multipart body with its Content-Type header.
+    std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const MultipartFormData &form,
+                                               DataTaskCompletion completion);
+
+    // Cancels every task of the session that has not completed.
+    virtual void invalidateAndCancel() = 0;
+};
+
+} // namespace platform

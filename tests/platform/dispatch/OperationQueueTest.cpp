@@ -1,0 +1,173 @@
+#include <dispatch/OperationQueue.h>
+#include <dispatch/Semaphore.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Counts how many operations run at once.
+struct Overlap {
+    std::atomic_int now{0};
+    std::atomic_int peak{0};
+    void enter()
+    {
+        const int value = ++now;
+        int seen = peak;
+        while (value > seen && !peak.compare_exchange_weak(seen, value)) {
+        }
+    }
+    void leave() { --now; }
+};
+
+} // namespace
+
+TEST(OperationQueue, SerialQueueRunsOneAtATimeInOrder)
+{
+    OperationQueue queue(QStringLiteral("serial"));
+    EXPECT_EQ(queue.name(), QStringLiteral("serial"));
+    queue.setMaxConcurrentOperationCount(1);
+    Overlap overlap;
+    std::mutex mutex;
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) {
+        queue.addOperation([&, i] {
+            overlap.enter();
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(i);
+            }
+            overlap.leave();
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(queue.operationCount(), 0);
+    EXPECT_EQ(overlap.peak, 1);
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+TEST(OperationQueue, ConcurrentQueueRunsUpToItsLimitTogether)
+{
+    constexpr int kLimit = 3;
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(kLimit);
+    EXPECT_EQ(queue.maxConcurrentOperationCount(), kLimit);
+    Overlap overlap;
+    Semaphore allIn;
+    std::atomic_int arrived{0};
+    for (int i = 0; i < 4 * kLimit; ++i) {
+        queue.addOperation([&] {
+            overlap.enter();
+            // The first kLimit operations meet here, which proves they run at the same time.
+            const int arrival = ++arrived;
+            if (arrival == kLimit) {
+                for (int j = 0; j < kLimit; ++j)
+                    allIn.signal();
+            }
+            if (arrival <= kLimit)
+                allIn.wait(5.0);
+            overlap.leave();
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(overlap.peak, kLimit);
+    EXPECT_EQ(arrived, 4 * kLimit);
+}
+
+TEST(OperationQueue, SuspendedQueueStartsNothingUntilResumed)
+{
+    OperationQueue queue;
+    queue.setSuspended(true);
+    EXPECT_TRUE(queue.isSuspended());
+    std::atomic_int ran{0};
+    for (int i = 0; i < 5; ++i)
+        queue.addOperation([&] { ++ran; });
+    EXPECT_EQ(queue.operationCount(), 5);
+    EXPECT_EQ(ran, 0);
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, 5);
+    EXPECT_EQ(queue.operationCount(), 0);
+}
+
+TEST(OperationQueue, CancelAllSkipsWaitingOperationsAndTellsTheRunningOne)
+{
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(1);
+    Semaphore started;
+    Semaphore release;
+    auto running = std::make_shared<BlockOperation>([&] {
+        started.signal();
+        release.wait();
+    });
+    std::atomic_int waitingRan{0};
+    queue.addOperation(running);
+    std::vector<std::shared_ptr<Operation>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_shared<BlockOperation>([&] { ++waitingRan; }));
+        queue.addOperation(waiting.back());
+    }
+    ASSERT_TRUE(started.wait(5.0));
+    EXPECT_TRUE(running->isExecuting());
+    EXPECT_EQ(queue.operationCount(), 4);
+
+    queue.cancelAllOperations();
+    EXPECT_TRUE(running->isCancelled());
+    EXPECT_EQ(queue.operationCount(), 1);
+    release.signal();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(waitingRan, 0);
+    EXPECT_TRUE(running->isFinished());
+    for (const auto &operation : waiting)
+        EXPECT_TRUE(operation->isCancelled() && operation->isFinished());
+
+    // An operation cancelled before it starts is skipped; the queue goes on afterwards.
+    auto early = std::make_shared<BlockOperation>([&] { ++waitingRan; });
+    early->cancel();
+    queue.addOperation(early);
+    queue.addOperation([&] { waitingRan += 10; });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(waitingRan, 10);
+}
+
+TEST(OperationQueue, OperationsMayAddToTheirOwnQueue)
+{
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(1);
+    std::vector<int> order;
+    queue.addOperation([&] {
+        order.push_back(1);
+        queue.addOperation([&] { order.push_back(3); });
+        order.push_back(2);
+    });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(OperationQueue, DestructionWaitsForTheRunningOperationAndDropsTheRest)
+{
+    Semaphore started;
+    std::atomic_bool finished{false};
+    std::atomic_int laterRan{0};
+    {
+        OperationQueue queue;
+        queue.setMaxConcurrentOperationCount(1);
+        queue.addOperation([&] {
+            started.signal();
+            // Keep running for a little while so that the destructor has to wait.
+            Semaphore().wait(0.1);
+            finished = true;
+        });
+        for (int i = 0; i < 10; ++i)
+            queue.addOperation([&] { ++laterRan; });
+        ASSERT_TRUE(started.wait(5.0));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(laterRan, 0);
+}
