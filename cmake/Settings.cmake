@@ -18,6 +18,12 @@ svk_setting(WEB_HOST "www.solvarkin.no" "www.solvarkin.test"
   "Host name of the insurer's public web site (begins with www.)")
 svk_setting(EXCHANGE_RATE_URL "https://valuta.solvarkin.no/" "https://valuta.solvarkin.test/"
   "Address of the exchange-rate service")
+svk_setting(BANK_APP_STORE_URL "itms-apps://apps.apple.com/no/app/solvarkin-bank/id1000000000"
+  "itms-apps://apps.apple.com/no/app/solvarkin-bank/id1000000000"
+  "Store page of the insurer's bank app, opened when the bank app is not installed")
+svk_setting(ANALYTICS_ENDPOINT "https://analytics.solvarkin.no/matomo.php" "https://www.solvarkin.test/matomo.php"
+  "Bulk tracking endpoint of the usage-analytics service (Matomo HTTP tracking API)")
+svk_setting(ANALYTICS_SITE_ID "1" "1" "Site id of the app at the usage-analytics service")
 
 set(SVK_SANDBOX_CA_DIR "${CMAKE_BINARY_DIR}/sandbox-ca" CACHE PATH
   "Folder with the sandbox's certificate authority (made by scripts/setup)")

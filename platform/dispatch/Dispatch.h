@@ -5,6 +5,7 @@
 namespace platform {
 
 // The main queue: work posted here runs on the Qt GUI thread, in order, from the event loop.
+// Usable from any thread; work posted while no application object exists is dropped with a warning.
 class MainQueue {
 public:
     static void async(std::function<void()> work);

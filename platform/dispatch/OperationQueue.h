@@ -42,9 +42,13 @@ private:
 
 // Runs operations on worker threads, in the order added, at most `maxConcurrentOperationCount`
 // at a time (1: a serial queue). Suspending stops new operations from starting; running ones go on.
+// Each queue has worker threads of its own, so operations may block. Neither the destructor nor
+// waitUntilAllOperationsAreFinished() may be called from one of the queue's own operations, and
+// waiting on a suspended queue that holds operations waits until it is resumed.
 class OperationQueue {
 public:
-    static constexpr int kDefaultMaxConcurrentOperationCount = -1; // as many as the pool allows
+    // As many as the queue's threads allow (at least 4); setting a count below 1 restores it.
+    static constexpr int kDefaultMaxConcurrentOperationCount = -1;
 
     explicit OperationQueue(QString name = {});
     ~OperationQueue(); // cancels what has not started and waits for what runs
@@ -56,11 +60,13 @@ public:
     int maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(int count);
 
+    // An operation that has already run or runs elsewhere is not added again.
     void addOperation(std::shared_ptr<Operation> operation);
     void addOperation(std::function<void()> block);
 
     bool isSuspended() const;
     void setSuspended(bool suspended);
+    // Waiting operations are cancelled and dropped; running ones are cancelled and run on.
     void cancelAllOperations();
     // Operations added and not yet finished (running ones included).
     int operationCount() const;

@@ -1,0 +1,60 @@
+#include "shell/VersionNumbers.h"
+
+#include "shell/Constants.h"
+#include "shell/SemanticVersion.h"
+
+#include <bundle/Bundle.h>
+#include <defaults/UserDefaults.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace svk {
+
+namespace {
+const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
+}
+
+std::optional<QString> AppVersion::current()
+{
+    return current(platform::Bundle::main());
+}
+
+std::optional<QString> AppVersion::current(const platform::Bundle &bundle)
+{
+    const auto data = bundle.dataForResource(QStringLiteral("BundleInfo"), QStringLiteral("json"));
+    if (!data)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonValue value = document.object().value(shortVersionKey);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool DatabaseVersion::isCurrent()
+{
+    return isCurrent(platform::UserDefaults::standard(), platform::Bundle::main());
+}
+
+bool DatabaseVersion::isCurrent(const platform::UserDefaults &defaults, const platform::Bundle &bundle)
+{
+    const auto stored = defaults.stringForKey(QString::fromLatin1(Constants::UserDefaultsKeys::MIGRATE));
+    if (!stored)
+        return false;
+    const auto appVersion = AppVersion::current(bundle);
+    if (!appVersion)
+        return false;
+    return *stored == *appVersion;
+}
+
+bool VersionNumber::isNewer(const QString &version, const QString &other)
+{
+    const auto left = SemanticVersion::parse(version);
+    const auto right = SemanticVersion::parse(other);
+    return left && right && *left > *right;
+}
+
+} // namespace svk

@@ -1,0 +1,67 @@
+#include "analytics/EventQueue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace platform::analytics {
+
+EventQueue::EventQueue(const QString &databasePath)
+{
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    m_database = std::make_unique<SQLite::Database>(databasePath.toStdString(),
+                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    m_database->setBusyTimeout(5000);
+    m_database->exec("PRAGMA journal_mode=WAL");
+    m_database->exec("CREATE TABLE IF NOT EXISTS tracking_requests ("
+                     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "request TEXT NOT NULL, "
+                     "created_at INTEGER NOT NULL)");
+}
+
+EventQueue::~EventQueue() = default;
+
+void EventQueue::append(const QString &request)
+{
+    std::lock_guard lock(m_mutex);
+    SQLite::Statement insert(*m_database, "INSERT INTO tracking_requests (request, created_at) VALUES (?, ?)");
+    insert.bind(1, request.toStdString());
+    insert.bind(2, static_cast<int64_t>(QDateTime::currentSecsSinceEpoch()));
+    insert.exec();
+}
+
+QList<EventQueue::Entry> EventQueue::oldest(int limit) const
+{
+    std::lock_guard lock(m_mutex);
+    SQLite::Statement select(*m_database, "SELECT id, request FROM tracking_requests ORDER BY id LIMIT ?");
+    select.bind(1, limit);
+    QList<Entry> entries;
+    while (select.executeStep())
+        entries.append({select.getColumn(0).getInt64(), QString::fromStdString(select.getColumn(1).getString())});
+    return entries;
+}
+
+void EventQueue::remove(const QList<qint64> &ids)
+{
+    std::lock_guard lock(m_mutex);
+    SQLite::Transaction transaction(*m_database);
+    SQLite::Statement erase(*m_database, "DELETE FROM tracking_requests WHERE id = ?");
+    for (qint64 id : ids) {
+        erase.bind(1, static_cast<int64_t>(id));
+        erase.exec();
+        erase.reset();
+    }
+    transaction.commit();
+}
+
+qint64 EventQueue::count() const
+{
+    std::lock_guard lock(m_mutex);
+    SQLite::Statement select(*m_database, "SELECT COUNT(*) FROM tracking_requests");
+    select.executeStep();
+    return select.getColumn(0).getInt64();
+}
+
+} // namespace platform::analytics

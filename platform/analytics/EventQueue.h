@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace SQLite {
+class Database;
+}
+
+namespace platform::analytics {
+
+// The tracking requests not yet accepted by the service, oldest first, in a SQLite file so that they
+// survive a restart and a time without network. Safe to use from several threads.
+class EventQueue {
+public:
+    struct Entry {
+        qint64 id = 0;
+        QString request;
+    };
+
+    // Opens (and creates) the database file; its folder is created when missing.
+    explicit EventQueue(const QString &databasePath);
+    ~EventQueue();
+
+    void append(const QString &request);
+    QList<Entry> oldest(int limit) const;
+    // Removes the entries with these ids, all or none.
+    void remove(const QList<qint64> &ids);
+    qint64 count() const;
+
+private:
+    std::unique_ptr<SQLite::Database> m_database;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace platform::analytics
