@@ -1,6 +1,6 @@
 #include "session/RequestClassification.h"
 
-#include "session/SessionAddresses.h"
+#include "shell/Constants.h"
 
 #include <QStringList>
 
@@ -24,6 +24,13 @@ QStringList pathSegments(const QUrl &url)
     return url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// "https://" and the exchange-rate service's host, without a closing "/".
+const QString &exchangeRateBaseUrl()
+{
+    static const QString base = QStringLiteral("https://") + QUrl(Constants::URLs::EXCHANGE_RATES()).host();
+    return base;
+}
+
 } // namespace
 
 bool cachable(const QUrl &url, const QString &method)
@@ -31,12 +38,12 @@ bool cachable(const QUrl &url, const QString &method)
     if (url.isEmpty())
         return false;
     const QString address = absoluteString(url);
-    if (!beginsWith(address, SessionAddresses::baseUrl()) && !beginsWith(address, SessionAddresses::exchangeRateBaseUrl()))
+    if (!beginsWith(address, Constants::URLs::BASE()) && !beginsWith(address, exchangeRateBaseUrl()))
         return false;
     const QString upper = method.toUpper();
     if (upper != QLatin1String("GET") && upper != QLatin1String("HEAD"))
         return false;
-    if (beginsWith(address, SessionAddresses::loginServicePrefix()))
+    if (beginsWith(address, Constants::URLs::EAI()))
         return false;
     if (!url.hasQuery())
         return true;
@@ -60,12 +67,12 @@ bool isRequestToStaticResource(const QUrl &url)
 
 bool isFrontPage(const QUrl &url)
 {
-    return !url.isEmpty() && absoluteString(url) == SessionAddresses::baseUrl();
+    return !url.isEmpty() && absoluteString(url) == Constants::URLs::BASE();
 }
 
 bool isTrustedDomain(const QUrl &url)
 {
-    return !url.isEmpty() && beginsWith(absoluteString(url), SessionAddresses::baseUrl());
+    return !url.isEmpty() && beginsWith(absoluteString(url), Constants::URLs::BASE());
 }
 
 bool isUrlEqualToIpWebForsikringer(const QUrl &url)

@@ -1,14 +1,13 @@
 #include <session/RequestClassification.h>
-#include <session/SessionAddresses.h>
+#include <shell/Constants.h>
 
 #include <gtest/gtest.h>
 
 namespace rc = svk::RequestClassification;
-using svk::SessionAddresses::baseUrl;
-using svk::SessionAddresses::exchangeRateBaseUrl;
+using svk::Constants::URLs::BASE;
 
 namespace {
-QUrl web(const QString &path) { return QUrl(baseUrl() + path); }
+QUrl web(const QString &path) { return QUrl(BASE() + path); }
 } // namespace
 
 TEST(RequestClassification, Cachable)
@@ -29,7 +28,7 @@ TEST(RequestClassification, Cachable)
         {web("eai/"), "GET", false},
         {web("ip-web/ping?TAM_OP=login_success&x=1"), "GET", false},
         {web("TAM_OP=login_success/side"), "GET", true},
-        {QUrl(exchangeRateBaseUrl() + "/kurser?valuta=EUR"), "GET", true},
+        {QUrl(svk::Constants::URLs::EXCHANGE_RATES() + "/kurser?valuta=EUR"), "GET", true},
         {QUrl("https://annen.example/side"), "GET", false},
         {QUrl("data:text/html,hei"), "GET", false},
         {QUrl(), "GET", false},
@@ -40,10 +39,10 @@ TEST(RequestClassification, Cachable)
 
 TEST(RequestClassification, AddressQuestions)
 {
-    EXPECT_TRUE(rc::isFrontPage(QUrl(baseUrl())));
+    EXPECT_TRUE(rc::isFrontPage(QUrl(BASE())));
     for (const char *notFront : {"?a=1", "#top", "side"})
         EXPECT_FALSE(rc::isFrontPage(web(notFront))) << notFront;
-    EXPECT_FALSE(rc::isFrontPage(QUrl(baseUrl().chopped(1))));
+    EXPECT_FALSE(rc::isFrontPage(QUrl(BASE().chopped(1))));
 
     EXPECT_TRUE(rc::isLoginSuccessPage(web("ip-web/forsikringer")));
     EXPECT_TRUE(rc::isLoginSuccessPage(web("ip-web/forsikringer/ping?Applikasjon=INTERNETT")));
