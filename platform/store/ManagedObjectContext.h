@@ -1,0 +1,148 @@
+#pragma once
+
+#include "store/FetchRequest.h"
+#include "store/ManagedObject.h"
+#include "store/ObjectID.h"
+#include "store/StoreError.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class PersistentStoreCoordinator;
+class SerialQueue;
+
+enum class ConcurrencyType {
+    MainQueue,    // belongs to the main queue
+    PrivateQueue, // has its own serial queue; use it through perform/performAndWait
+};
+
+// What a save or a child's save changed in a context.
+struct ObjectsDidChange {
+    std::vector<ObjectID> inserted;
+    std::vector<ObjectID> updated;
+    std::vector<ObjectID> deleted;
+    bool isEmpty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
+};
+
+// A scratch pad of objects over a coordinator or over a parent context. Saving a child context
+// moves its changes into the parent; saving a context on the coordinator writes its changes to the
+// store in one transaction. Each object has one instance per context. Fetches see the context's
+// own unsaved changes and those of its parents.
+//
+// Work with a context and its objects on its queue: the main thread for a main-queue context,
+// inside perform/performAndWait for a private-queue one. The context also locks itself, so a
+// child's save can reach into its parent from the child's queue.
+class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectContext> {
+public:
+    static std::shared_ptr<ManagedObjectContext> create(ConcurrencyType type);
+    ~ManagedObjectContext();
+    ManagedObjectContext(const ManagedObjectContext &) = delete;
+    ManagedObjectContext &operator=(const ManagedObjectContext &) = delete;
+
+    ConcurrencyType concurrencyType() const { return m_type; }
+    void setPersistentStoreCoordinator(std::shared_ptr<PersistentStoreCoordinator> coordinator);
+    // The coordinator of this context or of its nearest ancestor.
+    std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator() const;
+    void setParentContext(std::shared_ptr<ManagedObjectContext> parent);
+    std::shared_ptr<ManagedObjectContext> parentContext() const { return m_parent; }
+
+    // Runs `block` on the context's queue later (in order).
+    void perform(std::function<void()> block);
+    // Runs `block` on the context's queue and returns when it has run; runs it at once when
+    // called on that queue already.
+    void performAndWait(const std::function<void()> &block);
+
+    std::shared_ptr<ManagedObject> insertNewObject(const QString &entityName);
+    template <typename T>
+    std::shared_ptr<T> insertNewObject(const QString &entityName)
+    {
+        return std::dynamic_pointer_cast<T>(insertNewObject(entityName));
+    }
+    // Marks the object deleted and applies the delete rules of its relationships.
+    void deleteObject(const std::shared_ptr<ManagedObject> &object);
+
+    // Objects matching the request, in the sort order; an empty list with `error` set on failure.
+    std::vector<std::shared_ptr<ManagedObject>> execute(const FetchRequest &request, StoreError *error = nullptr);
+    // The same, with a failure told apart from an empty result.
+    std::optional<std::vector<std::shared_ptr<ManagedObject>>> fetch(const FetchRequest &request,
+                                                                     StoreError *error = nullptr);
+    // The number of rows deleted, or nothing on failure. See BatchDeleteRequest.
+    std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);
+    // This context's instance of the object, loaded when needed; null when it does not exist
+    // (or is deleted) as this context sees it.
+    std::shared_ptr<ManagedObject> existingObject(const ObjectID &id, StoreError *error = nullptr);
+
+    bool hasChanges() const;
+    std::vector<std::shared_ptr<ManagedObject>> registeredObjects() const;
+    std::vector<std::shared_ptr<ManagedObject>> insertedObjects() const;
+    std::vector<std::shared_ptr<ManagedObject>> updatedObjects() const;
+    std::vector<std::shared_ptr<ManagedObject>> deletedObjects() const;
+
+    // Validates and saves; on failure the changes stay in the context.
+    bool save(StoreError *error = nullptr);
+    // Forgets every registered object and every unsaved change.
+    void reset();
+
+    // Called on the context's queue after a save, or after a child's save brought changes in.
+    using ChangeObserver = std::function<void(const ObjectsDidChange &)>;
+    int addObjectsDidChangeObserver(ChangeObserver observer);
+    void removeObjectsDidChangeObserver(int token);
+
+private:
+    friend class ManagedObject;
+
+    // An object changed and not yet saved, in this context or a parent.
+    struct Pending {
+        const EntityDescription *entity = nullptr;
+        bool deleted = false;
+        std::shared_ptr<ManagedObject> source; // the changed instance (read it under its lock)
+        qint64 version = 0;
+    };
+
+    explicit ManagedObjectContext(ConcurrencyType type);
+
+    bool isOnQueue() const;
+    std::shared_ptr<ManagedObject> objectFor(const ObjectID &id, StoreError *error);
+    std::shared_ptr<ManagedObject> registerObject(const EntityDescription *entity, const ObjectID &id,
+                                                  std::vector<QVariant> values, qint64 version);
+    std::optional<Pending> pendingFor(const ObjectID &id) const;
+    void collectPending(const EntityDescription *root, QHash<ObjectID, Pending> &out) const;
+    struct Compiled;
+    bool compile(const EntityDescription *entity, const Predicate::Node &node, Compiled &out, StoreError *error) const;
+    bool evaluate(const Compiled &predicate, ManagedObject &object);
+    void relink(ManagedObject &source, const PropertyInfo *toOne, const QVariant &before, const QVariant &after);
+    void markToManyLoaded(ManagedObject &object);
+    void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
+    static std::vector<QVariant> valuesOf(const ManagedObject &source);
+    std::vector<std::shared_ptr<ManagedObject>> destinations(const ManagedObject &object, const PropertyInfo *toMany);
+    void noteUpdated(ManagedObject &object);
+    bool validate(StoreError *error);
+    void absorb(ManagedObjectContext &child, ObjectsDidChange &changes);
+    void notify(const ObjectsDidChange &changes);
+    void clearChanges();
+
+    ConcurrencyType m_type;
+    std::shared_ptr<std::recursive_mutex> m_lock;
+    std::shared_ptr<SerialQueue> m_queue; // PrivateQueue only
+    std::shared_ptr<PersistentStoreCoordinator> m_coordinator;
+    std::shared_ptr<ManagedObjectContext> m_parent;
+
+    QHash<ObjectID, std::shared_ptr<ManagedObject>> m_registered;
+    QSet<ObjectID> m_inserted;
+    QSet<ObjectID> m_updated;
+    QSet<ObjectID> m_deleted;
+    ObjectsDidChange m_unnotified; // local changes not yet told to observers
+
+    QHash<int, ChangeObserver> m_observers;
+    int m_nextObserver = 1;
+};
+
+} // namespace platform

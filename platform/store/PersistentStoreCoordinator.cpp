@@ -1,0 +1,477 @@
+#include "store/PersistentStoreCoordinator.h"
+
+#include "store/KeyPath.h"
+#include "store/StoredValue.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <QSet>
+
+namespace platform {
+
+using keypath::quoted;
+
+namespace {
+
+QString columnType(const PropertyInfo *info)
+{
+    if (info->kind == PropertyInfo::Kind::ToOne)
+        return QStringLiteral("INTEGER");
+    switch (info->attribute->type) {
+    case AttributeType::String:
+    case AttributeType::Transformable:
+        return QStringLiteral("TEXT");
+    case AttributeType::Integer:
+    case AttributeType::Boolean:
+    case AttributeType::Date:
+        return QStringLiteral("INTEGER");
+    case AttributeType::Double:
+        return QStringLiteral("REAL");
+    case AttributeType::Binary:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        break;
+    case QMetaType::Double:
+        statement.bind(index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        statement.bind(index, bytes.constData(), int(bytes.size()));
+        break;
+    }
+    default:
+        statement.bind(index, value.toString().toStdString());
+        break;
+    }
+}
+
+void bindAll(SQLite::Statement &statement, const QVariantList &binds, int first = 1)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        bindValue(statement, first + i, binds[i]);
+}
+
+QVariant readColumn(const SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_TEXT: {
+        const char *text = column.getText();
+        return QString::fromUtf8(text, column.getBytes());
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(column.getBlob());
+        return QByteArray(data, column.getBytes());
+    }
+    default:
+        return {};
+    }
+}
+
+QString readText(const SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+StoreError sqliteError(const SQLite::Exception &exception)
+{
+    return {StoreError::Kind::Sqlite, exception.getErrorCode(), QString::fromUtf8(exception.what())};
+}
+
+QString entityFilter(const EntityDescription *entity, QVariantList &binds)
+{
+    // The whole table needs no filter; otherwise the rows of this entity and those below it.
+    if (entity == entity->rootEntity() && entity->hierarchy().size() == entity->rootEntity()->hierarchy().size())
+        return QStringLiteral("1");
+    QString marks;
+    for (const EntityDescription *member : entity->hierarchy()) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        binds << member->name();
+    }
+    return QStringLiteral("t0._entity IN (%1)").arg(marks);
+}
+
+QString selectColumns(const EntityDescription *root)
+{
+    QString columns = QStringLiteral("t0._pk, t0._entity, t0._version");
+    for (const PropertyInfo *column : root->columns())
+        columns += QStringLiteral(", t0.") + quoted(column->column);
+    return columns;
+}
+
+} // namespace
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
+    : m_model(std::move(model))
+{
+}
+
+PersistentStoreCoordinator::~PersistentStoreCoordinator()
+{
+    close();
+}
+
+bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_db) {
+        if (error)
+            *error = {StoreError::Kind::NoStore, 0, QStringLiteral("The coordinator has a store already")};
+        return false;
+    }
+    try {
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        m_db->setBusyTimeout(5000);
+        m_db->exec("PRAGMA journal_mode = WAL");
+        m_db->exec("PRAGMA synchronous = NORMAL");
+        m_path = path;
+        if (!migrate(error)) {
+            m_statements.clear();
+            m_db.reset();
+            return false;
+        }
+    } catch (const SQLite::Exception &exception) {
+        m_statements.clear();
+        m_db.reset();
+        if (error)
+            *error = sqliteError(exception);
+        return false;
+    }
+    return true;
+}
+
+bool PersistentStoreCoordinator::migrate(StoreError *error)
+{
+    SQLite::Transaction transaction(*m_db);
+    for (const EntityDescription *root : m_model->rootEntities()) {
+        const QString table = quoted(root->name());
+        m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (_pk INTEGER PRIMARY KEY, _entity TEXT NOT NULL, "
+                                  "_version INTEGER NOT NULL DEFAULT 1)")
+                       .arg(table)
+                       .toStdString());
+        QSet<QString> existing;
+        {
+            SQLite::Statement info(*m_db, QStringLiteral("PRAGMA table_info(%1)").arg(table).toStdString());
+            while (info.executeStep())
+                existing.insert(QString::fromUtf8(info.getColumn(1).getText()));
+        }
+        for (const PropertyInfo *column : root->columns()) {
+            if (!existing.contains(column->column)) {
+                m_db->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(table, quoted(column->column), columnType(column))
+                               .toStdString());
+                // Rows written before the attribute existed get its default.
+                if (column->attribute && column->attribute->defaultValue.isValid()) {
+                    QVariantList binds;
+                    binds << storedvalue::fromAttribute(column->attribute->type, column->attribute->defaultValue);
+                    QString owners;
+                    for (const EntityDescription *member : column->owner->hierarchy()) {
+                        owners += owners.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                        binds << member->name();
+                    }
+                    SQLite::Statement fill(*m_db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE _entity IN (%3)")
+                                                      .arg(table, quoted(column->column), owners)
+                                                      .toStdString());
+                    bindAll(fill, binds);
+                    fill.exec();
+                }
+            }
+            const bool indexed = column->kind == PropertyInfo::Kind::ToOne || column->attribute->indexed;
+            if (indexed)
+                m_db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                               .arg(quoted(root->name() + QStringLiteral("_") + column->column), table,
+                                    quoted(column->column))
+                               .toStdString());
+        }
+        SQLite::Statement maxPk(*m_db, QStringLiteral("SELECT ifnull(max(_pk), 0) FROM %1").arg(table).toStdString());
+        maxPk.executeStep();
+        m_lastPk.insert(root, maxPk.getColumn(0).getInt64());
+    }
+    transaction.commit();
+    Q_UNUSED(error);
+    return true;
+}
+
+QString PersistentStoreCoordinator::storePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_path;
+}
+
+void PersistentStoreCoordinator::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_statements.clear();
+    m_db.reset();
+}
+
+bool PersistentStoreCoordinator::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db != nullptr;
+}
+
+bool PersistentStoreCoordinator::requireOpen(StoreError *error) const
+{
+    if (m_db)
+        return true;
+    if (error)
+        *error = {StoreError::Kind::NoStore, 0, QStringLiteral("The store is not open")};
+    return false;
+}
+
+SQLite::Statement &PersistentStoreCoordinator::statement(const QString &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        found = m_statements.insert(sql, std::make_shared<SQLite::Statement>(*m_db, sql.toStdString()));
+    SQLite::Statement &statement = **found;
+    statement.reset();
+    statement.clearBindings();
+    return statement;
+}
+
+qint64 PersistentStoreCoordinator::newPrimaryKey(const EntityDescription *root)
+{
+    std::lock_guard lock(m_mutex);
+    return ++m_lastPk[root];
+}
+
+bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
+                                           const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                                           const std::function<bool(const ObjectID &, qint64)> &wantValues,
+                                           std::vector<Row> &rows, StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireOpen(error))
+        return false;
+    const EntityDescription *root = entity->rootEntity();
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 AS t0 WHERE %3 AND ")
+                      .arg(selectColumns(root), quoted(root->name()), entityFilter(entity, binds));
+    if (!keypath::renderSql(*m_model, entity, predicate, sql, binds, error))
+        return false;
+    QString order;
+    for (const SortDescriptor &descriptor : sort) {
+        const PropertyInfo *info = entity->property(descriptor.key);
+        if (!info || info->kind == PropertyInfo::Kind::ToMany) {
+            if (error)
+                *error = {StoreError::Kind::UnknownProperty, 0,
+                          QStringLiteral("Cannot sort \"%1\" by \"%2\"").arg(entity->name(), descriptor.key)};
+            return false;
+        }
+        order += QStringLiteral("t0.%1 %2, ").arg(quoted(info->column), descriptor.ascending ? "ASC" : "DESC");
+    }
+    sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral("t0._pk ASC");
+    if (limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        binds << QVariant::fromValue<qint64>(std::max(0, *limit));
+    }
+    try {
+        SQLite::Statement &query = statement(sql);
+        bindAll(query, binds);
+        const int columnCount = int(root->columns().size());
+        QHash<QString, const EntityDescription *> entities;
+        for (const EntityDescription *member : root->hierarchy())
+            entities.insert(member->name(), member);
+        while (query.executeStep()) {
+            Row row;
+            row.id = {root, query.getColumn(0).getInt64()};
+            row.entity = entities.value(readText(query, 1), nullptr);
+            if (!row.entity)
+                continue; // a row of an entity that this model no longer has
+            row.version = query.getColumn(2).getInt64();
+            if (wantValues(row.id, row.version)) {
+                row.hasValues = true;
+                row.values.resize(columnCount);
+                for (int i = 0; i < columnCount; ++i)
+                    row.values[i] = readColumn(query, 3 + i);
+            }
+            rows.push_back(std::move(row));
+        }
+        query.reset();
+    } catch (const SQLite::Exception &exception) {
+        if (error)
+            *error = sqliteError(exception);
+        return false;
+    }
+    return true;
+}
+
+std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::row(const ObjectID &id, StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireOpen(error))
+        return std::nullopt;
+    const EntityDescription *root = id.root;
+    try {
+        SQLite::Statement &query = statement(
+            QStringLiteral("SELECT %1 FROM %2 AS t0 WHERE t0._pk = ?").arg(selectColumns(root), quoted(root->name())));
+        query.bind(1, static_cast<int64_t>(id.pk));
+        if (!query.executeStep())
+            return std::nullopt;
+        Row row;
+        row.id = id;
+        const QString name = readText(query, 1);
+        for (const EntityDescription *member : root->hierarchy()) {
+            if (member->name() == name)
+                row.entity = member;
+        }
+        row.version = query.getColumn(2).getInt64();
+        row.hasValues = true;
+        row.values.resize(root->columns().size());
+        for (size_t i = 0; i < root->columns().size(); ++i)
+            row.values[i] = readColumn(query, 3 + int(i));
+        query.reset();
+        if (!row.entity)
+            return std::nullopt;
+        return row;
+    } catch (const SQLite::Exception &exception) {
+        if (error)
+            *error = sqliteError(exception);
+        return std::nullopt;
+    }
+}
+
+bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std::vector<qint64> &versions,
+                                        StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireOpen(error))
+        return false;
+    versions.assign(changes.size(), 0);
+    try {
+        SQLite::Transaction transaction(*m_db);
+        for (size_t c = 0; c < changes.size(); ++c) {
+            const Change &change = changes[c];
+            const EntityDescription *root = change.id.root;
+            const auto &columns = root->columns();
+            const QString table = quoted(root->name());
+            switch (change.kind) {
+            case Change::Kind::Insert: {
+                // Only the columns of this entity's line; those of sibling entities stay NULL.
+                QString names = QStringLiteral("_pk, _entity, _version");
+                QString marks = QStringLiteral("?, ?, 1");
+                QVariantList binds{QVariant::fromValue<qint64>(change.id.pk), change.entity->name()};
+                for (const PropertyInfo *column : columns) {
+                    if (!change.entity->isKindOf(column->owner))
+                        continue;
+                    names += QStringLiteral(", ") + quoted(column->column);
+                    marks += QStringLiteral(", ?");
+                    binds << change.values[column->slot];
+                }
+                SQLite::Statement &insert =
+                    statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks));
+                bindAll(insert, binds);
+                insert.exec();
+                versions[c] = 1;
+                break;
+            }
+            case Change::Kind::Update: {
+                QString assignments = QStringLiteral("_version = _version + 1");
+                QVariantList binds;
+                for (const PropertyInfo *column : columns) {
+                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot]) {
+                        assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
+                        binds << change.values[column->slot];
+                    }
+                }
+                binds << QVariant::fromValue<qint64>(change.id.pk);
+                SQLite::Statement &update = statement(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments));
+                bindAll(update, binds);
+                if (update.executeStep())
+                    versions[c] = update.getColumn(0).getInt64();
+                update.reset();
+                // A row deleted by a batch delete meanwhile stays deleted.
+                break;
+            }
+            case Change::Kind::Delete: {
+                SQLite::Statement &remove = statement(QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table));
+                remove.bind(1, static_cast<int64_t>(change.id.pk));
+                remove.exec();
+                break;
+            }
+            }
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception &exception) {
+        if (error)
+            *error = sqliteError(exception);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> PersistentStoreCoordinator::execute(const BatchDeleteRequest &request, StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireOpen(error))
+        return std::nullopt;
+    const EntityDescription *entity = m_model->entityNamed(request.fetchRequest.entityName);
+    if (!entity) {
+        if (error)
+            *error = {StoreError::Kind::UnknownProperty, 0,
+                      QStringLiteral("No entity named \"%1\"").arg(request.fetchRequest.entityName)};
+        return std::nullopt;
+    }
+    const EntityDescription *root = entity->rootEntity();
+    QVariantList binds;
+    QString where = entityFilter(entity, binds) + QStringLiteral(" AND ");
+    if (!keypath::renderSql(*m_model, entity, request.fetchRequest.predicate, where, binds, error))
+        return std::nullopt;
+    const QString matching = QStringLiteral("SELECT t0._pk FROM %1 AS t0 WHERE %2").arg(quoted(root->name()), where);
+    try {
+        SQLite::Transaction transaction(*m_db);
+        // References to the deleted rows become unset.
+        for (const auto &other : m_model->entities()) {
+            for (const auto &relationship : other->ownRelationships()) {
+                if (relationship->toMany || m_model->entityNamed(relationship->destination)->rootEntity() != root)
+                    continue;
+                const PropertyInfo *info = other->property(relationship->name);
+                SQLite::Statement nullify(*m_db, QStringLiteral("UPDATE %1 SET %2 = NULL, _version = _version + 1 "
+                                                                "WHERE %2 IN (%3)")
+                                                     .arg(quoted(other->rootEntity()->name()),
+                                                          quoted(info->column), matching)
+                                                     .toStdString());
+                bindAll(nullify, binds);
+                nullify.exec();
+            }
+        }
+        SQLite::Statement remove(*m_db, QStringLiteral("DELETE FROM %1 WHERE _pk IN (%2)")
+                                            .arg(quoted(root->name()), matching)
+                                            .toStdString());
+        bindAll(remove, binds);
+        const int count = remove.exec();
+        transaction.commit();
+        return count;
+    } catch (const SQLite::Exception &exception) {
+        if (error)
+            *error = sqliteError(exception);
+        return std::nullopt;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "store/FetchRequest.h"
+#include "store/ManagedObjectModel.h"
+#include "store/ObjectID.h"
+#include "store/StoreError.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace platform {
+
+// One SQLite store file for a model: one table per root entity (sub-entities share their root's
+// table), write-ahead logging, prepared statements with bound values only. Opening a file written
+// by an older model adds the entities and attributes it lacks and keeps the data.
+// Thread-safe: every call takes the coordinator's lock.
+class PersistentStoreCoordinator {
+public:
+    explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model);
+    ~PersistentStoreCoordinator();
+    PersistentStoreCoordinator(const PersistentStoreCoordinator &) = delete;
+    PersistentStoreCoordinator &operator=(const PersistentStoreCoordinator &) = delete;
+
+    const ManagedObjectModel &model() const { return *m_model; }
+    const std::shared_ptr<const ManagedObjectModel> &sharedModel() const { return m_model; }
+
+    // Opens (creating when missing) and migrates the store. One store per coordinator.
+    bool addSQLiteStore(const QString &path, StoreError *error = nullptr);
+    QString storePath() const;
+    // Closes the connection; later calls fail with StoreError::Kind::NoStore. Call it before the
+    // store's files are deleted, so that no open connection writes to files of the same name.
+    void close();
+    bool isOpen() const;
+
+    // Deletes the matching rows at once; to-one references to them become unset.
+    std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);
+
+    // --- for contexts ------------------------------------------------------------------------
+    struct Row {
+        ObjectID id;
+        const EntityDescription *entity = nullptr;
+        qint64 version = 0;
+        bool hasValues = false;
+        std::vector<QVariant> values; // stored form, by slot
+    };
+    // Rows of `entity` and the entities below it, filtered and sorted by the store. `wantValues`
+    // says for each row whether its column values are needed (an object already loaded at the
+    // same version need not be read again).
+    bool fetchRows(const EntityDescription *entity, const Predicate &predicate,
+                   const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                   const std::function<bool(const ObjectID &, qint64 version)> &wantValues,
+                   std::vector<Row> &rows, StoreError *error);
+    std::optional<Row> row(const ObjectID &id, StoreError *error);
+    qint64 newPrimaryKey(const EntityDescription *root);
+
+    struct Change {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind = Kind::Insert;
+        ObjectID id;
+        const EntityDescription *entity = nullptr;
+        std::vector<QVariant> values;
+        std::vector<char> dirty;
+    };
+    // Writes the changes in one transaction; on success `versions` holds the new row version of
+    // each change (0 for deletes).
+    bool commit(const std::vector<Change> &changes, std::vector<qint64> &versions, StoreError *error);
+
+private:
+    bool migrate(StoreError *error);
+    SQLite::Statement &statement(const QString &sql);
+    bool requireOpen(StoreError *error) const;
+
+    std::shared_ptr<const ManagedObjectModel> m_model;
+    mutable std::recursive_mutex m_mutex;
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_db;
+    QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
+    QHash<const EntityDescription *, qint64> m_lastPk;
+};
+
+} // namespace platform
