@@ -10,8 +10,8 @@ class AnalyticsSender {
 public:
     enum class Outcome {
         Accepted, // the service took the batch
-        Rejected, // the service refused the batch itself (a client error): sending it again cannot help
-        Failed,   // no answer, or the service could not take it now: send again later
+        Rejected, // the service refused the batch as malformed: sending it again cannot help
+        Failed,   // no answer, or not taken now (also a wrong address or access): send again later
     };
 
     virtual ~AnalyticsSender() = default;
@@ -22,7 +22,7 @@ public:
     {
         if (status >= 200 && status < 300)
             return Outcome::Accepted;
-        if (status >= 400 && status < 500 && status != 408 && status != 429)
+        if (status == 400 || status == 413 || status == 422)
             return Outcome::Rejected;
         return Outcome::Failed;
     }

@@ -1,7 +1,9 @@
 #include "analytics/TrackingCollector.h"
 
 #include "analytics/EventQueue.h"
+#ifdef SVK_TMP_HAS_NET
 #include "analytics/HttpAnalyticsSender.h"
+#endif
 #include "analytics/TrackingRequest.h"
 
 #include <BuildSettings.h>
@@ -13,7 +15,11 @@ namespace platform::analytics {
 
 TrackingCollector &TrackingCollector::shared()
 {
+#ifdef SVK_TMP_HAS_NET
     static TrackingCollector collector(defaultConfiguration(), std::make_shared<HttpAnalyticsSender>());
+#else
+    static TrackingCollector collector(defaultConfiguration(), nullptr);
+#endif
     return collector;
 }
 

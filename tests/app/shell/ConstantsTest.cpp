@@ -1,0 +1,78 @@
+#include "shell/Constants.h"
+#include "shell/WebAddresses.h"
+
+#include <BuildSettings.h>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+
+namespace {
+
+struct HostCase {
+    const char *host;
+    const char *domain;
+};
+
+class AddressesFollowTheWebHost : public testing::TestWithParam<HostCase> {};
+
+} // namespace
+
+TEST_P(AddressesFollowTheWebHost, EveryAddressAndPattern)
+{
+    const QString host = QString::fromLatin1(GetParam().host);
+    const QString base = QStringLiteral("https://") + host + QLatin1Char('/');
+    const WebAddresses a = WebAddresses::forHost(host);
+
+    EXPECT_EQ(a.webHost, host);
+    EXPECT_EQ(a.baseUrl, base);
+    EXPECT_EQ(a.kortstokk, base + "system/applikasjoner/mobilapp-tarnvik/kortstokk");
+    EXPECT_EQ(a.ping, base + "ip-web/kunde/ping?Applikasjon=INTERNETT");
+    EXPECT_EQ(a.eai, base + "eai/");
+    EXPECT_EQ(a.loginBankId,
+              base + "eai/op?TAM_OP=login&valgt_login=privat.BID&&URL=%2Fip-web%2Fforsikringer%2Fping%3FApplikasjon%3DINTERNETT");
+    EXPECT_EQ(a.loginBankIdMobil,
+              base + "eai/op?TAM_OP=login&valgt_login=privat.BIM&URL=%2Fip-web%2Fforsikringer%2Fping%3FApplikasjon%3DINTERNETT");
+    EXPECT_EQ(a.loginPageBankId, base + "no/0/ajax/loginpage-bankid");
+    EXPECT_EQ(a.loginPageBankIdMobil, base + "no/0/ajax/loginpage-bankid-mobil");
+    EXPECT_EQ(a.logout, base + "pkmslogout");
+    EXPECT_EQ(a.devices, base + "ip-web/kunde/devicer/");
+    EXPECT_EQ(a.csrfToken, base + "ip-web/kunde/csrf-token");
+    EXPECT_EQ(a.reisekort, base + "ip-web/reisekort/");
+    EXPECT_EQ(a.privateAreaPrefixes,
+              (QStringList{base + "ip-web/", base + "vaz-rozoriz/", base + "rud-rozoriz/"}));
+    EXPECT_EQ(a.cachedCardUrlPattern, QStringLiteral("https://www.*") + QString::fromLatin1(GetParam().domain)
+                                          + "/_public/shared/application/tarnvik-mobilapp-web/*.*.*/cards/*");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, AddressesFollowTheWebHost,
+                         testing::Values(HostCase{"www.solvarkin.no", "solvarkin.no"},
+                                         HostCase{"www.solvarkin.test", "solvarkin.test"},
+                                         HostCase{"www.test.example.org", "test.example.org"}));
+
+TEST(Constants, BuiltFromTheWebHostSetting)
+{
+    const WebAddresses expected = WebAddresses::forHost(QString::fromUtf8(svk::settings::WEB_HOST));
+    EXPECT_EQ(Constants::WEB_HOST(), QString::fromUtf8(svk::settings::WEB_HOST));
+    EXPECT_TRUE(Constants::WEB_HOST().startsWith(QLatin1String("www.")));
+    EXPECT_EQ(Constants::URLs::HOST(), Constants::WEB_HOST());
+    EXPECT_EQ(Constants::BASE_URL(), expected.baseUrl);
+    EXPECT_EQ(Constants::URLs::BASE(), Constants::BASE_URL());
+    EXPECT_EQ(Constants::URLs::LOGIN_BANKID(), expected.loginBankId);
+    EXPECT_EQ(Constants::URLs::LOGINPAGE_BANKID_MOBIL(), expected.loginPageBankIdMobil);
+    EXPECT_EQ(Constants::URLs::PRIVATE_AREA_PREFIXES(), expected.privateAreaPrefixes);
+    EXPECT_EQ(Constants::URLs::IP_WEB(), expected.privateAreaPrefixes.at(0));
+    EXPECT_EQ(Constants::CACHED_CARD_URL_PATTERN(), expected.cachedCardUrlPattern);
+    // Same object on every read.
+    EXPECT_EQ(&Constants::URLs::KORTSTOKK(), &Constants::URLs::KORTSTOKK());
+}
+
+TEST(Constants, OtherSettingsAndFixedValues)
+{
+    EXPECT_FALSE(Constants::URLs::EXCHANGE_RATES().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(Constants::URLs::EXCHANGE_RATES().startsWith(QLatin1String("https://")));
+    EXPECT_EQ(Constants::BANK_APP_STORE_URL().scheme(), QStringLiteral("itms-apps"));
+    EXPECT_EQ(Constants::BANK_APP_URL().toString(), QStringLiteral("svkb:"));
+    EXPECT_EQ(Constants::Colors::CARD_BACKGROUND, QColor::fromRgb(214, 236, 240));
+    EXPECT_EQ(Constants::Colors::CARD_BACKGROUND.alphaF(), 1.0);
+}

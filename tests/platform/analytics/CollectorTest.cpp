@@ -1,0 +1,231 @@
+#include "HttpsFetch.h"
+#include "SandboxProcess.h"
+
+#include <analytics/HttpAnalyticsSender.h>
+#include <analytics/TrackingCollector.h>
+#include <core/DevelopmentOverrides.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace platform::analytics;
+using testsupport::SandboxProcess;
+
+namespace {
+
+// The real sender, counting its attempts so that a test can wait for a failed one.
+class CountingSender : public AnalyticsSender {
+public:
+    Outcome send(const QUrl &endpoint, const QByteArray &jsonBody) override
+    {
+        const Outcome outcome = m_sender.send(endpoint, jsonBody);
+        if (outcome == Outcome::Failed)
+            ++failures;
+        return outcome;
+    }
+    std::atomic<int> failures = 0;
+
+private:
+    HttpAnalyticsSender m_sender;
+};
+
+// The sandbox on a port of the test's choosing, so that a test can let it come up after the app
+// has tried to reach it.
+class SandboxOnPort {
+public:
+    explicit SandboxOnPort(int port)
+        : m_port(port)
+    {
+        m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
+                        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert-dir"),
+                         SandboxProcess::caDir(), QStringLiteral("--cert-name"), QStringLiteral("server")});
+        m_process.waitForStarted(10000);
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(10000);
+    }
+    ~SandboxOnPort()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QJsonArray requests() const
+    {
+        const auto result = testsupport::httpsFetch(QStringLiteral("https://127.0.0.1:%1/__sandbox/requests").arg(m_port),
+                                                    SandboxProcess::caFile());
+        return QJsonDocument::fromJson(result.body).array();
+    }
+
+private:
+    int m_port;
+    QProcess m_process;
+};
+
+// A port nothing listens on: the one a sandbox had until it ended.
+int freePort()
+{
+    SandboxProcess probe;
+    return probe.port();
+}
+
+// The tracking requests that reached the collector route, in order of arrival.
+QList<QUrlQuery> trackedRequests(const QJsonArray &log)
+{
+    QList<QUrlQuery> tracked;
+    for (const auto &entry : log) {
+        const QJsonObject request = entry.toObject();
+        if (request.value("path").toString() != QLatin1String("/matomo.php"))
+            continue;
+        const QByteArray body = QByteArray::fromBase64(request.value("bodyBase64").toString().toLatin1());
+        for (const auto &query : QJsonDocument::fromJson(body).object().value("requests").toArray())
+            tracked.append(QUrlQuery(query.toString().mid(1)));
+    }
+    return tracked;
+}
+
+QString value(const QUrlQuery &query, const char *key)
+{
+    return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+TrackingEvent errorEvent(int n)
+{
+    return {QStringLiteral("/solvarkin/error/DB0%1").arg(n), QStringLiteral("Error DB0%1").arg(n), QString(),
+            Parameters{{"wa_error", QStringLiteral("DB0%1_Feil_%1").arg(n)}}};
+}
+
+class CollectorTest : public testing::Test {
+protected:
+    void SetUp() override { platform::DevelopmentOverrides::shared().extraCaFile = SandboxProcess::caFile(); }
+
+    TrackingCollector::Configuration configuration(int port) const
+    {
+        TrackingCollector::Configuration c;
+        c.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/matomo.php").arg(port));
+        c.siteId = QStringLiteral("7");
+        c.databasePath = dir.filePath(QStringLiteral("analytics.sqlite"));
+        c.batchSize = 2;
+        c.dispatchDelay = std::chrono::milliseconds(50);
+        c.retryInterval = std::chrono::milliseconds(200);
+        return c;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    TrackingCollector collector(configuration(sandbox.port()), std::make_shared<HttpAnalyticsSender>());
+    const TrackingEvent view{QStringLiteral("/solvarkin/bil/forside"), QStringLiteral("Forside bil"),
+                             QStringLiteral("view"), Parameters{{"wa_app", "app_tarnvik_ios"}}};
+    collector.trackScreenView(view, QStringLiteral("forside"));
+    for (int n = 1; n <= 3; ++n)
+        collector.trackEvent(errorEvent(n));
+    collector.trackApplicationEnd(QStringLiteral("Solvarkin"), Parameters{{"wa_sta", "0"}});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
+    const QJsonArray log = sandbox.requests();
+    int bulkPosts = 0;
+    for (const auto &entry : log) {
+        const QJsonObject request = entry.toObject();
+        EXPECT_EQ(request.value("method").toString(), "POST");
+        // Nothing of the app's web sessions travels to the analytics service.
+        EXPECT_FALSE(request.value("headers").toObject().contains("cookie"));
+        ++bulkPosts;
+    }
+    EXPECT_EQ(bulkPosts, 3); // 5 events, 2 a batch
+
+    const auto tracked = trackedRequests(log);
+    ASSERT_EQ(tracked.size(), 5);
+    EXPECT_EQ(value(tracked.at(0), "action_name"), "Forside bil");
+    EXPECT_EQ(value(tracked.at(0), "url"), "app://solvarkin/solvarkin/bil/forside");
+    EXPECT_EQ(value(tracked.at(0), "content_group"), "forside");
+    EXPECT_EQ(value(tracked.at(0), "idsite"), "7");
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(value(tracked.at(n), "e_a"), QStringLiteral("/solvarkin/error/DB0%1").arg(n));
+        EXPECT_EQ(value(tracked.at(n), "wa_error"), QStringLiteral("DB0%1_Feil_%1").arg(n));
+    }
+    EXPECT_EQ(value(tracked.at(4), "e_c"), "application");
+    EXPECT_EQ(value(tracked.at(4), "e_a"), "end");
+}
+
+TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)
+{
+    const int port = freePort();
+    auto sender = std::make_shared<CountingSender>();
+    TrackingCollector collector(configuration(port), sender);
+    for (int n = 1; n <= 3; ++n)
+        collector.trackEvent(errorEvent(n));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 2; }, 10000));
+    EXPECT_EQ(collector.pendingCount(), 3);
+
+    SandboxOnPort sandbox(port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
+    const auto tracked = trackedRequests(sandbox.requests());
+    ASSERT_EQ(tracked.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(value(tracked.at(n - 1), "e_n"), QStringLiteral("Error DB0%1").arg(n));
+}
+
+TEST_F(CollectorTest, ARestartKeepsWhatWasNotSent)
+{
+    const int port = freePort();
+    {
+        auto sender = std::make_shared<CountingSender>();
+        TrackingCollector offline(configuration(port), sender);
+        offline.trackApplicationStart(QStringLiteral("Solvarkin"), Parameters{{"wa_uid", "abc123"}});
+        offline.trackEvent(errorEvent(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 1; }, 10000));
+    }
+
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    TrackingCollector restarted(configuration(sandbox.port()), std::make_shared<HttpAnalyticsSender>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarted.pendingCount() == 0; }, 10000));
+    const auto tracked = trackedRequests(sandbox.requests());
+    ASSERT_EQ(tracked.size(), 2);
+    EXPECT_EQ(value(tracked.at(0), "e_a"), "start");
+    EXPECT_EQ(value(tracked.at(0), "wa_uid"), "abc123");
+    EXPECT_EQ(value(tracked.at(1), "e_n"), "Error DB01");
+}
+
+TEST_F(CollectorTest, AnEndpointThatIsNotThereLosesNothing)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    auto c = configuration(sandbox.port());
+    c.endpoint.setPath(QStringLiteral("/ukjent.php")); // answered with 404
+    auto sender = std::make_shared<CountingSender>();
+    TrackingCollector collector(c, sender);
+    collector.trackEvent(errorEvent(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 2; }, 10000));
+    EXPECT_EQ(collector.pendingCount(), 1);
+}
+
+TEST(AnalyticsSender, OutcomeOfAnHttpStatus)
+{
+    using Outcome = AnalyticsSender::Outcome;
+    const std::pair<long, Outcome> cases[] = {
+        {200, Outcome::Accepted}, {204, Outcome::Accepted}, {0, Outcome::Failed},     {301, Outcome::Failed},
+        {400, Outcome::Rejected}, {413, Outcome::Rejected}, {422, Outcome::Rejected}, {401, Outcome::Failed},
+        {403, Outcome::Failed},   {404, Outcome::Failed},   {429, Outcome::Failed},   {500, Outcome::Failed},
+        {503, Outcome::Failed},
+    };
+    for (const auto &[status, outcome] : cases)
+        EXPECT_EQ(AnalyticsSender::outcomeForStatus(status), outcome) << status;
+}
