@@ -17,12 +17,6 @@ void trackError(const char *code, const QString &message)
     Tracking::sharedInstance().trackError(QString::fromLatin1(code), message);
 }
 
-// The store reports a failed fetch with an empty list and the error filled in.
-bool failed(const platform::StoreError &error)
-{
-    return error.code != 0 || !error.message.isEmpty();
-}
-
 const QString timestampKey = QString::fromLatin1(CachedURLResponseEntity::Attributes::timestamp);
 } // namespace
 
@@ -60,16 +54,15 @@ std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
         if (sortDescriptors)
             request.sortDescriptors = *sortDescriptors;
         platform::StoreError error;
-        CachedItems items = managedObjectContext->execute(request, &error);
-        if (items.empty() && failed(error)) {
+        std::optional<CachedItems> items = managedObjectContext->fetch(request, &error);
+        if (!items) {
             logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
                      "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
             trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
             return;
         }
-        if (predicate.urlLikePattern) {
-            std::erase_if(items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
-        }
+        if (predicate.urlLikePattern)
+            std::erase_if(*items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
         result = std::move(items);
     });
     return result;
@@ -140,9 +133,12 @@ CachedItems CacheManager::getAllCachedItems()
     CachedItems items;
     performAndWait([&]() {
         platform::StoreError error;
-        items = managedObjectContext->execute(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
-        if (items.empty() && failed(error))
+        std::optional<CachedItems> fetched = managedObjectContext->fetch(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
+        if (!fetched) {
             trackError(GA_ERROR_CODES::DB06, error.localizedDescription());
+            return;
+        }
+        items = std::move(*fetched);
     });
     return items;
 }
@@ -171,10 +167,10 @@ void CacheManager::clearCache()
 {
     performAndWait([&]() {
         platform::StoreError error;
-        const CachedItems items = managedObjectContext->execute(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
-        bool didFail = items.empty() && failed(error);
+        const std::optional<CachedItems> items = managedObjectContext->fetch(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
+        bool didFail = !items;
         if (!didFail) {
-            for (const CachedItem &item : items)
+            for (const CachedItem &item : *items)
                 managedObjectContext->deleteObject(item);
             didFail = !managedObjectContext->save(&error);
         }

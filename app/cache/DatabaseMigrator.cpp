@@ -146,8 +146,8 @@ std::optional<std::vector<std::shared_ptr<platform::ManagedObject>>> DatabaseMig
     std::optional<std::vector<std::shared_ptr<platform::ManagedObject>>> result;
     context->performAndWait([&]() {
         platform::StoreError error;
-        auto items = context->execute(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
-        if (items.empty() && (error.code != 0 || !error.message.isEmpty())) {
+        auto items = context->fetch(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
+        if (!items) {
             trackError(GA_ERROR_CODES::DB06, error.localizedDescription());
             return;
         }

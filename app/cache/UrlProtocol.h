@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace platform {
+class ManagedObject;
+}
+
 namespace svk {
 
 class CacheManager;

@@ -112,13 +112,13 @@ TokenController::checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray
 {
     using Type = RegisterTokenError::Type;
     if (error)
-        return RegisterTokenError{Type::ErrorReturnedFromService, error};
+        return RegisterTokenError{Type::ErrorReturnedFromService, error, 0, std::nullopt};
     if (!data)
-        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt};
+        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt, 0, std::nullopt};
     if (!response || response->statusCode <= 0)
-        return RegisterTokenError{Type::NoResponse, std::nullopt};
+        return RegisterTokenError{Type::NoResponse, std::nullopt, 0, std::nullopt};
     if (response->statusCode != 200)
-        return RegisterTokenError{Type::StatusCodeNotMatching, std::nullopt, response->statusCode};
+        return RegisterTokenError{Type::StatusCodeNotMatching, std::nullopt, response->statusCode, std::nullopt};
     const std::optional<QString> mimeType = mimeTypeOf(*response);
     if (!mimeType || *mimeType != QLatin1String("application/xml"))
         return RegisterTokenError{Type::MIMETypeNotMatching, std::nullopt, 0, mimeType};
