@@ -121,6 +121,12 @@ SANDBOX_ROUTES(sessionRoutes)
             state().devices.clear();
             state().deviceNames.clear();
         }
+        // A web session as the BankID login would make it, for tests that skip the login pages.
+        std::string newSession;
+        if (request.has_param("newsession")) {
+            newSession = randomHex(16);
+            state().sessions.insert(newSession);
+        }
         QJsonObject devices;
         for (const auto &[device, token] : state().devices)
             devices.insert(QString::fromStdString(device), QString::fromStdString(state().deviceNames[device]));
@@ -128,7 +134,8 @@ SANDBOX_ROUTES(sessionRoutes)
                                {"register", QString::fromStdString(state().registerMode)},
                                {"logout", QString::fromStdString(state().logoutMode)},
                                {"sessions", int(state().sessions.size())},
-                               {"devices", devices}};
+                               {"devices", devices},
+                               {"newSession", QString::fromStdString(newSession)}};
         sandbox::sendJson(response, QJsonDocument(body).toJson(QJsonDocument::Compact));
     });
 

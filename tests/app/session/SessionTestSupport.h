@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace sessiontest {
+
+// One sandbox for the test executable, reached at the web host's real address (the URL-loading
+// system maps it with the development overrides and trusts the sandbox CA).
+class Backend {
+public:
+    static Backend &shared();
+
+    QString baseUrl() const; // "https://127.0.0.1:PORT"
+    // Sets the session routes' failure modes: "csrf=novalue", "register=json", "reset=1", ...
+    void set(const QString &query) const;
+    QJsonArray requests() const;
+    void clearRequests() const;
+    // Requests whose path is `path` (in the order they came).
+    QJsonArray requestsTo(const QString &path) const;
+    // A web session cookie from the simulated BankID login, put into the app's cookie jar.
+    void signInOnTheWeb() const;
+
+private:
+    Backend();
+    struct Private;
+    std::shared_ptr<Private> d;
+};
+
+// Records the names of notifications as they are posted (from any thread).
+class NotificationRecorder {
+public:
+    explicit NotificationRecorder(const QStringList &names);
+    ~NotificationRecorder();
+    QStringList names() const;
+    int count(const QString &name) const;
+    // Pumps the main loop until `name` was posted `times` times, or the time-out passed.
+    bool waitFor(const QString &name, int times = 1, int timeoutMs = 15000) const;
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};
+
+// Whether the sandbox's analytics collector received an event whose text contains `text` (pumps the
+// main loop while it waits).
+bool trackedEventContains(const QString &text, int timeoutMs = 10000);
+
+} // namespace sessiontest
