@@ -33,8 +33,10 @@ public:
 // the class takes over, calls startLoading() once and, when the load is cancelled before it ended,
 // stopLoading() once. Both run on a loading thread, never at the same time for one instance.
 // The instance answers through client() from any thread; calls after the load ended or was
-// cancelled are dropped.
-class UrlProtocol {
+// cancelled are dropped. Instances are owned through shared pointers: work that calls back into
+// the instance later (its own forwarded load, say) should hold weak_from_this() and lock it, since
+// the loading system lets go of an instance once its load ended.
+class UrlProtocol : public std::enable_shared_from_this<UrlProtocol> {
 public:
     UrlProtocol(UrlRequest request, std::optional<CachedUrlResponse> cachedResponse,
                 std::shared_ptr<UrlProtocolClient> client);
@@ -78,7 +80,7 @@ public:
     virtual ~UrlProtocolClass();
     virtual bool canInitWithRequest(const UrlRequest &request) const = 0;
     virtual UrlRequest canonicalRequestForRequest(const UrlRequest &request) const { return request; }
-    virtual std::unique_ptr<UrlProtocol> makeProtocol(const UrlRequest &request,
+    virtual std::shared_ptr<UrlProtocol> makeProtocol(const UrlRequest &request,
                                                       std::optional<CachedUrlResponse> cachedResponse,
                                                       std::shared_ptr<UrlProtocolClient> client) const = 0;
 };
@@ -110,10 +112,10 @@ public:
         else
             return request;
     }
-    std::unique_ptr<UrlProtocol> makeProtocol(const UrlRequest &request, std::optional<CachedUrlResponse> cachedResponse,
+    std::shared_ptr<UrlProtocol> makeProtocol(const UrlRequest &request, std::optional<CachedUrlResponse> cachedResponse,
                                               std::shared_ptr<UrlProtocolClient> client) const override
     {
-        return std::make_unique<P>(request, std::move(cachedResponse), std::move(client));
+        return std::make_shared<P>(request, std::move(cachedResponse), std::move(client));
     }
 };
 

@@ -16,6 +16,7 @@
 
 namespace platform {
 
+class CookieStore;
 class OperationQueue;
 class UrlCache;
 
@@ -30,6 +31,8 @@ struct UrlSessionConfiguration {
     HttpHeaders httpAdditionalHeaders;
     UrlRequestCachePolicy requestCachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;
     bool httpShouldSetCookies = true;
+    // Null: CookieStore::shared().
+    CookieStore *httpCookieStorage = nullptr;
     // Null: UrlCache::shared().
     std::shared_ptr<UrlCache> urlCache;
     bool useUrlCache = true;

@@ -1,0 +1,459 @@
+#include "net/NetworkThread.h"
+
+#include "net/Reachability.h"
+
+#include <BuildSettings.h>
+#include <core/DevelopmentOverrides.h>
+
+#include <QFile>
+
+#include <curl/curl.h>
+#include <openssl/x509_vfy.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::netdetail {
+
+using Clock = std::chrono::steady_clock;
+
+TransferHandler::~TransferHandler() = default;
+
+namespace {
+
+struct Transfer {
+    quint64 id = 0;
+    CURL *easy = nullptr;
+    curl_slist *headerList = nullptr;
+    curl_slist *connectTo = nullptr;
+    TransferRequest request;
+    std::shared_ptr<TransferHandler> handler;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    int statusCode = 0;
+    HttpHeaders headers;
+    bool headDelivered = false;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+
+    ~Transfer()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+        curl_slist_free_all(connectTo);
+    }
+};
+
+NetError errorFromCurl(CURLcode code, long verifyResult, const Transfer &transfer)
+{
+    const QString detail = QString::fromUtf8(transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code));
+    UrlErrorCode mapped = UrlErrorCode::Unknown;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        mapped = UrlErrorCode::TimedOut;
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        mapped = Reachability::isConnected() ? UrlErrorCode::CannotFindHost : UrlErrorCode::NotConnectedToInternet;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        mapped = Reachability::isConnected() ? UrlErrorCode::CannotConnectToHost : UrlErrorCode::NotConnectedToInternet;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (verifyResult == X509_V_ERR_CERT_HAS_EXPIRED)
+            mapped = UrlErrorCode::ServerCertificateHasBadDate;
+        else if (verifyResult == X509_V_ERR_CERT_NOT_YET_VALID)
+            mapped = UrlErrorCode::ServerCertificateNotYetValid;
+        else
+            mapped = UrlErrorCode::ServerCertificateUntrusted;
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        mapped = UrlErrorCode::SecureConnectionFailed;
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // only http and https reach libcurl: this is an HTTP/0.9 reply
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+        mapped = UrlErrorCode::BadServerResponse;
+        break;
+    case CURLE_BAD_CONTENT_ENCODING:
+        mapped = UrlErrorCode::CannotDecodeContentData;
+        break;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        mapped = UrlErrorCode::NetworkConnectionLost;
+        break;
+    case CURLE_URL_MALFORMAT:
+        mapped = UrlErrorCode::BadUrl;
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        mapped = UrlErrorCode::HttpTooManyRedirects;
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        mapped = UrlErrorCode::Cancelled;
+        break;
+    default:
+        break;
+    }
+    return NetError(mapped, transfer.request.url, detail);
+}
+
+size_t onHeader(char *buffer, size_t size, size_t count, void *userdata)
+{
+    auto *transfer = static_cast<Transfer *>(userdata);
+    const size_t length = size * count;
+    transfer->lastActivity = Clock::now();
+    if (transfer->headDelivered)
+        return length; // trailers
+    QByteArray line(buffer, qsizetype(length));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        transfer->headers = HttpHeaders();
+        const QList<QByteArray> parts = line.split(' ');
+        transfer->statusCode = parts.value(1).toInt();
+        return length;
+    }
+    if (line.isEmpty()) {
+        const int status = transfer->statusCode;
+        if (status >= 100 && status < 200 && status != 101)
+            return length; // an interim answer; the real head follows
+        transfer->headDelivered = true;
+        transfer->handler->transferDidReceiveHead(status, transfer->headers);
+        return length;
+    }
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !transfer->headers.isEmpty()) {
+        // An obsolete folded line continues the previous field.
+        auto fields = transfer->headers.fields();
+        auto last = fields.takeLast();
+        HttpHeaders rebuilt;
+        for (const auto &field : fields)
+            rebuilt.add(field.first, field.second);
+        rebuilt.add(last.first, last.second + QLatin1Char(' ') + QString::fromUtf8(line.trimmed()));
+        transfer->headers = rebuilt;
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        transfer->headers.add(QString::fromLatin1(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed()));
+    return length;
+}
+
+size_t onData(char *buffer, size_t size, size_t count, void *userdata)
+{
+    auto *transfer = static_cast<Transfer *>(userdata);
+    const size_t length = size * count;
+    transfer->lastActivity = Clock::now();
+    if (!transfer->headDelivered) {
+        // A head that never ended with a blank line (HTTP/0.9 and the like) is no valid answer.
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer->handler->transferDidReceiveData(buffer, length);
+    return length;
+}
+
+int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto *transfer = static_cast<Transfer *>(userdata);
+    if (downloaded != transfer->lastDownloaded || uploaded != transfer->lastUploaded) {
+        transfer->lastDownloaded = downloaded;
+        transfer->lastUploaded = uploaded;
+        transfer->lastActivity = Clock::now();
+    }
+    return 0;
+}
+
+// The system's trust store plus the development CA, for CURLOPT_CAINFO_BLOB. Built once for
+// each extra CA file named.
+class CaBundle {
+public:
+    std::optional<QByteArray> blobFor(const QString &extraCaFile)
+    {
+        std::lock_guard lock(m_mutex);
+        if (extraCaFile == m_file)
+            return m_blob;
+        m_file = extraCaFile;
+        m_blob.reset();
+        QFile extra(extraCaFile);
+        if (!extra.open(QIODevice::ReadOnly))
+            return m_blob; // unreadable: only the system's store is trusted
+        QByteArray blob;
+        if (CURL *probe = curl_easy_init()) {
+            char *systemBundle = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+                QFile system(QString::fromLocal8Bit(systemBundle));
+                if (system.open(QIODevice::ReadOnly))
+                    blob = system.readAll();
+            }
+            curl_easy_cleanup(probe);
+        }
+        blob += "\n" + extra.readAll() + "\n";
+        m_blob = blob;
+        return m_blob;
+    }
+
+private:
+    std::mutex m_mutex;
+    QString m_file;
+    std::optional<QByteArray> m_blob;
+};
+
+} // namespace
+
+struct NetworkThread::Private {
+    CURLM *multi = nullptr;
+    std::thread thread;
+    std::atomic_bool stopping{false};
+    std::mutex commandMutex;
+    std::vector<std::function<void()>> commands;
+    std::atomic<quint64> nextId{1};
+    std::map<quint64, std::unique_ptr<Transfer>> transfers; // network thread only
+    CaBundle caBundle;
+
+    void post(std::function<void()> command)
+    {
+        {
+            std::lock_guard lock(commandMutex);
+            commands.push_back(std::move(command));
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    void run()
+    {
+        while (!stopping.load()) {
+            std::vector<std::function<void()>> pending;
+            {
+                std::lock_guard lock(commandMutex);
+                pending.swap(commands);
+            }
+            for (auto &command : pending)
+                command();
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                quint64 *id = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &id);
+                const CURLcode result = message->data.result;
+                if (id)
+                    complete(*id, result);
+            }
+            const int waitMs = checkTimeouts();
+            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        }
+        for (auto &[id, transfer] : transfers)
+            curl_multi_remove_handle(multi, transfer->easy);
+        transfers.clear();
+    }
+
+    // Fails transfers that went idle or ran out of time; returns how long the loop may sleep.
+    int checkTimeouts()
+    {
+        const auto now = Clock::now();
+        auto wait = std::chrono::milliseconds(1000);
+        std::vector<quint64> expired;
+        for (const auto &[id, transfer] : transfers) {
+            const auto idleEnd = transfer->lastActivity + transfer->request.idleTimeout;
+            const auto end = std::min(idleEnd, transfer->request.deadline);
+            if (end <= now)
+                expired.push_back(id);
+            else
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(end - now));
+        }
+        for (const quint64 id : expired) {
+            auto found = transfers.find(id);
+            if (found == transfers.end())
+                continue;
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            transfers.erase(found);
+            curl_multi_remove_handle(multi, transfer->easy);
+            const auto handler = transfer->handler;
+            const QUrl url = transfer->request.url;
+            transfer.reset();
+            handler->transferDidComplete(NetError(UrlErrorCode::TimedOut, url, QStringLiteral("no progress in time")));
+        }
+        return expired.empty() ? int(std::max<qint64>(wait.count(), 1)) : 0;
+    }
+
+    void complete(quint64 id, CURLcode result)
+    {
+        auto found = transfers.find(id);
+        if (found == transfers.end())
+            return;
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        transfers.erase(found);
+        curl_multi_remove_handle(multi, transfer->easy);
+        std::optional<NetError> error;
+        if (result != CURLE_OK) {
+            long verifyResult = X509_V_OK;
+            curl_easy_getinfo(transfer->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            error = errorFromCurl(result, verifyResult, *transfer);
+        } else if (!transfer->headDelivered) {
+            error = NetError(UrlErrorCode::BadServerResponse, transfer->request.url, QStringLiteral("no response head"));
+        }
+        const auto handler = transfer->handler;
+        transfer.reset();
+        handler->transferDidComplete(error);
+    }
+
+    void add(quint64 id, std::unique_ptr<Transfer> transfer)
+    {
+        transfer->id = id;
+        CURL *easy = curl_easy_init();
+        if (!easy) {
+            transfer->handler->transferDidComplete(NetError(UrlErrorCode::Unknown, transfer->request.url));
+            return;
+        }
+        transfer->easy = easy;
+        const TransferRequest &request = transfer->request;
+        const QByteArray url = request.url.toEncoded();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer->id);
+
+        if (svk::settings::DEVELOPMENT) {
+            const auto &overrides = DevelopmentOverrides::shared();
+            for (const QString &mapping : overrides.connectTo)
+                transfer->connectTo = curl_slist_append(transfer->connectTo, mapping.toUtf8().constData());
+            if (transfer->connectTo)
+                curl_easy_setopt(easy, CURLOPT_CONNECT_TO, transfer->connectTo);
+            if (!overrides.extraCaFile.isEmpty()) {
+                if (const auto blob = caBundle.blobFor(overrides.extraCaFile)) {
+                    curl_blob caBlob{const_cast<char *>(blob->constData()), size_t(blob->size()), CURL_BLOB_COPY};
+                    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
+                }
+            }
+        }
+
+        const QByteArray method = request.method.toUpper();
+        const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
+        if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (sendsBody) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+            if (method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        } else if (method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+
+        bool hasExpect = false;
+        for (const auto &[name, value] : request.headers.fields()) {
+            if (name.compare(QLatin1String("Expect"), Qt::CaseInsensitive) == 0)
+                hasExpect = true;
+            // CR or LF in a name or value would smuggle another header into the request.
+            if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+                || value.contains(QLatin1Char('\n')) || name.isEmpty())
+                continue;
+            const QByteArray line = value.isEmpty() ? name.toLatin1() + ';' : name.toLatin1() + ": " + value.toUtf8();
+            transfer->headerList = curl_slist_append(transfer->headerList, line.constData());
+        }
+        if (!hasExpect)
+            transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+
+        transfer->lastActivity = Clock::now();
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            const auto handler = transfer->handler;
+            const QUrl failedUrl = transfer->request.url;
+            transfer.reset();
+            handler->transferDidComplete(NetError(UrlErrorCode::Unknown, failedUrl));
+            return;
+        }
+        transfers.emplace(id, std::move(transfer));
+    }
+
+    void remove(quint64 id)
+    {
+        auto found = transfers.find(id);
+        if (found == transfers.end())
+            return;
+        curl_multi_remove_handle(multi, found->second->easy);
+        transfers.erase(found);
+    }
+};
+
+NetworkThread &NetworkThread::instance()
+{
+    static NetworkThread thread;
+    return thread;
+}
+
+NetworkThread::NetworkThread()
+    : d(std::make_unique<Private>())
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    d->multi = curl_multi_init();
+    d->thread = std::thread([this] { d->run(); });
+}
+
+NetworkThread::~NetworkThread()
+{
+    d->stopping.store(true);
+    curl_multi_wakeup(d->multi);
+    if (d->thread.joinable())
+        d->thread.join();
+    curl_multi_cleanup(d->multi);
+}
+
+quint64 NetworkThread::start(TransferRequest request, std::shared_ptr<TransferHandler> handler)
+{
+    const quint64 id = d->nextId.fetch_add(1);
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->handler = std::move(handler);
+    // std::function needs a copyable callable; the transfer travels in a shared holder.
+    auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(transfer));
+    d->post([this, id, holder] { d->add(id, std::move(*holder)); });
+    return id;
+}
+
+void NetworkThread::cancel(quint64 id)
+{
+    d->post([this, id] { d->remove(id); });
+}
+
+bool NetworkThread::isNetworkThread() const
+{
+    return std::this_thread::get_id() == d->thread.get_id();
+}
+
+} // namespace platform::netdetail

@@ -1,0 +1,54 @@
+#pragma once
+
+// Internal to platform/net: the one libcurl multi handle and the thread that drives it.
+
+#include "net/HttpHeaders.h"
+#include "net/NetError.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace platform::netdetail {
+
+// One HTTP exchange, no redirects followed.
+struct TransferRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    HttpHeaders headers;
+    QByteArray body;
+    std::chrono::milliseconds idleTimeout{60000};
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+// Receives one transfer's outcome on the network thread: the head, the (decoded) body in pieces,
+// then completion (no error: the body is complete). Calls must return quickly.
+class TransferHandler {
+public:
+    virtual ~TransferHandler();
+    virtual void transferDidReceiveHead(int statusCode, const HttpHeaders &headers) = 0;
+    virtual void transferDidReceiveData(const char *data, size_t length) = 0;
+    virtual void transferDidComplete(const std::optional<NetError> &error) = 0;
+};
+
+class NetworkThread {
+public:
+    static NetworkThread &instance();
+    ~NetworkThread();
+
+    // Returns an id for cancel(). The handler is held until completion or cancel.
+    quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
+    // After the network thread has taken the cancel, the handler hears nothing more.
+    void cancel(quint64 id);
+    bool isNetworkThread() const;
+
+private:
+    NetworkThread();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform::netdetail

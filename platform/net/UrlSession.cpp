@@ -1,0 +1,324 @@
+#include "net/UrlSession.h"
+
+#include "net/UrlLoader.h"
+
+#include <dispatch/Dispatch.h>
+#include <dispatch/OperationQueue.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::atomic<quint64> g_nextTaskIdentifier{1};
+
+class SessionTask;
+
+} // namespace
+
+struct SessionState {
+    std::mutex mutex;
+    UrlSessionConfiguration configuration;
+    DelegateQueue delegateQueue = DelegateQueue::mainQueue();
+    // Resumed tasks stay alive here until they complete, whoever else holds them.
+    std::map<quint64, std::shared_ptr<UrlSessionTask>> running;
+};
+
+namespace {
+
+class SessionTask final : public UrlSessionTask, public std::enable_shared_from_this<SessionTask> {
+public:
+    SessionTask(std::shared_ptr<SessionState> session, UrlRequest request, DataTaskCompletion completion)
+        : m_identifier(g_nextTaskIdentifier.fetch_add(1))
+        , m_session(std::move(session))
+        , m_request(std::move(request))
+        , m_completion(std::move(completion))
+    {
+    }
+
+    quint64 taskIdentifier() const override { return m_identifier; }
+    UrlRequest originalRequest() const override { return m_request; }
+    State state() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_state;
+    }
+    std::optional<HttpResponse> response() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_response;
+    }
+    std::optional<NetError> error() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+    void resume() override;
+    void cancel() override
+    {
+        std::shared_ptr<UrlLoad> load;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_state == State::Completed || m_state == State::Canceling)
+                return;
+            m_state = State::Canceling;
+            load = m_load;
+        }
+        if (load)
+            load->cancel();
+        complete(std::nullopt, NetError(UrlErrorCode::Cancelled, m_request.url));
+    }
+
+    void received(const HttpResponse &response)
+    {
+        std::lock_guard lock(m_mutex);
+        m_response = response;
+        m_data.clear();
+    }
+    void received(const QByteArray &data)
+    {
+        std::lock_guard lock(m_mutex);
+        m_data += data;
+    }
+    void finished()
+    {
+        QByteArray data;
+        {
+            std::lock_guard lock(m_mutex);
+            data.swap(m_data);
+        }
+        complete(std::move(data), std::nullopt);
+    }
+    void failed(const NetError &error) { complete(std::nullopt, error); }
+
+private:
+    void complete(std::optional<QByteArray> data, std::optional<NetError> error)
+    {
+        DataTaskCompletion completion;
+        std::optional<HttpResponse> response;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_state == State::Completed)
+                return;
+            m_state = State::Completed;
+            m_error = error;
+            if (error)
+                m_response.reset();
+            response = m_response;
+            completion = std::move(m_completion);
+            m_load.reset();
+        }
+        std::shared_ptr<UrlSessionTask> keepAlive;
+        {
+            std::lock_guard lock(m_session->mutex);
+            const auto found = m_session->running.find(m_identifier);
+            if (found != m_session->running.end()) {
+                keepAlive = found->second;
+                m_session->running.erase(found);
+            }
+        }
+        if (!completion)
+            return;
+        m_session->delegateQueue.async([completion = std::move(completion), data = std::move(data),
+                                        response = std::move(response), error = std::move(error), keepAlive] {
+            completion(data, response, error);
+        });
+    }
+
+    const quint64 m_identifier;
+    std::shared_ptr<SessionState> m_session;
+    const UrlRequest m_request;
+    mutable std::mutex m_mutex;
+    State m_state = State::Suspended;
+    DataTaskCompletion m_completion;
+    std::shared_ptr<UrlLoad> m_load;
+    std::optional<HttpResponse> m_response;
+    std::optional<NetError> m_error;
+    QByteArray m_data;
+};
+
+// The task's side of the load; holds the task weakly so that a finished task can go.
+class TaskClient final : public UrlProtocolClient {
+public:
+    explicit TaskClient(std::weak_ptr<SessionTask> task)
+        : m_task(std::move(task))
+    {
+    }
+    void urlProtocolDidReceiveResponse(const HttpResponse &response, UrlCacheStoragePolicy) override
+    {
+        if (auto task = m_task.lock())
+            task->received(response);
+    }
+    void urlProtocolDidLoadData(const QByteArray &data) override
+    {
+        if (auto task = m_task.lock())
+            task->received(data);
+    }
+    void urlProtocolDidFinishLoading() override
+    {
+        if (auto task = m_task.lock())
+            task->finished();
+    }
+    void urlProtocolDidFailWithError(const NetError &error) override
+    {
+        if (auto task = m_task.lock())
+            task->failed(error);
+    }
+
+private:
+    std::weak_ptr<SessionTask> m_task;
+};
+
+void SessionTask::resume()
+{
+    UrlSessionConfiguration configuration;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::Suspended)
+            return;
+        m_state = State::Running;
+    }
+    {
+        std::lock_guard lock(m_session->mutex);
+        configuration = m_session->configuration;
+        m_session->running.emplace(m_identifier, shared_from_this());
+    }
+    UrlRequest request = m_request;
+    if (request.cachePolicy == UrlRequestCachePolicy::UseProtocolCachePolicy)
+        request.cachePolicy = configuration.requestCachePolicy;
+    UrlLoadOptions options;
+    options.timeoutIntervalForRequest = configuration.timeoutIntervalForRequest;
+    options.timeoutIntervalForResource = configuration.timeoutIntervalForResource;
+    options.additionalHeaders = configuration.httpAdditionalHeaders;
+    options.handleCookies = configuration.httpShouldSetCookies;
+    options.cookieStore = configuration.httpCookieStorage;
+    options.useUrlCache = configuration.useUrlCache;
+    options.urlCache = configuration.urlCache;
+    options.consultRegisteredProtocols = configuration.consultRegisteredProtocols;
+
+    auto load = UrlLoader::start(request, std::make_shared<TaskClient>(weak_from_this()), options);
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running)
+        m_load = std::move(load);
+}
+
+class Session final : public UrlSession {
+public:
+    Session(const UrlSessionConfiguration &configuration, DelegateQueue delegateQueue)
+        : m_state(std::make_shared<SessionState>())
+    {
+        m_state->configuration = configuration;
+        m_state->delegateQueue = std::move(delegateQueue);
+    }
+
+    UrlSessionConfiguration configuration() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->configuration;
+    }
+    void setConfiguration(const UrlSessionConfiguration &configuration) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->configuration = configuration;
+    }
+    std::shared_ptr<UrlSessionTask> dataTask(const UrlRequest &request, DataTaskCompletion completion) override
+    {
+        return std::make_shared<SessionTask>(m_state, request, std::move(completion));
+    }
+    std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const QByteArray &body,
+                                               DataTaskCompletion completion) override
+    {
+        UrlRequest upload = request;
+        upload.httpBody = body;
+        if (upload.httpMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0)
+            upload.httpMethod = QStringLiteral("POST");
+        return dataTask(upload, std::move(completion));
+    }
+    void invalidateAndCancel() override
+    {
+        std::map<quint64, std::shared_ptr<UrlSessionTask>> running;
+        {
+            std::lock_guard lock(m_state->mutex);
+            running = m_state->running;
+        }
+        for (const auto &[identifier, task] : running)
+            task->cancel();
+    }
+
+private:
+    std::shared_ptr<SessionState> m_state;
+};
+
+} // namespace
+
+UrlSessionConfiguration UrlSessionConfiguration::defaultSessionConfiguration()
+{
+    return {};
+}
+
+DelegateQueue DelegateQueue::mainQueue()
+{
+    return DelegateQueue();
+}
+
+DelegateQueue DelegateQueue::operationQueue(std::shared_ptr<OperationQueue> queue)
+{
+    DelegateQueue delegateQueue;
+    delegateQueue.m_queue = std::move(queue);
+    return delegateQueue;
+}
+
+DelegateQueue DelegateQueue::serialQueue(const QString &name)
+{
+    auto queue = std::make_shared<OperationQueue>(name);
+    queue->setMaxConcurrentOperationCount(1);
+    return operationQueue(std::move(queue));
+}
+
+void DelegateQueue::async(std::function<void()> work) const
+{
+    if (m_queue)
+        m_queue->addOperation(std::move(work));
+    else
+        MainQueue::async(std::move(work));
+}
+
+UrlSessionTask::~UrlSessionTask() = default;
+UrlSession::~UrlSession() = default;
+
+std::shared_ptr<UrlSession> UrlSession::shared()
+{
+    static const std::shared_ptr<UrlSession> session = [] {
+        UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultSessionConfiguration();
+        configuration.consultRegisteredProtocols = true;
+        return create(configuration, DelegateQueue::serialQueue(QStringLiteral("UrlSession.shared delegate queue")));
+    }();
+    return session;
+}
+
+std::shared_ptr<UrlSession> UrlSession::create(const UrlSessionConfiguration &configuration,
+                                               std::optional<DelegateQueue> delegateQueue)
+{
+    return std::make_shared<Session>(configuration,
+                                     delegateQueue ? *delegateQueue
+                                                   : DelegateQueue::serialQueue(QStringLiteral("UrlSession delegate queue")));
+}
+
+std::shared_ptr<UrlSessionTask> UrlSession::dataTask(const QUrl &url, DataTaskCompletion completion)
+{
+    return dataTask(UrlRequest(url), std::move(completion));
+}
+
+std::shared_ptr<UrlSessionTask> UrlSession::uploadTask(const UrlRequest &request, const MultipartFormData &form,
+                                                       DataTaskCompletion completion)
+{
+    UrlRequest upload = request;
+    upload.setValue(form.contentType(), QStringLiteral("Content-Type"));
+    return uploadTask(upload, form.body(), std::move(completion));
+}
+
+} // namespace platform

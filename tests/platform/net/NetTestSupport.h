@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SandboxProcess.h"
+
+#include <core/DevelopmentOverrides.h>
+#include <dispatch/Dispatch.h>
+#include <net/UrlSession.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+#include <mutex>
+
+namespace nettest {
+
+// The web host the tests talk to; CONNECT_TO sends it to the sandbox.
+inline const QString kHost = QStringLiteral("www.solvarkin.test");
+
+inline void pointAtSandbox(const testsupport::SandboxProcess &sandbox)
+{
+    auto &overrides = platform::DevelopmentOverrides::shared();
+    overrides.extraCaFile = testsupport::SandboxProcess::caFile();
+    overrides.connectTo = {QStringLiteral("%1:443:127.0.0.1:%2").arg(kHost).arg(sandbox.port())};
+}
+
+inline QUrl hostUrl(const QString &pathAndQuery)
+{
+    return QUrl(QStringLiteral("https://") + kHost + pathAndQuery);
+}
+
+struct Outcome {
+    std::optional<QByteArray> data;
+    std::optional<platform::HttpResponse> response;
+    std::optional<platform::NetError> error;
+    bool onMainThread = false;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(data.value_or(QByteArray())).object(); }
+    QJsonObject echoedHeaders() const { return json().value(QStringLiteral("headers")).toObject(); }
+};
+
+// Resumes the task and pumps the main loop until its completion ran.
+inline Outcome run(const std::shared_ptr<platform::UrlSession> &session, const platform::UrlRequest &request,
+                   int timeoutMs = 15000)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::optional<Outcome> outcome;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto task = session->dataTask(request, [shared](auto data, auto response, auto error) {
+        std::lock_guard lock(shared->mutex);
+        shared->outcome = Outcome{data, response, error, platform::MainQueue::isCurrent()};
+    });
+    task->resume();
+    const bool done = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(shared->mutex);
+            return shared->outcome.has_value();
+        },
+        timeoutMs);
+    if (!done)
+        return Outcome{std::nullopt, std::nullopt, platform::NetError(platform::UrlErrorCode::Unknown, {}, QStringLiteral("test waited in vain")), false};
+    std::lock_guard lock(shared->mutex);
+    return *shared->outcome;
+}
+
+} // namespace nettest

@@ -1,0 +1,355 @@
+#include "NetTestSupport.h"
+
+#include <net/CookieStore.h>
+#include <net/MultipartFormData.h>
+#include <net/Reachability.h>
+#include <net/UrlCache.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using nettest::hostUrl;
+using nettest::run;
+
+namespace {
+
+class UrlSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
+    static void TearDownTestSuite()
+    {
+        delete sandbox;
+        sandbox = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sandbox->isRunning());
+        nettest::pointAtSandbox(*sandbox);
+        sandbox->clearRequests();
+        configuration.httpCookieStorage = &cookies;
+        configuration.urlCache = cache;
+        session = UrlSession::create(configuration, DelegateQueue::mainQueue());
+    }
+
+    static inline testsupport::SandboxProcess *sandbox = nullptr;
+    CookieStore cookies;
+    std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
+    UrlSessionConfiguration configuration;
+    std::shared_ptr<UrlSession> session;
+};
+
+TEST_F(UrlSessionTest, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
+{
+    configuration.httpAdditionalHeaders.set(QStringLiteral("X-Klient-Navn"), QStringLiteral("sesjon"));
+    configuration.httpAdditionalHeaders.set(QStringLiteral("Accept-Language"), QStringLiteral("nb-NO;q=1.0"));
+    session->setConfiguration(configuration);
+
+    const QByteArray binary("binær\0data\r\n", 13);
+    struct Case {
+        const char *method;
+        QByteArray body;
+    };
+    for (const Case &c : {Case{"GET", {}}, Case{"POST", binary}, Case{"PUT", "x=1"},
+                          Case{"PATCH", {}}, Case{"DELETE", {}}}) {
+        SCOPED_TRACE(c.method);
+        UrlRequest request(hostUrl(QStringLiteral("/net/echo?q=%C3%A6+1")));
+        request.httpMethod = QString::fromLatin1(c.method);
+        request.httpBody = c.body;
+        request.setValue(QStringLiteral("application/octet-stream"), QStringLiteral("Content-Type"));
+        request.setValue(QStringLiteral("ja"), QStringLiteral("X-Test"));
+        // The request's own field wins over the session's.
+        request.setValue(QStringLiteral("forespørsel"), QStringLiteral("X-Klient-Navn"));
+
+        const auto outcome = run(session, request);
+        ASSERT_FALSE(outcome.error) << outcome.error->debugDescription().toStdString();
+        ASSERT_TRUE(outcome.response && outcome.data);
+        EXPECT_EQ(outcome.response->statusCode, 200);
+        EXPECT_EQ(outcome.response->url, request.url);
+        EXPECT_EQ(outcome.response->mimeType, "application/json");
+        EXPECT_EQ(outcome.response->textEncodingName, "utf-8");
+        EXPECT_EQ(outcome.response->valueForHttpHeaderField(QStringLiteral("x-echo")), "1");
+        EXPECT_TRUE(outcome.onMainThread);
+
+        const QJsonObject echoed = outcome.json();
+        EXPECT_EQ(echoed.value("method").toString(), c.method);
+        EXPECT_EQ(echoed.value("params").toObject().value("q").toString(), QStringLiteral("æ 1"));
+        EXPECT_EQ(QByteArray::fromBase64(echoed.value("bodyBase64").toString().toLatin1()), c.body);
+        const QJsonObject headers = outcome.echoedHeaders();
+        EXPECT_EQ(headers.value("x-test").toString(), "ja");
+        EXPECT_EQ(headers.value("x-klient-navn").toString(), QStringLiteral("forespørsel"));
+        EXPECT_EQ(headers.value("accept-language").toString(), "nb-NO;q=1.0");
+        EXPECT_EQ(headers.value("host").toString(), nettest::kHost);
+        EXPECT_FALSE(headers.contains("expect"));
+    }
+}
+
+TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded)
+{
+    const auto outcome = run(session, UrlRequest(hostUrl(QStringLiteral("/net/gzip"))));
+    ASSERT_TRUE(outcome.data) << outcome.error->debugDescription().toStdString();
+    EXPECT_EQ(outcome.response->valueForHttpHeaderField(QStringLiteral("Content-Encoding")), "gzip");
+    EXPECT_EQ(QString::fromUtf8(*outcome.data), QStringLiteral("Komprimert svar: ") + QStringLiteral("æøå").repeated(50));
+}
+
+TEST_F(UrlSessionTest, HttpErrorStatusIsAnAnswerNotAnError)
+{
+    for (const int status : {204, 401, 404, 500}) {
+        SCOPED_TRACE(status);
+        const auto outcome = run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo?status=%1").arg(status))));
+        ASSERT_FALSE(outcome.error) << outcome.error->debugDescription().toStdString();
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, status);
+        ASSERT_TRUE(outcome.data); // present, empty for 204
+        EXPECT_EQ(outcome.data->isEmpty(), status == 204);
+    }
+}
+
+TEST_F(UrlSessionTest, CookiesTravelBothWays)
+{
+    HttpCookie app;
+    app.name = QStringLiteral("dudidevuzu.duzeru");
+    app.value = QStringLiteral("iOS-9.3");
+    app.domain = nettest::kHost;
+    cookies.setCookie(app);
+
+    // The server sets a session cookie and a persistent one for the parent domain.
+    const QString set = QStringLiteral("/net/set-cookie?set=%1&set=%2")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding("sid=abc; Path=/; Secure; HttpOnly")),
+                                 QString::fromLatin1(QUrl::toPercentEncoding("pref=lys; Domain=solvarkin.test; Path=/; Max-Age=3600")));
+    const auto first = run(session, UrlRequest(hostUrl(set)));
+    ASSERT_FALSE(first.error);
+    EXPECT_EQ(first.echoedHeaders().value("cookie").toString(), "dudidevuzu.duzeru=iOS-9.3");
+
+    const QList<HttpCookie> stored = cookies.cookiesForUrl(hostUrl(QStringLiteral("/")));
+    ASSERT_EQ(stored.size(), 3);
+    const auto sid = std::find_if(stored.begin(), stored.end(), [](const HttpCookie &c) { return c.name == "sid"; });
+    ASSERT_NE(sid, stored.end());
+    EXPECT_TRUE(sid->secure && sid->httpOnly && sid->hostOnly && sid->isSessionOnly());
+
+    // Later requests carry all three; a caller's own Cookie field comes first and is not doubled.
+    UrlRequest second(hostUrl(QStringLiteral("/net/echo")));
+    second.setValue(QStringLiteral("js=1; sid=fra-siden"), QStringLiteral("Cookie"));
+    const QString sent = run(session, second).echoedHeaders().value("cookie").toString();
+    EXPECT_EQ(sent, "js=1; sid=fra-siden; dudidevuzu.duzeru=iOS-9.3; pref=lys");
+
+    // A request that handles no cookies sends none and keeps none.
+    UrlRequest without(hostUrl(QString(set).replace(QStringLiteral("pref%3Dlys"), QStringLiteral("pref%3Dmork"))));
+    without.httpShouldHandleCookies = false;
+    EXPECT_FALSE(run(session, without).echoedHeaders().contains("cookie"));
+    EXPECT_TRUE(cookies.cookieHeaderForUrl(hostUrl(QStringLiteral("/")))->contains("pref=lys"));
+}
+
+TEST_F(UrlSessionTest, FollowsRedirectsAsBrowsersDo)
+{
+    const QString target = QString::fromLatin1(QUrl::toPercentEncoding(hostUrl(QStringLiteral("/net/echo?landed=1")).toString()));
+    struct Case {
+        const char *method;
+        int status;
+        const char *expectedMethod;
+        bool keepsBody;
+    };
+    for (const Case &c : {Case{"GET", 301, "GET", false}, Case{"POST", 302, "GET", false}, Case{"POST", 303, "GET", false},
+                          Case{"POST", 307, "POST", true}, Case{"POST", 308, "POST", true}}) {
+        SCOPED_TRACE(c.status);
+        UrlRequest request(hostUrl(QStringLiteral("/net/redirect?status=%1&to=%2&set=hop%3D%1").arg(c.status).arg(target)));
+        request.httpMethod = QString::fromLatin1(c.method);
+        if (request.httpMethod == "POST")
+            request.httpBody = "skjema=1";
+        const auto outcome = run(session, request);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, 200);
+        EXPECT_EQ(outcome.response->url, hostUrl(QStringLiteral("/net/echo?landed=1")));
+        EXPECT_EQ(outcome.json().value("method").toString(), c.expectedMethod);
+        EXPECT_EQ(!outcome.json().value("bodyBase64").toString().isEmpty(), c.keepsBody);
+        // The cookie set by the redirect answer reaches the next hop.
+        EXPECT_EQ(outcome.echoedHeaders().value("cookie").toString(), QStringLiteral("hop=%1").arg(c.status));
+        cookies.deleteAllCookies();
+    }
+
+    UrlRequest manual(hostUrl(QStringLiteral("/net/redirect?status=302&to=%1").arg(target)));
+    manual.followRedirects = false;
+    const auto passed = run(session, manual);
+    ASSERT_TRUE(passed.response);
+    EXPECT_EQ(passed.response->statusCode, 302);
+    EXPECT_EQ(passed.response->valueForHttpHeaderField(QStringLiteral("Location")), hostUrl(QStringLiteral("/net/echo?landed=1")).toString());
+    EXPECT_EQ(*passed.data, "moved");
+
+    const auto loop = run(session, UrlRequest(hostUrl(QStringLiteral("/net/redirect-loop"))));
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->code, UrlErrorCode::HttpTooManyRedirects);
+    EXPECT_FALSE(loop.response || loop.data);
+}
+
+TEST_F(UrlSessionTest, RequestTimeOutCountsSilenceAndResourceTimeOutCountsEverything)
+{
+    QElapsedTimer timer;
+    timer.start();
+    UrlRequest slow(hostUrl(QStringLiteral("/net/slow?ms=3000")));
+    slow.timeoutInterval = 0.3;
+    const auto silent = run(session, slow);
+    ASSERT_TRUE(silent.error);
+    EXPECT_EQ(silent.error->code, UrlErrorCode::TimedOut);
+    EXPECT_FALSE(silent.response || silent.data);
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    // Four pieces 200 ms apart: never 500 ms of silence, but longer than 400 ms in all.
+    const UrlRequest stream(hostUrl(QStringLiteral("/net/stream?chunks=4&ms=200")));
+    configuration.timeoutIntervalForRequest = 0.5;
+    session->setConfiguration(configuration);
+    const auto steady = run(session, stream);
+    ASSERT_FALSE(steady.error) << steady.error->debugDescription().toStdString();
+    EXPECT_EQ(steady.data->size(), 32);
+
+    configuration.timeoutIntervalForResource = 0.4;
+    session->setConfiguration(configuration);
+    const auto tooLong = run(session, stream);
+    ASSERT_TRUE(tooLong.error);
+    EXPECT_EQ(tooLong.error->code, UrlErrorCode::TimedOut);
+}
+
+TEST_F(UrlSessionTest, UntrustedCertificateFailsWithTheTlsError)
+{
+    testsupport::SandboxProcess rogue(QStringLiteral("rogue"));
+    ASSERT_TRUE(rogue.isRunning());
+    const auto outcome = run(session, UrlRequest(QUrl(rogue.baseUrl() + QStringLiteral("/net/echo"))));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, UrlErrorCode::ServerCertificateUntrusted);
+    EXPECT_EQ(outcome.error->rawCode(), -1202);
+    EXPECT_FALSE(outcome.response || outcome.data);
+    EXPECT_TRUE(rogue.requests().isEmpty());
+}
+
+TEST_F(UrlSessionTest, TransportFailuresMapToTheirCodes)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const auto refused = run(session, UrlRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, UrlErrorCode::CannotConnectToHost);
+
+    const auto unsupported = run(session, UrlRequest(QUrl(QStringLiteral("ftp://127.0.0.1/fil"))));
+    ASSERT_TRUE(unsupported.error);
+    EXPECT_EQ(unsupported.error->code, UrlErrorCode::UnsupportedUrl);
+
+    Reachability::setOverride(false);
+    const auto offline = run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo"))));
+    Reachability::setOverride(std::nullopt);
+    ASSERT_TRUE(offline.error);
+    EXPECT_EQ(offline.error->code, UrlErrorCode::NotConnectedToInternet);
+    EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("nb_NO"))), QStringLiteral("Du er ikke koblet til Internett."));
+    EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("en_GB"))), "You are not connected to the Internet.");
+    EXPECT_TRUE(sandbox->requests().isEmpty());
+}
+
+TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
+{
+    int calls = 0;
+    std::optional<NetError> error;
+    std::optional<HttpResponse> response;
+    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=1500"))),
+                                  [&](auto, auto r, auto e) {
+                                      ++calls;
+                                      error = e;
+                                      response = r;
+                                  });
+    EXPECT_EQ(task->state(), UrlSessionTask::State::Suspended);
+    task->resume();
+    EXPECT_EQ(task->state(), UrlSessionTask::State::Running);
+    task->cancel();
+    task->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
+    EXPECT_EQ(task->state(), UrlSessionTask::State::Completed);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
+    EXPECT_FALSE(response);
+    QTest::qWait(1700); // the slow answer would have come by now; it must not reach the completion
+    EXPECT_EQ(calls, 1);
+
+    // Cancelled before it ever ran: same outcome, and nothing is sent.
+    sandbox->clearRequests();
+    int early = 0;
+    auto never = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/echo"))), [&](auto, auto, auto e) {
+        ++early;
+        EXPECT_EQ(e->code, UrlErrorCode::Cancelled);
+    });
+    never->cancel();
+    never->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early == 1; }, 5000));
+    EXPECT_TRUE(sandbox->requests().isEmpty());
+}
+
+TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
+{
+    MultipartFormData form(QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
+    form.appendField(QStringLiteral("brand"), QStringLiteral("Škoda"));
+    form.appendField(QStringLiteral("position"), QStringLiteral("-1"));
+    QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
+    jpeg += QByteArray("\r\n--3F2504E0\r\n\0\x01", 17) + QByteArray(4096, '\x7F') + QByteArray("\xFF\xD9", 2);
+    form.appendFile(QStringLiteral("image"), jpeg, QStringLiteral("image-0.jpg"), QStringLiteral("image/jpeg"));
+
+    UrlRequest request(hostUrl(QStringLiteral("/net/upload")));
+    request.httpMethod = QStringLiteral("POST");
+    std::optional<QByteArray> data;
+    auto task = session->uploadTask(request, form, [&](auto d, auto, auto) { data = d.value_or("failed"); });
+    task->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 10000));
+
+    const QJsonArray requests = sandbox->requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject recorded = requests.at(0).toObject();
+    EXPECT_EQ(recorded.value("method").toString(), "POST");
+    EXPECT_EQ(recorded.value("headers").toObject().value("content-type").toString(),
+              "multipart/form-data; boundary=3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    EXPECT_EQ(QByteArray::fromBase64(recorded.value("bodyBase64").toString().toLatin1()), form.body());
+    EXPECT_EQ(*data, QByteArray("{\"received\":") + QByteArray::number(form.body().size()) + "}");
+}
+
+TEST_F(UrlSessionTest, FreshAnswersComeFromTheCacheAndNoStoreOnesNever)
+{
+    const auto fetch = [&](const QString &cacheControl, UrlRequestCachePolicy policy = UrlRequestCachePolicy::UseProtocolCachePolicy) {
+        UrlRequest request(hostUrl(QStringLiteral("/net/counter?cc=") + cacheControl), 0, policy);
+        return run(session, request).data.value_or("failed");
+    };
+    const QByteArray fresh = fetch(QStringLiteral("max-age%3D60"));
+    EXPECT_EQ(fetch(QStringLiteral("max-age%3D60")), fresh);
+    EXPECT_NE(fetch(QStringLiteral("max-age%3D60"), UrlRequestCachePolicy::ReloadIgnoringLocalCacheData), fresh);
+
+    const QByteArray unstored = fetch(QStringLiteral("no-store"));
+    EXPECT_NE(fetch(QStringLiteral("no-store")), unstored);
+    EXPECT_FALSE(cache->cachedResponseForRequest(UrlRequest(hostUrl(QStringLiteral("/net/counter?cc=no-store")))));
+
+    // Stale answers are kept and serve callers that ask for any stored copy.
+    const QByteArray stale = fetch(QStringLiteral("no-cache"));
+    EXPECT_NE(fetch(QStringLiteral("no-cache")), stale);
+    EXPECT_NE(fetch(QStringLiteral("no-cache"), UrlRequestCachePolicy::ReturnCacheDataElseLoad), "failed");
+    const auto missing = run(session, UrlRequest(hostUrl(QStringLiteral("/net/counter?cc=none")), 0,
+                                                 UrlRequestCachePolicy::ReturnCacheDataDontLoad));
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->code, UrlErrorCode::ResourceUnavailable);
+}
+
+TEST_F(UrlSessionTest, SharedSessionCompletesOffTheMainThread)
+{
+    std::atomic_bool done{false};
+    std::atomic_bool onMain{true};
+    auto task = UrlSession::shared()->dataTask(hostUrl(QStringLiteral("/net/echo")), [&](auto data, auto, auto) {
+        onMain = MainQueue::isCurrent();
+        done = data.has_value();
+    });
+    task.reset(); // the session keeps a resumed task alive
+    UrlSession::shared()->dataTask(hostUrl(QStringLiteral("/net/echo")), [&](auto data, auto, auto) {
+        onMain = MainQueue::isCurrent();
+        done = data.has_value();
+    })->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    EXPECT_FALSE(onMain.load());
+}
+
+} // namespace
