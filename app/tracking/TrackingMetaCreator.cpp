@@ -60,22 +60,23 @@ Parameters TrackingMetaCreator::customData() const
     return data;
 }
 
+TrackingEvent TrackingMetaCreator::cardView(const QString &systemName, const QString &side,
+                                            const QString &descriptionWord, const char *function) const
+{
+    const QString eventPath = path(systemName + QLatin1Char('/') + side);
+    const QString description = descriptionWord + QLatin1Char(' ') + systemName;
+    logInfo(QStringLiteral("Tracking! Path: ") + eventPath + QStringLiteral(" Description: ") + description, function);
+    return record(eventPath, description, QStringLiteral("view"), customData());
+}
+
 TrackingEvent TrackingMetaCreator::metaForTrackingFrontpage(const QString &systemName) const
 {
-    const QString eventPath = path(systemName + QStringLiteral("/forside"));
-    const QString description = QStringLiteral("Forside ") + systemName;
-    logInfo(QStringLiteral("Tracking! Path: ") + eventPath + QStringLiteral(" Description: ") + description,
-            "metaForTrackingFrontpage");
-    return record(eventPath, description, QStringLiteral("view"), customData());
+    return cardView(systemName, QStringLiteral("forside"), QStringLiteral("Forside"), "metaForTrackingFrontpage");
 }
 
 TrackingEvent TrackingMetaCreator::metaForCardOpened(const QString &systemName) const
 {
-    const QString eventPath = path(systemName + QStringLiteral("/bakside"));
-    const QString description = QStringLiteral("Bakside ") + systemName;
-    logInfo(QStringLiteral("Tracking! Path: ") + eventPath + QStringLiteral(" Description: ") + description,
-            "metaForCardOpened");
-    return record(eventPath, description, QStringLiteral("view"), customData());
+    return cardView(systemName, QStringLiteral("bakside"), QStringLiteral("Bakside"), "metaForCardOpened");
 }
 
 TrackingEvent TrackingMetaCreator::metaForLoginEvent(const TrackingAuthMethod &authMethod, const QString &step,

@@ -43,6 +43,8 @@ public:
     const std::shared_ptr<TrackingUserManager> &userManager() const { return m_userManager; }
 
 private:
+    TrackingEvent cardView(const QString &systemName, const QString &side, const QString &descriptionWord,
+                           const char *function) const;
     TrackingEvent navigationEvent(const QString &path, const QString &description, const QString &eventName) const;
 
     std::shared_ptr<TrackingUserManager> m_userManager;

@@ -16,6 +16,8 @@ public:
 
     virtual ~AnalyticsSender() = default;
     virtual Outcome send(const QUrl &endpoint, const QByteArray &jsonBody) = 0;
+    // Ends a send in progress (it fails) and every later one; called when the collector stops.
+    virtual void cancel() {}
 
     // How an HTTP status maps onto an outcome; 0 stands for no response at all.
     static Outcome outcomeForStatus(long status)

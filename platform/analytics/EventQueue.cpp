@@ -35,11 +35,12 @@ void EventQueue::append(const QString &request)
 QList<EventQueue::Entry> EventQueue::oldest(int limit) const
 {
     std::lock_guard lock(m_mutex);
-    SQLite::Statement select(*m_database, "SELECT id, request FROM tracking_requests ORDER BY id LIMIT ?");
+    SQLite::Statement select(*m_database, "SELECT id, request, created_at FROM tracking_requests ORDER BY id LIMIT ?");
     select.bind(1, limit);
     QList<Entry> entries;
     while (select.executeStep())
-        entries.append({select.getColumn(0).getInt64(), QString::fromStdString(select.getColumn(1).getString())});
+        entries.append({select.getColumn(0).getInt64(), QString::fromStdString(select.getColumn(1).getString()),
+                        select.getColumn(2).getInt64()});
     return entries;
 }
 

@@ -19,6 +19,7 @@ public:
     struct Entry {
         qint64 id = 0;
         QString request;
+        qint64 createdAt = 0; // seconds since 1970
     };
 
     // Opens (and creates) the database file; its folder is created when missing.

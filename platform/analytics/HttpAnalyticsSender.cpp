@@ -7,25 +7,26 @@
 namespace platform::analytics {
 
 namespace {
+constexpr double requestTimeout = 30;
+constexpr double resourceTimeout = 60;
+} // namespace
 
-// A session of its own: no cookies (nothing of the app's sessions goes to the analytics service),
-// no URL cache and no app protocols in between.
-std::shared_ptr<UrlSession> analyticsSession()
+HttpAnalyticsSender::HttpAnalyticsSender()
 {
-    static const std::shared_ptr<UrlSession> session = [] {
-        UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultSessionConfiguration();
-        configuration.timeoutIntervalForRequest = 30;
-        configuration.timeoutIntervalForResource = 60;
-        configuration.httpShouldSetCookies = false;
-        configuration.useUrlCache = false;
-        configuration.requestCachePolicy = UrlRequestCachePolicy::ReloadIgnoringLocalCacheData;
-        configuration.consultRegisteredProtocols = false;
-        return UrlSession::create(configuration);
-    }();
-    return session;
+    UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultSessionConfiguration();
+    configuration.timeoutIntervalForRequest = requestTimeout;
+    configuration.timeoutIntervalForResource = resourceTimeout;
+    configuration.httpShouldSetCookies = false;
+    configuration.useUrlCache = false;
+    configuration.requestCachePolicy = UrlRequestCachePolicy::ReloadIgnoringLocalCacheData;
+    configuration.consultRegisteredProtocols = false;
+    m_session = UrlSession::create(configuration);
 }
 
-} // namespace
+HttpAnalyticsSender::~HttpAnalyticsSender()
+{
+    cancel();
+}
 
 AnalyticsSender::Outcome HttpAnalyticsSender::send(const QUrl &endpoint, const QByteArray &jsonBody)
 {
@@ -36,13 +37,43 @@ AnalyticsSender::Outcome HttpAnalyticsSender::send(const QUrl &endpoint, const Q
 
     auto answer = std::make_shared<std::promise<long>>();
     auto status = answer->get_future();
-    auto task = analyticsSession()->uploadTask(
-        request, jsonBody,
-        [answer](std::optional<QByteArray>, std::optional<HttpResponse> response, std::optional<NetError> error) {
-            answer->set_value(error || !response ? 0 : response->statusCode);
-        });
-    task->resume();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled)
+            return Outcome::Failed;
+        m_task = m_session->uploadTask(
+            request, jsonBody,
+            [answer](std::optional<QByteArray>, std::optional<HttpResponse> response, std::optional<NetError> error) {
+                answer->set_value(error || !response ? 0 : response->statusCode);
+            });
+        m_task->resume();
+    }
+    // The session's time-outs end every load; the margin only guards against a completion that
+    // never comes.
+    const bool answered =
+        status.wait_for(std::chrono::duration<double>(resourceTimeout + 10)) == std::future_status::ready;
+    std::shared_ptr<UrlSessionTask> task;
+    {
+        std::lock_guard lock(m_mutex);
+        task = std::exchange(m_task, nullptr);
+    }
+    if (!answered) {
+        task->cancel();
+        return Outcome::Failed;
+    }
     return outcomeForStatus(status.get());
+}
+
+void HttpAnalyticsSender::cancel()
+{
+    std::shared_ptr<UrlSessionTask> task;
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        task = m_task;
+    }
+    if (task)
+        task->cancel();
 }
 
 } // namespace platform::analytics

@@ -51,24 +51,26 @@ TrackingCollector::~TrackingCollector()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // Unsent events stay in the queue for the next run.
+    if (m_sender)
+        m_sender->cancel();
     m_thread.join();
 }
 
 Parameters TrackingCollector::trackScreenView(const TrackingEvent &event, const QString &contentGroup)
 {
-    return enqueue(TrackingRequest::screenView(m_configuration.siteId, event, contentGroup,
-                                               QDateTime::currentDateTimeUtc()));
+    return enqueue(TrackingRequest::screenView(m_configuration.siteId, event, contentGroup));
 }
 
 Parameters TrackingCollector::trackEvent(const TrackingEvent &event)
 {
-    return enqueue(TrackingRequest::customEvent(m_configuration.siteId, event, QDateTime::currentDateTimeUtc()));
+    return enqueue(TrackingRequest::customEvent(m_configuration.siteId, event));
 }
 
 Parameters TrackingCollector::trackApplicationStart(const QString &applicationName, const Parameters &customParams)
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId, TrackingRequest::ApplicationEvent::Start,
-                                                     applicationName, customParams, QDateTime::currentDateTimeUtc()));
+                                                     applicationName, customParams));
 }
 
 Parameters TrackingCollector::trackApplicationBackground(const QString &applicationName,
@@ -76,13 +78,13 @@ Parameters TrackingCollector::trackApplicationBackground(const QString &applicat
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId,
                                                      TrackingRequest::ApplicationEvent::Background, applicationName,
-                                                     customParams, QDateTime::currentDateTimeUtc()));
+                                                     customParams));
 }
 
 Parameters TrackingCollector::trackApplicationEnd(const QString &applicationName, const Parameters &customParams)
 {
     return enqueue(TrackingRequest::applicationEvent(m_configuration.siteId, TrackingRequest::ApplicationEvent::End,
-                                                     applicationName, customParams, QDateTime::currentDateTimeUtc()));
+                                                     applicationName, customParams));
 }
 
 void TrackingCollector::dispatch()
@@ -136,6 +138,8 @@ void TrackingCollector::run()
 
 void TrackingCollector::sendQueued()
 {
+    if (!m_sender)
+        return;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
@@ -147,8 +151,9 @@ void TrackingCollector::sendQueued()
             return;
         QList<QString> requests;
         QList<qint64> ids;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const auto &entry : entries) {
-            requests.append(entry.request);
+            requests.append(TrackingRequest::withTime(entry.request, entry.createdAt, now));
             ids.append(entry.id);
         }
         const auto outcome = m_sender->send(m_configuration.endpoint, TrackingRequest::bulkBody(requests));

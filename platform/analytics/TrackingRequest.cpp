@@ -12,16 +12,19 @@ namespace {
 // Pages of the app have no web address; the service wants one, so events get an app address.
 const QString appUrlBase = QStringLiteral("app://solvarkin");
 
-Parameters base(const QString &siteId, const QDateTime &time, const std::optional<Parameters> &customParams)
+Parameters base(const QString &siteId, const std::optional<Parameters> &customParams)
 {
     // Custom parameters first, so that none of them can replace a field of the request itself.
     Parameters parameters = customParams.value_or(Parameters{});
+    parameters.remove(QStringLiteral("cdt"));
     parameters.insert(QStringLiteral("idsite"), siteId);
     parameters.insert(QStringLiteral("rec"), QStringLiteral("1"));
     parameters.insert(QStringLiteral("apiv"), QStringLiteral("1"));
-    parameters.insert(QStringLiteral("cdt"), QString::number(time.toSecsSinceEpoch()));
     return parameters;
 }
+
+// The service refuses a request time older than this without an access token.
+constexpr qint64 maximumRequestAge = 23 * 3600;
 
 QString appUrl(const std::optional<QString> &path)
 {
@@ -31,19 +34,18 @@ QString appUrl(const std::optional<QString> &path)
 
 } // namespace
 
-Parameters TrackingRequest::screenView(const QString &siteId, const TrackingEvent &event, const QString &contentGroup,
-                                       const QDateTime &time)
+Parameters TrackingRequest::screenView(const QString &siteId, const TrackingEvent &event, const QString &contentGroup)
 {
-    Parameters parameters = base(siteId, time, event.customParams);
+    Parameters parameters = base(siteId, event.customParams);
     parameters.insert(QStringLiteral("url"), appUrl(event.eventPath));
     parameters.insert(QStringLiteral("action_name"), event.eventDescription.value_or(QString()));
     parameters.insert(QStringLiteral("content_group"), contentGroup);
     return parameters;
 }
 
-Parameters TrackingRequest::customEvent(const QString &siteId, const TrackingEvent &event, const QDateTime &time)
+Parameters TrackingRequest::customEvent(const QString &siteId, const TrackingEvent &event)
 {
-    Parameters parameters = base(siteId, time, event.customParams);
+    Parameters parameters = base(siteId, event.customParams);
     const QString type = event.eventType.value_or(QString());
     const QString customType = parameters.value(QString::fromLatin1(ServiceKeys::eventType));
     parameters.insert(QStringLiteral("url"), appUrl(event.eventPath));
@@ -56,10 +58,9 @@ Parameters TrackingRequest::customEvent(const QString &siteId, const TrackingEve
 }
 
 Parameters TrackingRequest::applicationEvent(const QString &siteId, ApplicationEvent kind,
-                                             const QString &applicationName, const Parameters &customParams,
-                                             const QDateTime &time)
+                                             const QString &applicationName, const Parameters &customParams)
 {
-    Parameters parameters = base(siteId, time, customParams);
+    Parameters parameters = base(siteId, customParams);
     QString action;
     switch (kind) {
     case ApplicationEvent::Start:
@@ -89,6 +90,13 @@ QString TrackingRequest::queryString(const Parameters &parameters)
             + QString::fromLatin1(QUrl::toPercentEncoding(it.value()));
     }
     return text;
+}
+
+QString TrackingRequest::withTime(const QString &queryString, qint64 createdAtSecs, qint64 nowSecs)
+{
+    if (nowSecs - createdAtSecs >= maximumRequestAge || createdAtSecs > nowSecs)
+        return queryString;
+    return queryString + QStringLiteral("&cdt=") + QString::number(createdAtSecs);
 }
 
 QByteArray TrackingRequest::bulkBody(const QList<QString> &queryStrings)

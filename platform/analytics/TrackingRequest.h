@@ -3,7 +3,6 @@
 #include "analytics/TrackingEvent.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -14,11 +13,15 @@ namespace platform::analytics {
 struct TrackingRequest {
     enum class ApplicationEvent { Start, Background, End };
 
-    static Parameters screenView(const QString &siteId, const TrackingEvent &event, const QString &contentGroup,
-                                 const QDateTime &time);
-    static Parameters customEvent(const QString &siteId, const TrackingEvent &event, const QDateTime &time);
+    static Parameters screenView(const QString &siteId, const TrackingEvent &event, const QString &contentGroup);
+    static Parameters customEvent(const QString &siteId, const TrackingEvent &event);
     static Parameters applicationEvent(const QString &siteId, ApplicationEvent kind, const QString &applicationName,
-                                       const Parameters &customParams, const QDateTime &time);
+                                       const Parameters &customParams);
+
+    // The request as sent: with the time it was made ("cdt") while the service takes that time
+    // without an access token (less than a day ago); an older one is counted at the time it
+    // arrives instead of being refused.
+    static QString withTime(const QString &queryString, qint64 createdAtSecs, qint64 nowSecs);
 
     // Keys and values percent-encoded.
     static QString queryString(const Parameters &parameters);

@@ -4,11 +4,13 @@
 #include <analytics/HttpAnalyticsSender.h>
 #include <analytics/TrackingCollector.h>
 #include <core/DevelopmentOverrides.h>
+#include <net/CookieStore.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace platform::analytics;
 using testsupport::SandboxProcess;
@@ -32,6 +36,7 @@ public:
             ++failures;
         return outcome;
     }
+    void cancel() override { m_sender.cancel(); }
     std::atomic<int> failures = 0;
 
 private:
@@ -129,6 +134,15 @@ TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
 {
     SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning());
+    // A session cookie of the web login for the same host.
+    platform::HttpCookie sessionCookie;
+    sessionCookie.name = QStringLiteral("PD-S-SESSION-ID");
+    sessionCookie.value = QStringLiteral("hemmelig");
+    sessionCookie.domain = QStringLiteral("127.0.0.1");
+    sessionCookie.hostOnly = true;
+    platform::CookieStore::shared().setCookie(sessionCookie);
+    ASSERT_TRUE(platform::CookieStore::shared().cookieHeaderForUrl(QUrl(sandbox.baseUrl() + "/matomo.php")));
+
     TrackingCollector collector(configuration(sandbox.port()), std::make_shared<HttpAnalyticsSender>());
     const TrackingEvent view{QStringLiteral("/solvarkin/bil/forside"), QStringLiteral("Forside bil"),
                              QStringLiteral("view"), Parameters{{"wa_app", "app_tarnvik_ios"}}};
@@ -161,6 +175,29 @@ TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
     }
     EXPECT_EQ(value(tracked.at(4), "e_c"), "application");
     EXPECT_EQ(value(tracked.at(4), "e_a"), "end");
+}
+
+TEST_F(CollectorTest, CallersOnSeveralThreadsLoseNothing)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    auto c = configuration(sandbox.port());
+    c.batchSize = 50;
+    TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&collector, t] {
+            for (int i = 0; i < 25; ++i)
+                collector.trackEvent({QStringLiteral("/t%1/%2").arg(t).arg(i), QString(), QString(), std::nullopt});
+        });
+    }
+    for (auto &caller : callers)
+        caller.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
+    QSet<QString> paths;
+    for (const auto &query : trackedRequests(sandbox.requests()))
+        paths.insert(value(query, "e_a"));
+    EXPECT_EQ(paths.size(), 100);
 }
 
 TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)

@@ -28,6 +28,7 @@ TEST(EventQueue, KeepsRequestsInOrderAcrossReopening)
     EXPECT_TRUE(firstThree.at(0).request.startsWith(QStringLiteral("?n=0&")));
     EXPECT_TRUE(firstThree.at(2).request.startsWith(QStringLiteral("?n=2&")));
     EXPECT_TRUE(firstThree.at(0).request.endsWith(QStringLiteral("DROP TABLE tracking_requests;--")));
+    EXPECT_LE(std::abs(firstThree.at(0).createdAt - QDateTime::currentSecsSinceEpoch()), 5);
 
     reopened.remove({firstThree.at(0).id, firstThree.at(1).id, firstThree.at(2).id});
     const auto rest = reopened.oldest(10);
@@ -39,13 +40,11 @@ TEST(EventQueue, KeepsRequestsInOrderAcrossReopening)
 
 TEST(TrackingRequest, EventsAsTrackingApiRequests)
 {
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     const TrackingEvent view{QStringLiteral("/solvarkin/bil/forside"), QStringLiteral("Forside bil"),
                              QStringLiteral("view"), Parameters{{"wa_app", "app"}, {"idsite", "999"}}};
-    const Parameters screen = TrackingRequest::screenView(QStringLiteral("3"), view, QStringLiteral("forside"), time);
+    const Parameters screen = TrackingRequest::screenView(QStringLiteral("3"), view, QStringLiteral("forside"));
     EXPECT_EQ(screen.value("idsite"), "3"); // a custom parameter cannot move the event to another site
     EXPECT_EQ(screen.value("rec"), "1");
-    EXPECT_EQ(screen.value("cdt"), "1700000000");
     EXPECT_EQ(screen.value("url"), "app://solvarkin/solvarkin/bil/forside");
     EXPECT_EQ(screen.value("action_name"), "Forside bil");
     EXPECT_EQ(screen.value("content_group"), "forside");
@@ -54,7 +53,7 @@ TEST(TrackingRequest, EventsAsTrackingApiRequests)
 
     const TrackingEvent error{QStringLiteral("/solvarkin/error/DB01"), QStringLiteral("Error DB01"), QString(),
                               Parameters{{"event_type", "ERROR_DB01"}}};
-    const Parameters custom = TrackingRequest::customEvent(QStringLiteral("3"), error, time);
+    const Parameters custom = TrackingRequest::customEvent(QStringLiteral("3"), error);
     EXPECT_EQ(custom.value("e_c"), "ERROR_DB01");
     EXPECT_EQ(custom.value("e_a"), "/solvarkin/error/DB01");
     EXPECT_EQ(custom.value("e_n"), "Error DB01");
@@ -62,11 +61,21 @@ TEST(TrackingRequest, EventsAsTrackingApiRequests)
 
     const Parameters start = TrackingRequest::applicationEvent(
         QStringLiteral("3"), TrackingRequest::ApplicationEvent::Background, QStringLiteral("Solvarkin"),
-        Parameters{{"wa_sta", "0"}}, time);
+        Parameters{{"wa_sta", "0"}, {"cdt", "1"}});
+    EXPECT_FALSE(start.contains("cdt")); // the request time is the queue's to set
     EXPECT_EQ(start.value("e_c"), "application");
     EXPECT_EQ(start.value("e_a"), "background");
     EXPECT_EQ(start.value("e_n"), "Solvarkin");
     EXPECT_EQ(start.value("wa_sta"), "0");
+}
+
+TEST(TrackingRequest, RequestTimeOnlyWhileTheServiceTakesItWithoutToken)
+{
+    const qint64 now = 1700000000;
+    EXPECT_EQ(TrackingRequest::withTime("?rec=1", now - 60, now), "?rec=1&cdt=1699999940");
+    EXPECT_EQ(TrackingRequest::withTime("?rec=1", now - 22 * 3600, now), "?rec=1&cdt=1699920800");
+    EXPECT_EQ(TrackingRequest::withTime("?rec=1", now - 25 * 3600, now), "?rec=1");
+    EXPECT_EQ(TrackingRequest::withTime("?rec=1", now + 60, now), "?rec=1"); // clock moved back
 }
 
 TEST(TrackingRequest, QueryStringAndBulkBody)

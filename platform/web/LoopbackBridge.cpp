@@ -1,0 +1,371 @@
+#include "web/LoopbackBridge.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace platform::web {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a request may wait for the head of its answer. The loading system applies its own
+// time-outs well before this; it only keeps a lost answer from holding a worker for good.
+constexpr auto kHeadWait = 10min;
+// How often a waiting worker looks whether the bridge is stopping.
+constexpr auto kStopPoll = 100ms;
+
+// Fields about this connection only, and those the bridge sets itself.
+bool isHopByHopRequestField(const QByteArray &lowerName)
+{
+    static const QList<QByteArray> names = {
+        "host", "connection", "keep-alive", "proxy-connection", "te", "trailer", "transfer-encoding",
+        "upgrade", "content-length", "accept-encoding", "expect",
+        // the HTTP library adds these to every request it parses
+        "remote_addr", "remote_port", "local_addr", "local_port"};
+    return names.contains(lowerName);
+}
+
+bool isDroppedResponseField(const QByteArray &lowerName)
+{
+    static const QList<QByteArray> names = {"connection", "keep-alive", "proxy-connection", "transfer-encoding",
+                                            "content-length", "content-encoding", "trailer", "upgrade"};
+    return names.contains(lowerName);
+}
+
+QByteArray hostOf(const std::string &hostField)
+{
+    QByteArray host = QByteArray::fromStdString(hostField).trimmed().toLower();
+    const qsizetype colon = host.lastIndexOf(':');
+    if (colon >= 0 && !host.contains(']'))
+        host.truncate(colon);
+    return host;
+}
+
+void sendPlain(httplib::Response &response, int status, const std::string &text)
+{
+    response.status = status;
+    response.set_content(text, "text/plain; charset=utf-8");
+}
+
+} // namespace
+
+class LoopbackBridge::Exchange final : public BridgeExchange {
+public:
+    explicit Exchange(const std::atomic<bool> &stopping)
+        : m_stopping(stopping)
+    {
+    }
+
+    void respond(BridgeResponseHead head) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_head || m_ended)
+            return;
+        m_head = std::move(head);
+        m_changed.notify_all();
+    }
+
+    void send(QByteArray data) override
+    {
+        if (data.isEmpty())
+            return;
+        std::lock_guard lock(m_mutex);
+        if (!m_head || m_ended)
+            return;
+        m_chunks.push_back(std::move(data));
+        m_changed.notify_all();
+    }
+
+    void finish() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_failed = !m_head;
+        if (m_failed)
+            m_reason = QStringLiteral("the load ended without an answer");
+        m_changed.notify_all();
+    }
+
+    void fail(QString reason) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_failed = true;
+        m_reason = std::move(reason);
+        m_changed.notify_all();
+    }
+
+    // False when the load failed before its head or the bridge is stopping.
+    bool waitForHead()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kHeadWait;
+        std::unique_lock lock(m_mutex);
+        while (!m_head && !m_ended && !m_stopping && std::chrono::steady_clock::now() < deadline)
+            m_changed.wait_for(lock, kStopPoll);
+        return m_head.has_value() && !m_stopping;
+    }
+
+    // True when the whole body arrived; false when the load failed or the bridge is stopping.
+    bool waitForEnd()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_ended && !m_stopping)
+            m_changed.wait_for(lock, kStopPoll);
+        return m_ended && !m_failed;
+    }
+
+    bool endedWell()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ended && !m_failed;
+    }
+
+    BridgeResponseHead head()
+    {
+        std::lock_guard lock(m_mutex);
+        return *m_head;
+    }
+
+    QString reason()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reason;
+    }
+
+    QByteArray takeAll()
+    {
+        std::lock_guard lock(m_mutex);
+        QByteArray all;
+        for (QByteArray &chunk : m_chunks)
+            all += chunk;
+        m_chunks.clear();
+        return all;
+    }
+
+    enum class Next { Data, End, Abort };
+    // The next piece of the body for the connection. `stillWanted` tells whether the client still
+    // reads.
+    Next next(QByteArray *data, const std::function<bool()> &stillWanted)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_chunks.empty() && !m_ended && !m_stopping) {
+            m_changed.wait_for(lock, kStopPoll);
+            if (m_chunks.empty() && !stillWanted())
+                return Next::Abort;
+        }
+        if (!m_chunks.empty()) {
+            *data = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            return Next::Data;
+        }
+        return m_ended && !m_failed ? Next::End : Next::Abort;
+    }
+
+private:
+    const std::atomic<bool> &m_stopping;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<BridgeResponseHead> m_head;
+    std::deque<QByteArray> m_chunks;
+    bool m_ended = false;
+    bool m_failed = false;
+    QString m_reason;
+};
+
+LoopbackBridge::LoopbackBridge(BridgeCertificates certificates, QStringList hosts,
+                               std::shared_ptr<BridgeForwarder> forwarder)
+    : m_certificates(std::move(certificates))
+    , m_hosts(std::move(hosts))
+    , m_forwarder(std::move(forwarder))
+{
+    for (QString &host : m_hosts)
+        host = host.toLower();
+}
+
+LoopbackBridge::~LoopbackBridge()
+{
+    stop();
+}
+
+bool LoopbackBridge::start(QString *error)
+{
+    if (m_server)
+        return true;
+    m_server = std::make_unique<httplib::SSLServer>(m_certificates.chainFile.toLocal8Bit().constData(),
+                                                    m_certificates.keyFile.toLocal8Bit().constData());
+    if (!m_server->is_valid()) {
+        if (error)
+            *error = QStringLiteral("the bridge cannot load its certificate");
+        m_server.reset();
+        return false;
+    }
+    // Without it, small answers wait on Nagle's algorithm for tens of milliseconds.
+    m_server->set_tcp_nodelay(true);
+    // Every open keep-alive connection holds a worker; the engine keeps several per host.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    m_server->set_keep_alive_timeout(60);
+    m_server->set_read_timeout(30);
+    m_server->set_write_timeout(30);
+    installHandlers();
+
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) {
+        if (error)
+            *error = QStringLiteral("the bridge cannot listen on 127.0.0.1");
+        m_server.reset();
+        m_port = 0;
+        return false;
+    }
+    m_stopping = false;
+    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    return true;
+}
+
+void LoopbackBridge::stop()
+{
+    if (!m_server)
+        return;
+    m_stopping = true;
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+void LoopbackBridge::installHandlers()
+{
+    m_server->set_pre_routing_handler([this](const httplib::Request &constRequest, httplib::Response &response) {
+        // The library would apply Range again to an answer the server already sliced, and compress
+        // on its own; the loading system does both, so neither may happen here. The request object
+        // is the library's own mutable one.
+        auto &request = const_cast<httplib::Request &>(constRequest);
+        request.ranges.clear();
+        for (auto field = request.headers.begin(); field != request.headers.end();) {
+            if (QByteArray::fromStdString(field->first).toLower() == "accept-encoding")
+                field = request.headers.erase(field);
+            else
+                ++field;
+        }
+        if (!m_peerCheck.isOwnConnection(request.remote_port, request.local_port)) {
+            // Closed at once, so an outside process cannot hold a worker with its connection.
+            response.set_header("Connection", "close");
+            sendPlain(response, 403, "Forbidden\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!m_hosts.contains(QString::fromLatin1(hostOf(request.get_header_value("Host"))))) {
+            sendPlain(response, 421, "Misdirected request\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    const auto serve = [this](const httplib::Request &request, httplib::Response &response) {
+        BridgeRequest forwarded;
+        forwarded.method = QByteArray::fromStdString(request.method);
+        const QByteArray address = "https://" + hostOf(request.get_header_value("Host"))
+            + QByteArray::fromStdString(request.target);
+        forwarded.url = QUrl::fromEncoded(address, QUrl::StrictMode);
+        if (!forwarded.url.isValid())
+            forwarded.url = QUrl::fromEncoded(address, QUrl::TolerantMode);
+        if (!forwarded.url.isValid() || !request.target.starts_with('/')) {
+            sendPlain(response, 400, "Bad request\n");
+            return;
+        }
+        for (const auto &[name, value] : request.headers) {
+            const QByteArray fieldName = QByteArray::fromStdString(name);
+            if (!isHopByHopRequestField(fieldName.toLower()))
+                forwarded.headers.append({fieldName, QByteArray::fromStdString(value)});
+        }
+        forwarded.body = QByteArray::fromStdString(request.body);
+
+        auto exchange = std::make_shared<Exchange>(m_stopping);
+        const std::function<void()> cancel = m_forwarder->forward(std::move(forwarded), exchange);
+        if (!exchange->waitForHead()) {
+            if (cancel)
+                cancel();
+            sendPlain(response, 502, "The bridge could not load this address: "
+                                         + exchange->reason().toStdString() + "\n");
+            return;
+        }
+
+        const BridgeResponseHead head = exchange->head();
+        response.status = head.status;
+        std::optional<std::string> contentType;
+        std::optional<std::string> contentLength;
+        for (const auto &[name, value] : head.headers) {
+            const QByteArray lowerName = name.toLower();
+            if (lowerName == "content-length")
+                contentLength = value.toStdString();
+            if (isDroppedResponseField(lowerName))
+                continue;
+            if (lowerName == "content-type") {
+                contentType = value.toStdString();
+                continue;
+            }
+            if (head.noStore && (lowerName == "cache-control" || lowerName == "expires" || lowerName == "pragma"))
+                continue;
+            response.headers.emplace(name.toStdString(), value.toStdString());
+        }
+        if (head.noStore)
+            response.headers.emplace("Cache-Control", "no-store");
+        const auto putContentType = [&] {
+            response.headers.erase("Content-Type");
+            if (contentType)
+                response.headers.emplace("Content-Type", *contentType);
+        };
+
+        // A chunked body here would put a stray terminator on the connection, which the client
+        // reads as the start of the next answer.
+        const bool bodyless = request.method == "HEAD" || head.status == 204 || head.status == 304
+            || head.status < 200;
+        if (bodyless) {
+            exchange->waitForEnd();
+            if (request.method == "HEAD" && contentLength)
+                response.headers.emplace("Content-Length", *contentLength);
+            putContentType();
+            return;
+        }
+        if (exchange->endedWell()) {
+            response.body = exchange->takeAll().toStdString();
+            putContentType();
+            return;
+        }
+        response.set_chunked_content_provider(
+            contentType.value_or(std::string()),
+            [exchange](size_t, httplib::DataSink &sink) {
+                QByteArray data;
+                switch (exchange->next(&data, [&sink] { return sink.is_writable(); })) {
+                case Exchange::Next::Data:
+                    return sink.write(data.constData(), size_t(data.size()));
+                case Exchange::Next::End:
+                    sink.done();
+                    return true;
+                case Exchange::Next::Abort:
+                    break;
+                }
+                return false;
+            },
+            [exchange, cancel](bool success) {
+                if (!success && cancel)
+                    cancel();
+            });
+        putContentType();
+    };
+    const std::string everything = ".*";
+    m_server->Get(everything, serve);
+    m_server->Post(everything, serve);
+    m_server->Put(everything, serve);
+    m_server->Patch(everything, serve);
+    m_server->Delete(everything, serve);
+    m_server->Options(everything, serve);
+}
+
+} // namespace platform::web

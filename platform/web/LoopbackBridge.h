@@ -1,0 +1,52 @@
+#pragma once
+
+#include "web/BridgeCertificates.h"
+#include "web/BridgeForwarder.h"
+#include "web/PeerCheck.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace platform::web {
+
+// The TLS endpoint on 127.0.0.1 that the web engine reaches for the intercepted hosts. It serves
+// only connections that belong to this process, and hands every request to its forwarder,
+// streaming the answer back.
+class LoopbackBridge {
+public:
+    LoopbackBridge(BridgeCertificates certificates, QStringList hosts, std::shared_ptr<BridgeForwarder> forwarder);
+    ~LoopbackBridge();
+    LoopbackBridge(const LoopbackBridge &) = delete;
+    LoopbackBridge &operator=(const LoopbackBridge &) = delete;
+
+    // Binds a free port on 127.0.0.1 and serves from a thread of its own.
+    bool start(QString *error = nullptr);
+    // Ends every open exchange and joins the server thread.
+    void stop();
+
+    int port() const { return m_port; }
+    const QStringList &hosts() const { return m_hosts; }
+    const BridgeCertificates &certificates() const { return m_certificates; }
+
+private:
+    class Exchange;
+    void installHandlers();
+
+    BridgeCertificates m_certificates;
+    QStringList m_hosts;
+    std::shared_ptr<BridgeForwarder> m_forwarder;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    PeerCheck m_peerCheck;
+    std::atomic<bool> m_stopping = false;
+    int m_port = 0;
+};
+
+} // namespace platform::web

@@ -1,0 +1,209 @@
+#include "web/WebView.h"
+
+#include "web/CookieSync.h"
+#include "web/LinkSchemeHandler.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace platform::web {
+
+namespace {
+WebView::NavigationType navigationTypeOf(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        return WebView::NavigationType::LinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted:
+        return WebView::NavigationType::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward:
+        return WebView::NavigationType::BackForward;
+    case QWebEnginePage::NavigationTypeReload:
+        return WebView::NavigationType::Reload;
+    default:
+        return WebView::NavigationType::Other;
+    }
+}
+} // namespace
+
+class WebView::Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile *profile, WebView *view)
+        : QWebEnginePage(profile, view)
+        , m_webView(view)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        Delegate *delegate = m_webView->m_delegate;
+        const bool accepted = !delegate || delegate->shouldStartLoad(*m_webView, url, navigationTypeOf(type), isMainFrame);
+        if (!accepted && isMainFrame)
+            m_webView->m_refusedUrl = url;
+        return accepted;
+    }
+
+private:
+    WebView *m_webView;
+};
+
+WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
+    : QWidget(parent)
+{
+    if (!profile)
+        profile = QWebEngineProfile::defaultProfile();
+    LinkSchemeHandler::installInto(profile);
+    CookieSync::attach(profile);
+    m_view = new QWebEngineView(this);
+    auto *page = new Page(profile, this);
+    m_view->setPage(page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    // The bridge's key is trusted by its pin alone; any other certificate error is a failure.
+    connect(page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError &error) {
+        QWebEngineCertificateError refused = error;
+        refused.rejectCertificate();
+    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
+}
+
+WebView::~WebView() = default;
+
+void WebView::loadRequest(const QUrl &url)
+{
+    m_view->load(url);
+}
+
+void WebView::loadRequest(const QWebEngineHttpRequest &request)
+{
+    m_view->load(request);
+}
+
+void WebView::reload()
+{
+    m_view->reload();
+}
+
+void WebView::stopLoading()
+{
+    m_view->stop();
+}
+
+bool WebView::canGoBack() const
+{
+    return m_view->history()->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_view->history()->canGoForward();
+}
+
+void WebView::goBack()
+{
+    m_view->back();
+}
+
+void WebView::goForward()
+{
+    m_view->forward();
+}
+
+QUrl WebView::url() const
+{
+    return m_view->url();
+}
+
+void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_loading = true;
+        if (m_delegate)
+            m_delegate->didStartLoad(*this);
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_loading = false;
+        m_httpStatus = 200;
+        if (m_delegate)
+            m_delegate->didFinishLoad(*this, m_httpStatus);
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_loading = false;
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_loading = false;
+        // A navigation the delegate refused is no failure: the page simply stays.
+        if (!m_refusedUrl.isEmpty() && info.url() == m_refusedUrl) {
+            m_refusedUrl.clear();
+            return;
+        }
+        // The engine reports a 4xx or 5xx document as a failed load, but shows it.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()) {
+            m_httpStatus = info.errorCode();
+            if (m_delegate)
+                m_delegate->didFinishLoad(*this, m_httpStatus);
+            return;
+        }
+        if (m_delegate)
+            m_delegate->didFailLoad(*this, info.errorString());
+        return;
+    }
+}
+
+void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    m_scripts.push_back({script, std::move(done)});
+    if (!m_scriptRunning)
+        runNextScript();
+}
+
+void WebView::runNextScript()
+{
+    if (m_scripts.empty()) {
+        m_scriptRunning = false;
+        return;
+    }
+    m_scriptRunning = true;
+    PendingScript next = std::move(m_scripts.front());
+    m_scripts.pop_front();
+    QPointer<WebView> self(this);
+    m_view->page()->runJavaScript(next.script, [self, done = std::move(next.done)](const QVariant &result) {
+        if (done)
+            done(result);
+        if (self)
+            self->runNextScript();
+    });
+}
+
+QVariant WebView::evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds)
+{
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    QEventLoop loop;
+    QPointer<QEventLoop> loopPointer(&loop);
+    evaluateJavaScript(script, [state, loopPointer](const QVariant &result) {
+        *state = {true, result};
+        if (loopPointer)
+            loopPointer->quit();
+    });
+    if (!state->first) {
+        QTimer::singleShot(timeoutMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return state->second;
+}
+
+} // namespace platform::web

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class QWebEngineHttpRequest;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace platform::web {
+
+// A web view in the manner the app's screens expect: a delegate decides about every navigation
+// and hears when a page has loaded (with its HTTP status) or failed; scripts run one after the
+// other, in the order they were asked for.
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        // Asked before every navigation of a frame; false keeps the page as it is.
+        virtual bool shouldStartLoad(WebView &view, const QUrl &url, NavigationType type, bool isMainFrame)
+        {
+            (void)view, (void)url, (void)type, (void)isMainFrame;
+            return true;
+        }
+        virtual void didStartLoad(WebView &view) { (void)view; }
+        // The page is shown; httpStatus is the status of its main document (4xx and 5xx pages too).
+        virtual void didFinishLoad(WebView &view, int httpStatus) { (void)view, (void)httpStatus; }
+        // Nothing from the server is shown (no connection, TLS failure, ...).
+        virtual void didFailLoad(WebView &view, const QString &error) { (void)view, (void)error; }
+    };
+
+    // Uses `profile`, or the engine's default profile; the app's link schemes get their handler
+    // there, and its cookies are kept in step with the app's cookie jar. The certificate errors
+    // of every page are rejected.
+    explicit WebView(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
+    ~WebView() override;
+
+    // Not owned; must outlive the view or be reset to null.
+    void setDelegate(Delegate *delegate) { m_delegate = delegate; }
+    Delegate *delegate() const { return m_delegate; }
+
+    void loadRequest(const QUrl &url);
+    void loadRequest(const QWebEngineHttpRequest &request);
+    void reload();
+    void stopLoading();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+
+    QUrl url() const;
+    bool isLoading() const { return m_loading; }
+    // Status of the last page that finished loading; 0 before any.
+    int httpStatus() const { return m_httpStatus; }
+
+    // Runs the script in the page after every script asked for before it has run; `done` receives
+    // its result (an invalid QVariant for undefined or when the page went away).
+    void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
+    // Runs the script as above and waits for its result, running the event loop meanwhile.
+    QVariant evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds = 10000);
+
+    QWebEngineView *engineView() const { return m_view; }
+
+private:
+    class Page;
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void runNextScript();
+
+    QWebEngineView *m_view = nullptr;
+    Delegate *m_delegate = nullptr;
+    bool m_loading = false;
+    int m_httpStatus = 0;
+    QUrl m_refusedUrl;
+    struct PendingScript {
+        QString script;
+        std::function<void(const QVariant &)> done;
+    };
+    std::deque<PendingScript> m_scripts;
+    bool m_scriptRunning = false;
+};
+
+} // namespace platform::web
