@@ -236,6 +236,9 @@ void UrlProtocol::createNewRequest()
     if (isWebHost(copy.url))
         RequestBuilder::addHeadersForRequest(copy);
     setProperty(true, QString::fromLatin1(handledKey), copy);
+    // The forwarding connection follows redirects itself: the client gets the final answer under
+    // the address it asked for, and the login service's answer is seen by the redirect check.
+    copy.followRedirects = true;
 
     m_forwarder = std::make_shared<Forwarder>();
     m_forwarder->request = request();

@@ -108,12 +108,6 @@ SANDBOX_ROUTES(sessionRoutes)
 {
     server.Get("/__sandbox/session", [](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard lock(state().mutex);
-        if (request.has_param("csrf"))
-            state().csrfMode = request.get_param_value("csrf");
-        if (request.has_param("register"))
-            state().registerMode = request.get_param_value("register");
-        if (request.has_param("logout"))
-            state().logoutMode = request.get_param_value("logout");
         if (request.has_param("reset")) {
             state().csrfMode = state().registerMode = state().logoutMode = "ok";
             state().sessions.clear();
@@ -121,6 +115,12 @@ SANDBOX_ROUTES(sessionRoutes)
             state().devices.clear();
             state().deviceNames.clear();
         }
+        if (request.has_param("csrf"))
+            state().csrfMode = request.get_param_value("csrf");
+        if (request.has_param("register"))
+            state().registerMode = request.get_param_value("register");
+        if (request.has_param("logout"))
+            state().logoutMode = request.get_param_value("logout");
         // A web session as the BankID login would make it, for tests that skip the login pages.
         std::string newSession;
         if (request.has_param("newsession")) {

@@ -22,6 +22,8 @@
 using namespace svk;
 using sessiontest::Backend;
 using sessiontest::NotificationRecorder;
+using sessiontest::Reply;
+using sessiontest::send;
 
 namespace {
 const QStringList sessionNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN",
@@ -34,29 +36,6 @@ std::optional<QString> cookieValue(const QString &name)
             return cookie.value;
     }
     return std::nullopt;
-}
-
-struct Reply {
-    std::optional<QByteArray> data;
-    std::optional<platform::HttpResponse> response;
-    std::optional<platform::NetError> error;
-};
-
-// Sends through the shared session (and so through the interceptor) and waits for the answer.
-Reply send(const platform::UrlRequest &request)
-{
-    auto reply = std::make_shared<std::optional<Reply>>();
-    auto mutex = std::make_shared<QMutex>();
-    AsyncRequest::send(request, [reply, mutex](auto data, auto response, auto error) {
-        QMutexLocker lock(mutex.get());
-        *reply = Reply{data, response, error};
-    });
-    QTest::qWaitFor([&]() {
-        QMutexLocker lock(mutex.get());
-        return reply->has_value();
-    }, 15000);
-    QMutexLocker lock(mutex.get());
-    return reply->value_or(Reply{});
 }
 
 class SessionRoads : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "SandboxProcess.h"
 
 #include <analytics/TrackingCollector.h>
+#include <session/AsyncRequest.h>
 #include <core/DevelopmentOverrides.h>
 #include <net/CookieStore.h>
 #include <net/HttpCookie.h>
@@ -32,7 +33,10 @@ Backend::Backend()
     : d(std::make_shared<Private>())
 {
     platform::DevelopmentOverrides &overrides = platform::DevelopmentOverrides::shared();
-    overrides.connectTo = {QStringLiteral("%1:443:127.0.0.1:%2").arg(svk::Constants::WEB_HOST()).arg(d->sandbox.port())};
+    // The web host and the exchange-rate host both reach the sandbox.
+    overrides.connectTo = {
+        QStringLiteral("%1:443:127.0.0.1:%2").arg(svk::Constants::WEB_HOST()).arg(d->sandbox.port()),
+        QStringLiteral("%1:443:127.0.0.1:%2").arg(QUrl(svk::Constants::URLs::EXCHANGE_RATES()).host()).arg(d->sandbox.port())};
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
 }
 
@@ -122,6 +126,25 @@ int NotificationRecorder::count(const QString &name) const
 bool NotificationRecorder::waitFor(const QString &name, int times, int timeoutMs) const
 {
     return QTest::qWaitFor([&]() { return count(name) >= times; }, timeoutMs);
+}
+
+Reply send(const platform::UrlRequest &request)
+{
+    struct Shared {
+        QMutex mutex;
+        std::optional<Reply> reply;
+    };
+    auto shared = std::make_shared<Shared>();
+    svk::AsyncRequest::send(request, [shared](auto data, auto response, auto error) {
+        QMutexLocker lock(&shared->mutex);
+        shared->reply = Reply{data, response, error};
+    });
+    QTest::qWaitFor([&]() {
+        QMutexLocker lock(&shared->mutex);
+        return shared->reply.has_value();
+    }, 20000);
+    QMutexLocker lock(&shared->mutex);
+    return shared->reply.value_or(Reply{});
 }
 
 namespace {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <net/HttpResponse.h>
+#include <net/NetError.h>
+#include <net/UrlRequest.h>
+
 #include <QJsonArray>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sessiontest {
@@ -46,6 +51,15 @@ private:
     struct Private;
     std::shared_ptr<Private> d;
 };
+
+struct Reply {
+    std::optional<QByteArray> data;
+    std::optional<platform::HttpResponse> response;
+    std::optional<platform::NetError> error;
+};
+// Sends through the shared URL session (and so through a registered interceptor) and waits for the
+// answer, pumping the main loop.
+Reply send(const platform::UrlRequest &request);
 
 // Whether the sandbox's analytics collector received an event whose text contains `text` (pumps the
 // main loop while it waits).

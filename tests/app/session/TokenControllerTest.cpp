@@ -37,7 +37,7 @@ TEST(TokenReplies, CsrfReply)
     EXPECT_EQ(failure(TokenController::parseCSRFResponse(good, std::nullopt, platform::NetError(platform::UrlErrorCode::TimedOut))),
               Type::ErrorReturnedFromService);
     EXPECT_EQ(failure(TokenController::parseCSRFResponse(std::nullopt, std::nullopt, std::nullopt)), Type::NoDataRetrieved);
-    for (const QByteArray body : {QByteArray("<html><body>Feil</body></html>"), QByteArray("<csrfToken><value/></csrfToken>"),
+    for (const QByteArray &body : {QByteArray("<html><body>Feil</body></html>"), QByteArray("<csrfToken><value/></csrfToken>"),
                                   QByteArray("<csrfToken><annen>x</annen></csrfToken>"), QByteArray("<svar><value>x</value></svar>"),
                                   QByteArray("ikke xml")})
         EXPECT_EQ(failure(TokenController::parseCSRFResponse(body, std::nullopt, std::nullopt)), Type::ParseError) << body.constData();
