@@ -1,0 +1,101 @@
+// A card page in a web view, through the loopback bridge and the interceptor: loaded once online,
+// then shown offline from the response cache.
+#include "CacheTestSupport.h"
+#include "SessionTestSupport.h"
+
+#include <cache/UrlProtocol.h>
+#include <shell/Constants.h>
+
+#include <net/Reachability.h>
+#include <web/LoopbackBridge.h>
+#include <web/NetForwarder.h>
+#include <web/WebEngineSetup.h>
+#include <web/WebView.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+using sessiontest::Backend;
+
+namespace {
+
+// The bridge is started once for the program, before the web engine's first use.
+class WebEngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Backend::shared();
+        QString error;
+        bridge = platform::web::prepareWebEngine(data.filePath("bridge"), std::make_shared<platform::web::NetForwarder>(), &error);
+        ASSERT_TRUE(bridge) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (bridge)
+            bridge->stop();
+    }
+    QTemporaryDir data;
+    std::shared_ptr<platform::web::LoopbackBridge> bridge;
+};
+::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new WebEngineEnvironment);
+
+struct Loads : platform::web::WebView::Delegate {
+    QList<int> finished;
+    QStringList failures;
+    void didFinishLoad(platform::web::WebView &, int status) override { finished.append(status); }
+    void didFailLoad(platform::web::WebView &, const QString &error) override { failures.append(error); }
+};
+
+// Loads `url` in a new view and returns the page's title element text ("" when it did not load).
+QString showCard(const QUrl &url, QString *cachedAt = nullptr)
+{
+    platform::web::WebView view;
+    Loads loads;
+    view.setDelegate(&loads);
+    view.resize(390, 844);
+    view.show();
+    view.loadRequest(url);
+    if (!QTest::qWaitFor([&]() { return !loads.finished.isEmpty() || !loads.failures.isEmpty(); }, 30000) || loads.finished.isEmpty())
+        return QString();
+    if (cachedAt) {
+        // The document's own answer, asked again from the page: the cache marks what it answers.
+        *cachedAt = view.evaluateJavaScriptAndWait(
+                            "var x = new XMLHttpRequest(); x.open('GET', location.href, false); x.send();"
+                            "x.getResponseHeader('X-Date-Cached') || ''")
+                        .toString();
+    }
+    const QString title = view.evaluateJavaScriptAndWait("document.getElementById('tittel').textContent").toString();
+    view.setDelegate(nullptr);
+    return title;
+}
+
+} // namespace
+
+TEST(WebCache, CardPageShowsOfflineFromTheCache)
+{
+    cachetest::TempCache cache;
+    UrlProtocol::setCacheManager(&cache.manager);
+    platform::UrlProtocol::registerClass<svk::UrlProtocol>();
+    platform::Reachability::setOverride(true);
+    Backend::shared().clearRequests();
+
+    const QUrl card(Constants::URLs::BASE() + "_public/session-kort/reise.html");
+    EXPECT_EQ(showCard(card), "Reiseforsikring");
+    EXPECT_EQ(Backend::shared().requestsTo("/_public/session-kort/reise.html").size(), 1);
+    EXPECT_TRUE(cache.manager.cachedExactVersionForUrl(card.toString()));
+    EXPECT_TRUE(cache.manager.cachedExactVersionForUrl(Constants::URLs::BASE() + "_public/session-kort/kort.css"));
+
+    platform::Reachability::setOverride(false);
+    Backend::shared().clearRequests();
+    QString cachedAt;
+    EXPECT_EQ(showCard(card, &cachedAt), "Reiseforsikring");
+    EXPECT_FALSE(cachedAt.isEmpty());
+    EXPECT_TRUE(Backend::shared().requests().isEmpty());
+
+    platform::Reachability::setOverride(std::nullopt);
+    platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
+    UrlProtocol::setCacheManager(nullptr);
+}
