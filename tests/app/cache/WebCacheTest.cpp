@@ -7,12 +7,8 @@
 #include <shell/Constants.h>
 
 #include <net/Reachability.h>
-#include <web/LoopbackBridge.h>
-#include <web/NetForwarder.h>
-#include <web/WebEngineSetup.h>
 #include <web/WebView.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,23 +18,13 @@ using sessiontest::Backend;
 
 namespace {
 
-// The bridge is started once for the program, before the web engine's first use.
 class WebEngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        Backend::shared();
         QString error;
-        bridge = platform::web::prepareWebEngine(data.filePath("bridge"), std::make_shared<platform::web::NetForwarder>(), &error);
-        ASSERT_TRUE(bridge) << error.toStdString();
+        ASSERT_TRUE(sessiontest::startWebEngine(&error)) << error.toStdString();
     }
-    void TearDown() override
-    {
-        if (bridge)
-            bridge->stop();
-    }
-    QTemporaryDir data;
-    std::shared_ptr<platform::web::LoopbackBridge> bridge;
 };
 ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new WebEngineEnvironment);
 

@@ -10,11 +10,15 @@
 #include <net/HttpCookie.h>
 #include <notifications/NotificationCenter.h>
 #include <shell/Constants.h>
+#include <web/LoopbackBridge.h>
+#include <web/NetForwarder.h>
+#include <web/WebEngineSetup.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace sessiontest {
@@ -83,6 +87,15 @@ void Backend::signInOnTheWeb() const
     cookie.secure = true;
     cookie.httpOnly = true;
     platform::CookieStore::shared().setCookie(cookie);
+}
+
+bool startWebEngine(QString *error)
+{
+    Backend::shared();
+    static QTemporaryDir data;
+    static const std::shared_ptr<platform::web::LoopbackBridge> bridge =
+        platform::web::prepareWebEngine(data.filePath(QStringLiteral("bridge")), std::make_shared<platform::web::NetForwarder>(), error);
+    return bridge != nullptr;
 }
 
 struct NotificationRecorder::Private {

@@ -37,6 +37,11 @@ private:
     std::shared_ptr<Private> d;
 };
 
+// Starts the loopback bridge once for the program, routing the web engine's traffic for the web
+// host through the URL-loading system to the sandbox. Call before the web engine's first use (from a
+// global test environment).
+bool startWebEngine(QString *error);
+
 // Records the names of notifications as they are posted (from any thread).
 class NotificationRecorder {
 public:
