@@ -25,6 +25,24 @@ svk_setting(ANALYTICS_ENDPOINT "https://analytics.solvarkin.no/matomo.php" "http
   "Bulk tracking endpoint of the usage-analytics service (Matomo HTTP tracking API)")
 svk_setting(ANALYTICS_SITE_ID "1" "1" "Site id of the app at the usage-analytics service")
 
+# ClaimKit: numbers the chat dials, the roadside partner and the geocoder.
+svk_setting(CUSTOMER_CENTER_NUMBER "21496000" "21496000"
+  "Customer-service number dialled from the claims chat")
+svk_setting(CUSTOMER_CENTER_ABROAD_NUMBER "+4721496000" "+4721496000"
+  "Customer-service number for calls from abroad, international form")
+svk_setting(SOS_INTERNATIONAL_NUMBER "+4522970000" "+4522970000"
+  "Travel emergency-assistance number, international form")
+svk_setting(FALCK_PRODUCTION_URL "https://case.roadside-partner.invalid/" "https://www.solvarkin.test/partner/"
+  "Base address of the roadside partner's case API (production)")
+svk_setting(FALCK_STAGING_URL "https://case-staging.roadside-partner.invalid/" "https://www.solvarkin.test/partner-staging/"
+  "Base address of the roadside partner's case API (staging)")
+svk_setting(FALCK_PARTNER_REFERENCE "DemoRSAVendorKey" "DemoRSAVendorKey"
+  "The insurer's reference at the roadside partner (16 letters holding RSA, EPS or HPA)")
+svk_setting(FALCK_PARTNER_KEY "DemoRSAVendorKey" "DemoRSAVendorKey"
+  "The key the insurer identifies itself with at the roadside partner (supply the real one at build time)")
+svk_setting(GEOCODER_URL "https://nominatim.openstreetmap.org/" "https://www.solvarkin.test/geocoder/"
+  "Base address of a Nominatim-compatible geocoder (search and reverse)")
+
 set(SVK_SANDBOX_CA_DIR "${CMAKE_BINARY_DIR}/sandbox-ca" CACHE PATH
   "Folder with the sandbox's certificate authority (made by scripts/setup)")
 

@@ -10,7 +10,8 @@ namespace platform::analytics {
 
 EventQueue::EventQueue(const QString &databasePath)
 {
-    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    if (databasePath != QLatin1String(inMemory))
+        QDir().mkpath(QFileInfo(databasePath).absolutePath());
     m_database = std::make_unique<SQLite::Database>(databasePath.toStdString(),
                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_database->setBusyTimeout(5000);

@@ -22,8 +22,12 @@ public:
         qint64 createdAt = 0; // seconds since 1970
     };
 
-    // Opens (and creates) the database file; its folder is created when missing.
+    // Opens (and creates) the database file; its folder is created when missing. Throws
+    // SQLite::Exception when the file cannot serve, as the other operations do on failure.
     explicit EventQueue(const QString &databasePath);
+
+    // The path of a queue that lives in memory only, for the life of the object.
+    static constexpr char inMemory[] = ":memory:";
     ~EventQueue();
 
     void append(const QString &request);

@@ -2,7 +2,9 @@
 
 #include <net/UrlSession.h>
 
-#include <future>
+#include <chrono>
+#include <condition_variable>
+#include <optional>
 
 namespace platform::analytics {
 
@@ -10,6 +12,29 @@ namespace {
 constexpr double requestTimeout = 30;
 constexpr double resourceTimeout = 60;
 } // namespace
+
+// The HTTP status of one send, set once: by the task's completion or by cancel(). 0: no answer.
+struct HttpAnalyticsSender::Answer {
+    void set(long value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (!status)
+                status = value;
+        }
+        ready.notify_all();
+    }
+    std::optional<long> waitFor(std::chrono::duration<double> timeout)
+    {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, timeout, [this] { return status.has_value(); });
+        return status;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<long> status;
+};
 
 HttpAnalyticsSender::HttpAnalyticsSender()
 {
@@ -35,45 +60,49 @@ AnalyticsSender::Outcome HttpAnalyticsSender::send(const QUrl &endpoint, const Q
     request.httpShouldHandleCookies = false;
     request.setValue(QStringLiteral("application/json; charset=utf-8"), QStringLiteral("Content-Type"));
 
-    auto answer = std::make_shared<std::promise<long>>();
-    auto status = answer->get_future();
+    const auto answer = std::make_shared<Answer>();
     {
         std::lock_guard lock(m_mutex);
         if (m_cancelled)
             return Outcome::Failed;
+        m_answer = answer;
         m_task = m_session->uploadTask(
             request, jsonBody,
             [answer](std::optional<QByteArray>, std::optional<HttpResponse> response, std::optional<NetError> error) {
-                answer->set_value(error || !response ? 0 : response->statusCode);
+                answer->set(error || !response ? 0 : response->statusCode);
             });
         m_task->resume();
     }
     // The session's time-outs end every load; the margin only guards against a completion that
     // never comes.
-    const bool answered =
-        status.wait_for(std::chrono::duration<double>(resourceTimeout + 10)) == std::future_status::ready;
+    const auto status = answer->waitFor(std::chrono::duration<double>(resourceTimeout + 10));
     std::shared_ptr<UrlSessionTask> task;
     {
         std::lock_guard lock(m_mutex);
         task = std::exchange(m_task, nullptr);
+        m_answer.reset();
     }
-    if (!answered) {
+    if (!status) {
         task->cancel();
         return Outcome::Failed;
     }
-    return outcomeForStatus(status.get());
+    return outcomeForStatus(*status);
 }
 
 void HttpAnalyticsSender::cancel()
 {
     std::shared_ptr<UrlSessionTask> task;
+    std::shared_ptr<Answer> answer;
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = true;
         task = m_task;
+        answer = m_answer;
     }
     if (task)
         task->cancel();
+    if (answer)
+        answer->set(0);
 }
 
 } // namespace platform::analytics

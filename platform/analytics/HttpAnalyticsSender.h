@@ -21,12 +21,17 @@ public:
     ~HttpAnalyticsSender() override;
 
     Outcome send(const QUrl &endpoint, const QByteArray &jsonBody) override;
+    // Also returns a send that is waiting for its answer at once, without waiting for the task's
+    // completion (which may never run while the process ends).
     void cancel() override;
 
 private:
+    struct Answer;
+
     std::shared_ptr<UrlSession> m_session;
     std::mutex m_mutex;
     std::shared_ptr<UrlSessionTask> m_task;
+    std::shared_ptr<Answer> m_answer;
     bool m_cancelled = false;
 };
 

@@ -1,9 +1,7 @@
 #include "analytics/TrackingCollector.h"
 
 #include "analytics/EventQueue.h"
-#ifdef SVK_TMP_HAS_NET
 #include "analytics/HttpAnalyticsSender.h"
-#endif
 #include "analytics/TrackingRequest.h"
 
 #include <BuildSettings.h>
@@ -15,11 +13,7 @@ namespace platform::analytics {
 
 TrackingCollector &TrackingCollector::shared()
 {
-#ifdef SVK_TMP_HAS_NET
     static TrackingCollector collector(defaultConfiguration(), std::make_shared<HttpAnalyticsSender>());
-#else
-    static TrackingCollector collector(defaultConfiguration(), nullptr);
-#endif
     return collector;
 }
 
@@ -33,13 +27,29 @@ TrackingCollector::Configuration TrackingCollector::defaultConfiguration()
     return configuration;
 }
 
+namespace {
+
+// A queue file that cannot serve (unwritable folder, damaged file) must not cost the app its usage
+// events nor its caller anything: the events of this run are then kept in memory.
+std::unique_ptr<EventQueue> openQueue(const QString &path)
+{
+    try {
+        return std::make_unique<EventQueue>(path);
+    } catch (const std::exception &error) {
+        qWarning("analytics: the event queue cannot be opened (%s); events are kept in memory", error.what());
+        return std::make_unique<EventQueue>(QString::fromLatin1(EventQueue::inMemory));
+    }
+}
+
+} // namespace
+
 TrackingCollector::TrackingCollector(Configuration configuration, std::shared_ptr<AnalyticsSender> sender)
     : m_configuration(std::move(configuration))
     , m_sender(std::move(sender))
-    , m_queue(std::make_unique<EventQueue>(m_configuration.databasePath))
+    , m_queue(openQueue(m_configuration.databasePath))
 {
     // What an earlier run left in the queue goes out first.
-    if (m_queue->count() > 0)
+    if (pendingCount() > 0)
         m_nextAttempt = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { run(); });
 }
@@ -52,8 +62,7 @@ TrackingCollector::~TrackingCollector()
     }
     m_wake.notify_all();
     // Unsent events stay in the queue for the next run.
-    if (m_sender)
-        m_sender->cancel();
+    m_sender->cancel();
     m_thread.join();
 }
 
@@ -98,12 +107,22 @@ void TrackingCollector::dispatch()
 
 qint64 TrackingCollector::pendingCount() const
 {
-    return m_queue->count();
+    try {
+        return m_queue->count();
+    } catch (const std::exception &) {
+        return 0;
+    }
 }
 
 Parameters TrackingCollector::enqueue(const Parameters &request)
 {
-    m_queue->append(TrackingRequest::queryString(request));
+    try {
+        m_queue->append(TrackingRequest::queryString(request));
+    } catch (const std::exception &error) {
+        // No failure reaches the caller; the event is lost, and said so.
+        qWarning("analytics: an event could not be queued (%s)", error.what());
+        return request;
+    }
     {
         std::lock_guard lock(m_mutex);
         // A planned attempt stays as it is: after a failure the queue waits for the retry time.
@@ -138,15 +157,20 @@ void TrackingCollector::run()
 
 void TrackingCollector::sendQueued()
 {
-    if (!m_sender)
-        return;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
         }
-        const auto entries = m_queue->oldest(m_configuration.batchSize);
+        QList<EventQueue::Entry> entries;
+        try {
+            entries = m_queue->oldest(m_configuration.batchSize);
+        } catch (const std::exception &error) {
+            qWarning("analytics: the event queue cannot be read (%s)", error.what());
+            scheduleRetry();
+            return;
+        }
         if (entries.isEmpty())
             return;
         QList<QString> requests;
@@ -158,15 +182,26 @@ void TrackingCollector::sendQueued()
         }
         const auto outcome = m_sender->send(m_configuration.endpoint, TrackingRequest::bulkBody(requests));
         if (outcome == AnalyticsSender::Outcome::Failed) {
-            std::lock_guard lock(m_mutex);
-            const auto retryAt = std::chrono::steady_clock::now() + m_configuration.retryInterval;
-            if (!m_nextAttempt || *m_nextAttempt < retryAt)
-                m_nextAttempt = retryAt;
+            scheduleRetry();
             return;
         }
         // Taken, or refused as malformed (sending it again would block the queue for good).
-        m_queue->remove(ids);
+        try {
+            m_queue->remove(ids);
+        } catch (const std::exception &error) {
+            qWarning("analytics: sent events cannot be removed from the queue (%s)", error.what());
+            scheduleRetry();
+            return;
+        }
     }
+}
+
+void TrackingCollector::scheduleRetry()
+{
+    std::lock_guard lock(m_mutex);
+    const auto retryAt = std::chrono::steady_clock::now() + m_configuration.retryInterval;
+    if (!m_nextAttempt || *m_nextAttempt < retryAt)
+        m_nextAttempt = retryAt;
 }
 
 } // namespace platform::analytics

@@ -59,6 +59,7 @@ private:
     Parameters enqueue(const Parameters &request);
     void run();
     void sendQueued();
+    void scheduleRetry();
 
     Configuration m_configuration;
     std::shared_ptr<AnalyticsSender> m_sender;

@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
@@ -30,7 +32,6 @@ struct Transfer {
     quint64 id = 0;
     CURL *easy = nullptr;
     curl_slist *headerList = nullptr;
-    curl_slist *connectTo = nullptr;
     TransferRequest request;
     std::shared_ptr<TransferHandler> handler;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -46,7 +47,6 @@ struct Transfer {
         if (easy)
             curl_easy_cleanup(easy);
         curl_slist_free_all(headerList);
-        curl_slist_free_all(connectTo);
     }
 };
 
@@ -183,39 +183,63 @@ int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, cu
     return 0;
 }
 
-// The system's trust store plus the development CA, for CURLOPT_CAINFO_BLOB. Built once for
-// each extra CA file named.
-class CaBundle {
+// The certificates every connection trusts: the system's bundle (the one libcurl would load) and,
+// in a development build, the extra CA. Parsed once and shared by reference with each new
+// connection's TLS context; left to itself, libcurl would parse the whole bundle again for every
+// connection, which costs tens of milliseconds with OpenSSL 3.
+class TrustStore {
 public:
-    std::optional<QByteArray> blobFor(const QString &extraCaFile)
+    ~TrustStore()
+    {
+        for (X509_STORE *store : m_stores)
+            X509_STORE_free(store);
+    }
+
+    // The store for this extra CA file (empty: none), or null when the system bundle cannot be
+    // found: libcurl's own defaults apply then.
+    X509_STORE *storeFor(const QString &extraCaFile)
     {
         std::lock_guard lock(m_mutex);
-        if (extraCaFile == m_file)
-            return m_blob;
-        m_file = extraCaFile;
-        m_blob.reset();
-        QFile extra(extraCaFile);
-        if (!extra.open(QIODevice::ReadOnly))
-            return m_blob; // unreadable: only the system's store is trusted
-        QByteArray blob;
+        if (m_built && extraCaFile == m_extra)
+            return m_store;
+        // An earlier store stays alive: transfers configured with it may not have connected yet.
+        m_store = nullptr;
+        m_built = true;
+        m_extra = extraCaFile;
+        QByteArray systemBundle;
         if (CURL *probe = curl_easy_init()) {
-            char *systemBundle = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
-                QFile system(QString::fromLocal8Bit(systemBundle));
-                if (system.open(QIODevice::ReadOnly))
-                    blob = system.readAll();
-            }
+            char *path = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+                systemBundle = path;
             curl_easy_cleanup(probe);
         }
-        blob += "\n" + extra.readAll() + "\n";
-        m_blob = blob;
-        return m_blob;
+        if (systemBundle.isEmpty())
+            return nullptr;
+        X509_STORE *store = X509_STORE_new();
+        if (!store || X509_STORE_load_file(store, systemBundle.constData()) != 1) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        // An unreadable extra CA adds nothing: only the system's store is trusted.
+        if (!extraCaFile.isEmpty())
+            X509_STORE_load_file(store, QFile::encodeName(extraCaFile).constData());
+        m_stores.push_back(store);
+        m_store = store;
+        return m_store;
+    }
+
+    static CURLcode installInContext(CURL *, void *sslContext, void *store)
+    {
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX *>(sslContext), static_cast<X509_STORE *>(store));
+        return CURLE_OK;
     }
 
 private:
     std::mutex m_mutex;
-    QString m_file;
-    std::optional<QByteArray> m_blob;
+    bool m_built = false;
+    QString m_extra;
+    X509_STORE *m_store = nullptr;
+    std::vector<X509_STORE *> m_stores;
 };
 
 } // namespace
@@ -228,7 +252,44 @@ struct NetworkThread::Private {
     std::vector<std::function<void()>> commands;
     std::atomic<quint64> nextId{1};
     std::map<quint64, std::unique_ptr<Transfer>> transfers; // network thread only
-    CaBundle caBundle;
+    TrustStore trustStore;
+    // Easy handles of finished transfers, reset and used again (the connections live in the multi
+    // handle either way); and the CONNECT_TO list, rebuilt when the mappings change.
+    std::vector<CURL *> idleHandles;
+    QStringList connectToSource;
+    curl_slist *connectTo = nullptr;
+    std::vector<curl_slist *> retiredLists;
+
+    ~Private()
+    {
+        for (CURL *easy : idleHandles)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(connectTo);
+        for (curl_slist *list : retiredLists)
+            curl_slist_free_all(list);
+    }
+
+    CURL *takeHandle()
+    {
+        if (idleHandles.empty())
+            return curl_easy_init();
+        CURL *easy = idleHandles.back();
+        idleHandles.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+    }
+
+    // Takes the transfer out of the multi handle and keeps its easy handle for the next one.
+    void retire(Transfer &transfer)
+    {
+        if (!transfer.easy)
+            return;
+        curl_multi_remove_handle(multi, transfer.easy);
+        if (idleHandles.size() < 16) {
+            idleHandles.push_back(transfer.easy);
+            transfer.easy = nullptr;
+        }
+    }
 
     void post(std::function<void()> command)
     {
@@ -268,6 +329,9 @@ struct NetworkThread::Private {
         for (auto &[id, transfer] : transfers)
             curl_multi_remove_handle(multi, transfer->easy);
         transfers.clear();
+        for (CURL *easy : idleHandles)
+            curl_easy_cleanup(easy);
+        idleHandles.clear();
     }
 
     // Fails transfers that went idle or ran out of time; returns how long the loop may sleep.
@@ -290,7 +354,7 @@ struct NetworkThread::Private {
                 continue;
             std::unique_ptr<Transfer> transfer = std::move(found->second);
             transfers.erase(found);
-            curl_multi_remove_handle(multi, transfer->easy);
+            retire(*transfer);
             const auto handler = transfer->handler;
             const QUrl url = transfer->request.url;
             transfer.reset();
@@ -306,13 +370,14 @@ struct NetworkThread::Private {
             return;
         std::unique_ptr<Transfer> transfer = std::move(found->second);
         transfers.erase(found);
-        curl_multi_remove_handle(multi, transfer->easy);
         std::optional<NetError> error;
         if (result != CURLE_OK) {
             long verifyResult = X509_V_OK;
             curl_easy_getinfo(transfer->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
             error = errorFromCurl(result, verifyResult, *transfer);
-        } else if (!transfer->headDelivered) {
+        }
+        retire(*transfer);
+        if (!error && !transfer->headDelivered) {
             error = NetError(UrlErrorCode::BadServerResponse, transfer->request.url, QStringLiteral("no response head"));
         }
         const auto handler = transfer->handler;
@@ -323,7 +388,7 @@ struct NetworkThread::Private {
     void add(quint64 id, std::unique_ptr<Transfer> transfer)
     {
         transfer->id = id;
-        CURL *easy = curl_easy_init();
+        CURL *easy = takeHandle();
         if (!easy) {
             transfer->handler->transferDidComplete(NetError(UrlErrorCode::Unknown, transfer->request.url));
             return;
@@ -348,18 +413,28 @@ struct NetworkThread::Private {
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer->id);
 
+        QString extraCaFile;
         if (svk::settings::DEVELOPMENT) {
             const auto &overrides = DevelopmentOverrides::shared();
-            for (const QString &mapping : overrides.connectTo)
-                transfer->connectTo = curl_slist_append(transfer->connectTo, mapping.toUtf8().constData());
-            if (transfer->connectTo)
-                curl_easy_setopt(easy, CURLOPT_CONNECT_TO, transfer->connectTo);
-            if (!overrides.extraCaFile.isEmpty()) {
-                if (const auto blob = caBundle.blobFor(overrides.extraCaFile)) {
-                    curl_blob caBlob{const_cast<char *>(blob->constData()), size_t(blob->size()), CURL_BLOB_COPY};
-                    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
-                }
+            if (overrides.connectTo != connectToSource) {
+                // Transfers still waiting may point at the old list: it stays until the end.
+                if (connectTo)
+                    retiredLists.push_back(connectTo);
+                connectTo = nullptr;
+                for (const QString &mapping : overrides.connectTo)
+                    connectTo = curl_slist_append(connectTo, mapping.toUtf8().constData());
+                connectToSource = overrides.connectTo;
             }
+            if (connectTo)
+                curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
+            extraCaFile = overrides.extraCaFile;
+        }
+        if (X509_STORE *store = trustStore.storeFor(extraCaFile)) {
+            // The shared store replaces what libcurl would load for the connection.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::installInContext);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, store);
         }
 
         const QByteArray method = request.method.toUpper();
@@ -379,6 +454,9 @@ struct NetworkThread::Private {
         for (const auto &[name, value] : request.headers.fields()) {
             if (name.compare(QLatin1String("Expect"), Qt::CaseInsensitive) == 0)
                 hasExpect = true;
+            // libcurl states the body's length itself; a second, different one would break the request.
+            if (name.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+                continue;
             // CR or LF in a name or value would smuggle another header into the request.
             if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
                 || value.contains(QLatin1Char('\n')) || name.isEmpty())
@@ -406,7 +484,7 @@ struct NetworkThread::Private {
         auto found = transfers.find(id);
         if (found == transfers.end())
             return;
-        curl_multi_remove_handle(multi, found->second->easy);
+        retire(*found->second);
         transfers.erase(found);
     }
 };
@@ -422,6 +500,9 @@ NetworkThread::NetworkThread()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     d->multi = curl_multi_init();
+    // Like a browser, a handful of connections per server; further requests wait for one of them
+    // (servers give each connection a worker of their own and keep it while it is open).
+    curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     d->thread = std::thread([this] { d->run(); });
 }
 

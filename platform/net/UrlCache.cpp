@@ -230,9 +230,10 @@ std::optional<CachedUrlResponse> UrlCache::cachedResponseForRequest(const UrlReq
     if (!key)
         return std::nullopt;
     std::lock_guard lock(d->mutex);
+    auto *onDisk = d->disk.find(*key); // a use counts for both stores
     if (auto *item = d->memory.find(*key))
         return item->value;
-    auto *item = d->disk.find(*key);
+    auto *item = onDisk;
     if (!item)
         return std::nullopt;
     QFile file(d->diskPath + QLatin1Char('/') + item->value);

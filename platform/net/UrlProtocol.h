@@ -20,6 +20,7 @@ namespace platform {
 //   response, data..., finish    or    [response, data...,] failure.
 // Used by protocols to answer, and by callers of UrlLoader to stream answers. Calls come from
 // loading threads (never assume the main thread) and, for one load, one at a time, in order.
+// Answers from the network arrive on the one network thread: a client must not block there.
 class UrlProtocolClient {
 public:
     virtual ~UrlProtocolClient();

@@ -100,7 +100,7 @@ public:
     std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const MultipartFormData &form,
                                                DataTaskCompletion completion);
 
-    // Cancels every task of the session that has not completed.
+    // Cancels every resumed task of the session that has not completed.
     virtual void invalidateAndCancel() = 0;
 };
 

@@ -46,6 +46,7 @@ void ManagedObject::setSlot(const PropertyInfo *info, const QVariant &stored)
     if (auto context = m_context.lock()) {
         if (info->kind == PropertyInfo::Kind::ToOne)
             context->relink(*this, info, previous, stored);
+        context->willChangeSlot(*this, info->slot, previous, stored);
         context->noteUpdated(*this);
     }
 }

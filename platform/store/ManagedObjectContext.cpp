@@ -114,17 +114,19 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(const QStri
     object->m_dirty.assign(object->m_values.size(), 1);
     markToManyLoaded(*object); // nothing can point at an object that did not exist
     m_inserted.insert(id);
-    m_unnotified.inserted.push_back(id);
+    indexInsert(*object);
+    m_unnotified.insert(id);
     return object;
 }
 
 void ManagedObjectContext::noteUpdated(ManagedObject &object)
 {
     Lock lock(*m_lock);
+    m_unnotified.insert(object.m_id);
     if (m_inserted.contains(object.m_id) || m_deleted.contains(object.m_id) || m_updated.contains(object.m_id))
         return;
     m_updated.insert(object.m_id);
-    m_unnotified.updated.push_back(object.m_id);
+    indexInsert(object);
 }
 
 std::optional<ManagedObjectContext::Pending> ManagedObjectContext::pendingFor(const ObjectID &id) const
@@ -206,13 +208,15 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject> &ob
         if (info->kind == PropertyInfo::Kind::ToOne)
             relink(*object, info, object->m_values[info->slot], QVariant());
     }
+    if (m_inserted.contains(id) || m_updated.contains(id))
+        indexRemove(*object);
     if (m_inserted.remove(id)) {
         m_registered.remove(id);
     } else {
         m_updated.remove(id);
         m_deleted.insert(id);
     }
-    m_unnotified.deleted.push_back(id);
+    m_unnotified.insert(id);
     for (auto &[info, objects] : related) {
         for (auto &destination : objects) {
             if (!destination)
@@ -417,27 +421,27 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
         return std::nullopt;
     }
     const EntityDescription *root = entity->rootEntity();
-
-    // Unsaved changes here and in the parents, nearest first.
-    QHash<ObjectID, Pending> pending;
-    collectPending(root, pending);
+    Compiled compiled;
+    if (!request.predicate.isEmpty() && !compile(entity, *request.predicate.node(), compiled, error))
+        return std::nullopt;
+    const bool anyChanges = hasChangesFor(root);
 
     std::vector<PersistentStoreCoordinator::Row> rows;
     const auto wantValues = [&](const ObjectID &id, qint64 version) {
-        if (pending.contains(id))
+        if (anyChanges && changedInChain(id))
             return false;
         const auto found = m_registered.constFind(id);
         return found == m_registered.constEnd() || (*found)->m_version != version;
     };
     if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors,
-                                pending.isEmpty() ? request.fetchLimit : std::nullopt, wantValues, rows, error))
+                                anyChanges ? std::nullopt : request.fetchLimit, wantValues, rows, error))
         return std::nullopt;
 
     std::vector<std::shared_ptr<ManagedObject>> results;
     results.reserve(rows.size());
     for (auto &row : rows) {
-        if (pending.contains(row.id))
-            continue;
+        if (anyChanges && changedInChain(row.id))
+            continue; // its unsaved state decides, below
         auto found = m_registered.constFind(row.id);
         if (found == m_registered.constEnd()) {
             results.push_back(registerObject(row.entity, row.id, std::move(row.values), row.version));
@@ -447,23 +451,36 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
             results.push_back(*found);
         }
     }
-    if (pending.isEmpty())
+    if (!anyChanges)
         return results;
 
-    Compiled compiled;
-    if (!request.predicate.isEmpty() && !compile(entity, *request.predicate.node(), compiled, error))
-        return std::nullopt;
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (it->deleted || !it->entity->isKindOf(entity))
-            continue;
-        const ObjectID &id = it.key();
+    // Objects changed and not saved, here or in a parent: all of them, or only those whose value
+    // of one compared attribute matches, looked up in the contexts' equality indexes.
+    QSet<ObjectID> candidates;
+    if (const Compiled *probe = findProbe(compiled)) {
+        candidates = this->probe(root, probe->steps.front()->slot, indexKey(probe->constants.front()));
+    } else {
+        QHash<ObjectID, Pending> pending;
+        collectPending(root, pending);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+            candidates.insert(it.key());
+    }
+    for (const ObjectID &id : candidates) {
         std::shared_ptr<ManagedObject> object = m_registered.value(id);
         const bool ownChange = m_inserted.contains(id) || m_updated.contains(id);
-        if (!object) {
-            object = registerObject(it->entity, id, valuesOf(*it->source), it->version);
-        } else if (!ownChange) {
-            refresh(*object, valuesOf(*it->source), it->version);
+        if (m_deleted.contains(id))
+            continue;
+        if (!ownChange) {
+            auto pending = m_parent ? m_parent->pendingFor(id) : std::nullopt;
+            if (!pending || pending->deleted)
+                continue;
+            if (!object)
+                object = registerObject(pending->entity, id, valuesOf(*pending->source), pending->version);
+            else
+                refresh(*object, valuesOf(*pending->source), pending->version);
         }
+        if (!object->m_entity->isKindOf(entity))
+            continue;
         if (request.predicate.isEmpty() || evaluate(compiled, *object))
             results.push_back(object);
     }
@@ -482,6 +499,118 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
     if (request.fetchLimit && int(results.size()) > std::max(0, *request.fetchLimit))
         results.resize(std::max(0, *request.fetchLimit));
     return results;
+}
+
+// --- equality indexes over unsaved changes -----------------------------------------------------
+
+QString ManagedObjectContext::indexKey(const QVariant &stored)
+{
+    if (!stored.isValid())
+        return QStringLiteral("n");
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+        return QLatin1Char('i') + QString::number(stored.toLongLong());
+    case QMetaType::Double: {
+        // Numbers compare by value: an integral double meets the integer of the same value.
+        const double number = stored.toDouble();
+        if (number == double(qint64(number)) && number > -9e18 && number < 9e18)
+            return QLatin1Char('i') + QString::number(qint64(number));
+        return QLatin1Char('d') + QString::number(number, 'g', 17);
+    }
+    case QMetaType::QByteArray:
+        return QLatin1Char('b') + QString::fromLatin1(stored.toByteArray().toHex());
+    default:
+        return QLatin1Char('s') + stored.toString();
+    }
+}
+
+const ManagedObjectContext::Compiled *ManagedObjectContext::findProbe(const Compiled &predicate)
+{
+    using Op = Predicate::Node::Op;
+    if (predicate.op == Op::Equal && predicate.steps.size() == 1)
+        return &predicate;
+    if (predicate.op == Op::And) {
+        if (const Compiled *left = findProbe(predicate.children[0]))
+            return left;
+        return findProbe(predicate.children[1]);
+    }
+    return nullptr;
+}
+
+bool ManagedObjectContext::hasChangesFor(const EntityDescription *root) const
+{
+    Lock lock(*m_lock);
+    for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated, &m_deleted}) {
+        for (const ObjectID &id : *ids) {
+            if (id.root == root)
+                return true;
+        }
+    }
+    return m_parent && m_parent->hasChangesFor(root);
+}
+
+bool ManagedObjectContext::changedInChain(const ObjectID &id) const
+{
+    Lock lock(*m_lock);
+    if (m_inserted.contains(id) || m_updated.contains(id) || m_deleted.contains(id))
+        return true;
+    return m_parent && m_parent->changedInChain(id);
+}
+
+QSet<ObjectID> ManagedObjectContext::probe(const EntityDescription *root, int slot, const QString &key)
+{
+    Lock lock(*m_lock);
+    auto &bySlot = m_indexes[root];
+    auto index = bySlot.find(slot);
+    if (index == bySlot.end()) {
+        index = bySlot.insert(slot, {});
+        for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated}) {
+            for (const ObjectID &id : *ids) {
+                if (id.root == root)
+                    (*index)[indexKey(m_registered.value(id)->m_values[slot])].insert(id);
+            }
+        }
+    }
+    QSet<ObjectID> found = index->value(key);
+    if (m_parent)
+        found.unite(m_parent->probe(root, slot, key));
+    return found;
+}
+
+void ManagedObjectContext::indexInsert(const ManagedObject &object)
+{
+    const auto bySlot = m_indexes.find(object.m_id.root);
+    if (bySlot == m_indexes.end())
+        return;
+    for (auto it = bySlot->begin(); it != bySlot->end(); ++it)
+        (*it)[indexKey(object.m_values[it.key()])].insert(object.m_id);
+}
+
+void ManagedObjectContext::indexRemove(const ManagedObject &object)
+{
+    const auto bySlot = m_indexes.find(object.m_id.root);
+    if (bySlot == m_indexes.end())
+        return;
+    for (auto it = bySlot->begin(); it != bySlot->end(); ++it) {
+        auto bucket = it->find(indexKey(object.m_values[it.key()]));
+        if (bucket != it->end())
+            bucket->remove(object.m_id);
+    }
+}
+
+void ManagedObjectContext::willChangeSlot(ManagedObject &object, int slot, const QVariant &before, const QVariant &after)
+{
+    Lock lock(*m_lock);
+    if (!m_inserted.contains(object.m_id) && !m_updated.contains(object.m_id))
+        return; // indexed once it counts as changed (noteUpdated)
+    const auto bySlot = m_indexes.find(object.m_id.root);
+    if (bySlot == m_indexes.end())
+        return;
+    const auto index = bySlot->find(slot);
+    if (index == bySlot->end())
+        return;
+    (*index)[indexKey(before)].remove(object.m_id);
+    (*index)[indexKey(after)].insert(object.m_id);
 }
 
 std::optional<int> ManagedObjectContext::execute(const BatchDeleteRequest &request, StoreError *error)
@@ -579,6 +708,7 @@ bool ManagedObjectContext::validate(StoreError *error)
 void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange &changes)
 {
     Lock lock(*m_lock);
+    m_indexes.clear(); // rebuilt when next asked for
     for (const ObjectID &id : child.m_inserted) {
         const auto &source = child.m_registered.value(id);
         auto object = registerObject(source->m_entity, id, std::vector<QVariant>(source->m_values.size()), 0);
@@ -645,6 +775,7 @@ void ManagedObjectContext::clearChanges()
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
+    m_indexes.clear();
 }
 
 bool ManagedObjectContext::save(StoreError *error)
@@ -660,7 +791,7 @@ bool ManagedObjectContext::save(StoreError *error)
             ObjectsDidChange absorbed;
             m_parent->absorb(*this, absorbed);
             clearChanges();
-            m_unnotified = {};
+            m_unnotified.clear();
             // The parent tells its observers on its own queue.
             std::weak_ptr<ManagedObjectContext> parent = m_parent;
             m_parent->perform([parent, absorbed] {
@@ -692,9 +823,16 @@ bool ManagedObjectContext::save(StoreError *error)
             if (versions[i] > 0)
                 m_registered.value(changes[i].id)->m_version = versions[i];
         }
+        for (const auto &change : changes) {
+            if (!m_unnotified.contains(change.id))
+                continue;
+            auto &list = change.kind == PersistentStoreCoordinator::Change::Kind::Insert   ? local.inserted
+                         : change.kind == PersistentStoreCoordinator::Change::Kind::Update ? local.updated
+                                                                                           : local.deleted;
+            list.push_back(change.id);
+        }
         clearChanges();
-        local = std::move(m_unnotified);
-        m_unnotified = {};
+        m_unnotified.clear();
     }
     if (!local.isEmpty())
         notify(local);
@@ -708,7 +846,8 @@ void ManagedObjectContext::reset()
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
-    m_unnotified = {};
+    m_indexes.clear();
+    m_unnotified.clear();
 }
 
 // --- observers ---------------------------------------------------------------------------------

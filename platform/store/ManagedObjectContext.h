@@ -120,6 +120,16 @@ private:
     bool evaluate(const Compiled &predicate, ManagedObject &object);
     void relink(ManagedObject &source, const PropertyInfo *toOne, const QVariant &before, const QVariant &after);
     void markToManyLoaded(ManagedObject &object);
+    // Equality indexes over this context's inserted and updated objects, built when a fetch
+    // first asks for one (root, slot) and dropped when the changes are saved.
+    static QString indexKey(const QVariant &stored);
+    static const Compiled *findProbe(const Compiled &predicate);
+    bool hasChangesFor(const EntityDescription *root) const;
+    bool changedInChain(const ObjectID &id) const;
+    QSet<ObjectID> probe(const EntityDescription *root, int slot, const QString &key);
+    void indexInsert(const ManagedObject &object);
+    void indexRemove(const ManagedObject &object);
+    void willChangeSlot(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
     void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
     static std::vector<QVariant> valuesOf(const ManagedObject &source);
     std::vector<std::shared_ptr<ManagedObject>> destinations(const ManagedObject &object, const PropertyInfo *toMany);
@@ -139,7 +149,8 @@ private:
     QSet<ObjectID> m_inserted;
     QSet<ObjectID> m_updated;
     QSet<ObjectID> m_deleted;
-    ObjectsDidChange m_unnotified; // local changes not yet told to observers
+    QHash<const EntityDescription *, QHash<int, QHash<QString, QSet<ObjectID>>>> m_indexes;
+    QSet<ObjectID> m_unnotified; // ids changed here and not yet told to observers
 
     QHash<int, ChangeObserver> m_observers;
     int m_nextObserver = 1;

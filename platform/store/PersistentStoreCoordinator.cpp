@@ -89,6 +89,52 @@ QVariant readColumn(const SQLite::Statement &statement, int index)
     }
 }
 
+void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant readRaw(sqlite3_stmt *statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, index));
+        return QByteArray(data, sqlite3_column_bytes(statement, index));
+    }
+    default:
+        return {};
+    }
+}
+
 QString readText(const SQLite::Statement &statement, int index)
 {
     const SQLite::Column column = statement.getColumn(index);
@@ -146,14 +192,17 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
         m_db->setBusyTimeout(5000);
         m_db->exec("PRAGMA journal_mode = WAL");
         m_db->exec("PRAGMA synchronous = NORMAL");
+        // Reads from the mapped file instead of a system call per page; a larger page cache.
+        m_db->exec("PRAGMA mmap_size = 268435456");
+        m_db->exec("PRAGMA cache_size = -16384");
         m_path = path;
         if (!migrate(error)) {
-            m_statements.clear();
+            finalizeStatements();
             m_db.reset();
             return false;
         }
     } catch (const SQLite::Exception &exception) {
-        m_statements.clear();
+        finalizeStatements();
         m_db.reset();
         if (error)
             *error = sqliteError(exception);
@@ -223,7 +272,7 @@ QString PersistentStoreCoordinator::storePath() const
 void PersistentStoreCoordinator::close()
 {
     std::lock_guard lock(m_mutex);
-    m_statements.clear();
+    finalizeStatements();
     m_db.reset();
 }
 
@@ -269,9 +318,8 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         return false;
     const EntityDescription *root = entity->rootEntity();
     QVariantList binds;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 AS t0 WHERE %3 AND ")
-                      .arg(selectColumns(root), quoted(root->name()), entityFilter(entity, binds));
-    if (!keypath::renderSql(*m_model, entity, predicate, sql, binds, error))
+    QString rest = QStringLiteral(" FROM %1 AS t0 WHERE %2 AND ").arg(quoted(root->name()), entityFilter(entity, binds));
+    if (!keypath::renderSql(*m_model, entity, predicate, rest, binds, error))
         return false;
     QString order;
     for (const SortDescriptor &descriptor : sort) {
@@ -284,40 +332,118 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         }
         order += QStringLiteral("t0.%1 %2, ").arg(quoted(info->column), descriptor.ascending ? "ASC" : "DESC");
     }
-    sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral("t0._pk ASC");
+    rest += QStringLiteral(" ORDER BY ") + order + QStringLiteral("t0._pk ASC");
     if (limit) {
-        sql += QStringLiteral(" LIMIT ?");
+        rest += QStringLiteral(" LIMIT ?");
         binds << QVariant::fromValue<qint64>(std::max(0, *limit));
     }
-    try {
-        SQLite::Statement &query = statement(sql);
-        bindAll(query, binds);
-        const int columnCount = int(root->columns().size());
-        QHash<QString, const EntityDescription *> entities;
-        for (const EntityDescription *member : root->hierarchy())
-            entities.insert(member->name(), member);
-        while (query.executeStep()) {
-            Row row;
-            row.id = {root, query.getColumn(0).getInt64()};
-            row.entity = entities.value(readText(query, 1), nullptr);
-            if (!row.entity)
-                continue; // a row of an entity that this model no longer has
-            row.version = query.getColumn(2).getInt64();
-            if (wantValues(row.id, row.version)) {
-                row.hasValues = true;
-                row.values.resize(columnCount);
-                for (int i = 0; i < columnCount; ++i)
-                    row.values[i] = readColumn(query, 3 + i);
-            }
-            rows.push_back(std::move(row));
-        }
-        query.reset();
-    } catch (const SQLite::Exception &exception) {
+
+    // The hot path of every fetch, on the C interface directly. First only keys and versions:
+    // a row whose object the context holds at the same version costs no more than that.
+    const auto step = [&](sqlite3_stmt *query, const std::function<void(sqlite3_stmt *)> &take) {
+        for (int i = 0; i < binds.size(); ++i)
+            bindRaw(query, i + 1, binds[i]);
+        int status;
+        while ((status = sqlite3_step(query)) == SQLITE_ROW)
+            take(query);
+        sqlite3_reset(query);
+        if (status == SQLITE_DONE)
+            return true;
         if (error)
-            *error = sqliteError(exception);
+            *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
         return false;
+    };
+    sqlite3_stmt *keys = rawStatement(QStringLiteral("SELECT t0._pk, t0._version") + rest, error);
+    if (!keys)
+        return false;
+    QHash<qint64, size_t> needed; // primary key -> index in rows
+    const size_t first = rows.size();
+    if (!step(keys, [&](sqlite3_stmt *query) {
+            Row row;
+            row.id = {root, sqlite3_column_int64(query, 0)};
+            row.version = sqlite3_column_int64(query, 1);
+            if (wantValues(row.id, row.version))
+                needed.insert(row.id.pk, rows.size());
+            rows.push_back(std::move(row));
+        }))
+        return false;
+    if (needed.isEmpty())
+        return true;
+
+    // Then the values of the rows that need them: in one pass over the same rows when most do,
+    // else one lookup each.
+    const int columnCount = int(root->columns().size());
+    const auto &members = root->hierarchy();
+    const auto fill = [&](sqlite3_stmt *query, Row &row) {
+        row.version = sqlite3_column_int64(query, 2);
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1)),
+                                               sqlite3_column_bytes(query, 1));
+        for (const EntityDescription *member : members) {
+            if (member->name() == name) {
+                row.entity = member;
+                break;
+            }
+        }
+        row.hasValues = true;
+        row.values.resize(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row.values[i] = readRaw(query, 3 + i);
+    };
+    if (needed.size() * 2 > rows.size() - first) {
+        sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
+        if (!all || !step(all, [&](sqlite3_stmt *query) {
+                const auto found = needed.constFind(sqlite3_column_int64(query, 0));
+                if (found != needed.constEnd())
+                    fill(query, rows[*found]);
+            }))
+            return false;
+    } else {
+        sqlite3_stmt *one = rawStatement(
+            QStringLiteral("SELECT %1 FROM %2 AS t0 WHERE t0._pk = ?").arg(selectColumns(root), quoted(root->name())), error);
+        if (!one)
+            return false;
+        for (auto it = needed.cbegin(); it != needed.cend(); ++it) {
+            sqlite3_reset(one);
+            sqlite3_bind_int64(one, 1, it.key());
+            if (sqlite3_step(one) == SQLITE_ROW)
+                fill(one, rows[it.value()]);
+        }
+        sqlite3_reset(one);
     }
+    // Rows of an entity that this model no longer has are left out.
+    rows.erase(std::remove_if(rows.begin() + first, rows.end(),
+                              [&](const Row &row) { return needed.contains(row.id.pk) && !row.entity; }),
+               rows.end());
     return true;
+}
+
+sqlite3_stmt *PersistentStoreCoordinator::rawStatement(const QString &sql, StoreError *error)
+{
+    auto found = m_rawStatements.find(sql);
+    if (found == m_rawStatements.end()) {
+        sqlite3_stmt *prepared = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int status = sqlite3_prepare_v3(m_db->getHandle(), text.constData(), int(text.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+        if (status != SQLITE_OK) {
+            if (error)
+                *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        found = m_rawStatements.insert(sql, prepared);
+    }
+    sqlite3_reset(*found);
+    sqlite3_clear_bindings(*found);
+    return *found;
+}
+
+void PersistentStoreCoordinator::finalizeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_rawStatements))
+        sqlite3_finalize(statement);
+    m_rawStatements.clear();
+    m_statements.clear();
 }
 
 std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::row(const ObjectID &id, StoreError *error)

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -80,6 +82,8 @@ public:
 private:
     bool migrate(StoreError *error);
     SQLite::Statement &statement(const QString &sql);
+    sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
+    void finalizeStatements();
     bool requireOpen(StoreError *error) const;
 
     std::shared_ptr<const ManagedObjectModel> m_model;
@@ -87,6 +91,7 @@ private:
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
+    QHash<QString, sqlite3_stmt *> m_rawStatements;
     QHash<const EntityDescription *, qint64> m_lastPk;
 };
 

@@ -211,7 +211,8 @@ bool LoopbackBridge::start(QString *error)
     m_server->set_tcp_nodelay(true);
     // Every open keep-alive connection holds a worker; the engine keeps several per host.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    m_server->set_keep_alive_timeout(60);
+    m_server->set_keep_alive_max_count(1000);
+    m_server->set_keep_alive_timeout(5);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
     installHandlers();
@@ -359,13 +360,25 @@ void LoopbackBridge::installHandlers()
             });
         putContentType();
     };
+    // Bodies are read through the content reader: the library's own reading refuses form bodies
+    // over 8 KiB and takes multipart bodies apart.
+    const auto serveWithBody = [serve](const httplib::Request &request, httplib::Response &response,
+                                       const httplib::ContentReader &reader) {
+        std::string body;
+        reader([&body](const char *data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        const_cast<httplib::Request &>(request).body = std::move(body);
+        serve(request, response);
+    };
     const std::string everything = ".*";
     m_server->Get(everything, serve);
-    m_server->Post(everything, serve);
-    m_server->Put(everything, serve);
-    m_server->Patch(everything, serve);
-    m_server->Delete(everything, serve);
     m_server->Options(everything, serve);
+    m_server->Post(everything, serveWithBody);
+    m_server->Put(everything, serveWithBody);
+    m_server->Patch(everything, serveWithBody);
+    m_server->Delete(everything, serveWithBody);
 }
 
 } // namespace platform::web

@@ -129,30 +129,41 @@ QUrl WebView::url() const
 
 void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    // The engine starts, then fails, a navigation the delegate refused; for the delegate nothing
+    // happened: the page simply stays.
+    const bool refused = !m_refusedUrl.isEmpty() && info.url() == m_refusedUrl;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (refused)
+            return;
+        m_refusedUrl.clear();
         m_loading = true;
         if (m_delegate)
             m_delegate->didStartLoad(*this);
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         m_loading = false;
-        m_httpStatus = 200;
+        // A successful load carries the document's status in the HTTP status domain.
+        m_httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() > 0
+            ? info.errorCode()
+            : 200;
         if (m_delegate)
             m_delegate->didFinishLoad(*this, m_httpStatus);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (refused)
+            m_refusedUrl.clear();
         m_loading = false;
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        m_loading = false;
-        // A navigation the delegate refused is no failure: the page simply stays.
-        if (!m_refusedUrl.isEmpty() && info.url() == m_refusedUrl) {
+        if (refused) {
             m_refusedUrl.clear();
             return;
         }
-        // The engine reports a 4xx or 5xx document as a failed load, but shows it.
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()) {
+        m_loading = false;
+        // The engine reports a 4xx or 5xx answer as a failed load, but the server did answer: the
+        // page shows its body (or the engine's own page when the body is empty).
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             m_httpStatus = info.errorCode();
             if (m_delegate)
                 m_delegate->didFinishLoad(*this, m_httpStatus);

@@ -1,5 +1,6 @@
 // Answers the web bridge's tests need beyond the static test cards: cookies set by the server,
-// a redirect, an empty answer and an echo of the request body.
+// a redirect, a page with a status other than 200, an empty answer and an echo of the request
+// body.
 #include "Routes.h"
 
 #include <httplib.h>
@@ -14,13 +15,20 @@ SANDBOX_ROUTES(bridgeTestRoutes)
     server.Get("/test-cards/redirect", [](const httplib::Request &, httplib::Response &response) {
         response.set_redirect("/test-cards/second.html?from=redirect", 302);
     });
+    server.Get("/test-cards/non-authoritative", [](const httplib::Request &, httplib::Response &response) {
+        sandbox::sendText(response, "<!doctype html><title>203</title><p>Kopi</p>", "text/html; charset=utf-8", 203);
+    });
     server.Get("/test-cards/no-content", [](const httplib::Request &, httplib::Response &response) {
         response.status = 204;
     });
-    const auto echo = [](const httplib::Request &request, httplib::Response &response) {
+    // Read raw, so that form and multipart bodies of any size come back as they were sent.
+    const auto echo = [](const httplib::Request &request, httplib::Response &response,
+                         const httplib::ContentReader &reader) {
+        const std::string body = sandbox::readRawBody(request, reader);
         response.set_header("X-Echo-Method", request.method);
+        response.set_header("X-Echo-Content-Type", request.get_header_value("Content-Type"));
         response.status = 200;
-        response.set_content(request.body, "application/octet-stream");
+        response.set_content(body, "application/octet-stream");
     };
     server.Post("/test-cards/echo", echo);
     server.Put("/test-cards/echo", echo);

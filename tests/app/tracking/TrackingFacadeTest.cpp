@@ -127,15 +127,16 @@ TEST(TrackingFacade, EveryEventReachesTheCollectorWithItsPathDescriptionTypeAndP
         return base;
     };
     const Map navigation{{"query", ""}, {"event_type", "27"}};
+    // Application events carry their action (start, background, end) where other events have a path.
     const Arrived expected[] = {
-        {"/", "Solvarkin", "", "", anonymous},
+        {"start", "Solvarkin", "", "", anonymous},
         {"/solvarkin/innlogging-utlogging/forside", "Forside innlogging-utlogging", "view", "forside", anonymous},
         {"/solvarkin/login/BANKID", "Påbegynt BANKID", "", "",
          plus(anonymous, {{"scenario_step", "login_step1"}, {"scenario_name", "login_fra_app_bankid_brikke"}, {"query", ""}})},
         {"/solvarkin/login/BANKID", "Fullført BANKID", "", "",
          plus(signedIn, {{"scenario_step", "login_kvittering"}, {"scenario_name", "login_fra_app_bankid_brikke"}, {"query", ""}})},
-        {"/", "Solvarkin", "", "", signedIn},
-        {"/", "Solvarkin", "", "", signedIn},
+        {"background", "Solvarkin", "", "", signedIn},
+        {"start", "Solvarkin", "", "", signedIn},
         {"/solvarkin/reise/bakside", "Bakside reise", "view", "bakside", signedIn},
         {"/solvarkin/saldo/til_mobilbank", "Navigasjon mobilbank", "", "",
          plus(plus(signedIn, navigation), {{"wa_event", "saldo_til_mobilbank"}})},
@@ -152,24 +153,15 @@ TEST(TrackingFacade, EveryEventReachesTheCollectorWithItsPathDescriptionTypeAndP
                          {"wa_error", "Avbrutt"}, {"event_type", "Error_input"}})},
         {"/solvarkin/logout/FORCED_LOGOUT", "Bruker logget ut (FORCED_LOGOUT)", "", "", plus(signedIn, {{"query", ""}})},
         {"/solvarkin/logout/LOGOUT", "Bruker logget ut (LOGOUT)", "", "", plus(anonymous, {{"query", ""}})},
-        {"/", "Solvarkin", "", "", anonymous},
+        {"end", "Solvarkin", "", "", anonymous},
     };
-    const char *applicationActions[] = {"start", "background", "start", "end"};
-    int application = 0;
     for (qsizetype i = 0; i < queries.size(); ++i) {
         SCOPED_TRACE(i);
         const Arrived event = arrived(queries.at(i));
         EXPECT_EQ(event.path, expected[i].path);
+        EXPECT_EQ(event.description, expected[i].description);
         EXPECT_EQ(event.type, expected[i].type);
         EXPECT_EQ(event.contentGroup, expected[i].contentGroup);
-        if (expected[i].path == QLatin1String("/")) {
-            // Application events: the action names start, background or end.
-            EXPECT_EQ(event.description, "Solvarkin");
-            EXPECT_EQ(queries.at(i).queryItemValue("e_a"), applicationActions[application++]);
-            EXPECT_EQ(event.parameters, expected[i].parameters);
-        } else {
-            EXPECT_EQ(event.description, expected[i].description);
-            EXPECT_EQ(event.parameters, expected[i].parameters);
-        }
+        EXPECT_EQ(event.parameters, expected[i].parameters);
     }
 }

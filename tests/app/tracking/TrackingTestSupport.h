@@ -2,7 +2,16 @@
 
 #include "tracking/TrackingUserManager.h"
 
+#include <QMap>
+#include <QString>
+
 #include <mutex>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Stands in for the session's user manager: what usage tracking reads of the sign-in state.
 class SessionState : public svk::TrackingUserManager {

@@ -1,21 +1,29 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
+#include <analytics/EventQueue.h>
 #include <analytics/HttpAnalyticsSender.h>
 #include <analytics/TrackingCollector.h>
 #include <core/DevelopmentOverrides.h>
 #include <net/CookieStore.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -76,12 +84,36 @@ private:
     QProcess m_process;
 };
 
-// A port nothing listens on: the one a sandbox had until it ended.
-int freePort()
-{
-    SandboxProcess probe;
-    return probe.port();
-}
+// A port of 127.0.0.1 that refuses connections: bound, so that no other test can take it, but not
+// listening. release() frees it for a sandbox.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { release(); }
+    int port() const { return m_port; }
+    void release()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
 
 // The tracking requests that reached the collector route, in order of arrival.
 QList<QUrlQuery> trackedRequests(const QJsonArray &log)
@@ -202,7 +234,9 @@ TEST_F(CollectorTest, CallersOnSeveralThreadsLoseNothing)
 
 TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)
 {
-    const int port = freePort();
+    RefusingPort offline;
+    ASSERT_GT(offline.port(), 0);
+    const int port = offline.port();
     auto sender = std::make_shared<CountingSender>();
     TrackingCollector collector(configuration(port), sender);
     for (int n = 1; n <= 3; ++n)
@@ -211,6 +245,7 @@ TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 2; }, 10000));
     EXPECT_EQ(collector.pendingCount(), 3);
 
+    offline.release();
     SandboxOnPort sandbox(port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
     const auto tracked = trackedRequests(sandbox.requests());
@@ -221,10 +256,11 @@ TEST_F(CollectorTest, EventsQueuedWithoutNetworkGoOutWhenItReturns)
 
 TEST_F(CollectorTest, ARestartKeepsWhatWasNotSent)
 {
-    const int port = freePort();
+    RefusingPort port;
+    ASSERT_GT(port.port(), 0);
     {
         auto sender = std::make_shared<CountingSender>();
-        TrackingCollector offline(configuration(port), sender);
+        TrackingCollector offline(configuration(port.port()), sender);
         offline.trackApplicationStart(QStringLiteral("Solvarkin"), Parameters{{"wa_uid", "abc123"}});
         offline.trackEvent(errorEvent(1));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 1; }, 10000));
@@ -252,6 +288,35 @@ TEST_F(CollectorTest, AnEndpointThatIsNotThereLosesNothing)
     collector.trackEvent(errorEvent(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sender->failures >= 2; }, 10000));
     EXPECT_EQ(collector.pendingCount(), 1);
+}
+
+TEST_F(CollectorTest, StoppingDuringASendThatGetsNoAnswerKeepsTheEventsAndDoesNotWait)
+{
+    // Takes the connection and never answers, not even the TLS handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QElapsedTimer stopping;
+    {
+        TrackingCollector collector(configuration(silent.serverPort()), std::make_shared<HttpAnalyticsSender>());
+        collector.trackEvent(errorEvent(1));
+        collector.dispatch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10000));
+        stopping.start();
+    }
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(EventQueue(dir.filePath(QStringLiteral("analytics.sqlite"))).count(), 1);
+}
+
+TEST_F(CollectorTest, AQueueFileThatCannotServeStillSendsThisRunsEvents)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    auto c = configuration(sandbox.port());
+    c.databasePath = dir.path(); // a folder, not a database file
+    TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
+    collector.trackEvent(errorEvent(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trackedRequests(sandbox.requests()).size() == 1; }, 10000));
+    EXPECT_EQ(collector.pendingCount(), 0);
 }
 
 TEST(AnalyticsSender, OutcomeOfAnHttpStatus)

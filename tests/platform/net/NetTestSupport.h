@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
 
@@ -29,6 +31,26 @@ inline QUrl hostUrl(const QString &pathAndQuery)
 {
     return QUrl(QStringLiteral("https://") + kHost + pathAndQuery);
 }
+
+// A fixture with one sandbox for the whole suite, the web host pointed at it and its request log
+// emptied before each test.
+class SandboxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
+    static void TearDownTestSuite()
+    {
+        delete sandbox;
+        sandbox = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sandbox->isRunning());
+        pointAtSandbox(*sandbox);
+        sandbox->clearRequests();
+    }
+
+    static inline testsupport::SandboxProcess *sandbox = nullptr;
+};
 
 struct Outcome {
     std::optional<QByteArray> data;

@@ -11,32 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
 
 namespace {
 
-class UrlSessionTest : public ::testing::Test {
+class UrlSessionTest : public nettest::SandboxTest {
 protected:
-    static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
-    static void TearDownTestSuite()
-    {
-        delete sandbox;
-        sandbox = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sandbox->isRunning());
-        nettest::pointAtSandbox(*sandbox);
-        sandbox->clearRequests();
+        SandboxTest::SetUp();
         configuration.httpCookieStorage = &cookies;
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
 
-    static inline testsupport::SandboxProcess *sandbox = nullptr;
+    // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
+    static bool sandboxSaw(const QString &path)
+    {
+        const QJsonArray requests = sandbox->requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
     UrlSessionConfiguration configuration;
@@ -86,6 +86,30 @@ TEST_F(UrlSessionTest, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
         EXPECT_EQ(headers.value("host").toString(), nettest::kHost);
         EXPECT_FALSE(headers.contains("expect"));
     }
+}
+
+TEST_F(UrlSessionTest, HeadAnswersCarryNoBody)
+{
+    UrlRequest head(hostUrl(QStringLiteral("/net/echo")));
+    head.httpMethod = QStringLiteral("HEAD");
+    const auto outcome = run(session, head);
+    ASSERT_TRUE(outcome.response && outcome.data);
+    EXPECT_EQ(outcome.response->statusCode, 200);
+    EXPECT_TRUE(outcome.data->isEmpty());
+}
+
+TEST_F(UrlSessionTest, ManyTasksAtOnceEachGetTheirOwnAnswer)
+{
+    constexpr int kTasks = 40;
+    std::map<int, QString> answers;
+    for (int i = 0; i < kTasks; ++i) {
+        session->dataTask(hostUrl(QStringLiteral("/net/echo?n=%1").arg(i)), [&answers, i](auto data, auto, auto error) {
+            answers[i] = error ? QStringLiteral("error") : QJsonDocument::fromJson(*data).object().value("params").toObject().value("n").toString();
+        })->resume();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == kTasks; }, 15000));
+    for (int i = 0; i < kTasks; ++i)
+        EXPECT_EQ(answers[i], QString::number(i));
 }
 
 TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded)
@@ -245,7 +269,7 @@ TEST_F(UrlSessionTest, TransportFailuresMapToTheirCodes)
     EXPECT_EQ(offline.error->code, UrlErrorCode::NotConnectedToInternet);
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("nb_NO"))), QStringLiteral("Du er ikke koblet til Internett."));
     EXPECT_EQ(offline.error->localizedDescription(QLocale(QStringLiteral("en_GB"))), "You are not connected to the Internet.");
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
@@ -253,7 +277,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     int calls = 0;
     std::optional<NetError> error;
     std::optional<HttpResponse> response;
-    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=1500"))),
+    auto task = session->dataTask(UrlRequest(hostUrl(QStringLiteral("/net/slow?ms=700"))),
                                   [&](auto, auto r, auto e) {
                                       ++calls;
                                       error = e;
@@ -269,7 +293,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
     EXPECT_FALSE(response);
-    QTest::qWait(1700); // the slow answer would have come by now; it must not reach the completion
+    QTest::qWait(900); // the slow answer has come by now; it must not reach the completion
     EXPECT_EQ(calls, 1);
 
     // Cancelled before it ever ran: same outcome, and nothing is sent.
@@ -282,7 +306,7 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     never->cancel();
     never->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early == 1; }, 5000));
-    EXPECT_TRUE(sandbox->requests().isEmpty());
+    EXPECT_FALSE(sandboxSaw(QStringLiteral("/net/echo")));
 }
 
 TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
@@ -301,7 +325,14 @@ TEST_F(UrlSessionTest, MultipartUploadArrivesByteForByte)
     task->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 10000));
 
-    const QJsonArray requests = sandbox->requests();
+    QJsonArray requests = sandbox->requests();
+    requests = QJsonArray::fromVariantList([&] {
+        QVariantList uploads;
+        for (const auto &entry : requests)
+            if (entry.toObject().value("path").toString() == "/net/upload")
+                uploads.append(entry.toVariant());
+        return uploads;
+    }());
     ASSERT_EQ(requests.size(), 1);
     const QJsonObject recorded = requests.at(0).toObject();
     EXPECT_EQ(recorded.value("method").toString(), "POST");

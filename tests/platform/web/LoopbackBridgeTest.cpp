@@ -150,3 +150,4 @@ TEST(LoopbackBridge, KeepsTheConnectionCleanAcrossBodilessAndPartialAnswers)
     EXPECT_FALSE(whole.headers.toLower().contains("content-encoding"));
     EXPECT_EQ(whole.newConnections, 0);
 }
+

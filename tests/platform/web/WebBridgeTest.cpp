@@ -22,6 +22,12 @@ using platform::web::WebView;
 using webtest::sandbox;
 using webtest::webUrl;
 
+// Readable failure messages.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 struct Recorder : WebView::Delegate {
@@ -31,6 +37,7 @@ struct Recorder : WebView::Delegate {
         bool mainFrame;
     };
     QList<Navigation> navigations;
+    int started = 0;
     QList<int> finished;
     QStringList failures;
 
@@ -39,6 +46,7 @@ struct Recorder : WebView::Delegate {
         navigations.append({url, type, mainFrame});
         return url.scheme() == QLatin1String("https");
     }
+    void didStartLoad(WebView &) override { ++started; }
     void didFinishLoad(WebView &, int status) override { finished.append(status); }
     void didFailLoad(WebView &, const QString &error) override { failures.append(error); }
 };
@@ -278,29 +286,54 @@ TEST_F(WebBridge, RedirectsStatusesAndBodiesReachTheEngineUnchanged)
     EXPECT_EQ(jsAsync(QStringLiteral("return (await fetch('/test-cards/redirect', {redirect: 'manual'})).type;")).toString(),
               QStringLiteral("opaqueredirect"));
 
+    EXPECT_EQ(load(webUrl(QStringLiteral("/test-cards/non-authoritative"))), 203);
     EXPECT_EQ(load(webUrl(QStringLiteral("/test-cards/missing.html"))), 404);
     EXPECT_TRUE(recorder.failures.isEmpty());
 
-    // Every byte value, in a body larger than one read.
-    sandbox().clearRequests();
-    const QVariant echoed = jsAsync(QStringLiteral(
-        "const body = new Uint8Array(300000); for (let i = 0; i < body.length; ++i) body[i] = (i * 7) % 256;"
-        "const response = await fetch('/test-cards/echo', {method: 'PUT', body});"
-        "const back = new Uint8Array(await response.arrayBuffer());"
-        "return response.headers.get('x-echo-method') + ' ' + back.length + ' '"
-        "  + back.every((value, i) => value === body[i]);"));
-    EXPECT_EQ(echoed.toString(), QStringLiteral("PUT 300000 true"));
-    const auto echoRequests = sandboxRequests(QStringLiteral("/test-cards/echo"));
-    ASSERT_EQ(echoRequests.size(), 1);
-    const QByteArray received = QByteArray::fromBase64(echoRequests.first().value(QStringLiteral("bodyBase64")).toString().toLatin1());
-    ASSERT_EQ(received.size(), 300000);
-    EXPECT_EQ(quint8(received.at(299999)), quint8((299999 * 7) % 256));
+    // Bodies come back byte for byte: every byte value in one larger than a read, and a form
+    // larger than what the HTTP library would read as a form.
+    ASSERT_EQ(load(webUrl(QStringLiteral("/test-cards/second.html"))), 200);
+    const struct {
+        const char *method;
+        const char *makeBody;
+        const char *contentType;
+        qsizetype size;
+    } cases[] = {
+        {"PUT", "const body = new Blob([Uint8Array.from({length: 300000}, (_, i) => (i * 7) % 256)],"
+                "  {type: 'application/octet-stream'});",
+         "application/octet-stream", 300000},
+        {"POST", "const body = new URLSearchParams({a: 'x y&z=1/ø'.repeat(2000)});",
+         "application/x-www-form-urlencoded;charset=UTF-8", 0},
+    };
+    for (const auto &testCase : cases) {
+        sandbox().clearRequests();
+        const QVariant echoed = jsAsync(QStringLiteral(
+            "%1"
+            "const sent = new Uint8Array(await new Response(body).arrayBuffer());"
+            "const response = await fetch('/test-cards/echo', {method: '%2', body});"
+            "const back = new Uint8Array(await response.arrayBuffer());"
+            "return [response.status, response.headers.get('x-echo-method'), response.headers.get('x-echo-content-type'),"
+            "  back.length === sent.length && back.every((value, i) => value === sent[i])].join(' ');")
+                                        .arg(QLatin1String(testCase.makeBody), QLatin1String(testCase.method)));
+        EXPECT_EQ(echoed.toString(), QStringLiteral("200 %1 %2 true")
+                                         .arg(QLatin1String(testCase.method), QLatin1String(testCase.contentType)));
+        const auto echoRequests = sandboxRequests(QStringLiteral("/test-cards/echo"));
+        ASSERT_EQ(echoRequests.size(), 1);
+        if (testCase.size > 0) {
+            const QByteArray received =
+                QByteArray::fromBase64(echoRequests.first().value(QStringLiteral("bodyBase64")).toString().toLatin1());
+            ASSERT_EQ(received.size(), testCase.size);
+            EXPECT_EQ(quint8(received.at(testCase.size - 1)), quint8(((testCase.size - 1) * 7) % 256));
+        }
+    }
 }
 
 TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
 {
     const QUrl card = webUrl(QStringLiteral("/test-cards/card.html"));
     ASSERT_EQ(load(card), 200);
+    const int startedBefore = recorder.started;
+    const qsizetype finishedBefore = recorder.finished.size();
     const QStringList links{QStringLiteral("svk-open://card?x=1"), QStringLiteral("svk-open:reisekort?land=se"),
                             QStringLiteral("svk-open-app://solvarkin-meld-skade"),
                             QStringLiteral("browser:https://www.solvarkin.test/test-cards/second.html"),
@@ -319,7 +352,10 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.navigations.size() > before; }, 5000));
     EXPECT_EQ(recorder.navigations.last().type, WebView::NavigationType::LinkClicked);
 
-    QTest::qWait(0);
+    // Refused navigations neither start nor end a load.
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.started, startedBefore);
+    EXPECT_EQ(recorder.finished.size(), finishedBefore);
     EXPECT_EQ(view.url(), card);
     EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("Testkort"));
     EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join(' ').toStdString();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/ClaimKitFrameworkDelegate.h"
+
+#include <QStringList>
+
+namespace ck {
+
+// The header fields every request of the framework's session carries: Accept-Encoding,
+// Accept-Language (the first six preferred languages, weights 1.0 down to 0.5) and User-Agent
+// (executable/version (build; iOS system), transliterated to ASCII).
+HTTPHeaders defaultHTTPHeaders();
+
+// The parts, for tests and for other sessions built the same way.
+QString acceptLanguage(const QStringList &preferredLanguages);
+QString userAgent(const QString &executable, const QString &version, const QString &build, const QString &system);
+// "Any-Latin; Latin-ASCII; [:^ASCII:] Remove"; none when the transform cannot be made.
+std::optional<QString> transliteratedToASCII(const QString &text);
+
+} // namespace ck

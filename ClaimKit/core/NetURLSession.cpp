@@ -1,0 +1,57 @@
+#include "core/NetURLSession.h"
+
+#include "core/DefaultHTTPHeaders.h"
+
+#include <net/UrlSession.h>
+
+namespace ck {
+
+namespace {
+class NetDataTask : public DataTask {
+public:
+    explicit NetDataTask(std::shared_ptr<platform::UrlSessionTask> task) : m_task(std::move(task)) {}
+    void cancel() override { m_task->cancel(); }
+
+private:
+    std::shared_ptr<platform::UrlSessionTask> m_task;
+};
+} // namespace
+
+std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
+{
+    auto configuration = platform::UrlSessionConfiguration::defaultSessionConfiguration();
+    const HTTPHeaders headers = defaultHTTPHeaders();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        configuration.httpAdditionalHeaders.set(it.key(), it.value());
+    configuration.timeoutIntervalForRequest = 180;
+    return std::make_shared<NetURLSession>(platform::UrlSession::create(configuration));
+}
+
+NetURLSession::NetURLSession(std::shared_ptr<platform::UrlSession> session) : m_session(std::move(session)) {}
+
+std::shared_ptr<DataTask> NetURLSession::dataTask(const URLRequest &request, DataTaskCompletion completion)
+{
+    platform::UrlRequest netRequest(request.url);
+    netRequest.httpMethod = request.httpMethod;
+    for (const auto &[name, value] : request.headerFields)
+        netRequest.setValue(value, name);
+    netRequest.httpBody = request.httpBody;
+    auto task = m_session->dataTask(netRequest, [completion](std::optional<QByteArray> data,
+                                                             std::optional<platform::HttpResponse> response,
+                                                             std::optional<platform::NetError> error) {
+        std::optional<HTTPURLResponse> head;
+        if (response) {
+            head = HTTPURLResponse{response->url, response->statusCode, {}};
+            for (const auto &field : response->allHeaderFields.fields())
+                head->headerFields.append(field);
+        }
+        std::optional<PlatformError> failure;
+        if (error)
+            failure = PlatformError{error->domain, error->rawCode(), error->localizedDescription()};
+        completion(std::move(data), std::move(head), std::move(failure));
+    });
+    task->resume();
+    return std::make_shared<NetDataTask>(task);
+}
+
+} // namespace ck

@@ -1,0 +1,129 @@
+#include "core/NetworkManager.h"
+
+#include "core/ClaimKitFrameworkDelegate.h"
+#include "core/JSONSerializer.h"
+#include "core/NetURLSession.h"
+
+#include <dispatch/Dispatch.h>
+#include <dispatch/Semaphore.h>
+
+#include <atomic>
+
+namespace ck {
+
+namespace {
+
+// The one session and queue of the framework's requests.
+class Manager {
+public:
+    static Manager &shared()
+    {
+        static Manager manager;
+        return manager;
+    }
+
+    std::shared_ptr<URLSession> session()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_testSession)
+            return m_testSession;
+        if (!m_session)
+            m_session = NetURLSession::makeFrameworkSession();
+        return m_session;
+    }
+    void setTestSession(std::shared_ptr<URLSession> session)
+    {
+        std::lock_guard lock(m_mutex);
+        m_testSession = std::move(session);
+    }
+
+    platform::OperationQueue queue;
+    // Operations queued and not yet finished.
+    std::atomic_int activeOperations{0};
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<URLSession> m_session;
+    std::shared_ptr<URLSession> m_testSession;
+};
+
+void updateActivityIndicator(int activeOperations)
+{
+    platform::MainQueue::async([visible = activeOperations > 0] {
+        if (const auto delegate = frameworkDelegate())
+            delegate->networkActivityIndicatorVisible(visible);
+    });
+}
+
+} // namespace
+
+RequestOperation::RequestOperation(NetworkRequest request) : m_request(std::move(request)) {}
+
+std::optional<DataResult> RequestOperation::result() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_result;
+}
+
+std::shared_ptr<DataTask> RequestOperation::task() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_task;
+}
+
+void RequestOperation::main()
+{
+    auto semaphore = std::make_shared<platform::Semaphore>(0);
+    auto task = m_request.execute([this, semaphore](const DataResult &outcome) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_result = outcome;
+        }
+        semaphore->signal();
+    });
+    {
+        std::lock_guard lock(m_mutex);
+        m_task = task;
+    }
+    semaphore->wait();
+    if (completionBlock)
+        completionBlock();
+}
+
+std::shared_ptr<RequestOperation> NetworkManager::execute(NetworkRequest request, DataCompletion completion)
+{
+    Manager &manager = Manager::shared();
+    request.underlyingSession = manager.session();
+    auto operation = std::make_shared<RequestOperation>(std::move(request));
+    std::weak_ptr<RequestOperation> weakOperation = operation;
+    operation->completionBlock = [weakOperation, completion, &manager] {
+        const auto finished = weakOperation.lock();
+        const DataResult outcome = finished && finished->result()
+            ? *finished->result()
+            : DataResult::failure(RequestError::invalidRequest());
+        platform::MainQueue::async([completion, outcome] {
+            if (completion)
+                completion(outcome);
+        });
+        updateActivityIndicator(--manager.activeOperations);
+    };
+    updateActivityIndicator(++manager.activeOperations);
+    manager.queue.addOperation(operation);
+    return operation;
+}
+
+std::shared_ptr<RequestOperation> NetworkManager::executeJSON(NetworkRequest request, JSONCompletion completion)
+{
+    return execute(std::move(request), [completion](const DataResult &outcome) {
+        const JSONResult json = outcome.flatMap([](const QByteArray &data) { return JSONSerializer().decode(data); });
+        if (completion)
+            completion(json);
+    });
+}
+
+void NetworkManager::setSessionForTesting(std::shared_ptr<URLSession> session)
+{
+    Manager::shared().setTestSession(std::move(session));
+}
+
+} // namespace ck

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/ClaimKitFrameworkDelegate.h"
+#include "core/HTTPMethod.h"
+#include "core/JSONSerializer.h"
+#include "core/RequestError.h"
+#include "core/Result.h"
+#include "core/URLRequest.h"
+#include "core/URLSession.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ck {
+
+using QueryParameters = QList<QPair<QString, QString>>;
+
+// A back-end request built from a route: it builds its URL request, runs a data task on its
+// session and validates the answer into the body or a RequestError.
+class NetworkRequest {
+public:
+    using Completion = std::function<void(const Result<QByteArray, RequestError> &)>;
+
+    HTTPMethod method = HTTPMethod::GET;
+    std::optional<QUrl> baseURL;
+    // Relative path, its segments already percent-encoded by the route.
+    QString path;
+    HTTPHeaders headers;
+    QJsonObject parameters;
+    QueryParameters queryParameters;
+    ParameterEncoding parameterEncoding = ParameterEncoding::JSON;
+    std::shared_ptr<URLSession> underlyingSession;
+    // The path as log lines show it when the route's path holds personal data; none: `path`.
+    std::optional<QString> pathForLogs;
+
+    Result<URLRequest, RequestError> urlRequest() const;
+    // Starts the data task; the completion runs once, on the session's queue, or at once on the
+    // calling thread when the URL request cannot be built. No session: no task, no completion.
+    std::shared_ptr<DataTask> execute(Completion completion) const;
+    Result<bool, RequestError> validate(const std::optional<HTTPURLResponse> &response,
+                                        const std::optional<PlatformError> &error) const;
+    // "GET https://host/ip-web/kunde", or "GET - NIL URL" without a base URL.
+    QString description() const;
+
+    // The request log lines; they show the method and URL, never headers or parameter values.
+    void logRequest() const;
+    void logFailedRequestWithError(const QString &error) const;
+    void logFailedResponse(const std::optional<HTTPURLResponse> &response) const;
+    void logSuccessfullRequestWithResponse(const HTTPURLResponse &response) const;
+
+private:
+    QString descriptionForLogs() const;
+};
+
+// The base URL with `path` appended: one "/" between them; characters that cannot stand in a path,
+// and "?" and ";", are percent-encoded, so nothing in `path` starts a query. None when the result
+// would hold a "." or ".." segment.
+std::optional<QUrl> appendingPath(const QUrl &base, const QString &path);
+
+// One path segment from a value of the customer or the back end: everything but unreserved
+// characters is percent-encoded, so "/" cannot add segments. A value "." or ".." makes the request
+// unbuildable (see appendingPath).
+QString pathSegment(const QString &value);
+
+// A route of the back end or the roadside partner.
+class Router {
+public:
+    virtual ~Router() = default;
+    virtual HTTPMethod method() const = 0;
+    virtual std::optional<QUrl> baseURL() const = 0;
+    virtual QString path() const = 0;
+    virtual QJsonObject parameters() const = 0;
+    virtual ParameterEncoding parameterEncoding() const { return ParameterEncoding::JSON; }
+    virtual HTTPHeaders headers() const = 0;
+    virtual QueryParameters queryParameters() const { return {}; }
+    // The path for log lines when it holds personal data.
+    virtual std::optional<QString> pathForLogs() const { return std::nullopt; }
+
+    NetworkRequest request() const;
+    Result<URLRequest, RequestError> urlRequest() const { return request().urlRequest(); }
+};
+
+// The delegate's headers with "Accept: application/json" set (the routers' common header set).
+HTTPHeaders jsonHeaders();
+
+} // namespace ck

@@ -1,0 +1,123 @@
+#include "core/TaskManager.h"
+
+#include "core/Logger.h"
+
+#include <core/FatalError.h>
+#include <dispatch/Dispatch.h>
+
+#include <algorithm>
+
+namespace ck {
+
+namespace {
+constexpr char kLogFile[] = "Networking/TaskManager";
+}
+
+TaskManager &TaskManager::sharedManager()
+{
+    static TaskManager manager;
+    return manager;
+}
+
+TaskManager::TaskManager() : m_queue(QStringLiteral("TaskManager"))
+{
+    m_queue.setMaxConcurrentOperationCount(1);
+    m_observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TaskFailedNotification), nullptr,
+        [this](const platform::Notification &notification) { requestFailed(notification); }, this);
+}
+
+TaskManager::~TaskManager()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_observer);
+}
+
+void TaskManager::enqueue(const std::shared_ptr<TaskOperation> &operation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_operations.push_back(operation);
+    }
+    m_queue.addOperation(operation);
+}
+
+std::shared_ptr<TaskOperation> TaskManager::add(const Task &task, std::shared_ptr<platform::Operation> dependency)
+{
+    auto operation = TaskOperation::make(task);
+    if (dependency)
+        operation->dependency = dependency;
+    enqueue(operation);
+    return operation;
+}
+
+std::vector<std::shared_ptr<TaskOperation>> TaskManager::operations() const
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_operations, [](const auto &operation) { return operation->isFinished(); });
+    return m_operations;
+}
+
+int TaskManager::taskCount() const
+{
+    const auto queued = operations();
+    return int(std::count_if(queued.begin(), queued.end(), [](const auto &op) { return !op->isCancelled(); }));
+}
+
+void TaskManager::resume()
+{
+    Logger::debug(QStringLiteral("Resuming request queue"), kLogFile, QStringLiteral("resume()"), __LINE__);
+    m_queue.setSuspended(false);
+}
+
+void TaskManager::pause()
+{
+    Logger::debug(QStringLiteral("Suspending request queue with ") + QString::number(operations().size())
+                      + QStringLiteral(" requests on queue."),
+                  kLogFile, QStringLiteral("pause()"), __LINE__);
+    m_queue.setSuspended(true);
+}
+
+void TaskManager::cancelAllTasks()
+{
+    for (const auto &operation : operations())
+        operation->cancel();
+}
+
+void TaskManager::requestFailed(const platform::Notification &notification)
+{
+    pause();
+    platform::MainQueue::after(1.0, [this] { resume(); });
+    std::shared_ptr<TaskOperation> failed;
+    for (const auto &operation : operations()) {
+        if (operation.get() == notification.sender)
+            failed = operation;
+    }
+    if (!failed)
+        platform::fatalError(QStringLiteral("No TaskQueueable to work with"));
+    reEnqueue(*failed);
+}
+
+void TaskManager::reEnqueue(const TaskOperation &failed)
+{
+    const QString failedName = failed.task()->typeName();
+    Logger::debug(QStringLiteral("Re-enqueueing task: ") + failedName, kLogFile, QStringLiteral("reEnqueue"), __LINE__);
+    Logger::debug(QStringLiteral("Task on queue prior to re-enqueue: ") + failedName, kLogFile,
+                  QStringLiteral("reEnqueue"), __LINE__);
+    for (const auto &operation : operations()) {
+        const QString name = operation->task()->typeName();
+        if (operation->isCancelled()) {
+            Logger::debug(QStringLiteral("Don't re-queue cancelled task ") + name, kLogFile, QStringLiteral("reEnqueue"),
+                          __LINE__);
+            continue;
+        }
+        operation->cancel();
+        enqueue(operation->copy());
+    }
+}
+
+void TaskManager::waitUntilAllTasksAreFinished()
+{
+    m_queue.waitUntilAllOperationsAreFinished();
+}
+
+} // namespace ck

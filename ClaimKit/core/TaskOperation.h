@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Task.h"
+
+#include <dispatch/OperationQueue.h>
+
+#include <memory>
+
+namespace ck {
+
+// The name of the notification a task operation posts, with itself as sender, when a failed
+// attempt is to be retried.
+inline constexpr char TaskFailedNotification[] = "TaskFailedNotification";
+
+// Runs one attempt of its task on the task queue's worker, blocking it until the attempt has
+// completed, and decides whether a failure is retried.
+class TaskOperation : public platform::Operation, public std::enable_shared_from_this<TaskOperation> {
+public:
+    // Takes its own copy of the task.
+    static std::shared_ptr<TaskOperation> make(const Task &task);
+
+    void main() override;
+    // A fresh operation with a copy of the task (retry count and handler kept); no dependency,
+    // not cancelled.
+    std::shared_ptr<TaskOperation> copy() const;
+
+    const std::shared_ptr<Task> &task() const { return m_task; }
+
+    // The operation this one runs after. The task queue is serial and runs operations in the order
+    // added, so a dependency added earlier to the same queue has finished when this one starts.
+    std::weak_ptr<platform::Operation> dependency;
+
+private:
+    explicit TaskOperation(std::shared_ptr<Task> task);
+    // True when a retry was scheduled.
+    bool handle(const RequestError &error);
+
+    std::shared_ptr<Task> m_task;
+};
+
+} // namespace ck

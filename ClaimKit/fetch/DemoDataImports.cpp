@@ -1,0 +1,86 @@
+#include "fetch/DemoDataImports.h"
+
+#include "core/DemoMockData.h"
+#include "core/JSONSerializer.h"
+#include "core/Logger.h"
+#include "model/DataManager.h"
+#include "model/Insurance.h"
+
+namespace ck {
+
+namespace {
+
+void debug(const QString &message, const char *function)
+{
+    Logger::debug(message, __FILE__, QString::fromLatin1(function), __LINE__);
+}
+
+JSONResult demoSuccess()
+{
+    return JSONResult::success(QJsonValue(true));
+}
+
+} // namespace
+
+void DemoDataImports::mockFetchedCustomer(Completion completion)
+{
+    const QJsonObject customer = DemoMockData::requiredObject(QStringLiteral("Customer"));
+    debug(QStringLiteral("Demo is running. Mocking with fake response"), "mockFetchedCustomer(_:)");
+    debug(prettyPrintedJSONString(customer), "mockFetchedCustomer(_:)");
+    DataManager::sharedManager().importCustomer(customer, [completion](const auto &) {
+        if (completion)
+            completion(demoSuccess());
+    });
+}
+
+void DemoDataImports::mockFetchedInsurances(Completion completion)
+{
+    const QJsonArray insurances = DemoMockData::requiredArrayOfObjects(QStringLiteral("CarAndTravelInsurance"));
+    DemoMockData::logElements(QStringLiteral("Demo is running. Mocking with fake response"), insurances,
+                              QStringLiteral("mockFetchedInsurances(_:)"));
+    DataManager::sharedManager().importInsurances(insurances, [completion](const std::optional<RequestError> &error) {
+        if (completion)
+            completion(error ? JSONResult::failure(*error) : demoSuccess());
+    });
+}
+
+void DemoDataImports::mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler)
+{
+    // The insurance belongs to the main context; read its category on a context of our own.
+    std::optional<InsuranceCategory> category;
+    if (insurance) {
+        auto reader = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
+        reader->setParentContext(DataManager::sharedManager().managedObjectContext());
+        const platform::ObjectID id = insurance->objectID();
+        reader->performAndWait([&] {
+            if (auto own = std::dynamic_pointer_cast<Insurance>(reader->existingObject(id)))
+                category = own->category();
+        });
+    }
+    if (!category) {
+        if (finalizeTaskHandler)
+            finalizeTaskHandler(JSONResult::failure(RequestError::invalidRequest()));
+        return;
+    }
+    const QJsonObject risc = DemoMockData::requiredObject(
+        *category == InsuranceCategory::CarInsurance ? QStringLiteral("OneCarRisc") : QStringLiteral("TravelRisc"));
+    debug(QStringLiteral("Demo is running. Mocking with fake response:\n") + prettyPrintedJSONString(risc),
+          "mockFetchedRiscs(for:finalizeTaskHandler:)");
+    DataManager::sharedManager().importRisc(risc, insurance, [finalizeTaskHandler](const std::optional<RequestError> &error) {
+        if (finalizeTaskHandler)
+            finalizeTaskHandler(error ? JSONResult::failure(*error) : demoSuccess());
+    });
+}
+
+void DemoDataImports::mockFetchedClaims(Completion completion)
+{
+    const QJsonArray claims = DemoMockData::requiredArrayOfObjects(QStringLiteral("ClaimsResponse"));
+    DemoMockData::logElements(QStringLiteral("Demo is running. Mocking with fake fetched claims response:\n"), claims,
+                              QStringLiteral("mockFetchedClaims(_:)"));
+    DataManager::sharedManager().importClaims(claims, [completion](const auto &) {
+        if (completion)
+            completion(demoSuccess());
+    });
+}
+
+} // namespace ck

@@ -1,0 +1,203 @@
+#include "fetch/FetchTasks.h"
+
+#include "core/ClaimKitFrameworkDelegate.h"
+#include "core/Logger.h"
+#include "core/SVKAPIRouter.h"
+#include "core/TaskManager.h"
+#include "fetch/DemoDataImports.h"
+#include "model/DataManager.h"
+#include "model/Insurance.h"
+#include "model/ModelJSON.h"
+#include "model/Risc.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace ck {
+
+namespace {
+
+JSONResult unexpectedFormat(const char *what)
+{
+    return JSONResult::failure(
+        RequestError::modelJSONParsingError(QStringLiteral("Unexpected json format for %1 JSON").arg(QLatin1String(what))));
+}
+
+} // namespace
+
+void FetchCustomerTask::execute(TaskCompletion finalize)
+{
+    if (isDemoMode()) {
+        DemoDataImports::mockFetchedCustomer(finalize);
+        return;
+    }
+    NetworkManager::executeJSON(SVKAPIRouter::FetchCustomer().request(), [finalize](const JSONResult &result) {
+        if (!result.isSuccess()) {
+            finalize(result);
+            return;
+        }
+        const QJsonValue value = *result.value();
+        if (!value.isObject()) {
+            finalize(unexpectedFormat("Customer"));
+            return;
+        }
+        DataManager::sharedManager().importCustomer(value.toObject(), [finalize, value](const auto &) {
+            finalize(JSONResult::success(value));
+        });
+    });
+}
+
+void FetchInsurancesTask::execute(TaskCompletion finalize)
+{
+    if (isDemoMode()) {
+        DemoDataImports::mockFetchedInsurances(finalize);
+        return;
+    }
+    NetworkManager::executeJSON(SVKAPIRouter::FetchInsurances().request(), [finalize](const JSONResult &result) {
+        if (!result.isSuccess()) {
+            finalize(result);
+            return;
+        }
+        const QJsonValue value = *result.value();
+        if (!value.isArray() || !modeljson::isArrayOfObjects(value.toArray())) {
+            finalize(unexpectedFormat("Insurance"));
+            return;
+        }
+        DataManager::sharedManager().importInsurances(value.toArray(), [finalize, value](const std::optional<RequestError> &error) {
+            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
+        });
+    });
+}
+
+FetchRiscTask::FetchRiscTask(QString insuranceNumber, QString riscNumber, std::shared_ptr<Insurance> insurance,
+                             TaskCompletion taskCompletionHandler)
+    : CopyableTask(std::move(taskCompletionHandler)),
+      insuranceNumber(std::move(insuranceNumber)),
+      riscNumber(std::move(riscNumber)),
+      insurance(std::move(insurance))
+{
+}
+
+void FetchRiscTask::execute(TaskCompletion finalize)
+{
+    if (!insuranceNumber || !riscNumber || !insurance) {
+        finalize(JSONResult::failure(RequestError::invalidRequest()));
+        return;
+    }
+    if (isDemoMode()) {
+        DemoDataImports::mockFetchedRiscs(insurance, finalize);
+        return;
+    }
+    auto target = insurance;
+    NetworkManager::executeJSON(SVKAPIRouter::FetchRisc(*insuranceNumber, *riscNumber).request(),
+                                [finalize, target](const JSONResult &result) {
+                                    if (!result.isSuccess()) {
+                                        finalize(result);
+                                        return;
+                                    }
+                                    const QJsonValue value = *result.value();
+                                    if (!value.isObject()) {
+                                        finalize(unexpectedFormat("Risc"));
+                                        return;
+                                    }
+                                    DataManager::sharedManager().importRisc(
+                                        value.toObject(), target, [finalize, value](const std::optional<RequestError> &error) {
+                                            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
+                                        });
+                                });
+}
+
+void FetchClaimsTask::execute(TaskCompletion finalize)
+{
+    NetworkManager::executeJSON(SVKAPIRouter::FetchClaims().request(), [finalize](const JSONResult &result) {
+        if (!result.isSuccess()) {
+            finalize(result);
+            return;
+        }
+        const QJsonValue value = *result.value();
+        if (!value.isArray() || !modeljson::isArrayOfObjects(value.toArray())) {
+            finalize(unexpectedFormat("Claims"));
+            return;
+        }
+        DataManager::sharedManager().importClaims(value.toArray(), [finalize, value](const auto &) {
+            finalize(JSONResult::success(value));
+        });
+    });
+}
+
+// --- queueing ----------------------------------------------------------------------------------
+
+namespace {
+
+// Collects the final outcomes of one round of risk tasks and reports once, after the last.
+struct RiscRound {
+    std::mutex mutex;
+    int outstanding = 0;
+    std::optional<RequestError> firstError;
+    InsuranceListFetches::Completion completion;
+};
+
+void queueRiscTasks(const InsuranceListFetches::Completion &completion)
+{
+    const auto riscs = Risc::fetchAll(DataManager::sharedManager().managedObjectContext());
+    if (riscs.empty()) {
+        if (completion)
+            completion(true, std::nullopt);
+        return;
+    }
+    auto round = std::make_shared<RiscRound>();
+    round->outstanding = int(riscs.size());
+    round->completion = completion;
+    std::shared_ptr<platform::Operation> previous;
+    for (const auto &risc : riscs) {
+        const QString insuranceNumber = risc->insuranceNumber();
+        const QString riscNumber = risc->riscNumber();
+        FetchRiscTask task(insuranceNumber, riscNumber, risc->insurance(), [round, insuranceNumber, riscNumber](const JSONResult &result) {
+            bool last = false;
+            std::optional<RequestError> error;
+            {
+                std::lock_guard lock(round->mutex);
+                if (!result.isSuccess()) {
+                    CK_LOG_ERROR(QStringLiteral("Fetching risk %1 of insurance %2 failed: %3")
+                                     .arg(riscNumber, insuranceNumber, result.error()->description()));
+                    if (!round->firstError)
+                        round->firstError = result.error();
+                }
+                last = --round->outstanding == 0;
+                error = round->firstError;
+            }
+            if (last && round->completion)
+                round->completion(!error.has_value(), error);
+        });
+        previous = TaskManager::sharedManager().add(task, previous);
+    }
+}
+
+} // namespace
+
+void InsuranceListFetches::fetchCustomerAndInsurances(Completion completion)
+{
+    FetchCustomerTask customerTask;
+    FetchInsurancesTask insurancesTask([completion](const JSONResult &result) {
+        if (!result.isSuccess()) {
+            if (completion)
+                completion(false, result.error());
+            return;
+        }
+        queueRiscTasks(completion);
+    });
+    auto customerOperation = TaskManager::sharedManager().add(customerTask);
+    TaskManager::sharedManager().add(insurancesTask, customerOperation);
+}
+
+std::shared_ptr<TaskOperation> InsuranceListFetches::fetchClaims(std::shared_ptr<platform::Operation> dependency,
+                                                                 Completion completion)
+{
+    FetchClaimsTask task([completion](const JSONResult &result) {
+        if (completion)
+            completion(result.isSuccess(), result.error());
+    });
+    return TaskManager::sharedManager().add(task, std::move(dependency));
+}
+
+} // namespace ck

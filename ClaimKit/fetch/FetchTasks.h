@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/Task.h"
+#include "core/TaskOperation.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ck {
+
+class Insurance;
+
+// Fetches the customer and has it imported; in demo mode the demo customer is imported instead.
+class FetchCustomerTask : public CopyableTask<FetchCustomerTask> {
+public:
+    explicit FetchCustomerTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
+    void execute(TaskCompletion finalize) override;
+    QString typeName() const override { return QStringLiteral("FetchCustomerTask"); }
+};
+
+// Fetches the customer's insurances and has them imported with their risks.
+class FetchInsurancesTask : public CopyableTask<FetchInsurancesTask> {
+public:
+    explicit FetchInsurancesTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
+    void execute(TaskCompletion finalize) override;
+    QString typeName() const override { return QStringLiteral("FetchInsurancesTask"); }
+};
+
+// Fetches one risk and has it imported into its stored insurance.
+class FetchRiscTask : public CopyableTask<FetchRiscTask> {
+public:
+    // Without numbers and insurance: executing it fails with InvalidRequest.
+    explicit FetchRiscTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
+    FetchRiscTask(QString insuranceNumber, QString riscNumber, std::shared_ptr<Insurance> insurance,
+                  TaskCompletion taskCompletionHandler);
+    void execute(TaskCompletion finalize) override;
+    QString typeName() const override { return QStringLiteral("FetchRiscTask"); }
+
+    std::optional<QString> insuranceNumber;
+    std::optional<QString> riscNumber;
+    std::shared_ptr<Insurance> insurance;
+};
+
+// Fetches the claims list and has the stored claims replaced by it. No demo path of its own.
+class FetchClaimsTask : public CopyableTask<FetchClaimsTask> {
+public:
+    explicit FetchClaimsTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
+    void execute(TaskCompletion finalize) override;
+    QString typeName() const override { return QStringLiteral("FetchClaimsTask"); }
+};
+
+// What the insurance list queues (operations of the network manager in the original design).
+struct InsuranceListFetches {
+    using Completion = std::function<void(bool, const std::optional<RequestError> &)>;
+
+    // The customer, then the insurances, then one risk task per stored risk, each after the one
+    // before. The completion runs once: with the insurance fetch's failure, with success when no
+    // risk is stored, or when every risk task has its final outcome, with the first failure among
+    // them (each failed risk is logged).
+    static void fetchCustomerAndInsurances(Completion completion);
+    static std::shared_ptr<TaskOperation> fetchClaims(std::shared_ptr<platform::Operation> dependency, Completion completion);
+};
+
+} // namespace ck

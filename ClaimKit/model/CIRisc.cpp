@@ -1,0 +1,58 @@
+#include "model/CIRisc.h"
+
+#include "model/RiscImport.h"
+
+namespace ck {
+
+std::shared_ptr<CIRisc> CIRisc::newOrExistingRiscWith(const QString &riscNumber,
+                                                      const std::shared_ptr<Insurance> &insurance,
+                                                      const ContextPtr &context)
+{
+    return newOrExisting<CIRisc>(riscNumber, insurance, context);
+}
+
+std::optional<RequestError> CIRisc::insertOrUpdateRiscFrom(const QJsonObject &json,
+                                                           const std::shared_ptr<Insurance> &insurance,
+                                                           const ContextPtr &context)
+{
+    std::shared_ptr<CIRisc> risc;
+    if (auto error = importCommon<CIRisc>(json, insurance, context, risc))
+        return error;
+    trySetVehicleSpesificValuesFor(risc, json);
+    return std::nullopt;
+}
+
+void CIRisc::trySetVehicleSpesificValuesFor(const std::shared_ptr<CIRisc> &risc, const QJsonObject &json)
+{
+    using K = VehicleJSONKeys;
+    const std::pair<K, const char *> fields[] = {
+        {K::RegistrationNumber, "registrationNumber"}, {K::VehicleType, "type"}, {K::Make, "make"},
+        {K::Model, "model"}, {K::AnnualDrivingDistance, "annualDrivingDistance"},
+        {K::FirstRegisteredYear, "firstRegisteredYear"}, {K::Bonus, "bonus"},
+    };
+    for (const auto &[key, attribute] : fields) {
+        if (const auto text = modeljson::string(json, rawValue(key)))
+            risc->setValue(QString::fromLatin1(attribute), *text);
+    }
+}
+
+QString roadsideAssistanceDeductibleCostInformation(const std::shared_ptr<Risc> &risc)
+{
+    const auto name = risc ? risc->productCoverageName() : std::nullopt;
+    const auto tier = name ? fromRawValue<CIProductCoverageType>(*name) : std::nullopt;
+    if (!tier)
+        return QString();
+    switch (*tier) {
+    case CIProductCoverageType::VognTopp:
+        return QStringLiteral("Med Vogn Topp får du veihjelp, uten å betale egenandel, selv hjemme på din egen gårdsplass.");
+    case CIProductCoverageType::VognHel:
+        return QStringLiteral("Med Vogn Hel får du veihjelp, selv hjemme på din egen gårdsplass. Egenandelen er 500 kroner.");
+    case CIProductCoverageType::VognHalv:
+        return QStringLiteral("Med Vogn Halv får du veihjelp, selv hjemme på din egen gårdsplass. Egenandelen er 500 kroner.");
+    case CIProductCoverageType::VognGrunn:
+        return QString();
+    }
+    return QString();
+}
+
+} // namespace ck

@@ -1,0 +1,264 @@
+#include "model/DataManager.h"
+
+#include "model/CIRisc.h"
+#include "model/Claim.h"
+#include "model/Customer.h"
+#include "model/Insurance.h"
+#include "model/ObjectModel.h"
+#include "model/TIRisc.h"
+
+#include "core/Logger.h"
+
+#include <core/FatalError.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtDebug>
+
+namespace ck {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+RequestError saveFailure(const QString &text, const platform::StoreError &error)
+{
+    return RequestError::serialization(PlatformError{QStringLiteral("ClaimKitDatabase"), error.code,
+                                                     text + error.localizedDescription()});
+}
+
+} // namespace
+
+const QString &DataManagerConfiguration::modelName()
+{
+    static const QString name = QStringLiteral("Solvarkin_Meld_Skade");
+    return name;
+}
+
+const QString &DataManagerConfiguration::sqliteName()
+{
+    static const QString name = modelName() + QStringLiteral(".sqlite");
+    return name;
+}
+
+const QString &DataManagerConfiguration::sqliteShmName()
+{
+    static const QString name = modelName() + QStringLiteral(".sqlite-shm");
+    return name;
+}
+
+const QString &DataManagerConfiguration::sqliteWalName()
+{
+    static const QString name = modelName() + QStringLiteral(".sqlite-wal");
+    return name;
+}
+
+DataManager &DataManager::sharedManager()
+{
+    static DataManager *manager = new DataManager;
+    return *manager;
+}
+
+QString DataManager::applicationDocumentsDirectory()
+{
+    Lock lock(m_mutex);
+    if (!m_applicationDocumentsDirectory) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty())
+            platform::fatalError(QStringLiteral("No Documents folder for the ClaimKit database"));
+        m_applicationDocumentsDirectory = documents;
+    }
+    return *m_applicationDocumentsDirectory;
+}
+
+void DataManager::setApplicationDocumentsDirectory(const QString &directory)
+{
+    Lock lock(m_mutex);
+    m_applicationDocumentsDirectory = directory;
+}
+
+std::shared_ptr<const platform::ManagedObjectModel> DataManager::managedObjectModel()
+{
+    Lock lock(m_mutex);
+    if (!m_managedObjectModel)
+        m_managedObjectModel = makeObjectModel();
+    return m_managedObjectModel;
+}
+
+std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::persistentStoreCoordinator()
+{
+    Lock lock(m_mutex);
+    if (!m_persistentStoreCoordinator)
+        m_persistentStoreCoordinator = buildCoordinator();
+    return m_persistentStoreCoordinator;
+}
+
+std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::buildCoordinator()
+{
+    const QString directory = applicationDocumentsDirectory();
+    QDir().mkpath(directory);
+    const QString path = QDir(directory).filePath(DataManagerConfiguration::sqliteName());
+    auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(managedObjectModel());
+    platform::StoreError error;
+    if (coordinator->addSQLiteStore(path, &error))
+        return coordinator;
+    qWarning().noquote() << QStringLiteral("Unresolved error Failed to initialize the application's saved data, "
+                                           "There was an error creating or loading the application's saved data.: ")
+                                + error.localizedDescription();
+    // The database only mirrors the back end: start again from an empty store.
+    removeDatabaseFiles();
+    coordinator = std::make_shared<platform::PersistentStoreCoordinator>(managedObjectModel());
+    if (!coordinator->addSQLiteStore(path, &error))
+        platform::fatalError(QStringLiteral("Failed to initialize the application's saved data: ")
+                             + error.localizedDescription());
+    return coordinator;
+}
+
+std::shared_ptr<platform::ManagedObjectContext> DataManager::managedObjectContext()
+{
+    Lock lock(m_mutex);
+    if (!m_managedObjectContext) {
+        auto context = platform::ManagedObjectContext::create(platform::ConcurrencyType::MainQueue);
+        context->setPersistentStoreCoordinator(persistentStoreCoordinator());
+        m_managedObjectContext = context;
+    }
+    return m_managedObjectContext;
+}
+
+void DataManager::setManagedObjectContext(std::shared_ptr<platform::ManagedObjectContext> context)
+{
+    Lock lock(m_mutex);
+    m_managedObjectContext = std::move(context);
+}
+
+void DataManager::saveContext()
+{
+    auto context = managedObjectContext();
+    if (!context->hasChanges())
+        return;
+    platform::StoreError error;
+    if (!context->save(&error))
+        qWarning().noquote() << QStringLiteral("Unresolved error ") + error.localizedDescription();
+}
+
+void DataManager::resetDatabase()
+{
+    CK_LOG_WARN(QStringLiteral("Resetting ClaimKit database!"));
+    Lock lock(m_mutex);
+    // An open connection would go on writing beside the new store's files; close it first.
+    if (m_persistentStoreCoordinator)
+        m_persistentStoreCoordinator->close();
+    removeDatabaseFiles();
+    m_managedObjectContext.reset();
+    m_managedObjectModel.reset();
+    m_persistentStoreCoordinator.reset();
+}
+
+void DataManager::removeDatabaseFiles()
+{
+    CK_LOG_WARN(QStringLiteral("Removing database files!"));
+    const QDir directory(applicationDocumentsDirectory());
+    for (const QString &name : {DataManagerConfiguration::sqliteName(), DataManagerConfiguration::sqliteShmName(),
+                                DataManagerConfiguration::sqliteWalName()}) {
+        const QString path = directory.filePath(name);
+        if (!QFile::remove(path))
+            CK_LOG_ERROR(QStringLiteral("Could not delete file at filepath: ") + QUrl::fromLocalFile(path).toString());
+    }
+}
+
+// --- imports -----------------------------------------------------------------------------------
+
+std::shared_ptr<platform::ManagedObjectContext> DataManager::newImportContext()
+{
+    auto child = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
+    child->setParentContext(managedObjectContext());
+    return child;
+}
+
+void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
+                                   const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
+                                   ErrorCompletion completion)
+{
+    // Objects get their lasting identity when they are inserted, so there is no separate step
+    // for permanent identifiers here.
+    platform::StoreError error;
+    if (!child->save(&error)) {
+        CK_LOG_ERROR(QStringLiteral("Failure to save child context: ") + error.localizedDescription());
+        if (completion)
+            completion(saveFailure(QStringLiteral("Failure to save child context: "), error));
+        return;
+    }
+    parentContext->perform([parentContext, completion] {
+        platform::StoreError error;
+        if (!parentContext->save(&error)) {
+            CK_LOG_ERROR(QStringLiteral("Failure to save main context: ") + error.localizedDescription());
+            if (completion)
+                completion(saveFailure(QStringLiteral("Failure to save main context: "), error));
+            return;
+        }
+        if (completion)
+            completion(std::nullopt);
+    });
+}
+
+void DataManager::importCustomer(const QJsonObject &json, ErrorCompletion completion)
+{
+    auto child = newImportContext();
+    child->perform([this, child, json, completion] {
+        Customer::newOrUpdatedFrom(json, child);
+        saveChildContext(child, child->parentContext(), completion);
+    });
+}
+
+void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion completion)
+{
+    auto child = newImportContext();
+    child->perform([this, child, json, completion] {
+        if (auto error = Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(json, child)) {
+            if (completion)
+                completion(error);
+            return;
+        }
+        saveChildContext(child, child->parentContext(), completion);
+    });
+}
+
+void DataManager::importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance,
+                             ErrorCompletion completion)
+{
+    auto child = newImportContext();
+    const platform::ObjectID insuranceID = insurance ? insurance->objectID() : platform::ObjectID();
+    child->perform([this, child, json, insuranceID, completion] {
+        auto own = insuranceID.isNull() ? nullptr
+                                        : std::dynamic_pointer_cast<Insurance>(child->existingObject(insuranceID));
+        const auto category = own ? own->category() : std::nullopt;
+        if (!category) {
+            if (completion)
+                completion(RequestError::invalidRequest());
+            return;
+        }
+        const auto error = *category == InsuranceCategory::CarInsurance ? CIRisc::insertOrUpdateRiscFrom(json, own, child)
+                                                                        : TIRisc::insertOrUpdateRiscFrom(json, own, child);
+        if (error) {
+            if (completion)
+                completion(error);
+            return;
+        }
+        saveChildContext(child, child->parentContext(), completion);
+    });
+}
+
+void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completion)
+{
+    auto child = newImportContext();
+    child->perform([this, child, json, completion] {
+        Claim::removeObsoleteObjectsIn(json, child);
+        for (const QJsonValue &element : json)
+            Claim::newOrUpdatedFrom(element.toObject(), child);
+        saveChildContext(child, child->parentContext(), completion);
+    });
+}
+
+} // namespace ck

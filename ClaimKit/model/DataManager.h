@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/RequestError.h"
+
+#include <store/ManagedObjectContext.h>
+#include <store/ManagedObjectModel.h>
+#include <store/PersistentStoreCoordinator.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ck {
+
+class Insurance;
+
+struct DataManagerConfiguration {
+    static const QString &modelName();     // "Solvarkin_Meld_Skade"
+    static const QString &sqliteName();    // modelName + ".sqlite"
+    static const QString &sqliteShmName(); // modelName + ".sqlite-shm"
+    static const QString &sqliteWalName(); // modelName + ".sqlite-wal"
+};
+
+// The framework's object database: the object model, one SQLite store in the Documents folder
+// and one main-queue context; built on first use, forgotten by resetDatabase(). Back-end answers
+// come in only through the four imports, each on a private-queue child of the main context.
+class DataManager {
+public:
+    using ErrorCompletion = std::function<void(const std::optional<RequestError> &)>;
+
+    static DataManager &sharedManager();
+
+    QString applicationDocumentsDirectory();
+    void setApplicationDocumentsDirectory(const QString &directory);
+    std::shared_ptr<const platform::ManagedObjectModel> managedObjectModel();
+    std::shared_ptr<platform::PersistentStoreCoordinator> persistentStoreCoordinator();
+    std::shared_ptr<platform::ManagedObjectContext> managedObjectContext();
+    void setManagedObjectContext(std::shared_ptr<platform::ManagedObjectContext> context);
+
+    // Saves the main context when it has changes (main thread).
+    void saveContext();
+    // Closes and deletes the store files and forgets the stack; the next use builds an empty one.
+    void resetDatabase();
+    void removeDatabaseFiles();
+
+    // Each returns at once. A successful import completes on the main queue after the main
+    // context has been saved; a failed one (a mapping error, or a save that did not go through)
+    // completes with the error, and nothing of it is saved.
+    void importCustomer(const QJsonObject &json, ErrorCompletion completion = {});
+    void importInsurances(const QJsonArray &json, ErrorCompletion completion = {});
+    void importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, ErrorCompletion completion = {});
+    void importClaims(const QJsonArray &json, ErrorCompletion completion = {});
+    // Saves the child into the parent, then the parent into the store on the main queue.
+    void saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
+                          const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
+                          ErrorCompletion completion);
+
+    DataManager(const DataManager &) = delete;
+    DataManager &operator=(const DataManager &) = delete;
+
+private:
+    DataManager() = default;
+    std::shared_ptr<platform::ManagedObjectContext> newImportContext();
+    std::shared_ptr<platform::PersistentStoreCoordinator> buildCoordinator();
+
+    std::recursive_mutex m_mutex;
+    std::optional<QString> m_applicationDocumentsDirectory;
+    std::shared_ptr<const platform::ManagedObjectModel> m_managedObjectModel;
+    std::shared_ptr<platform::PersistentStoreCoordinator> m_persistentStoreCoordinator;
+    std::shared_ptr<platform::ManagedObjectContext> m_managedObjectContext;
+};
+
+} // namespace ck

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/CoreDataEntity.h"
+#include "model/RawValueEnum.h"
+
+#include <store/ManagedObject.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace ck {
+
+class Customer;
+class Risc;
+
+enum class InsuranceCategory { CarInsurance, TravelInsurance };
+
+template <>
+struct RawValues<InsuranceCategory> {
+    static constexpr std::array<std::pair<InsuranceCategory, const char *>, 2> table{{
+        {InsuranceCategory::CarInsurance, "CarInsurance"},
+        {InsuranceCategory::TravelInsurance, "TravelInsurance"},
+    }};
+};
+
+// One insurance agreement of the customer, identified by its description, with its risks.
+class Insurance : public platform::ManagedObject, public CreateableEntity<Insurance>, public FetchableEntity<Insurance> {
+public:
+    static constexpr const char *className = "Insurance";
+
+    enum class Attributes { InsuranceDescription, Riscs };
+    enum class JSONKeys { InsuranceDescription, Riscs };
+
+    static SortDescriptor defaultSortDescriptor() { return {QStringLiteral("insuranceDescription"), true}; }
+
+    QString insuranceDescription() const { return stringValue(QStringLiteral("insuranceDescription")); }
+    std::shared_ptr<Customer> customer() const;
+
+    void addRisc(const std::shared_ptr<Risc> &risc);
+    void addRiscs(const std::vector<std::shared_ptr<Risc>> &riscs);
+    bool hasRiscs() const;
+    std::vector<std::shared_ptr<Risc>> allRiscs() const;
+    // From the first risk; nothing without risks.
+    std::optional<InsuranceCategory> category() const;
+
+    // The back end's insurance list for the logged-in customer of the context (see the import).
+    static std::optional<RequestError> insertOrUpdateInsurancesForLoggedInCustomerFrom(const QJsonArray &json,
+                                                                                      const ContextPtr &context);
+    static std::optional<RequestError> insertOrUpdateInsuranceFrom(const QJsonObject &json,
+                                                                   const std::shared_ptr<Customer> &customer,
+                                                                   const ContextPtr &context);
+};
+
+template <>
+struct RawValues<Insurance::Attributes> {
+    using A = Insurance::Attributes;
+    static constexpr std::array<std::pair<A, const char *>, 2> table{{
+        {A::InsuranceDescription, "insuranceDescription"}, {A::Riscs, "riscs"},
+    }};
+};
+
+template <>
+struct RawValues<Insurance::JSONKeys> {
+    using K = Insurance::JSONKeys;
+    static constexpr std::array<std::pair<K, const char *>, 2> table{{
+        {K::InsuranceDescription, "beskrivelse"}, {K::Riscs, "risikoer"},
+    }};
+};
+
+} // namespace ck

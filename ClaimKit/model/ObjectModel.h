@@ -1,0 +1,12 @@
+#pragma once
+
+#include <store/ManagedObjectModel.h>
+
+#include <memory>
+
+namespace ck {
+
+// The framework's object model: Customer, Insurance, Risc with CIRisc and TIRisc, Coverage, Claim.
+std::shared_ptr<const platform::ManagedObjectModel> makeObjectModel();
+
+} // namespace ck

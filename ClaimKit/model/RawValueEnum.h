@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace ck {
+
+// Enumerations with text raw values specialise RawValues<E> with `table`, an array of
+// {case, raw value} pairs; rawValue() and fromRawValue<E>() then work on them. A case is made from
+// a text only by exact equality with one of the raw values.
+template <typename E>
+struct RawValues;
+
+template <typename E>
+QString rawValue(E value)
+{
+    for (const auto &[candidate, raw] : RawValues<E>::table) {
+        if (candidate == value)
+            return QString::fromUtf8(raw);
+    }
+    return {};
+}
+
+template <typename E>
+std::optional<E> fromRawValue(const QString &text)
+{
+    for (const auto &[candidate, raw] : RawValues<E>::table) {
+        if (text == QString::fromUtf8(raw))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace ck

@@ -1,0 +1,267 @@
+// The data model's two measured paths: importing a large insurance list with its claims into an
+// empty store (against the same rows written with raw prepared statements in one transaction),
+// and fetching 10,000 risks sorted by product risk number on the main context.
+#include "model/Claim.h"
+#include "model/Customer.h"
+#include "model/DataManager.h"
+#include "model/Risc.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+using ck::DataManager;
+
+QJsonObject coverage(int n)
+{
+    return QJsonObject{{"produktdekningnavn", QStringLiteral("Dekning %1").arg(n)},
+                       {"forsikringsumkode", "FS1"},
+                       {"forsikringsumbeskrivelse", "Markedsverdi"},
+                       {"egenandelkode", "EA1"},
+                       {"egenandelbeskrivelse", "Egenandel 4 000 kr"},
+                       {"aarspremie", "1200"},
+                       {"rangering", n},
+                       {"utvidedeBeskrivelser", QJsonArray{QJsonObject{{"beskrivelse", "Kollisjon"}}}},
+                       {"omfangsliste", QJsonArray{QJsonObject{{"beskrivelse", "Brann"}}, QJsonObject{{"beskrivelse", "Tyveri"}}}}};
+}
+
+QJsonObject risc(int insurance, int n, bool car)
+{
+    QJsonObject json{{"risikonummer", QStringLiteral("%1-%2").arg(insurance).arg(n)},
+                     {"grunnrisikonummer", "1"},
+                     {"endretdato", 1768348800000.0},
+                     {"gjeldertildato", 1806451200000.0},
+                     {"risikoproduktnavn", car ? "Bil Topp" : "Reise Verden"},
+                     {"produktrisikonummer", car ? "1465" : "1884"},
+                     {"produktgruppe", QJsonObject{{"kode", "BIL"}, {"beskrivelse", "Bilforsikring"}}},
+                     {"partref", "P-1"},
+                     {"utvidetBeskrivelse", "Beskrivelse"},
+                     {"aarspremie", "9840"},
+                     {"forsikringsnummer", QString::number(insurance)},
+                     {"kjoretoygruppe", true},
+                     {"dekninger", QJsonArray{coverage(1), coverage(2), coverage(3)}}};
+    if (car) {
+        json.insert("kjennemerke", QStringLiteral("EL %1").arg(insurance));
+        json.insert("fabrikat", "Tesla");
+        json.insert("modell", "Model Y");
+    } else {
+        json.insert("omfang", QJsonObject{{"beskrivelse", "Verden"}});
+    }
+    return json;
+}
+
+// One insurance list and one claims list, as the back end would send them.
+struct Replies {
+    QByteArray insurances;
+    QByteArray claims;
+};
+
+const Replies &replies(int insuranceCount)
+{
+    static std::map<int, Replies> cache;
+    auto &replies = cache[insuranceCount];
+    if (replies.insurances.isEmpty()) {
+        QJsonArray insurances, claims;
+        for (int i = 0; i < insuranceCount; ++i) {
+            insurances.append(QJsonObject{{"beskrivelse", QStringLiteral("Forsikring %1").arg(i)},
+                                          {"risikoer", QJsonArray{risc(i, 1, true), risc(i, 2, false)}}});
+            for (int c = 1; c <= 2; ++c)
+                claims.append(QJsonObject{{"forsikringsnr", QString::number(i)}, {"lopenr", QString::number(c)},
+                                          {"risikonr", QStringLiteral("%1-1").arg(i)}, {"meldtdato", 1790985600000.0},
+                                          {"active", c == 1}, {"avsluttet", c == 2}, {"skadebeskrivelse", "Bulk"}});
+        }
+        replies.insurances = QJsonDocument(insurances).toJson(QJsonDocument::Compact);
+        replies.claims = QJsonDocument(claims).toJson(QJsonDocument::Compact);
+    }
+    return replies;
+}
+
+void await(const std::function<void(DataManager::ErrorCompletion)> &start)
+{
+    QEventLoop loop;
+    start([&](const auto &) { loop.quit(); });
+    loop.exec();
+}
+
+// An empty database with the signed-in customer in it.
+void freshStore(const QString &folder)
+{
+    DataManager::sharedManager().resetDatabase();
+    DataManager::sharedManager().setApplicationDocumentsDirectory(folder);
+    await([](auto done) { DataManager::sharedManager().importCustomer(QJsonObject{{"id", "k1"}}, done); });
+}
+
+void BM_ImportInsuranceList(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const Replies &json = replies(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshStore(folder.path());
+        state.ResumeTiming();
+        const QJsonArray insurances = QJsonDocument::fromJson(json.insurances).array();
+        const QJsonArray claims = QJsonDocument::fromJson(json.claims).array();
+        await([&](auto done) { DataManager::sharedManager().importInsurances(insurances, done); });
+        await([&](auto done) { DataManager::sharedManager().importClaims(claims, done); });
+    }
+    DataManager::sharedManager().resetDatabase();
+}
+
+// The same rows, written with prepared statements in one transaction, from the same replies.
+void BM_RawInsertOfTheSameRows(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const Replies &json = replies(int(state.range(0)));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshStore(folder.path()); // the same tables, made by the store
+        DataManager::sharedManager().persistentStoreCoordinator()->close();
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA synchronous = NORMAL"); // as the store sets it
+        state.ResumeTiming();
+
+        const QJsonArray insurances = QJsonDocument::fromJson(json.insurances).array();
+        const QJsonArray claims = QJsonDocument::fromJson(json.claims).array();
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insertInsurance(db, R"(INSERT INTO "Insurance" (_pk, _entity, "insuranceDescription", "customer") VALUES (?, 'Insurance', ?, 1))");
+        SQLite::Statement insertRisc(db, R"(INSERT INTO "Risc" (_pk, _entity, "riscNumber", "baseRiscNumber", "lastChangedDate",
+            "effectiveUntillDate", "riscProductName", "productRiscNumber", "productGroupCode", "productGroupDescription",
+            "partyReference", "extendedDescription", "annualPremium", "insuranceNumber", "vehicleGroup", "insurance",
+            "CIRisc_registrationNumber", "CIRisc_make", "CIRisc_model", "TIRisc_scope")
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+        SQLite::Statement insertCoverage(db, R"(INSERT INTO "Coverage" (_pk, _entity, "productCoverageName", "insuranceSumCode",
+            "insuranceSumDescription", "deductableCode", "deductableDescription", "annualPremium", "ranking",
+            "extendedDescriptionsString", "scopeListString", "risc") VALUES (?, 'Coverage', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+        SQLite::Statement insertClaim(db, R"(INSERT INTO "Claim" (_pk, _entity, "insuranceNumber", "claimRunningNumber",
+            "riscNumber", "reportedDate", "isActive", "isCompleted", "claimDescription", "claimNumber")
+            VALUES (?, 'Claim', ?, ?, ?, ?, ?, ?, ?, ?))");
+        auto text = [](const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString().toStdString(); };
+        int64_t insurancePk = 0, riscPk = 0, coveragePk = 0, claimPk = 0;
+        for (const QJsonValue &insuranceValue : insurances) {
+            const QJsonObject insurance = insuranceValue.toObject();
+            insertInsurance.bind(1, ++insurancePk);
+            insertInsurance.bind(2, text(insurance, "beskrivelse"));
+            insertInsurance.exec();
+            insertInsurance.reset();
+            for (const QJsonValue &riscValue : insurance.value("risikoer").toArray()) {
+                const QJsonObject risc = riscValue.toObject();
+                const bool car = risc.contains("kjennemerke");
+                const QJsonObject group = risc.value("produktgruppe").toObject();
+                insertRisc.bind(1, ++riscPk);
+                insertRisc.bind(2, car ? "CIRisc" : "TIRisc");
+                insertRisc.bind(3, text(risc, "risikonummer"));
+                insertRisc.bind(4, text(risc, "grunnrisikonummer"));
+                insertRisc.bind(5, int64_t(risc.value("endretdato").toDouble()));
+                insertRisc.bind(6, int64_t(risc.value("gjeldertildato").toDouble()));
+                insertRisc.bind(7, text(risc, "risikoproduktnavn"));
+                insertRisc.bind(8, text(risc, "produktrisikonummer"));
+                insertRisc.bind(9, text(group, "kode"));
+                insertRisc.bind(10, text(group, "beskrivelse"));
+                insertRisc.bind(11, text(risc, "partref"));
+                insertRisc.bind(12, text(risc, "utvidetBeskrivelse"));
+                insertRisc.bind(13, text(risc, "aarspremie"));
+                insertRisc.bind(14, text(risc, "forsikringsnummer"));
+                insertRisc.bind(15, risc.value("kjoretoygruppe").toBool() ? 1 : 0);
+                insertRisc.bind(16, insurancePk);
+                insertRisc.bind(17, text(risc, "kjennemerke"));
+                insertRisc.bind(18, text(risc, "fabrikat"));
+                insertRisc.bind(19, text(risc, "modell"));
+                insertRisc.bind(20, text(risc.value("omfang").toObject(), "beskrivelse"));
+                insertRisc.exec();
+                insertRisc.reset();
+                for (const QJsonValue &coverageValue : risc.value("dekninger").toArray()) {
+                    const QJsonObject coverage = coverageValue.toObject();
+                    auto joined = [](const QJsonArray &list) {
+                        std::string out;
+                        for (const QJsonValue &element : list)
+                            out += element.toObject().value("beskrivelse").toString().remove(',').toStdString() + ",";
+                        return out;
+                    };
+                    insertCoverage.bind(1, ++coveragePk);
+                    insertCoverage.bind(2, text(coverage, "produktdekningnavn"));
+                    insertCoverage.bind(3, text(coverage, "forsikringsumkode"));
+                    insertCoverage.bind(4, text(coverage, "forsikringsumbeskrivelse"));
+                    insertCoverage.bind(5, text(coverage, "egenandelkode"));
+                    insertCoverage.bind(6, text(coverage, "egenandelbeskrivelse"));
+                    insertCoverage.bind(7, text(coverage, "aarspremie"));
+                    insertCoverage.bind(8, int64_t(coverage.value("rangering").toDouble()));
+                    insertCoverage.bind(9, joined(coverage.value("utvidedeBeskrivelser").toArray()));
+                    insertCoverage.bind(10, joined(coverage.value("omfangsliste").toArray()));
+                    insertCoverage.bind(11, riscPk);
+                    insertCoverage.exec();
+                    insertCoverage.reset();
+                }
+            }
+        }
+        for (const QJsonValue &claimValue : claims) {
+            const QJsonObject claim = claimValue.toObject();
+            insertClaim.bind(1, ++claimPk);
+            insertClaim.bind(2, text(claim, "forsikringsnr"));
+            insertClaim.bind(3, text(claim, "lopenr"));
+            insertClaim.bind(4, text(claim, "risikonr"));
+            insertClaim.bind(5, int64_t(claim.value("meldtdato").toDouble()));
+            insertClaim.bind(6, claim.value("active").toBool() ? 1 : 0);
+            insertClaim.bind(7, claim.value("avsluttet").toBool() ? 1 : 0);
+            insertClaim.bind(8, text(claim, "skadebeskrivelse"));
+            insertClaim.bind(9, text(claim, "forsikringsnr") + "," + text(claim, "lopenr"));
+            insertClaim.exec();
+            insertClaim.reset();
+        }
+        transaction.commit();
+    }
+    DataManager::sharedManager().resetDatabase();
+}
+
+// 10,000 stored risks (5,000 insurances of one car and one travel risk each).
+void BM_FetchAllRisks(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    freshStore(folder.path());
+    const Replies &json = replies(5000);
+    const QJsonArray insurances = QJsonDocument::fromJson(json.insurances).array();
+    await([&](auto done) { DataManager::sharedManager().importInsurances(insurances, done); });
+    const bool cold = state.range(0) == 1;
+    auto context = DataManager::sharedManager().managedObjectContext();
+    size_t count = 0;
+    for (auto _ : state) {
+        if (cold) { // every object loaded anew
+            state.PauseTiming();
+            context->reset();
+            state.ResumeTiming();
+        }
+        const auto riscs = ck::Risc::fetchAll(context);
+        count = riscs.size();
+        benchmark::DoNotOptimize(riscs.data());
+    }
+    state.counters["risks"] = double(count);
+    state.SetLabel(cold ? "objects loaded anew" : "objects already registered");
+    DataManager::sharedManager().resetDatabase();
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportInsuranceList)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawInsertOfTheSameRows)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FetchAllRisks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

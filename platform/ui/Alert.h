@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QMessageBox;
+class QWidget;
+
+namespace platform {
+
+// An alert with a title, a message and buttons; a button closes it and then runs its handler.
+class Alert {
+public:
+    enum class ActionStyle { Default, Cancel, Destructive };
+    struct Action {
+        QString title;
+        ActionStyle style = ActionStyle::Default;
+        std::function<void()> handler;
+    };
+
+    Alert(QString title, QString message);
+
+    void addAction(Action action);
+    const QString &title() const { return m_title; }
+    const QString &message() const { return m_message; }
+    const std::vector<Action> &actions() const { return m_actions; }
+
+    // Shows the alert window-modal over `parent` (or application-modal without one) and returns at
+    // once. The box deletes itself when closed.
+    QMessageBox *present(QWidget *parent) const;
+
+private:
+    QString m_title;
+    QString m_message;
+    std::vector<Action> m_actions;
+};
+
+} // namespace platform

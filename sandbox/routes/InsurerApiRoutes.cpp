@@ -1,0 +1,176 @@
+// The insurer's claims API under /ip-web/ with the framework's demo data, so that a run against the
+// sandbox shows what a run in demo mode shows. Plus a few answers the request-layer tests need.
+#include "Routes.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void fixture(const sandbox::Context &context, httplib::Response &response, const char *name)
+{
+    sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QLatin1String(name)),
+                         "application/json; charset=utf-8");
+}
+
+QByteArray &csrfAnswer()
+{
+    static QByteArray answer = "<csrfToken><value>sandbox-csrf-token</value></csrfToken>";
+    return answer;
+}
+
+QMutex &stateMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString created(const std::string &insuranceNumber)
+{
+    const QString number = QString::fromStdString(insuranceNumber);
+    return QStringLiteral(R"({"forsikringsnr":"%1","skadelopenr":"4","skadenr":"%1,4","egenandel":"4000","verkstedsdekning":true})")
+        .arg(number);
+}
+
+} // namespace
+
+SANDBOX_ROUTES(insurerApiRoutes)
+{
+    const std::string segment = "([^/]+)";
+    // Customer and session.
+    server.Get("/ip-web/kunde", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "Customer");
+    });
+    server.Get("/ip-web/kunde/csrf-token", [](const httplib::Request &, httplib::Response &response) {
+        QMutexLocker lock(&stateMutex());
+        sandbox::sendText(response, csrfAnswer(), "application/xml; charset=utf-8");
+    });
+    // Insurances, risks and claims.
+    server.Get("/ip-web/forsikringer", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "CarAndTravelInsurance");
+    });
+    server.Get("/ip-web/forsikringer/" + segment + "/risikoer/" + segment,
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   if (request.matches[2] == "83027465")
+                       fixture(context, response, "OneCarRisc");
+                   else if (request.matches[2] == "83027466")
+                       fixture(context, response, "TravelRisc");
+                   else
+                       sandbox::sendJson(response, R"({"feil":"Ukjent risiko"})", 404);
+               });
+    server.Get("/ip-web/skader", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "ClaimsResponse");
+    });
+    // Car chat: glass workshops, PSV cases and roadside assistance.
+    server.Get("/ip-web/skader/psv/glasskade/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "GlassWorkshopsResponse");
+    });
+    server.Get("/ip-web/skader/psv/glasskade/" + segment + "/" + segment,
+               [&context](const httplib::Request &, httplib::Response &response) {
+                   fixture(context, response, "GlassWorkshopsResponse");
+               });
+    server.Post("/ip-web/skader/psv/" + segment + "/" + segment + "/mv",
+                [&context](const httplib::Request &request, httplib::Response &response) {
+                    if (request.get_param_value("handleWorkshops") != "true")
+                        sandbox::sendJson(response, R"({"feil":"handleWorkshops mangler"})", 400);
+                    else
+                        fixture(context, response, "CreatePSVCaseResponse");
+                });
+    server.Post("/ip-web/skader/psv/" + segment + "/" + segment + "/" + segment + "/verksted",
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    server.Post("/ip-web/skader/veihjelp/" + segment + "/" + segment,
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    // Travel chat: emergency services, SMS confirmation, calculators and payouts.
+    server.Get("/ip-web/skader/sos/providerTypes", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "ProviderTypes");
+    });
+    server.Get("/ip-web/skader/sos/search/" + segment + "/" + segment + "/" + segment,
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   if (request.matches[1] == "14")
+                       fixture(context, response, "ProviderSearchHospitals");
+                   else if (request.matches[1] == "10")
+                       fixture(context, response, "ProviderSearchDoctors");
+                   else
+                       sandbox::sendJson(response, "[]");
+               });
+    server.Post("/ip-web/skader/sos/" + segment + "/" + segment + "/bekreft/" + segment,
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    server.Get("/ip-web/skader/erstatningskalkulator/re/" + segment + "/" + segment + "/" + segment,
+               [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "[]"); });
+    server.Post("/ip-web/skader/erstatningskalkulator/re/" + segment + "/" + segment + "/" + segment,
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    server.Post("/ip-web/skader/erstatningskalkulator/calculation/re/" + segment + "/" + segment + "/" + segment,
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    // Incidents: picker, process guides, creation, archive and one-click claims.
+    server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment,
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   fixture(context, response, request.matches[2] == "83027466" ? "TravelIncidentPicker" : "CarIncidentPicker");
+               });
+    server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
+               [](const httplib::Request &, httplib::Response &response) {
+                   sandbox::sendJson(response, R"({"feil":"Ingen prosessguide"})", 404);
+               });
+    server.Post("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
+                [](const httplib::Request &request, httplib::Response &response) {
+                    sandbox::sendJson(response, created(request.matches[1]).toUtf8());
+                });
+    server.Post("/ip-web/skader/skademelding/arkiv/" + segment + "/" + segment,
+                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+    server.Post("/ip-web/skader/one-click-claim/damaged-car", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "OCCDamagedCar");
+    });
+    server.Post("/ip-web/skader/one-click-claim/claim-form", [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "OCCDamageReport");
+    });
+    server.Post("/ip-web/skader/one-click-claim/" + segment + "/" + segment + "/damaged-car",
+                [&context](const httplib::Request &, httplib::Response &response) { fixture(context, response, "OCCDamagedCar"); });
+    server.Post("/ip-web/skader/one-click-claim/" + segment + "/" + segment + "/claim-form",
+                [&context](const httplib::Request &, httplib::Response &response) { fixture(context, response, "OCCDamageReport"); });
+    server.Post("/ip-web/skader/" + segment + "/" + segment + "/" + segment,
+                [](const httplib::Request &request, httplib::Response &response) {
+                    sandbox::sendJson(response, created(request.matches[1]).toUtf8());
+                });
+    server.Get("/ip-web/skader/" + segment + "/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
+        fixture(context, response, "ClaimPayout");
+    });
+
+    // For the request-layer tests.
+    // The next CSRF answer (the request body, XML).
+    server.Put("/__sandbox/claimkit/csrf", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&stateMutex());
+        csrfAnswer() = QByteArray::fromStdString(request.body);
+        sandbox::sendJson(response, "{}");
+    });
+    // An answer with the status and body given: /__sandbox/claimkit/answer?status=500&body=...
+    server.Get("/__sandbox/claimkit/answer", [](const httplib::Request &request, httplib::Response &response) {
+        const int status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
+        const std::string body = request.get_param_value("body");
+        sandbox::sendText(response, QByteArray::fromStdString(body), "application/json; charset=utf-8", status);
+    });
+    // Breaks the connection the first two times for each key, then answers [].
+    server.Get("/__sandbox/claimkit/flaky/" + segment, [](const httplib::Request &request, httplib::Response &response) {
+        static QMap<QString, int> attempts;
+        int attempt = 0;
+        {
+            QMutexLocker lock(&stateMutex());
+            attempt = ++attempts[QString::fromStdString(request.matches[1])];
+        }
+        if (attempt > 2) {
+            sandbox::sendJson(response, "[]");
+            return;
+        }
+        response.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+    });
+    // Answers after three seconds.
+    server.Get("/__sandbox/claimkit/slow", [](const httplib::Request &, httplib::Response &response) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        sandbox::sendJson(response, "[]");
+    });
+}

@@ -1,0 +1,244 @@
+#include "QtPrinters.h"
+#include "HttpsFetch.h"
+#include "SandboxFixture.h"
+
+#include <core/ChatRouters.h>
+#include <core/InsurerRequests.h>
+#include <core/NetURLSession.h>
+#include <core/SVKAPIRouter.h>
+
+#include <dispatch/Dispatch.h>
+#include <net/UrlSession.h>
+
+#include <QJsonDocument>
+
+using namespace ck;
+
+namespace {
+
+// A route to the sandbox's test answers.
+class TestRoute : public Router {
+public:
+    explicit TestRoute(QString path, QueryParameters query = {}) : m_path(std::move(path)), m_query(std::move(query)) {}
+    HTTPMethod method() const override { return HTTPMethod::GET; }
+    std::optional<QUrl> baseURL() const override { return delegateBaseURL(); }
+    QString path() const override { return m_path; }
+    QJsonObject parameters() const override { return {}; }
+    HTTPHeaders headers() const override { return jsonHeaders(); }
+    QueryParameters queryParameters() const override { return m_query; }
+
+private:
+    QString m_path;
+    QueryParameters m_query;
+};
+
+TestRoute answer(int status, const QString &body)
+{
+    return TestRoute("__sandbox/claimkit/answer", {{"status", QString::number(status)}, {"body", body}});
+}
+
+struct JSONOutcome {
+    std::optional<JSONResult> result;
+    bool onMain = false;
+};
+
+JSONOutcome runJSON(const NetworkRequest &request)
+{
+    auto outcome = std::make_shared<JSONOutcome>();
+    NetworkManager::executeJSON(request, [outcome](const JSONResult &result) {
+        outcome->onMain = platform::MainQueue::isCurrent();
+        outcome->result = result;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->result.has_value(); }, 20000));
+    return *outcome;
+}
+
+} // namespace
+
+TEST_F(SandboxTest, FetchesTheInsurancesWithTheHostsHeadersOnTheMainQueue)
+{
+    const auto outcome = runJSON(SVKAPIRouter::FetchInsurances().request());
+    ASSERT_TRUE(outcome.result->isSuccess()) << outcome.result->error()->description().toStdString();
+    EXPECT_TRUE(outcome.onMain);
+    const QJsonArray insurances = outcome.result->value()->toArray();
+    ASSERT_EQ(insurances.size(), 2);
+    EXPECT_EQ(insurances.at(0).toObject().value("beskrivelse").toString(), "Bilforsikring Tesla Model Y");
+
+    const QJsonArray requests = backEndRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).toObject().value("method").toString(), "GET");
+    EXPECT_EQ(requests.at(0).toObject().value("path").toString(), "/ip-web/forsikringer");
+    EXPECT_EQ(header(requests.at(0), "Accept"), "application/json");
+    EXPECT_EQ(header(requests.at(0), "token"), "hemmelig-token-123");
+    EXPECT_EQ(header(requests.at(0), "Applikasjon"), "TARNVIKAPP");
+    EXPECT_TRUE(header(requests.at(0), "User-Agent").contains("; iOS "));
+    EXPECT_EQ(header(requests.at(0), "Accept-Encoding"), "gzip;q=1.0, compress;q=0.5");
+
+    // The activity indicator showed while the request was queued and went off after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host->indicator().size() == 2; }));
+    EXPECT_EQ(host->indicator(), (QList<bool>{true, false}));
+    // Method and URL are logged; header values never.
+    EXPECT_TRUE(log->allText().contains("GET https://www.solvarkin.test/ip-web/forsikringer"));
+    EXPECT_FALSE(log->allText().contains("hemmelig-token-123"));
+    EXPECT_FALSE(log->allText().contains("enhet-42"));
+}
+
+TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
+{
+    const struct {
+        TestRoute route;
+        RequestError expected;
+    } cases[] = {
+        {answer(404, "{}"), RequestError::httpResponse(HTTPResponseError::fromStatusCode(404))},
+        {answer(503, "{}"), RequestError::httpResponse(HTTPResponseError::fromStatusCode(503))},
+        {answer(401, ""), RequestError::httpResponse(HTTPResponseError::fromStatusCode(401))},
+        {answer(200, ""), RequestError::badData(QByteArray())},
+    };
+    for (const auto &c : cases) {
+        const auto outcome = runJSON(c.route.request());
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.result->error(), c.expected) << outcome.result->error().value_or(RequestError::invalidRequest()).description().toStdString();
+        EXPECT_TRUE(outcome.onMain);
+    }
+    for (const char *notJson : {"ikke json", "5", "\"tekst\"", "{\"avbrutt\": "}) {
+        const auto outcome = runJSON(answer(200, notJson).request());
+        ASSERT_TRUE(outcome.result);
+        ASSERT_TRUE(outcome.result->error()) << notJson;
+        EXPECT_EQ(outcome.result->error()->kind(), RequestError::Kind::Serialization) << notJson;
+    }
+    EXPECT_TRUE(log->messages(LogLevel::Error).join("\n").contains("Request failed with status: (404)"));
+
+    // No base URL: nothing is sent, the failure still reaches the main queue.
+    setFrameworkDelegate(nullptr);
+    const auto noBase = runJSON(SVKAPIRouter::FetchClaims().request());
+    EXPECT_EQ(noBase.result->error(), RequestError::invalidRequest());
+    EXPECT_TRUE(noBase.onMain);
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}
+
+TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
+{
+    host->baseURL = QUrl("https://127.0.0.1:1/");
+    const auto refused = runJSON(SVKAPIRouter::FetchClaims().request());
+    ASSERT_TRUE(refused.result->error());
+    EXPECT_TRUE(refused.result->error()->isDataTaskError());
+    EXPECT_EQ(refused.result->error()->urlError()->kind(), URLErrorDomainError::Kind::NetworkError);
+
+    host->baseURL = QUrl("https://www.solvarkin.test/");
+    auto configuration = platform::UrlSessionConfiguration::defaultSessionConfiguration();
+    configuration.timeoutIntervalForRequest = 1;
+    NetworkManager::setSessionForTesting(std::make_shared<NetURLSession>(platform::UrlSession::create(configuration)));
+    const auto slow = runJSON(TestRoute("__sandbox/claimkit/slow").request());
+    ASSERT_TRUE(slow.result->error());
+    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", urlerror::TimedOut, ""})));
+}
+
+TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
+{
+    std::optional<JSONResult> created;
+    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2", {{"skadedato", "2026-10-02"}},
+                                    [&](const JSONResult &result) { created = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
+    ASSERT_TRUE(created->isSuccess()) << created->error()->description().toStdString();
+    EXPECT_EQ(created->value()->toObject().value("skadenr").toString(), "72380951,4");
+    EXPECT_EQ(host->tokens(), QStringList{"sandbox-csrf-token"});
+
+    const QJsonArray requests = backEndRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0).toObject().value("path").toString(), "/ip-web/kunde/csrf-token");
+    EXPECT_EQ(header(requests.at(0), "Content-Type"), "application/xml");
+    EXPECT_EQ(requests.at(1).toObject().value("method").toString(), "POST");
+    EXPECT_EQ(requests.at(1).toObject().value("path").toString(), "/ip-web/skader/72380951/83027465/prosessguide/AR1000/PG-AR1000 v2");
+    EXPECT_EQ(header(requests.at(1), "Content-Type"), "application/json");
+    // The incident is sent with the token just fetched.
+    EXPECT_EQ(header(requests.at(1), "X-Requested-By"), "sandbox-csrf-token");
+    EXPECT_EQ(QJsonDocument::fromJson(requests.at(1).toObject().value("body").toString().toUtf8()).object().value("skadedato"), "2026-10-02");
+    EXPECT_FALSE(log->allText().contains("sandbox-csrf-token"));
+}
+
+TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
+{
+    const auto setAnswer = [&](const QByteArray &xml) {
+        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/claimkit/csrf", testsupport::SandboxProcess::caFile(), "PUT", xml);
+    };
+    setAnswer("<csrfToken><value></value></csrfToken>");
+    std::optional<TokenResult> token;
+    InsurerRequests::fetchCSRFToken([&](const TokenResult &result) { token = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, kWaitMs));
+    EXPECT_EQ(token->value(), QString(""));
+    EXPECT_EQ(host->tokens(), QStringList{""});
+
+    setAnswer("<csrfToken><annet>x</annet></csrfToken>");
+    sandbox.clearRequests();
+    std::optional<JSONResult> created;
+    InsurerRequests::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
+    EXPECT_EQ(created->error(), RequestError::tokenParseError());
+    ASSERT_EQ(backEndRequests().size(), 1); // the token fetch only
+    EXPECT_EQ(host->tokens().size(), 1);
+
+    EXPECT_EQ(InsurerRequests::parseCSRFToken("<csrfToken><value>a<b>c</b>d</value></csrfToken>"), QString("acd"));
+    EXPECT_FALSE(InsurerRequests::parseCSRFToken("<annet><value>x</value></annet>"));
+    EXPECT_FALSE(InsurerRequests::parseCSRFToken("ikke xml"));
+}
+
+TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
+{
+    const RiscIdentity car{"72380951", "83027465", true};
+    struct ListAnswer {
+        QJsonArray list;
+        bool success = false;
+        std::optional<RequestError> error;
+        bool done = false;
+    } picker;
+    InsurerRequests::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
+        picker = {l, s, e, true};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.done; }, kWaitMs));
+    EXPECT_TRUE(picker.success);
+    EXPECT_EQ(picker.list.first().toObject().value("kode").toString(), "AR1000");
+
+    struct ObjectAnswer {
+        QJsonObject object;
+        bool success = true;
+        std::optional<RequestError> error;
+        bool done = false;
+    } guide;
+    InsurerRequests::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
+        guide = {o, s, e, true};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
+    EXPECT_TRUE(guide.object.isEmpty());
+    EXPECT_FALSE(guide.success);
+    EXPECT_EQ(guide.error, RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
+
+}
+
+TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
+{
+    for (bool withDemoHost : {false, true}) {
+        if (withDemoHost)
+            TestHost::install()->demo = true;
+        else
+            setFrameworkDelegate(nullptr);
+        bool answered = false;
+        QJsonArray list;
+        InsurerRequests::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
+                                             [&](const QJsonArray &l, bool success, const std::optional<RequestError> &error) {
+                                                 answered = success && !error;
+                                                 list = l;
+                                             });
+        EXPECT_TRUE(answered); // before the call returned
+        EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
+        bool guideAnswered = false;
+        InsurerRequests::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
+                                           [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
+                                               guideAnswered = o.isEmpty() && !success;
+                                           });
+        EXPECT_TRUE(guideAnswered);
+    }
+    EXPECT_TRUE(log->messages(LogLevel::Debug).join("\n").contains(
+        "Demo is running. When not in demo mode the following request would be performed: \nGET"));
+    QTest::qWait(50);
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "RecordingLogOutput.h"
+#include "SandboxProcess.h"
+#include "TestHost.h"
+
+#include <core/DevelopmentOverrides.h>
+#include <core/NetworkManager.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// A sandbox back end on a free port, a host delegate pointing at it through the development
+// host mapping, and a log recorder.
+class SandboxTest : public testing::Test {
+protected:
+    static constexpr int kWaitMs = 15000;
+
+    // One sandbox for the suite: stopping one waits for its kept-alive connections.
+    static void SetUpTestSuite() { s_sandbox = new testsupport::SandboxProcess; }
+    static void TearDownTestSuite()
+    {
+        delete s_sandbox;
+        s_sandbox = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sandbox && s_sandbox->isRunning());
+        sandbox.clearRequests();
+        auto &overrides = platform::DevelopmentOverrides::shared();
+        overrides.extraCaFile = testsupport::SandboxProcess::caFile();
+        overrides.connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())};
+        host = TestHost::install();
+        log = RecordingLogOutput::install();
+    }
+    void TearDown() override
+    {
+        ck::setFrameworkDelegate(nullptr);
+        ck::NetworkManager::setSessionForTesting(nullptr);
+        ck::Logger::removeAllOutputsForTesting();
+    }
+
+    // The requests the sandbox saw for the back end (its own test helpers left out).
+    QJsonArray backEndRequests() const
+    {
+        QJsonArray result;
+        for (const auto &entry : sandbox.requests()) {
+            if (entry.toObject().value("path").toString().startsWith("/ip-web/"))
+                result.append(entry);
+        }
+        return result;
+    }
+    static QString header(const QJsonValue &entry, const char *name)
+    {
+        return entry.toObject().value("headers").toObject().value(QString::fromLatin1(name).toLower()).toString();
+    }
+
+    static inline testsupport::SandboxProcess *s_sandbox = nullptr;
+    testsupport::SandboxProcess &sandbox = *s_sandbox;
+    std::shared_ptr<TestHost> host;
+    std::shared_ptr<RecordingLogOutput> log;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <core/ClaimKitFrameworkDelegate.h>
+
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+#include <memory>
+
+// The host app as the framework sees it, answering what a test sets and recording what the
+// framework tells it.
+class TestHost : public ck::ClaimKitFrameworkDelegate {
+public:
+    QUrl baseURL{QStringLiteral("https://www.solvarkin.test/")};
+    ck::HTTPHeaders headers{{"Applikasjon", "TARNVIKAPP"}, {"X-Klient-Navn", "ZevAraDivuda-iOS"},
+                            {"token", "hemmelig-token-123"}, {"X-Requested-By", "csrf-abc"}, {"devid", "enhet-42"}};
+    bool demo = false;
+    ck::ClaimKitEnvironment env = ck::ClaimKitEnvironment::Test;
+
+    QUrl networkingBaseURL() const override { return baseURL; }
+    ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return headers;
+    }
+    // Like the app, the host sends the newest CSRF token with later requests.
+    void didUpdateCSRFToken(const QString &token) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tokens << token;
+        headers.insert(QStringLiteral("X-Requested-By"), token);
+    }
+    void open(const QUrl &url) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_opened << url;
+    }
+    bool canOpen(const QUrl &) override { return true; }
+    void networkActivityIndicatorVisible(bool visible) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_indicator << visible;
+    }
+    bool isDemo() override { return demo; }
+    ck::ClaimKitEnvironment environment() const override { return env; }
+
+    QStringList tokens() const { QMutexLocker lock(&m_mutex); return m_tokens; }
+    QList<QUrl> opened() const { QMutexLocker lock(&m_mutex); return m_opened; }
+    QList<bool> indicator() const { QMutexLocker lock(&m_mutex); return m_indicator; }
+
+    // Installs a fresh host as the framework's delegate.
+    static std::shared_ptr<TestHost> install()
+    {
+        auto host = std::make_shared<TestHost>();
+        ck::setFrameworkDelegate(host);
+        return host;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_tokens;
+    QList<QUrl> m_opened;
+    QList<bool> m_indicator;
+};

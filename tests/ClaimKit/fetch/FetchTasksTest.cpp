@@ -1,0 +1,188 @@
+#include "SandboxFixture.h"
+
+#include "core/TaskManager.h"
+#include "fetch/FetchTasks.h"
+#include "model/CIRisc.h"
+#include "model/Claim.h"
+#include "model/Coverage.h"
+#include "model/Customer.h"
+#include "model/DataManager.h"
+#include "model/Insurance.h"
+#include "model/TIRisc.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace ck;
+
+class FetchTasksTest : public SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        ASSERT_TRUE(documents.isValid());
+        DataManager::sharedManager().setApplicationDocumentsDirectory(documents.path());
+    }
+    void TearDown() override
+    {
+        TaskManager::sharedManager().cancelAllTasks();
+        DataManager::sharedManager().resetDatabase();
+        SandboxTest::TearDown();
+    }
+
+    ContextPtr mainContext() { return DataManager::sharedManager().managedObjectContext(); }
+
+    struct Outcome {
+        bool success = false;
+        std::optional<RequestError> error;
+    };
+    // Runs a queueing operation and waits for its completion.
+    template <typename Start>
+    std::optional<Outcome> await(Start start)
+    {
+        auto outcome = std::make_shared<std::optional<Outcome>>();
+        start([outcome](bool success, const std::optional<RequestError> &error) { *outcome = Outcome{success, error}; });
+        if (!QTest::qWaitFor([&] { return outcome->has_value(); }, kWaitMs))
+            return std::nullopt;
+        return *outcome;
+    }
+    // Runs one task's attempt and waits for its outcome.
+    std::optional<JSONResult> run(Task &task)
+    {
+        auto result = std::make_shared<std::optional<JSONResult>>();
+        task.execute([result](const JSONResult &outcome) { *result = outcome; });
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, kWaitMs))
+            return std::nullopt;
+        return *result;
+    }
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const auto &entry : backEndRequests())
+            paths << entry.toObject().value("path").toString();
+        return paths;
+    }
+
+    QTemporaryDir documents;
+};
+
+TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
+{
+    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    ASSERT_TRUE(fetched);
+    EXPECT_TRUE(fetched->success);
+    EXPECT_FALSE(fetched->error);
+
+    auto customer = Customer::loggedInCustomer();
+    ASSERT_TRUE(customer);
+    EXPECT_FALSE(customer->firstName().isEmpty());
+    const auto riscs = Risc::fetchAll(mainContext());
+    ASSERT_GE(riscs.size(), 2u);
+    EXPECT_EQ(CIRisc::fetchAll(mainContext()).size() + TIRisc::fetchAll(mainContext()).size(), riscs.size());
+    EXPECT_FALSE(CIRisc::fetchAll(mainContext()).empty());
+    EXPECT_FALSE(TIRisc::fetchAll(mainContext()).empty());
+    EXPECT_FALSE(Coverage::fetchAll(mainContext()).empty());
+    for (const auto &risc : riscs)
+        EXPECT_EQ(risc->insurance()->customer(), customer);
+
+    // Customer, insurances, then each stored risk in the order of its product risk number.
+    QStringList expected{"/ip-web/kunde", "/ip-web/forsikringer"};
+    for (const auto &risc : riscs)
+        expected << QStringLiteral("/ip-web/forsikringer/%1/risikoer/%2").arg(risc->insuranceNumber(), risc->riscNumber());
+    EXPECT_EQ(requestedPaths(), expected);
+
+    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    ASSERT_TRUE(claims);
+    EXPECT_TRUE(claims->success);
+    const auto stored = Claim::fetchAll(mainContext());
+    EXPECT_FALSE(stored.empty());
+    const auto car = CIRisc::fetchAll(mainContext()).front();
+    for (const auto &claim : Claim::activeClaims(car)) {
+        EXPECT_TRUE(claim->isActive());
+        EXPECT_EQ(claim->riscNumber(), car->riscNumber());
+    }
+}
+
+TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
+{
+    // A risk stored earlier that the back end does not know: its fetch fails (404) and comes
+    // first in the order of product risk numbers.
+    bool customer = false;
+    DataManager::sharedManager().importCustomer(QJsonDocument::fromJson(R"({"id":"19028512345"})").object(),
+                                                [&](const auto &) { customer = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer; }, kWaitMs));
+    bool stored = false;
+    DataManager::sharedManager().importInsurances(
+        QJsonDocument::fromJson(R"([{"beskrivelse":"Gammel reise","risikoer":[{"risikonummer":"999","produktrisikonummer":"1270",
+            "forsikringsnummer":"1","dekninger":[]}]}])").array(),
+        [&](const auto &error) { stored = !error; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored; }, kWaitMs));
+
+    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    ASSERT_TRUE(fetched);
+    EXPECT_FALSE(fetched->success);
+    ASSERT_TRUE(fetched->error);
+    EXPECT_EQ(fetched->error->kind(), RequestError::Kind::HTTPResponse);
+    EXPECT_EQ(log->messages(LogLevel::Error).filter(QStringLiteral("Fetching risk 999 of insurance 1 failed")).size(), 1);
+    // The risks after it were fetched all the same.
+    EXPECT_EQ(requestedPaths().filter(QStringLiteral("/risikoer/")).size(), int(Risc::fetchAll(mainContext()).size()));
+}
+
+TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
+{
+    const struct {
+        const char *shape;
+        std::function<std::shared_ptr<Task>()> task;
+        const char *message; // empty: success
+    } cases[] = {
+        {"array", [] { return std::make_shared<FetchCustomerTask>(); }, "Unexpected json format for Customer JSON"},
+        {"object", [] { return std::make_shared<FetchInsurancesTask>(); }, "Unexpected json format for Insurance JSON"},
+        {"mixed", [] { return std::make_shared<FetchInsurancesTask>(); }, "Unexpected json format for Insurance JSON"},
+        {"array", [] { return std::make_shared<FetchRiscTask>("1", "2", std::make_shared<Insurance>(), TaskCompletion{}); },
+         "Unexpected json format for Risc JSON"},
+        {"object", [] { return std::make_shared<FetchClaimsTask>(); }, "Unexpected json format for Claims JSON"},
+        {"mixed", [] { return std::make_shared<FetchClaimsTask>(); }, "Unexpected json format for Claims JSON"},
+        {"empty", [] { return std::make_shared<FetchClaimsTask>(); }, ""},
+    };
+    for (const auto &c : cases) {
+        host->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/shape/%1/").arg(QLatin1String(c.shape)));
+        auto task = c.task();
+        const auto result = run(*task);
+        ASSERT_TRUE(result) << c.shape;
+        if (*c.message) {
+            ASSERT_FALSE(result->isSuccess()) << c.shape << " " << task->typeName().toStdString();
+            EXPECT_EQ(result->error()->kind(), RequestError::Kind::ModelJSONParsingError);
+            EXPECT_EQ(result->error()->parsingText(), QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(result->isSuccess());
+            EXPECT_EQ(result->value(), QJsonValue(QJsonArray()));
+        }
+    }
+    EXPECT_TRUE(Customer::fetchAll(mainContext()).empty());
+    EXPECT_TRUE(Insurance::fetchAll(mainContext()).empty());
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
+}
+
+TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
+{
+    FetchRiscTask bare;
+    const auto result = run(bare);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->error()->kind(), RequestError::Kind::InvalidRequest);
+    FetchRiscTask noInsurance(QStringLiteral("1"), QStringLiteral("2"), nullptr, {});
+    EXPECT_EQ(run(noInsurance)->error()->kind(), RequestError::Kind::InvalidRequest);
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}
+
+TEST_F(FetchTasksTest, WithoutAHostTheDemoDataIsImported)
+{
+    setFrameworkDelegate(nullptr);
+    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    ASSERT_TRUE(fetched);
+    EXPECT_TRUE(fetched->success);
+    EXPECT_TRUE(Customer::loggedInCustomer());
+    EXPECT_FALSE(CIRisc::fetchAll(mainContext()).empty());
+    EXPECT_FALSE(TIRisc::fetchAll(mainContext()).empty());
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Demo is running. Mocking with fake response")));
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}

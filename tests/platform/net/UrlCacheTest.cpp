@@ -1,0 +1,98 @@
+#include <net/MultipartFormData.h>
+#include <net/UrlCache.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+CachedUrlResponse answer(const QByteArray &body)
+{
+    return {HttpResponse(QUrl(QStringLiteral("https://www.solvarkin.test/")), 200, {{QStringLiteral("ETag"), QStringLiteral("x")}}),
+            body, UrlCacheStoragePolicy::Allowed, QDateTime::currentDateTimeUtc()};
+}
+
+UrlRequest get(const QString &path)
+{
+    return UrlRequest(QUrl(QStringLiteral("https://www.solvarkin.test") + path));
+}
+
+TEST(UrlCacheTest, EachStoreKeepsWithinItsCapacityDroppingTheLeastRecentlyUsed)
+{
+    QTemporaryDir folder;
+    UrlCache cache(2500, 2500, folder.path());
+    const QByteArray kilobyte(1000, 'k');
+    cache.storeCachedResponse(answer(kilobyte), get(QStringLiteral("/a")));
+    cache.storeCachedResponse(answer(kilobyte), get(QStringLiteral("/b")));
+    ASSERT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/a")))); // /a is now the most recent
+    cache.storeCachedResponse(answer(kilobyte), get(QStringLiteral("/c")));
+
+    EXPECT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/a"))));
+    EXPECT_FALSE(cache.cachedResponseForRequest(get(QStringLiteral("/b"))));
+    EXPECT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/c"))));
+    EXPECT_LE(cache.currentMemoryUsage(), 2500);
+    EXPECT_LE(cache.currentDiskUsage(), 2500);
+    EXPECT_GT(cache.currentDiskUsage(), 2000);
+
+    // Too big for either store: kept nowhere. Not a GET: never kept.
+    cache.storeCachedResponse(answer(QByteArray(3000, 'x')), get(QStringLiteral("/stor")));
+    EXPECT_FALSE(cache.cachedResponseForRequest(get(QStringLiteral("/stor"))));
+    UrlRequest post = get(QStringLiteral("/skjema"));
+    post.httpMethod = QStringLiteral("POST");
+    cache.storeCachedResponse(answer("svar"), post);
+    EXPECT_FALSE(cache.cachedResponseForRequest(post));
+}
+
+TEST(UrlCacheTest, DiskCopiesOutliveTheInstanceUntilRemoved)
+{
+    QTemporaryDir folder;
+    {
+        UrlCache cache(0, 1 << 20, folder.path());
+        cache.storeCachedResponse(answer("kort"), get(QStringLiteral("/kort?id=1#del")));
+    }
+    UrlCache reopened(1 << 20, 1 << 20, folder.path());
+    const auto kept = reopened.cachedResponseForRequest(get(QStringLiteral("/kort?id=1")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->data, "kort");
+    EXPECT_EQ(kept->response.statusCode, 200);
+    EXPECT_EQ(kept->response.valueForHttpHeaderField(QStringLiteral("etag")), "x");
+    EXPECT_FALSE(reopened.cachedResponseForRequest(get(QStringLiteral("/kort?id=2"))));
+
+    reopened.removeAllCachedResponses();
+    EXPECT_EQ(reopened.currentDiskUsage(), 0);
+    EXPECT_FALSE(UrlCache(0, 1 << 20, folder.path()).cachedResponseForRequest(get(QStringLiteral("/kort?id=1"))));
+}
+
+TEST(MultipartFormDataTest, WritesFieldsAndFilesWithTheGivenBoundary)
+{
+    MultipartFormData form(QStringLiteral("grense"));
+    form.appendField(QStringLiteral("brand"), QStringLiteral("Škoda"));
+    form.appendField(QStringLiteral("na\"vn\r\nX-Injisert: 1"), QStringLiteral("v"));
+    form.appendFile(QStringLiteral("image"), QByteArray("\xFF\xD8", 2), QStringLiteral("image-0.jpg"), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(form.contentType(), "multipart/form-data; boundary=grense");
+    EXPECT_TRUE(form.hasFiles());
+    EXPECT_EQ(form.body(), QByteArray("--grense\r\n"
+                                      "Content-Disposition: form-data; name=\"brand\"\r\n\r\n"
+                                      "\xC5\xA0koda\r\n"
+                                      "--grense\r\n"
+                                      "Content-Disposition: form-data; name=\"na%22vn%0D%0AX-Injisert: 1\"\r\n\r\n"
+                                      "v\r\n"
+                                      "--grense\r\n"
+                                      "Content-Disposition: form-data; name=\"image\"; filename=\"image-0.jpg\"\r\n"
+                                      "Content-Type: image/jpeg\r\n\r\n"
+                                      "\xFF\xD8\r\n"
+                                      "--grense--\r\n"));
+    EXPECT_EQ(form.urlEncodedFields(), "brand=%C5%A0koda&na%22vn%0D%0AX-Injisert%3A%201=v");
+
+    // No boundary, or one a header cannot carry: a fresh random one.
+    const MultipartFormData random;
+    const MultipartFormData bad(QStringLiteral("med mellomrom"));
+    EXPECT_FALSE(random.boundary().isEmpty());
+    EXPECT_NE(bad.boundary(), "med mellomrom");
+    EXPECT_NE(MultipartFormData().boundary(), random.boundary());
+}
+
+} // namespace
