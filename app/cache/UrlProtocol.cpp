@@ -11,6 +11,7 @@
 #include "shell/NotificationNames.h"
 #include "tracking/Tracking.h"
 
+#include <dispatch/OperationQueue.h>
 #include <notifications/NotificationCenter.h>
 
 #include <QDateTime>
@@ -60,6 +61,18 @@ void raiseForcedLogout()
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED));
 }
 
+// Answers from the network arrive on the network thread, which must not block: storing them, the
+// checks that follow and their reports run here, in the order the answers ended.
+platform::OperationQueue &afterAnswerQueue()
+{
+    static platform::OperationQueue *queue = []() {
+        auto *made = new platform::OperationQueue(QStringLiteral("UrlProtocol")); // lives for the process
+        made->setMaxConcurrentOperationCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
 bool beginsWithPrivateDataPrefix(const QString &address)
 {
     for (const QString &prefix : Constants::URLs::PRIVATE_AREA_PREFIXES()) {
@@ -72,7 +85,7 @@ bool beginsWithPrivateDataPrefix(const QString &address)
 
 // Receives the forwarded load and passes it on to the client; stores the answer and checks for the
 // login service at the end. It holds all it needs, so it may outlive the protocol instance.
-struct UrlProtocol::Forwarder final : platform::UrlProtocolClient {
+struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_shared_from_this<Forwarder> {
     platform::UrlRequest request;
     std::shared_ptr<platform::UrlProtocolClient> client;
     std::optional<platform::HttpResponse> response;
@@ -94,14 +107,18 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient {
     void urlProtocolDidFinishLoading() override
     {
         client->urlProtocolDidFinishLoading();
-        saveCachedResponse();
-        checkForEAIRedirect();
+        afterAnswerQueue().addOperation([self = shared_from_this()]() {
+            self->saveCachedResponse();
+            self->checkForEAIRedirect();
+        });
     }
 
     void urlProtocolDidFailWithError(const platform::NetError &error) override
     {
-        Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::NET5),
-                                              absoluteString(request.url) + QStringLiteral(": ") + error.localizedDescription());
+        const QString message = absoluteString(request.url) + QStringLiteral(": ") + error.localizedDescription();
+        afterAnswerQueue().addOperation([message]() {
+            Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::NET5), message);
+        });
         client->urlProtocolDidFailWithError(error);
     }
 

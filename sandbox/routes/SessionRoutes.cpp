@@ -1,6 +1,7 @@
-// The insurer's session endpoints: CSRF token, device registration and removal, ping, logout page,
-// and a simulated BankID web login that ends on the login success page with a session cookie.
-// Tests steer failures through GET /__sandbox/session?csrf=..&register=..&logout=.. (see below).
+// The insurer's session endpoints: device registration and removal, ping, logout page, and a
+// simulated BankID web login that ends on the login success page with a session cookie. (The CSRF
+// token comes from the insurer API's routes, whose answer PUT /__sandbox/claimkit/csrf sets.)
+// Tests steer failures through GET /__sandbox/session?register=..&logout=.. (see below).
 
 #include "Routes.h"
 
@@ -29,14 +30,11 @@ const char kSessionCookie[] = "PD-S-SESSION-ID";
 struct SessionState {
     std::mutex mutex;
     // Failure modes, "ok" when normal:
-    //   csrf:     ok | novalue | error500 (status 500, token still in the body) | html | slow | empty
     //   register: ok | json | status201 | error500 | empty | badutf8 | slow
     //   logout:   ok | error500
-    std::string csrfMode = "ok";
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
     std::set<std::string> sessions;
-    std::set<std::string> csrfTokens;
     std::map<std::string, std::string> devices; // device id -> session token
     std::map<std::string, std::string> deviceNames;
 };
@@ -109,14 +107,11 @@ SANDBOX_ROUTES(sessionRoutes)
     server.Get("/__sandbox/session", [](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard lock(state().mutex);
         if (request.has_param("reset")) {
-            state().csrfMode = state().registerMode = state().logoutMode = "ok";
+            state().registerMode = state().logoutMode = "ok";
             state().sessions.clear();
-            state().csrfTokens.clear();
             state().devices.clear();
             state().deviceNames.clear();
         }
-        if (request.has_param("csrf"))
-            state().csrfMode = request.get_param_value("csrf");
         if (request.has_param("register"))
             state().registerMode = request.get_param_value("register");
         if (request.has_param("logout"))
@@ -130,38 +125,12 @@ SANDBOX_ROUTES(sessionRoutes)
         QJsonObject devices;
         for (const auto &[device, token] : state().devices)
             devices.insert(QString::fromStdString(device), QString::fromStdString(state().deviceNames[device]));
-        const QJsonObject body{{"csrf", QString::fromStdString(state().csrfMode)},
-                               {"register", QString::fromStdString(state().registerMode)},
+        const QJsonObject body{{"register", QString::fromStdString(state().registerMode)},
                                {"logout", QString::fromStdString(state().logoutMode)},
                                {"sessions", int(state().sessions.size())},
                                {"devices", devices},
                                {"newSession", QString::fromStdString(newSession)}};
         sandbox::sendJson(response, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    });
-
-    server.Get("/ip-web/kunde/csrf-token", [](const httplib::Request &, httplib::Response &response) {
-        std::string mode;
-        std::string token = randomHex(16);
-        {
-            std::lock_guard lock(state().mutex);
-            mode = state().csrfMode;
-            state().csrfTokens.insert(token);
-        }
-        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><csrfToken><value>"
-            + QByteArray::fromStdString(token) + "</value></csrfToken>";
-        if (mode == "novalue")
-            sandbox::sendText(response, "<?xml version=\"1.0\"?><csrfToken><value></value></csrfToken>", "application/xml");
-        else if (mode == "error500")
-            sandbox::sendText(response, document, "application/xml", 500);
-        else if (mode == "html")
-            sandbox::sendText(response, "<html><body>Noe gikk galt</body></html>", "text/html; charset=utf-8");
-        else if (mode == "empty")
-            sandbox::sendText(response, "", "application/xml");
-        else {
-            if (mode == "slow")
-                std::this_thread::sleep_for(std::chrono::seconds(5));
-            sandbox::sendText(response, document, "application/xml");
-        }
     });
 
     server.Post(R"(/ip-web/kunde/devicer/([^/]+)/(.+))", [](const httplib::Request &request, httplib::Response &response) {
@@ -171,8 +140,8 @@ SANDBOX_ROUTES(sessionRoutes)
         {
             std::lock_guard lock(state().mutex);
             mode = state().registerMode;
-            if (!state().csrfTokens.count(request.get_header_value("X-Requested-By"))) {
-                sandbox::sendText(response, "Mangler gyldig CSRF-token", "text/plain; charset=utf-8", 403);
+            if (request.get_header_value("X-Requested-By").empty()) {
+                sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
                 return;
             }
         }
@@ -211,8 +180,8 @@ SANDBOX_ROUTES(sessionRoutes)
     server.Delete(R"(/ip-web/kunde/devicer/([^/]+)/)", [](const httplib::Request &request, httplib::Response &response) {
         const std::string device = request.matches[1];
         std::lock_guard lock(state().mutex);
-        if (!state().csrfTokens.count(request.get_header_value("X-Requested-By"))) {
-            sandbox::sendText(response, "Mangler gyldig CSRF-token", "text/plain; charset=utf-8", 403);
+        if (request.get_header_value("X-Requested-By").empty()) {
+            sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
             return;
         }
         state().devices.erase(device);

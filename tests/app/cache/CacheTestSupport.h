@@ -5,6 +5,7 @@
 #include <cache/SeedWriter.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -44,6 +45,13 @@ inline QStringList values(svk::CacheManager &manager, const svk::CachedItems &it
             read.append(item->value(QString::fromLatin1(attribute)).toString());
     });
     return read;
+}
+
+// Whether an item for `url` is stored within a few seconds (the interceptor stores after it has
+// answered), pumping the main loop.
+inline bool storedSoon(svk::CacheManager &manager, const QString &url)
+{
+    return QTest::qWaitFor([&]() { return manager.cachedExactVersionForUrl(url) != nullptr; }, 5000);
 }
 
 } // namespace cachetest

@@ -65,7 +65,7 @@ TEST_F(Interceptor, StaticCardPageIsStoredThenAnsweredFromTheCache)
     ASSERT_TRUE(first.response);
     EXPECT_EQ(first.response->statusCode, 200);
     EXPECT_TRUE(first.data->contains("Reiseforsikring"));
-    EXPECT_TRUE(cache.manager.cachedExactVersionForUrl(BASE().chopped(1) + cardPath));
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, BASE().chopped(1) + cardPath));
     EXPECT_EQ(requestsTo(cardPath), 1);
 
     // Online, a stored static resource does not go to the network.
@@ -90,6 +90,7 @@ TEST_F(Interceptor, PrivatePagesGoToTheNetworkWhileOnlineAndCarryTheHeaders)
     TokenStore::storeToken("sesjon");
     const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
     ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, page));
     ASSERT_EQ(send(get(page)).response->statusCode, 200);
     const QJsonArray seen = Backend::shared().requestsTo("/ip-web/kunde/oversikt");
     ASSERT_EQ(seen.size(), 2);

@@ -71,8 +71,8 @@ TEST(WebCache, CardPageShowsOfflineFromTheCache)
     const QUrl card(Constants::URLs::BASE() + "_public/session-kort/reise.html");
     EXPECT_EQ(showCard(card), "Reiseforsikring");
     EXPECT_EQ(Backend::shared().requestsTo("/_public/session-kort/reise.html").size(), 1);
-    EXPECT_TRUE(cache.manager.cachedExactVersionForUrl(card.toString()));
-    EXPECT_TRUE(cache.manager.cachedExactVersionForUrl(Constants::URLs::BASE() + "_public/session-kort/kort.css"));
+    EXPECT_TRUE(cachetest::storedSoon(cache.manager, card.toString()));
+    EXPECT_TRUE(cachetest::storedSoon(cache.manager, Constants::URLs::BASE() + "_public/session-kort/kort.css"));
 
     platform::Reachability::setOverride(false);
     Backend::shared().clearRequests();

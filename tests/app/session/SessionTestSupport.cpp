@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace sessiontest {
 
@@ -51,6 +52,20 @@ QString Backend::baseUrl() const
 
 void Backend::set(const QString &query) const
 {
+    const QUrlQuery parameters(query);
+    // The CSRF answer is the insurer API's: its body is set as a whole.
+    std::optional<QByteArray> csrf;
+    if (parameters.hasQueryItem(QStringLiteral("reset")))
+        csrf = QByteArrayLiteral("<?xml version=\"1.0\"?><csrfToken><value>sandbox-csrf-token</value></csrfToken>");
+    const QString mode = parameters.queryItemValue(QStringLiteral("csrf"));
+    if (mode == QLatin1String("novalue"))
+        csrf = QByteArrayLiteral("<csrfToken><value></value></csrfToken>");
+    else if (mode == QLatin1String("html"))
+        csrf = QByteArrayLiteral("<html><body>Noe gikk galt</body></html>");
+    else if (mode == QLatin1String("empty"))
+        csrf = QByteArray();
+    if (csrf)
+        testsupport::httpsFetch(baseUrl() + QStringLiteral("/__sandbox/claimkit/csrf"), testsupport::SandboxProcess::caFile(), "PUT", *csrf);
     testsupport::httpsFetch(baseUrl() + QStringLiteral("/__sandbox/session?") + query, testsupport::SandboxProcess::caFile());
 }
 

@@ -22,7 +22,8 @@ public:
     static Backend &shared();
 
     QString baseUrl() const; // "https://127.0.0.1:PORT"
-    // Sets the session routes' failure modes: "csrf=novalue", "register=json", "reset=1", ...
+    // Sets the session routes' failure modes: "reset=1", "csrf=novalue|html|empty",
+    // "register=json|status201|error500|empty|badutf8|slow", "logout=error500".
     void set(const QString &query) const;
     QJsonArray requests() const;
     void clearRequests() const;

@@ -105,9 +105,9 @@ TEST_F(TokenFlows, FailedRepliesEndInTheirCodes)
         const char *code; // nullptr: the registration succeeds
     };
     const Case cases[] = {
-        {"csrf=novalue", "TOK5"},  {"csrf=html", "TOK5"},          {"csrf=empty", "TOK5"},
-        {"csrf=error500", nullptr}, {"register=json", "TOK8"},      {"register=status201", "TOK9"},
-        {"register=error500", "TOK9"}, {"register=empty", nullptr},
+        {"csrf=novalue", "TOK5"},       {"csrf=html", "TOK5"},          {"csrf=empty", "TOK5"},
+        {"register=json", "TOK8"},      {"register=status201", "TOK9"}, {"register=error500", "TOK9"},
+        {"register=empty", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);

@@ -69,7 +69,7 @@ TEST(WebLogin, BankIdLoginRegistersTheDeviceAndLogoutEmptiesTheJar)
     view.setDelegate(&screen);
     view.resize(390, 844);
     view.show();
-    NotificationRecorder recorder({"tokencreated", "COULD_NOT_RETRIEVE_TOKEN", "logoutevent"});
+    NotificationRecorder recorder({"tokencreated", "COULD_NOT_RETRIEVE_TOKEN"});
     view.loadRequest(LoginMethod::bankIdMobil().url);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return screen.finished > 0; }, 30000));
     EXPECT_EQ(view.evaluateJavaScriptAndWait("document.getElementById('valgt_login').value").toString(), "privat.BIM");
@@ -88,8 +88,9 @@ TEST(WebLogin, BankIdLoginRegistersTheDeviceAndLogoutEmptiesTheJar)
     // Logout: the app removes the device, calls the logout page and, on "logoutevent", empties the jar.
     auto onLogout = platform::NotificationCenter::defaultCenter().addObserver(
         "logoutevent", nullptr, [](const platform::Notification &) { CookieHandler::deleteAllCookies(); });
+    NotificationRecorder logout({"logoutevent"});
     UserManager::sharedInstance().unregisterDevice();
-    ASSERT_TRUE(recorder.waitFor("logoutevent", 1, 20000));
+    ASSERT_TRUE(logout.waitFor("logoutevent", 1, 20000));
     platform::NotificationCenter::defaultCenter().removeObserver(onLogout);
     EXPECT_FALSE(TokenStore::getToken());
     EXPECT_TRUE(platform::CookieStore::shared().cookies().isEmpty());
