@@ -37,10 +37,7 @@ class Interceptor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Backend::shared().set("reset=1");
-        Backend::shared().clearRequests();
-        KeychainManager::sharedManager().clear();
-        platform::CookieStore::shared().deleteAllCookies();
+        Backend::shared().startClean();
         UrlProtocol::setCacheManager(&cache.manager);
         platform::UrlProtocol::registerClass<svk::UrlProtocol>();
         platform::Reachability::setOverride(true);

@@ -18,15 +18,7 @@ using sessiontest::Backend;
 
 namespace {
 
-class WebEngineEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(sessiontest::startWebEngine(&error)) << error.toStdString();
-    }
-};
-::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new WebEngineEnvironment);
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
 
 struct Loads : platform::web::WebView::Delegate {
     QList<int> finished;

@@ -42,10 +42,7 @@ class SessionRoads : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Backend::shared().set("reset=1");
-        Backend::shared().clearRequests();
-        KeychainManager::sharedManager().clear();
-        platform::CookieStore::shared().deleteAllCookies();
+        Backend::shared().startClean();
         UserManager::sharedInstance();
         platform::UrlProtocol::registerClass<svk::UrlProtocol>();
     }

@@ -4,6 +4,7 @@
 #include "SandboxProcess.h"
 
 #include <analytics/TrackingCollector.h>
+#include <session/KeychainManager.h>
 #include <session/AsyncRequest.h>
 #include <core/DevelopmentOverrides.h>
 #include <net/CookieStore.h>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <gtest/gtest.h>
 
 namespace sessiontest {
 
@@ -48,6 +51,14 @@ Backend::Backend()
 QString Backend::baseUrl() const
 {
     return d->sandbox.baseUrl();
+}
+
+void Backend::startClean() const
+{
+    set(QStringLiteral("reset=1"));
+    clearRequests();
+    svk::KeychainManager::sharedManager().clear();
+    platform::CookieStore::shared().deleteAllCookies();
 }
 
 void Backend::set(const QString &query) const
@@ -104,13 +115,33 @@ void Backend::signInOnTheWeb() const
     platform::CookieStore::shared().setCookie(cookie);
 }
 
-bool startWebEngine(QString *error)
+namespace {
+class WebEngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Backend::shared();
+        QString error;
+        m_bridge = platform::web::prepareWebEngine(m_data.filePath(QStringLiteral("bridge")),
+                                                   std::make_shared<platform::web::NetForwarder>(), &error);
+        ASSERT_TRUE(m_bridge) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_bridge)
+            m_bridge->stop();
+    }
+
+private:
+    QTemporaryDir m_data;
+    std::shared_ptr<platform::web::LoopbackBridge> m_bridge;
+};
+} // namespace
+
+bool registerWebEngineEnvironment()
 {
-    Backend::shared();
-    static QTemporaryDir data;
-    static const std::shared_ptr<platform::web::LoopbackBridge> bridge =
-        platform::web::prepareWebEngine(data.filePath(QStringLiteral("bridge")), std::make_shared<platform::web::NetForwarder>(), error);
-    return bridge != nullptr;
+    static const bool registered = (::testing::AddGlobalTestEnvironment(new WebEngineEnvironment), true);
+    return registered;
 }
 
 struct NotificationRecorder::Private {

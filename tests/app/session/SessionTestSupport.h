@@ -22,6 +22,9 @@ public:
     static Backend &shared();
 
     QString baseUrl() const; // "https://127.0.0.1:PORT"
+    // A clean start for a test: the routes' modes reset, the request log, the app's keychain items
+    // and the cookie jar emptied.
+    void startClean() const;
     // Sets the session routes' failure modes: "reset=1", "csrf=novalue|html|empty",
     // "register=json|status201|error500|empty|badutf8|slow", "logout=error500".
     void set(const QString &query) const;
@@ -39,9 +42,9 @@ private:
 };
 
 // Starts the loopback bridge once for the program, routing the web engine's traffic for the web
-// host through the URL-loading system to the sandbox. Call before the web engine's first use (from a
-// global test environment).
-bool startWebEngine(QString *error);
+// host through the URL-loading system to the sandbox, before the web engine's first use. A test
+// file that uses web views registers it: `registerWebEngineEnvironment()` at namespace scope.
+bool registerWebEngineEnvironment();
 
 // Records the names of notifications as they are posted (from any thread).
 class NotificationRecorder {

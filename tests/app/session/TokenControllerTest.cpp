@@ -72,9 +72,7 @@ class TokenFlows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Backend::shared().set("reset=1");
-        Backend::shared().clearRequests();
-        KeychainManager::sharedManager().clear();
+        Backend::shared().startClean();
         Backend::shared().signInOnTheWeb();
     }
     void TearDown() override { KeychainManager::sharedManager().clear(); }

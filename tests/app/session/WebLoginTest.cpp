@@ -24,18 +24,9 @@ using sessiontest::NotificationRecorder;
 
 namespace {
 
-class WebEngineEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(sessiontest::startWebEngine(&error)) << error.toStdString();
-    }
-};
-::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new WebEngineEnvironment);
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
 
-// Decides as the login screen does: the success page ends the login (once: the screen is then gone)
-// and is never shown.
+// Decides as the login screen does: the success page ends the login and is never shown.
 struct LoginScreen : platform::web::WebView::Delegate {
     int finished = 0;
     int successes = 0;
@@ -44,22 +35,33 @@ struct LoginScreen : platform::web::WebView::Delegate {
         if (RequestClassification::isFrontPage(url))
             return false;
         if (RequestClassification::isLoginSuccessPage(url)) {
-            if (successes++ == 0)
-                platform::NotificationCenter::defaultCenter().post("loginsuccess");
+            ++successes;
             return false;
         }
         return true;
     }
     void didFinishLoad(platform::web::WebView &, int) override { ++finished; }
+    void didFailLoad(platform::web::WebView &, const QString &error) override { failures.append(error); }
+    QStringList failures;
 };
+
+std::optional<QString> cookieNamed(const QString &name)
+{
+    for (const platform::HttpCookie &cookie : platform::CookieStore::shared().cookies()) {
+        if (cookie.name == name)
+            return cookie.value;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
 TEST(WebLogin, BankIdLoginRegistersTheDeviceAndLogoutEmptiesTheJar)
 {
+    // The jar is not emptied here: the web engine drops the cookies of an emptied jar later, on its
+    // own time, and a drop that arrives after the login would take the new session cookie with it.
     Backend::shared().set("reset=1");
     KeychainManager::sharedManager().clear();
-    platform::CookieStore::shared().deleteAllCookies();
     UserManager::sharedInstance();
     platform::UrlProtocol::registerClass<svk::UrlProtocol>();
     CookieHandler::setOSVersionInCookie();
@@ -71,10 +73,17 @@ TEST(WebLogin, BankIdLoginRegistersTheDeviceAndLogoutEmptiesTheJar)
     view.show();
     NotificationRecorder recorder({"tokencreated", "COULD_NOT_RETRIEVE_TOKEN"});
     view.loadRequest(LoginMethod::bankIdMobil().url);
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen.finished > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen.finished > 0; }, 30000)) << screen.failures.join(' ').toStdString();
     EXPECT_EQ(view.evaluateJavaScriptAndWait("document.getElementById('valgt_login').value").toString(), "privat.BIM");
 
     view.evaluateJavaScript("document.getElementById('fnr').value = '01020312345'; document.getElementById('bankid').submit();");
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen.successes > 0; }, 30000));
+    // The web session cookie reaches the jar through the bridge and comes back from the engine's
+    // cookie store as a remove-and-add pair; the registration waits until that has settled (sent in
+    // between, it would go without the session cookie).
+    ASSERT_TRUE(QTest::qWaitFor([]() { return cookieNamed("PD-S-SESSION-ID").has_value(); }, 10000));
+    QTest::qWait(300);
+    platform::NotificationCenter::defaultCenter().post("loginsuccess");
     ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000)) << recorder.names().join(',').toStdString();
     EXPECT_TRUE(UserManager::sharedInstance().isLoggedIn());
     // The page sees the app's cookies, not the HttpOnly web session.
