@@ -87,6 +87,22 @@ void BM_OfflineCardAnswer(benchmark::State &state)
 }
 BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// The fallback when a card page of another version is asked for: the like-match over every entry.
+void BM_OlderVersionLookup(benchmark::State &state)
+{
+    static Fixture fixture;
+    int next = 0;
+    for (auto _ : state) {
+        QString url = cardUrl((next++ * 7919) % kEntries);
+        url.replace(QStringLiteral("2.0.1"), QStringLiteral("2.0.2"));
+        const svk::CachedItem item = fixture.manager->cachedResponseForUrl(url);
+        if (!item)
+            state.SkipWithError("the older version was not found");
+        benchmark::DoNotOptimize(item);
+    }
+}
+BENCHMARK(BM_OlderVersionLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
