@@ -51,12 +51,23 @@ void sendFixture(const Context &context, httplib::Response &response, const QStr
 
 std::string readRawBody(const httplib::Request &request, const httplib::ContentReader &reader)
 {
+    // The library splits a multipart body into parts as it reads, deciding by the Content-Type
+    // header; while reading, the header names a plain type so the bytes arrive as they were sent.
+    auto &mutableRequest = const_cast<httplib::Request &>(request);
+    const auto contentType = mutableRequest.headers.find("Content-Type");
+    std::string savedType;
+    if (contentType != mutableRequest.headers.end()) {
+        savedType = contentType->second;
+        contentType->second = "application/octet-stream";
+    }
     std::string body;
     reader([&body](const char *data, size_t length) {
         body.append(data, length);
         return true;
     });
-    const_cast<httplib::Request &>(request).body = body;
+    if (contentType != mutableRequest.headers.end())
+        contentType->second = savedType;
+    mutableRequest.body = body;
     return body;
 }
 

@@ -6,14 +6,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
-sandbox::SandboxServer *runningServer = nullptr;
-
-void stopOnSignal(int)
+// The sandbox keeps no state worth an orderly stop; waiting for idle keep-alive connections to
+// time out would only slow down every test that stops it.
+void exitOnSignal(int)
 {
-    if (runningServer)
-        runningServer->stop();
+    _exit(0);
 }
 } // namespace
 
@@ -57,10 +57,8 @@ int main(int argc, char *argv[])
     std::fprintf(stdout, "%d\n", boundPort);
     std::fflush(stdout);
 
-    runningServer = &server;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
+    std::signal(SIGTERM, exitOnSignal);
+    std::signal(SIGINT, exitOnSignal);
     server.serve();
-    runningServer = nullptr;
     return 0;
 }

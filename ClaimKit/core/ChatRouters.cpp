@@ -13,11 +13,7 @@ QString CIChatNetworkRouter::rawValue(SubSystem subSystem)
 
 std::optional<CIChatNetworkRouter::SubSystem> CIChatNetworkRouter::subSystemFromRawValue(const QString &raw)
 {
-    for (SubSystem subSystem : {SubSystem::IPWeb, SubSystem::PSV}) {
-        if (rawValue(subSystem) == raw)
-            return subSystem;
-    }
-    return std::nullopt;
+    return caseWithRawValue(raw, {SubSystem::IPWeb, SubSystem::PSV}, &CIChatNetworkRouter::rawValue);
 }
 
 CIChatNetworkRouter CIChatNetworkRouter::FetchGlassWorkshopsUsingZipCode(QString zipCode)
@@ -125,11 +121,8 @@ QString TIChatNetworkRouter::rawValue(SubSystem subSystem)
 
 std::optional<TIChatNetworkRouter::SubSystem> TIChatNetworkRouter::subSystemFromRawValue(const QString &raw)
 {
-    for (SubSystem subSystem : {SubSystem::SOS, SubSystem::ClaimCalculator, SubSystem::ClaimDetails}) {
-        if (rawValue(subSystem) == raw)
-            return subSystem;
-    }
-    return std::nullopt;
+    return caseWithRawValue(raw, {SubSystem::SOS, SubSystem::ClaimCalculator, SubSystem::ClaimDetails},
+                            &TIChatNetworkRouter::rawValue);
 }
 
 TIChatNetworkRouter TIChatNetworkRouter::SearchProviders(qint64 type, double latitude, double longitude)
@@ -239,9 +232,7 @@ QString FalckAPIRouter::rawValue(SubSystem) { return QStringLiteral("ws/rest/Cas
 
 std::optional<FalckAPIRouter::SubSystem> FalckAPIRouter::subSystemFromRawValue(const QString &raw)
 {
-    if (raw == QLatin1String("ws/rest/Case/"))
-        return SubSystem::Case;
-    return std::nullopt;
+    return caseWithRawValue(raw, {SubSystem::Case}, &FalckAPIRouter::rawValue);
 }
 
 FalckAPIRouter FalckAPIRouter::CreateCase(QJsonObject caseBody) { return FalckAPIRouter(std::move(caseBody)); }

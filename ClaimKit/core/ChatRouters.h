@@ -11,7 +11,7 @@ namespace ck {
 
 // The car chat's routes: PSV cases (workshop orders), the glass-workshop search and roadside
 // assistance ordered through the insurer.
-class CIChatNetworkRouter : public Router {
+class CIChatNetworkRouter : public BackEndRouter {
 public:
     enum class SubSystem { IPWeb, PSV };
     static QString rawValue(SubSystem subSystem);
@@ -35,10 +35,8 @@ public:
     Case routeCase() const { return m_case; }
 
     HTTPMethod method() const override;
-    std::optional<QUrl> baseURL() const override { return delegateBaseURL(); }
     QString path() const override;
     QJsonObject parameters() const override { return m_payload; }
-    HTTPHeaders headers() const override { return jsonHeaders(); }
     QueryParameters queryParameters() const override;
 
 private:
@@ -51,7 +49,7 @@ private:
 };
 
 // The travel chat's routes: emergency services, SMS confirmation, claim calculators and payouts.
-class TIChatNetworkRouter : public Router {
+class TIChatNetworkRouter : public BackEndRouter {
 public:
     enum class SubSystem { SOS, ClaimCalculator, ClaimDetails };
     static QString rawValue(SubSystem subSystem);
@@ -80,10 +78,8 @@ public:
     Case routeCase() const { return m_case; }
 
     HTTPMethod method() const override;
-    std::optional<QUrl> baseURL() const override { return delegateBaseURL(); }
     QString path() const override;
     QJsonObject parameters() const override { return m_payload; }
-    HTTPHeaders headers() const override { return jsonHeaders(); }
     // The SMS route's path ends in the customer's phone number, which logs do not show.
     std::optional<QString> pathForLogs() const override;
 

@@ -1,6 +1,7 @@
 #include "core/DemoMockData.h"
 
 #include "core/FrameworkBundle.h"
+#include "core/JSONReading.h"
 #include "core/JSONSerializer.h"
 #include "core/Logger.h"
 
@@ -52,12 +53,7 @@ QJsonObject DemoMockData::requiredObject(const QString &name)
 QJsonArray DemoMockData::requiredArrayOfObjects(const QString &name)
 {
     const auto value = jsonObject(name);
-    bool valid = value && value->isArray();
-    if (valid) {
-        for (const auto &element : value->toArray())
-            valid = valid && element.isObject();
-    }
-    if (!valid)
+    if (!value || !isArrayOfObjects(*value))
         platform::fatalError(QStringLiteral("Demo resource ") + name + QStringLiteral(" is missing or not a list of objects"));
     return value->toArray();
 }
@@ -136,12 +132,8 @@ QJsonArray DemoMockData::mockFetchedEmergencyProviders(qint64 typeId)
 QJsonArray DemoMockData::mockClaimCalculator(const QString &processguideId)
 {
     const auto calculators = jsonObject(processguideId + QStringLiteral("-CC"));
-    if (!calculators || !calculators->isArray())
+    if (!calculators || !isArrayOfObjects(*calculators))
         return {};
-    for (const auto &element : calculators->toArray()) {
-        if (!element.isObject())
-            return {};
-    }
     for (const auto &element : calculators->toArray())
         debug(prettyPrintedJSONString(element), QStringLiteral("mockClaimCalculator(_:completion:)"));
     return calculators->toArray();
@@ -165,7 +157,14 @@ QJsonObject DemoMockData::mockClaimPayoutResource()
     return answer;
 }
 
-QJsonObject DemoMockData::mockOCCDamagedCar() { return requiredObject(QStringLiteral("OCCDamagedCar")); }
-QJsonObject DemoMockData::mockOCCDamageReport() { return requiredObject(QStringLiteral("OCCDamageReport")); }
+void DemoMockData::mockOCCDamagedCar(const UploadCompletion &completion)
+{
+    completion(true, requiredObject(QStringLiteral("OCCDamagedCar")));
+}
+
+void DemoMockData::mockOCCDamageReport(const UploadCompletion &completion)
+{
+    completion(true, requiredObject(QStringLiteral("OCCDamageReport")));
+}
 
 } // namespace ck

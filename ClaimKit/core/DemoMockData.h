@@ -41,8 +41,10 @@ public:
     static QJsonArray mockClaimCalculator(const QString &processguideId);
     static QJsonObject mockCreatedPSVCase();
     static QJsonObject mockClaimPayoutResource();
-    static QJsonObject mockOCCDamagedCar();
-    static QJsonObject mockOCCDamageReport();
+    // The photo uploads' demo answers: (true, the answer), before the call returns.
+    using UploadCompletion = std::function<void(bool, const QJsonObject &)>;
+    static void mockOCCDamagedCar(const UploadCompletion &completion);
+    static void mockOCCDamageReport(const UploadCompletion &completion);
 
     // Logs the heading line at Debug, then one line per element.
     static void logElements(const QString &heading, const QJsonArray &elements, const QString &function);

@@ -1,6 +1,7 @@
 #include "core/InsurerRequests.h"
 
 #include "core/DemoMockData.h"
+#include "core/JSONReading.h"
 #include "core/Logger.h"
 
 #include <QXmlStreamReader>
@@ -9,17 +10,6 @@ namespace ck {
 
 namespace {
 constexpr char kLogFile[] = "NetworkManager+Solvarkin";
-
-bool isArrayOfObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    for (const auto &element : value.toArray()) {
-        if (!element.isObject())
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 QString demoRequestLine(const NetworkRequest &request)
@@ -28,9 +18,7 @@ QString demoRequestLine(const NetworkRequest &request)
         + request.description();
 }
 
-namespace InsurerRequests {
-
-void fetchIncidentPicker(const RiscIdentity &risc, const QDateTime &incidentDate, ListCompletion completion)
+void InsurerRequests::fetchIncidentPicker(const RiscIdentity &risc, const QDateTime &incidentDate, PickerCompletion completion)
 {
     const NetworkRequest request = SVKAPIRouter::FetchIncidentPicker(risc.insuranceNumber, risc.riscNumber, incidentDate).request();
     if (isDemoMode()) {
@@ -38,7 +26,7 @@ void fetchIncidentPicker(const RiscIdentity &risc, const QDateTime &incidentDate
         DemoMockData::mockFetchedIncidentPicker(risc.isVehicle, completion);
         return;
     }
-    NetworkManager::executeJSON(request, [completion](const JSONResult &outcome) {
+    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) {
         if (!outcome.isSuccess())
             completion({}, false, outcome.error());
         else if (isArrayOfObjects(*outcome.value()))
@@ -48,8 +36,8 @@ void fetchIncidentPicker(const RiscIdentity &risc, const QDateTime &incidentDate
     });
 }
 
-void fetchProcessguide(const RiscIdentity &risc, const QString &productCode, const QString &processguideId,
-                       ObjectCompletion completion)
+void InsurerRequests::fetchProcessguide(const RiscIdentity &risc, const QString &productCode, const QString &processguideId,
+                       GuideCompletion completion)
 {
     const NetworkRequest request =
         SVKAPIRouter::FetchProcessguide(risc.insuranceNumber, risc.riscNumber, productCode, processguideId).request();
@@ -59,7 +47,7 @@ void fetchProcessguide(const RiscIdentity &risc, const QString &productCode, con
         DemoMockData::mockFetchedProcessguide(processguideId, completion);
         return;
     }
-    NetworkManager::executeJSON(request, [completion](const JSONResult &outcome) {
+    RequestExecution::executeJSON(request, [completion](const JSONResult &outcome) {
         if (!outcome.isSuccess())
             completion({}, false, outcome.error());
         else if (outcome.value()->isObject())
@@ -69,24 +57,24 @@ void fetchProcessguide(const RiscIdentity &risc, const QString &productCode, con
     });
 }
 
-void createIncident(const QString &insuranceNumber, const QString &riscNumber, const QString &productCode,
-                    const QString &processguideId, const QJsonObject &parameters, NetworkManager::JSONCompletion completion)
+void InsurerRequests::createIncident(const QString &insuranceNumber, const QString &riscNumber, const QString &productCode,
+                    const QString &processguideId, const QJsonObject &parameters, RequestExecution::JSONCompletion completion)
 {
     executeJSONWithCSRFToken(
         [=] { return SVKAPIRouter::CreateIncident(insuranceNumber, riscNumber, productCode, processguideId, parameters).request(); },
         std::move(completion));
 }
 
-void createIncidentWithoutProcessguide(const QString &insuranceNumber, const QString &riscNumber,
+void InsurerRequests::createIncidentWithoutProcessguide(const QString &insuranceNumber, const QString &riscNumber,
                                        const QString &productCode, const QJsonObject &parameters,
-                                       NetworkManager::JSONCompletion completion)
+                                       RequestExecution::JSONCompletion completion)
 {
     executeJSONWithCSRFToken(
         [=] { return SVKAPIRouter::CreateIncidentWithoutProcessguide(insuranceNumber, riscNumber, productCode, parameters).request(); },
         std::move(completion));
 }
 
-void archiveIncident(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload)
+void InsurerRequests::archiveIncident(const QString &insuranceNumber, const QString &runningNumber, const QJsonObject &payload)
 {
     executeWithCSRFToken([=] { return SVKAPIRouter::ArchiveIncident(insuranceNumber, runningNumber, payload).request(); },
                          [](const DataResult &outcome) {
@@ -99,7 +87,7 @@ void archiveIncident(const QString &insuranceNumber, const QString &runningNumbe
                          });
 }
 
-std::optional<QString> parseCSRFToken(const QByteArray &xml)
+std::optional<QString> InsurerRequests::parseCSRFToken(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("csrfToken"))
@@ -112,9 +100,9 @@ std::optional<QString> parseCSRFToken(const QByteArray &xml)
     return std::nullopt;
 }
 
-void fetchCSRFToken(std::function<void(const TokenResult &)> completion)
+void InsurerRequests::fetchCSRFToken(std::function<void(const TokenResult &)> completion)
 {
-    NetworkManager::execute(SVKAPIRouter::GetCSRFToken().request(), [completion](const DataResult &outcome) {
+    RequestExecution::execute(SVKAPIRouter::GetCSRFToken().request(), [completion](const DataResult &outcome) {
         if (!outcome.isSuccess()) {
             completion(TokenResult::failure(*outcome.error()));
             return;
@@ -130,27 +118,37 @@ void fetchCSRFToken(std::function<void(const TokenResult &)> completion)
     });
 }
 
-void executeJSONWithCSRFToken(std::function<NetworkRequest()> makeRequest, NetworkManager::JSONCompletion completion)
+namespace {
+// Fetches a fresh token first; a failed fetch fails the request without sending it. The request is
+// built after the fetch, so it carries the fresh token.
+template <typename Outcome, typename Run>
+void afterFreshToken(std::function<NetworkRequest()> makeRequest, std::function<void(const Outcome &)> completion, Run run)
 {
-    fetchCSRFToken([makeRequest, completion](const TokenResult &token) {
+    InsurerRequests::fetchCSRFToken([makeRequest, completion, run](const TokenResult &token) {
         if (!token.isSuccess()) {
-            completion(JSONResult::failure(*token.error()));
+            completion(Outcome::failure(*token.error()));
             return;
         }
-        NetworkManager::executeJSON(makeRequest(), completion);
+        run(makeRequest(), completion);
+    });
+}
+} // namespace
+
+void InsurerRequests::executeJSONWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::JSONCompletion completion)
+{
+    afterFreshToken<JSONResult>(std::move(makeRequest), std::move(completion), &RequestExecution::executeJSON);
+}
+
+void InsurerRequests::executeWithCSRFToken(std::function<NetworkRequest()> makeRequest, RequestExecution::DataCompletion completion)
+{
+    afterFreshToken<DataResult>(std::move(makeRequest), std::move(completion), &RequestExecution::execute);
+}
+
+void InsurerRequests::executeForSuccessWithCSRFToken(std::function<NetworkRequest()> makeRequest, SuccessCompletion completion)
+{
+    executeWithCSRFToken(std::move(makeRequest), [completion](const DataResult &outcome) {
+        completion(outcome.isSuccess(), outcome.error());
     });
 }
 
-void executeWithCSRFToken(std::function<NetworkRequest()> makeRequest, NetworkManager::DataCompletion completion)
-{
-    fetchCSRFToken([makeRequest, completion](const TokenResult &token) {
-        if (!token.isSuccess()) {
-            completion(DataResult::failure(*token.error()));
-            return;
-        }
-        NetworkManager::execute(makeRequest(), completion);
-    });
-}
-
-} // namespace InsurerRequests
 } // namespace ck

@@ -2,7 +2,6 @@
 
 #include "core/DefaultHTTPHeaders.h"
 
-#include <net/UrlSession.h>
 
 namespace ck {
 
@@ -17,12 +16,17 @@ private:
 };
 } // namespace
 
-std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
+platform::UrlSessionConfiguration NetURLSession::sessionConfiguration(const HTTPHeaders &headers)
 {
     auto configuration = platform::UrlSessionConfiguration::defaultSessionConfiguration();
-    const HTTPHeaders headers = defaultHTTPHeaders();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         configuration.httpAdditionalHeaders.set(it.key(), it.value());
+    return configuration;
+}
+
+std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
+{
+    auto configuration = sessionConfiguration(defaultHTTPHeaders());
     configuration.timeoutIntervalForRequest = 180;
     return std::make_shared<NetURLSession>(platform::UrlSession::create(configuration));
 }

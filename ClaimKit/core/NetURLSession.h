@@ -4,9 +4,9 @@
 
 #include <memory>
 
-namespace platform {
-class UrlSession;
-}
+#include "core/ClaimKitFrameworkDelegate.h"
+
+#include <net/UrlSession.h>
 
 namespace ck {
 
@@ -16,6 +16,9 @@ class NetURLSession : public URLSession {
 public:
     // The framework's session: the default headers, a request time-out of 180 s.
     static std::shared_ptr<NetURLSession> makeFrameworkSession();
+    // The platform's default configuration with these additional headers (the photo uploads build
+    // their session from it with the default headers and 180 s too).
+    static platform::UrlSessionConfiguration sessionConfiguration(const HTTPHeaders &headers);
 
     explicit NetURLSession(std::shared_ptr<platform::UrlSession> session);
     std::shared_ptr<DataTask> dataTask(const URLRequest &request, DataTaskCompletion completion) override;

@@ -1,59 +1,22 @@
 #pragma once
 
-#include "core/NetworkRequest.h"
-#include "core/RequestError.h"
-#include "core/Result.h"
-
-#include <dispatch/OperationQueue.h>
-
-#include <QByteArray>
-#include <QJsonValue>
-
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
+#include "core/CarChatRequests.h"
+#include "core/InsurerRequests.h"
+#include "core/RequestExecution.h"
+#include "core/RoadsidePartnerRequest.h"
+#include "core/TravelChatRequests.h"
 
 namespace ck {
 
-using DataResult = Result<QByteArray, RequestError>;
-using JSONResult = Result<QJsonValue, RequestError>;
-
-// Runs one request to its end on a worker of the network manager's queue: the worker blocks on a
-// semaphore until the request has completed.
-class RequestOperation : public platform::Operation {
+// The framework's network manager: request execution and every request operation of the insurer
+// API, the car and travel chats and the roadside partner, each group in a file of its own.
+class NetworkManager : public RequestExecution,
+                       public InsurerRequests,
+                       public CarChatRequests,
+                       public TravelChatRequests,
+                       public RoadsidePartnerRequest {
 public:
-    explicit RequestOperation(NetworkRequest request);
-
-    void main() override;
-
-    const NetworkRequest &request() const { return m_request; }
-    std::optional<DataResult> result() const;
-    std::shared_ptr<DataTask> task() const;
-
-    // Runs on the worker once the outcome is stored.
-    std::function<void()> completionBlock;
-
-private:
-    NetworkRequest m_request;
-    mutable std::mutex m_mutex;
-    std::optional<DataResult> m_result;
-    std::shared_ptr<DataTask> m_task;
-};
-
-// The framework's request execution and its request operations.
-class NetworkManager {
-public:
-    using DataCompletion = std::function<void(const DataResult &)>;
-    using JSONCompletion = std::function<void(const JSONResult &)>;
-
-    // Queues the request; the completion runs once, on the main queue.
-    static std::shared_ptr<RequestOperation> execute(NetworkRequest request, DataCompletion completion);
-    // The same, with the body read as JSON on the main queue.
-    static std::shared_ptr<RequestOperation> executeJSON(NetworkRequest request, JSONCompletion completion);
-
-    // Tests: a session of their own in place of the framework's (none: back to the framework's).
-    static void setSessionForTesting(std::shared_ptr<URLSession> session);
+    NetworkManager() = delete;
 };
 
 } // namespace ck

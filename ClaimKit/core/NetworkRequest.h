@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,17 @@ std::optional<QUrl> appendingPath(const QUrl &base, const QString &path);
 // unbuildable (see appendingPath).
 QString pathSegment(const QString &value);
 
+// The case of `cases` whose raw value is exactly `raw`, or none.
+template <typename Enum, typename RawValue>
+std::optional<Enum> caseWithRawValue(const QString &raw, std::initializer_list<Enum> cases, RawValue rawValue)
+{
+    for (Enum value : cases) {
+        if (rawValue(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
 // A route of the back end or the roadside partner.
 class Router {
 public:
@@ -90,5 +102,12 @@ public:
 
 // The delegate's headers with "Accept: application/json" set (the routers' common header set).
 HTTPHeaders jsonHeaders();
+
+// A route of the insurer's back end: the host's base URL and its headers with "Accept: application/json".
+class BackEndRouter : public Router {
+public:
+    std::optional<QUrl> baseURL() const override { return delegateBaseURL(); }
+    HTTPHeaders headers() const override { return jsonHeaders(); }
+};
 
 } // namespace ck

@@ -1,5 +1,19 @@
 #include "core/RequestError.h"
 
+#include <net/NetError.h>
+
+namespace {
+// Transport failures the platform has no name for.
+constexpr long kDNSLookupFailed = -1006;
+constexpr long kCallIsActive = -1019;
+constexpr long kCannotLoadFromNetwork = -2000;
+
+constexpr long code(platform::UrlErrorCode value)
+{
+    return long(value);
+}
+} // namespace
+
 namespace ck {
 
 HTTPResponseError HTTPResponseError::fromStatusCode(int statusCode)
@@ -51,15 +65,15 @@ bool operator==(const HTTPResponseError &a, const HTTPResponseError &b)
 URLErrorDomainError URLErrorDomainError::fromError(const PlatformError &error)
 {
     switch (error.code) {
-    case urlerror::TimedOut:
+    case code(platform::UrlErrorCode::TimedOut):
         return URLErrorDomainError(Kind::RequestTimeout, std::nullopt);
-    case urlerror::CannotFindHost:
-    case urlerror::CannotConnectToHost:
-    case urlerror::NetworkConnectionLost:
-    case urlerror::DNSLookupFailed:
-    case urlerror::NotConnectedToInternet:
-    case urlerror::CallIsActive:
-    case urlerror::CannotLoadFromNetwork:
+    case code(platform::UrlErrorCode::CannotFindHost):
+    case code(platform::UrlErrorCode::CannotConnectToHost):
+    case code(platform::UrlErrorCode::NetworkConnectionLost):
+    case kDNSLookupFailed:
+    case code(platform::UrlErrorCode::NotConnectedToInternet):
+    case kCallIsActive:
+    case kCannotLoadFromNetwork:
         return URLErrorDomainError(Kind::NetworkError, error);
     default:
         return URLErrorDomainError(Kind::UnspecifiedULRDomainError, error);

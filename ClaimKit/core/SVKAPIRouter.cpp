@@ -9,9 +9,7 @@ QString SVKAPIRouter::rawValue(SubSystem) { return QStringLiteral("ip-web/"); }
 
 std::optional<SVKAPIRouter::SubSystem> SVKAPIRouter::subSystemFromRawValue(const QString &raw)
 {
-    if (raw == QLatin1String("ip-web/"))
-        return SubSystem::IPWeb;
-    return std::nullopt;
+    return caseWithRawValue(raw, {SubSystem::IPWeb}, &SVKAPIRouter::rawValue);
 }
 
 #define CK_ROUTE(name, ...) SVKAPIRouter route(Case::name); __VA_ARGS__; return route;
@@ -103,8 +101,6 @@ HTTPMethod SVKAPIRouter::method() const
         return HTTPMethod::GET;
     }
 }
-
-std::optional<QUrl> SVKAPIRouter::baseURL() const { return delegateBaseURL(); }
 
 QString SVKAPIRouter::path() const
 {

@@ -12,7 +12,7 @@ namespace ck {
 
 // The insurer's claims API under "ip-web/". Every value from the customer or the back end goes
 // into the path as one percent-encoded segment.
-class SVKAPIRouter : public Router {
+class SVKAPIRouter : public BackEndRouter {
 public:
     enum class SubSystem { IPWeb };
     static QString rawValue(SubSystem subSystem);
@@ -58,7 +58,6 @@ public:
     Case routeCase() const { return m_case; }
 
     HTTPMethod method() const override;
-    std::optional<QUrl> baseURL() const override;
     QString path() const override;
     QJsonObject parameters() const override;
     HTTPHeaders headers() const override;

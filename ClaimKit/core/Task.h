@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkManager.h"
+#include "core/RequestExecution.h"
 
 #include <dispatch/OperationQueue.h>
 

@@ -1,5 +1,7 @@
 #include "core/Utilities.h"
 
+#include "core/FrameworkBundle.h"
+
 #include <dispatch/Dispatch.h>
 
 #include <QStringList>
@@ -35,6 +37,19 @@ QString replacingPlaceholders(const QString &text, const QList<QPair<QString, QS
             result.replace(placeholder, value, Qt::CaseSensitive);
     }
     return result;
+}
+
+std::optional<QImage> imageInFrameworkWithNamed(const QString &name)
+{
+    const QString candidates[][2] = {{name, "png"}, {name + "@2x", "png"}, {name, "jpg"}, {name, "svg"}};
+    for (const auto &candidate : candidates) {
+        if (const auto path = frameworkBundle().pathForResource(candidate[0], candidate[1])) {
+            QImage image(*path);
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return std::nullopt;
 }
 
 DecimalFormatter::DecimalFormatter() : locale(QStringLiteral("nb_NO")) {}

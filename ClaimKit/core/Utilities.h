@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLocale>
 #include <QList>
 #include <QPair>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace ck {
 
@@ -31,6 +33,10 @@ public:
     int minimumIntegerDigits = 1;
     QLocale locale;
 };
+
+// The named image of the framework's bundle ("name.png", "name@2x.png", "name.jpg" or
+// "name.svg"), or none.
+std::optional<QImage> imageInFrameworkWithNamed(const QString &name);
 
 struct NumberFormatter {
     static DecimalFormatter decimalFormatter() { return DecimalFormatter(); }

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <SQLiteCpp/VariadicBind.h>
 
 #include <benchmark/benchmark.h>
 
@@ -152,34 +153,36 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
         int64_t insurancePk = 0, riscPk = 0, coveragePk = 0, claimPk = 0;
         for (const QJsonValue &insuranceValue : insurances) {
             const QJsonObject insurance = insuranceValue.toObject();
-            insertInsurance.bind(1, ++insurancePk);
-            insertInsurance.bind(2, text(insurance, "beskrivelse"));
+            SQLite::bind(insertInsurance,
+                         ++insurancePk,
+                         text(insurance, "beskrivelse"));
             insertInsurance.exec();
             insertInsurance.reset();
             for (const QJsonValue &riscValue : insurance.value("risikoer").toArray()) {
                 const QJsonObject risc = riscValue.toObject();
                 const bool car = risc.contains("kjennemerke");
                 const QJsonObject group = risc.value("produktgruppe").toObject();
-                insertRisc.bind(1, ++riscPk);
-                insertRisc.bind(2, car ? "CIRisc" : "TIRisc");
-                insertRisc.bind(3, text(risc, "risikonummer"));
-                insertRisc.bind(4, text(risc, "grunnrisikonummer"));
-                insertRisc.bind(5, int64_t(risc.value("endretdato").toDouble()));
-                insertRisc.bind(6, int64_t(risc.value("gjeldertildato").toDouble()));
-                insertRisc.bind(7, text(risc, "risikoproduktnavn"));
-                insertRisc.bind(8, text(risc, "produktrisikonummer"));
-                insertRisc.bind(9, text(group, "kode"));
-                insertRisc.bind(10, text(group, "beskrivelse"));
-                insertRisc.bind(11, text(risc, "partref"));
-                insertRisc.bind(12, text(risc, "utvidetBeskrivelse"));
-                insertRisc.bind(13, text(risc, "aarspremie"));
-                insertRisc.bind(14, text(risc, "forsikringsnummer"));
-                insertRisc.bind(15, risc.value("kjoretoygruppe").toBool() ? 1 : 0);
-                insertRisc.bind(16, insurancePk);
-                insertRisc.bind(17, text(risc, "kjennemerke"));
-                insertRisc.bind(18, text(risc, "fabrikat"));
-                insertRisc.bind(19, text(risc, "modell"));
-                insertRisc.bind(20, text(risc.value("omfang").toObject(), "beskrivelse"));
+                SQLite::bind(insertRisc,
+                             ++riscPk,
+                             car ? "CIRisc" : "TIRisc",
+                             text(risc, "risikonummer"),
+                             text(risc, "grunnrisikonummer"),
+                             int64_t(risc.value("endretdato").toDouble()),
+                             int64_t(risc.value("gjeldertildato").toDouble()),
+                             text(risc, "risikoproduktnavn"),
+                             text(risc, "produktrisikonummer"),
+                             text(group, "kode"),
+                             text(group, "beskrivelse"),
+                             text(risc, "partref"),
+                             text(risc, "utvidetBeskrivelse"),
+                             text(risc, "aarspremie"),
+                             text(risc, "forsikringsnummer"),
+                             risc.value("kjoretoygruppe").toBool() ? 1 : 0,
+                             insurancePk,
+                             text(risc, "kjennemerke"),
+                             text(risc, "fabrikat"),
+                             text(risc, "modell"),
+                             text(risc.value("omfang").toObject(), "beskrivelse"));
                 insertRisc.exec();
                 insertRisc.reset();
                 for (const QJsonValue &coverageValue : risc.value("dekninger").toArray()) {
@@ -190,17 +193,18 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
                             out += element.toObject().value("beskrivelse").toString().remove(',').toStdString() + ",";
                         return out;
                     };
-                    insertCoverage.bind(1, ++coveragePk);
-                    insertCoverage.bind(2, text(coverage, "produktdekningnavn"));
-                    insertCoverage.bind(3, text(coverage, "forsikringsumkode"));
-                    insertCoverage.bind(4, text(coverage, "forsikringsumbeskrivelse"));
-                    insertCoverage.bind(5, text(coverage, "egenandelkode"));
-                    insertCoverage.bind(6, text(coverage, "egenandelbeskrivelse"));
-                    insertCoverage.bind(7, text(coverage, "aarspremie"));
-                    insertCoverage.bind(8, int64_t(coverage.value("rangering").toDouble()));
-                    insertCoverage.bind(9, joined(coverage.value("utvidedeBeskrivelser").toArray()));
-                    insertCoverage.bind(10, joined(coverage.value("omfangsliste").toArray()));
-                    insertCoverage.bind(11, riscPk);
+                    SQLite::bind(insertCoverage,
+                                 ++coveragePk,
+                                 text(coverage, "produktdekningnavn"),
+                                 text(coverage, "forsikringsumkode"),
+                                 text(coverage, "forsikringsumbeskrivelse"),
+                                 text(coverage, "egenandelkode"),
+                                 text(coverage, "egenandelbeskrivelse"),
+                                 text(coverage, "aarspremie"),
+                                 int64_t(coverage.value("rangering").toDouble()),
+                                 joined(coverage.value("utvidedeBeskrivelser").toArray()),
+                                 joined(coverage.value("omfangsliste").toArray()),
+                                 riscPk);
                     insertCoverage.exec();
                     insertCoverage.reset();
                 }
@@ -208,15 +212,16 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
         }
         for (const QJsonValue &claimValue : claims) {
             const QJsonObject claim = claimValue.toObject();
-            insertClaim.bind(1, ++claimPk);
-            insertClaim.bind(2, text(claim, "forsikringsnr"));
-            insertClaim.bind(3, text(claim, "lopenr"));
-            insertClaim.bind(4, text(claim, "risikonr"));
-            insertClaim.bind(5, int64_t(claim.value("meldtdato").toDouble()));
-            insertClaim.bind(6, claim.value("active").toBool() ? 1 : 0);
-            insertClaim.bind(7, claim.value("avsluttet").toBool() ? 1 : 0);
-            insertClaim.bind(8, text(claim, "skadebeskrivelse"));
-            insertClaim.bind(9, text(claim, "forsikringsnr") + "," + text(claim, "lopenr"));
+            SQLite::bind(insertClaim,
+                         ++claimPk,
+                         text(claim, "forsikringsnr"),
+                         text(claim, "lopenr"),
+                         text(claim, "risikonr"),
+                         int64_t(claim.value("meldtdato").toDouble()),
+                         claim.value("active").toBool() ? 1 : 0,
+                         claim.value("avsluttet").toBool() ? 1 : 0,
+                         text(claim, "skadebeskrivelse"),
+                         text(claim, "forsikringsnr") + "," + text(claim, "lopenr"));
             insertClaim.exec();
             insertClaim.reset();
         }

@@ -91,7 +91,14 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::registerObject(const Entity
     object->m_dirty.assign(object->m_values.size(), 0);
     object->m_version = version;
     m_registered.insert(id, object);
+    ++m_registeredCount[id.root];
     return object;
+}
+
+void ManagedObjectContext::unregister(const ObjectID &id)
+{
+    if (m_registered.remove(id))
+        --m_registeredCount[id.root];
 }
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(const QString &entityName)
@@ -211,7 +218,7 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject> &ob
     if (m_inserted.contains(id) || m_updated.contains(id))
         indexRemove(*object);
     if (m_inserted.remove(id)) {
-        m_registered.remove(id);
+        unregister(id);
     } else {
         m_updated.remove(id);
         m_deleted.insert(id);
@@ -433,8 +440,10 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
         const auto found = m_registered.constFind(id);
         return found == m_registered.constEnd() || (*found)->m_version != version;
     };
+    // With no object of the table loaded here, every row needs its values: read them at once.
+    const bool allValues = m_registeredCount.value(root) == 0;
     if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors,
-                                anyChanges ? std::nullopt : request.fetchLimit, wantValues, rows, error))
+                                anyChanges ? std::nullopt : request.fetchLimit, allValues, wantValues, rows, error))
         return std::nullopt;
 
     std::vector<std::shared_ptr<ManagedObject>> results;
@@ -753,7 +762,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
             }
         }
         if (m_inserted.remove(id)) {
-            m_registered.remove(id);
+            unregister(id);
         } else {
             if (!objectFor(id, nullptr))
                 continue;
@@ -767,7 +776,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
 void ManagedObjectContext::clearChanges()
 {
     for (const ObjectID &id : m_deleted)
-        m_registered.remove(id);
+        unregister(id);
     for (const ObjectID &id : m_inserted)
         std::fill(m_registered.value(id)->m_dirty.begin(), m_registered.value(id)->m_dirty.end(), 0);
     for (const ObjectID &id : m_updated)
@@ -843,6 +852,7 @@ void ManagedObjectContext::reset()
 {
     Lock lock(*m_lock);
     m_registered.clear();
+    m_registeredCount.clear();
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();

@@ -146,6 +146,8 @@ private:
     std::shared_ptr<ManagedObjectContext> m_parent;
 
     QHash<ObjectID, std::shared_ptr<ManagedObject>> m_registered;
+    QHash<const EntityDescription *, int> m_registeredCount; // by root
+    void unregister(const ObjectID &id);
     QSet<ObjectID> m_inserted;
     QSet<ObjectID> m_updated;
     QSet<ObjectID> m_deleted;

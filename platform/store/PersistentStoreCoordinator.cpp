@@ -188,7 +188,9 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
         return false;
     }
     try {
-        m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The coordinator's own lock serialises every use of the connection.
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         m_db->setBusyTimeout(5000);
         m_db->exec("PRAGMA journal_mode = WAL");
         m_db->exec("PRAGMA synchronous = NORMAL");
@@ -310,6 +312,7 @@ qint64 PersistentStoreCoordinator::newPrimaryKey(const EntityDescription *root)
 
 bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
                                            const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                                           bool allValues,
                                            const std::function<bool(const ObjectID &, qint64)> &wantValues,
                                            std::vector<Row> &rows, StoreError *error)
 {
@@ -353,6 +356,34 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
             *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
         return false;
     };
+    const int columnCount = int(root->columns().size());
+    const auto &members = root->hierarchy();
+    const auto fill = [&](sqlite3_stmt *query, Row &row) {
+        row.version = sqlite3_column_int64(query, 2);
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1)),
+                                               sqlite3_column_bytes(query, 1));
+        for (const EntityDescription *member : members) {
+            if (member->name() == name) {
+                row.entity = member;
+                break;
+            }
+        }
+        row.hasValues = true;
+        row.values.resize(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row.values[i] = readRaw(query, 3 + i);
+    };
+    if (allValues) {
+        sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
+        return all && step(all, [&](sqlite3_stmt *query) {
+            Row row;
+            row.id = {root, sqlite3_column_int64(query, 0)};
+            fill(query, row);
+            if (row.entity) // a row of an entity that this model no longer has is left out
+                rows.push_back(std::move(row));
+        });
+    }
+
     sqlite3_stmt *keys = rawStatement(QStringLiteral("SELECT t0._pk, t0._version") + rest, error);
     if (!keys)
         return false;
@@ -372,23 +403,6 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
 
     // Then the values of the rows that need them: in one pass over the same rows when most do,
     // else one lookup each.
-    const int columnCount = int(root->columns().size());
-    const auto &members = root->hierarchy();
-    const auto fill = [&](sqlite3_stmt *query, Row &row) {
-        row.version = sqlite3_column_int64(query, 2);
-        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1)),
-                                               sqlite3_column_bytes(query, 1));
-        for (const EntityDescription *member : members) {
-            if (member->name() == name) {
-                row.entity = member;
-                break;
-            }
-        }
-        row.hasValues = true;
-        row.values.resize(columnCount);
-        for (int i = 0; i < columnCount; ++i)
-            row.values[i] = readRaw(query, 3 + i);
-    };
     if (needed.size() * 2 > rows.size() - first) {
         sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
         if (!all || !step(all, [&](sqlite3_stmt *query) {
@@ -415,6 +429,17 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
                               [&](const Row &row) { return needed.contains(row.id.pk) && !row.entity; }),
                rows.end());
     return true;
+}
+
+SQLite::Statement &PersistentStoreCoordinator::cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql)
+{
+    auto found = m_keyedStatements.find(key);
+    if (found == m_keyedStatements.end())
+        found = m_keyedStatements.insert(key, std::make_shared<SQLite::Statement>(*m_db, makeSql().toStdString()));
+    SQLite::Statement &statement = **found;
+    statement.reset();
+    statement.clearBindings();
+    return statement;
 }
 
 sqlite3_stmt *PersistentStoreCoordinator::rawStatement(const QString &sql, StoreError *error)
@@ -444,6 +469,7 @@ void PersistentStoreCoordinator::finalizeStatements()
         sqlite3_finalize(statement);
     m_rawStatements.clear();
     m_statements.clear();
+    m_keyedStatements.clear();
 }
 
 std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::row(const ObjectID &id, StoreError *error)
@@ -498,36 +524,47 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
             switch (change.kind) {
             case Change::Kind::Insert: {
                 // Only the columns of this entity's line; those of sibling entities stay NULL.
-                QString names = QStringLiteral("_pk, _entity, _version");
-                QString marks = QStringLiteral("?, ?, 1");
-                QVariantList binds{QVariant::fromValue<qint64>(change.id.pk), change.entity->name()};
+                const QByteArray key = "I" + change.entity->name().toUtf8();
+                SQLite::Statement &insert = cachedStatement(key, [&] {
+                    QString names = QStringLiteral("_pk, _entity, _version");
+                    QString marks = QStringLiteral("?, ?, 1");
+                    for (const PropertyInfo *column : columns) {
+                        if (change.entity->isKindOf(column->owner)) {
+                            names += QStringLiteral(", ") + quoted(column->column);
+                            marks += QStringLiteral(", ?");
+                        }
+                    }
+                    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
+                });
+                int index = 1;
+                insert.bind(index++, static_cast<int64_t>(change.id.pk));
+                insert.bind(index++, change.entity->name().toStdString());
                 for (const PropertyInfo *column : columns) {
-                    if (!change.entity->isKindOf(column->owner))
-                        continue;
-                    names += QStringLiteral(", ") + quoted(column->column);
-                    marks += QStringLiteral(", ?");
-                    binds << change.values[column->slot];
+                    if (change.entity->isKindOf(column->owner))
+                        bindValue(insert, index++, change.values[column->slot]);
                 }
-                SQLite::Statement &insert =
-                    statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks));
-                bindAll(insert, binds);
                 insert.exec();
                 versions[c] = 1;
                 break;
             }
             case Change::Kind::Update: {
-                QString assignments = QStringLiteral("_version = _version + 1");
-                QVariantList binds;
-                for (const PropertyInfo *column : columns) {
-                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot]) {
-                        assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
-                        binds << change.values[column->slot];
+                QByteArray key = "U" + root->name().toUtf8() + ':';
+                for (const PropertyInfo *column : columns)
+                    key += change.dirty.size() > size_t(column->slot) && change.dirty[column->slot] ? '1' : '0';
+                SQLite::Statement &update = cachedStatement(key, [&] {
+                    QString assignments = QStringLiteral("_version = _version + 1");
+                    for (const PropertyInfo *column : columns) {
+                        if (key.at(key.indexOf(':') + 1 + column->slot) == '1')
+                            assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
                     }
+                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments);
+                });
+                int index = 1;
+                for (const PropertyInfo *column : columns) {
+                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot])
+                        bindValue(update, index++, change.values[column->slot]);
                 }
-                binds << QVariant::fromValue<qint64>(change.id.pk);
-                SQLite::Statement &update = statement(
-                    QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments));
-                bindAll(update, binds);
+                update.bind(index, static_cast<int64_t>(change.id.pk));
                 if (update.executeStep())
                     versions[c] = update.getColumn(0).getInt64();
                 update.reset();
@@ -535,7 +572,9 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 break;
             }
             case Change::Kind::Delete: {
-                SQLite::Statement &remove = statement(QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table));
+                SQLite::Statement &remove = cachedStatement("D" + root->name().toUtf8(), [&] {
+                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table);
+                });
                 remove.bind(1, static_cast<int64_t>(change.id.pk));
                 remove.exec();
                 break;

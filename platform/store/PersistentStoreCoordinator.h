@@ -59,9 +59,9 @@ public:
     };
     // Rows of `entity` and the entities below it, filtered and sorted by the store. `wantValues`
     // says for each row whether its column values are needed (an object already loaded at the
-    // same version need not be read again).
+    // same version need not be read again); `allValues` reads every row's values in one pass.
     bool fetchRows(const EntityDescription *entity, const Predicate &predicate,
-                   const std::vector<SortDescriptor> &sort, std::optional<int> limit,
+                   const std::vector<SortDescriptor> &sort, std::optional<int> limit, bool allValues,
                    const std::function<bool(const ObjectID &, qint64 version)> &wantValues,
                    std::vector<Row> &rows, StoreError *error);
     std::optional<Row> row(const ObjectID &id, StoreError *error);
@@ -82,6 +82,8 @@ public:
 private:
     bool migrate(StoreError *error);
     SQLite::Statement &statement(const QString &sql);
+    // A prepared statement kept under a short key; `makeSql` runs only the first time.
+    SQLite::Statement &cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql);
     sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
     void finalizeStatements();
     bool requireOpen(StoreError *error) const;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
     QHash<QString, sqlite3_stmt *> m_rawStatements;
+    QHash<QByteArray, std::shared_ptr<SQLite::Statement>> m_keyedStatements;
     QHash<const EntityDescription *, qint64> m_lastPk;
 };
 

@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -47,6 +50,16 @@ QByteArray hostOf(const std::string &hostField)
     return host;
 }
 
+// Ends the connection under the library, so that nothing it writes afterwards arrives.
+void abortConnection(const httplib::Request &request)
+{
+    if (!request.ssl)
+        return;
+    const int fd = SSL_get_fd(request.ssl);
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void sendPlain(httplib::Response &response, int status, const std::string &text)
 {
     response.status = status;
@@ -87,19 +100,17 @@ public:
         std::lock_guard lock(m_mutex);
         m_ended = true;
         m_failed = !m_head;
-        if (m_failed)
-            m_reason = QStringLiteral("the load ended without an answer");
         m_changed.notify_all();
     }
 
-    void fail(QString reason) override
+    // The reason is not kept: it names the address, which may carry what must not be logged.
+    void fail(QString) override
     {
         std::lock_guard lock(m_mutex);
         if (m_ended)
             return;
         m_ended = true;
         m_failed = true;
-        m_reason = std::move(reason);
         m_changed.notify_all();
     }
 
@@ -132,12 +143,6 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return *m_head;
-    }
-
-    QString reason()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reason;
     }
 
     QByteArray takeAll()
@@ -177,7 +182,6 @@ private:
     std::deque<QByteArray> m_chunks;
     bool m_ended = false;
     bool m_failed = false;
-    QString m_reason;
 };
 
 LoopbackBridge::LoopbackBridge(BridgeCertificates certificates, QStringList hosts,
@@ -244,8 +248,8 @@ void LoopbackBridge::stop()
 void LoopbackBridge::installHandlers()
 {
     m_server->set_pre_routing_handler([this](const httplib::Request &constRequest, httplib::Response &response) {
-        // The library would apply Range again to an answer the server already sliced, and compress
-        // on its own; the loading system does both, so neither may happen here. The request object
+        // Answers arrive from the loading system already sliced by the server and decoded; the
+        // library would apply Range to them again and compress them on its own. The request object
         // is the library's own mutable one.
         auto &request = const_cast<httplib::Request &>(constRequest);
         request.ranges.clear();
@@ -292,8 +296,12 @@ void LoopbackBridge::installHandlers()
         if (!exchange->waitForHead()) {
             if (cancel)
                 cancel();
-            sendPlain(response, 502, "The bridge could not load this address: "
-                                         + exchange->reason().toStdString() + "\n");
+            // A load that failed (no connection, time-out, a protocol's failure) must look like a
+            // network failure to the engine, not like an answer: the page then fails to load, and
+            // a script's fetch() rejects. Closing the connection without an answer does that.
+            abortConnection(request);
+            response.status = 502;
+            response.set_header("Connection", "close");
             return;
         }
 

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -30,13 +32,6 @@ QMutex &stateMutex()
 {
     static QMutex mutex;
     return mutex;
-}
-
-QString created(const std::string &insuranceNumber)
-{
-    const QString number = QString::fromStdString(insuranceNumber);
-    return QStringLiteral(R"({"forsikringsnr":"%1","skadelopenr":"4","skadenr":"%1,4","egenandel":"4000","verkstedsdekning":true})")
-        .arg(number);
 }
 
 } // namespace
@@ -108,38 +103,35 @@ SANDBOX_ROUTES(insurerApiRoutes)
                 [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
     server.Post("/ip-web/skader/erstatningskalkulator/calculation/re/" + segment + "/" + segment + "/" + segment,
                 [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
-    // Incidents: picker, process guides, creation, archive and one-click claims.
+    // Incidents: picker and process guides.
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
                    fixture(context, response, request.matches[2] == "83027466" ? "TravelIncidentPicker" : "CarIncidentPicker");
                });
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
-               [](const httplib::Request &, httplib::Response &response) {
-                   sandbox::sendJson(response, R"({"feil":"Ingen prosessguide"})", 404);
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QString::fromStdString(request.matches[4])),
+                                        "application/json; charset=utf-8");
                });
-    server.Post("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
-                [](const httplib::Request &request, httplib::Response &response) {
-                    sandbox::sendJson(response, created(request.matches[1]).toUtf8());
-                });
-    server.Post("/ip-web/skader/skademelding/arkiv/" + segment + "/" + segment,
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
-    server.Post("/ip-web/skader/one-click-claim/damaged-car", [&context](const httplib::Request &, httplib::Response &response) {
-        fixture(context, response, "OCCDamagedCar");
-    });
-    server.Post("/ip-web/skader/one-click-claim/claim-form", [&context](const httplib::Request &, httplib::Response &response) {
-        fixture(context, response, "OCCDamageReport");
-    });
-    server.Post("/ip-web/skader/one-click-claim/" + segment + "/" + segment + "/damaged-car",
-                [&context](const httplib::Request &, httplib::Response &response) { fixture(context, response, "OCCDamagedCar"); });
-    server.Post("/ip-web/skader/one-click-claim/" + segment + "/" + segment + "/claim-form",
-                [&context](const httplib::Request &, httplib::Response &response) { fixture(context, response, "OCCDamageReport"); });
-    server.Post("/ip-web/skader/" + segment + "/" + segment + "/" + segment,
-                [](const httplib::Request &request, httplib::Response &response) {
-                    sandbox::sendJson(response, created(request.matches[1]).toUtf8());
-                });
+    // Creation, archive and one-click photo uploads: IncidentRoutes.cpp.
     server.Get("/ip-web/skader/" + segment + "/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
         fixture(context, response, "ClaimPayout");
     });
+
+    // The roadside partner's case API (production and staging bases of a development build).
+    for (const std::string base : {"/partner/", "/partner-staging/"}) {
+        server.Post(base + "ws/rest/Case/create", [](const httplib::Request &request, httplib::Response &response) {
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+            const QJsonObject caseRequest = body.value("createCaseRequest").toObject();
+            if (!caseRequest.contains("CaseObject")) {
+                sandbox::sendJson(response,
+                                  R"({"createCaseResponse":{"Success":"false","Code":"E12","Text":"Kjøretøy mangler i saken"}})");
+                return;
+            }
+            sandbox::sendJson(response,
+                              R"({"createCaseResponse":{"Success":"true","Code":"OK","CaseNumber":"NO-2026-448120","CaseID":"88412"}})");
+        });
+    }
 
     // For the request-layer tests.
     // The next CSRF answer (the request body, XML).

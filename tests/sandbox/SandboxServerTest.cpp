@@ -45,3 +45,16 @@ TEST(SandboxServer, CertificateNotSignedBySandboxCaIsRejected)
     const auto result = httpsFetch(rogue.baseUrl() + QStringLiteral("/index.html"), SandboxProcess::caFile());
     EXPECT_EQ(result.curlCode, CURLE_PEER_FAILED_VERIFICATION) << result.error;
 }
+
+TEST(SandboxServer, RawBodyOfMultipartRequestIsKeptByteForByte)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    const QByteArray body("--grense\r\nContent-Disposition: form-data; name=\"bilde\"; filename=\"skade.jpg\"\r\n"
+                          "Content-Type: image/jpeg\r\n\r\n\xff\xd8\x00\x01\xff\r\n--grense--\r\n");
+    const auto echo = httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/echo-raw"), SandboxProcess::caFile(),
+                                 "POST", body, "multipart/form-data; boundary=grense");
+    ASSERT_EQ(echo.curlCode, CURLE_OK) << echo.error;
+    EXPECT_EQ(echo.status, 200);
+    EXPECT_EQ(echo.body, body);
+}

@@ -12,7 +12,8 @@ size_t appendBody(char *data, size_t size, size_t count, void *target)
 }
 } // namespace
 
-FetchResult httpsFetch(const QString &url, const QString &caFile, const char *method, const QByteArray &body)
+FetchResult httpsFetch(const QString &url, const QString &caFile, const char *method, const QByteArray &body,
+                       const QByteArray &contentType)
 {
     FetchResult result;
     CURL *curl = curl_easy_init();
@@ -26,6 +27,10 @@ FetchResult httpsFetch(const QString &url, const QString &caFile, const char *me
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     }
+    curl_slist *headers = nullptr;
+    if (!contentType.isEmpty())
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType).constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -34,6 +39,7 @@ FetchResult httpsFetch(const QString &url, const QString &caFile, const char *me
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     result.error = error;
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return result;
 }
 

@@ -16,6 +16,6 @@ struct FetchResult {
 };
 
 FetchResult httpsFetch(const QString &url, const QString &caFile, const char *method = "GET",
-                       const QByteArray &body = {});
+                       const QByteArray &body = {}, const QByteArray &contentType = {});
 
 } // namespace testsupport

@@ -62,6 +62,8 @@ TEST(Utilities, TypingDurationPlaceholdersAndDecimals)
     EXPECT_EQ(replacingPlaceholders("{x}-{x}-{x} {y}", {{"{x}", "1"}}), "1-1-1 {y}");
     EXPECT_EQ(replacingPlaceholders("{a}", {{"{a}", "{b}"}, {"{b}", "B"}}), "B");
 
+    EXPECT_FALSE(imageInFrameworkWithNamed("finnes-ikke"));
+
     const auto formatter = NumberFormatter::decimalFormatter();
     EXPECT_EQ(formatter.string(0.46), "0,5");
     EXPECT_EQ(formatter.string(12.0), "12");

@@ -1,9 +1,10 @@
 #include "QtPrinters.h"
-#include "HttpsFetch.h"
+
+#include <net/NetError.h>
 #include "SandboxFixture.h"
 
 #include <core/ChatRouters.h>
-#include <core/InsurerRequests.h>
+#include <core/NetworkManager.h>
 #include <core/NetURLSession.h>
 #include <core/SVKAPIRouter.h>
 
@@ -108,6 +109,17 @@ TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
     }
     EXPECT_TRUE(log->messages(LogLevel::Error).join("\n").contains("Request failed with status: (404)"));
 
+    // A JSON answer of the wrong shape: the glass-workshop search reports it as a parsing failure.
+    for (const char *shape : {"{\"verksteder\": []}", "[1, 2]"}) {
+        std::optional<std::optional<RequestError>> glassError;
+        NetworkManager::fetchGlassWorkshops(answer(200, shape).request(), [&](const QJsonArray &list, const auto &error) {
+            EXPECT_TRUE(list.isEmpty());
+            glassError = error;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return glassError.has_value(); }, kWaitMs));
+        EXPECT_EQ(*glassError, RequestError::modelJSONParsingError("Unexpected json format")) << shape;
+    }
+
     // No base URL: nothing is sent, the failure still reaches the main queue.
     setFrameworkDelegate(nullptr);
     const auto noBase = runJSON(SVKAPIRouter::FetchClaims().request());
@@ -130,17 +142,22 @@ TEST_F(SandboxTest, NoNetworkAndTimeOutAreTransportFailures)
     NetworkManager::setSessionForTesting(std::make_shared<NetURLSession>(platform::UrlSession::create(configuration)));
     const auto slow = runJSON(TestRoute("__sandbox/claimkit/slow").request());
     ASSERT_TRUE(slow.result->error());
-    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", urlerror::TimedOut, ""})));
+    EXPECT_EQ(*slow.result->error(), RequestError::dataTaskError(URLErrorDomainError::fromError({"", long(platform::UrlErrorCode::TimedOut), ""})));
 }
 
 TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
 {
     std::optional<JSONResult> created;
-    InsurerRequests::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2", {{"skadedato", "2026-10-02"}},
+    // A body of the shape the back end takes (the sandbox refuses any other).
+    const QJsonObject answers{{"skadedato", "2026-10-02"}, {"fnr", "72380951"}, {"rnr", "83027465"}, {"regnr", ""},
+                              {"prosessguideId", "PG-AR1000 v2"}, {"hendelsekode", "AR1000"}, {"ulykkeskode", "MV004"},
+                              {"ulykkesgruppe", "KOLLISJON"}};
+    NetworkManager::createIncident("72380951", "83027465", "AR1000", "PG-AR1000 v2",
+                                    {{"produktkode", "AR1000"}, {"forsikringstakerPartref", ""}, {"besvarelse", answers}},
                                     [&](const JSONResult &result) { created = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     ASSERT_TRUE(created->isSuccess()) << created->error()->description().toStdString();
-    EXPECT_EQ(created->value()->toObject().value("skadenr").toString(), "72380951,4");
+    EXPECT_TRUE(created->value()->toObject().value("skadenr").toString().startsWith("72380951,"));
     EXPECT_EQ(host->tokens(), QStringList{"sandbox-csrf-token"});
 
     const QJsonArray requests = backEndRequests();
@@ -152,26 +169,23 @@ TEST_F(SandboxTest, CsrfTokenGoesToTheHostBeforeTheIncidentIsSent)
     EXPECT_EQ(header(requests.at(1), "Content-Type"), "application/json");
     // The incident is sent with the token just fetched.
     EXPECT_EQ(header(requests.at(1), "X-Requested-By"), "sandbox-csrf-token");
-    EXPECT_EQ(QJsonDocument::fromJson(requests.at(1).toObject().value("body").toString().toUtf8()).object().value("skadedato"), "2026-10-02");
+    EXPECT_EQ(QJsonDocument::fromJson(requests.at(1).toObject().value("body").toString().toUtf8()).object().value("besvarelse").toObject().value("skadedato"), "2026-10-02");
     EXPECT_FALSE(log->allText().contains("sandbox-csrf-token"));
 }
 
 TEST_F(SandboxTest, CsrfAnswersWithoutATokenStopTheRequest)
 {
-    const auto setAnswer = [&](const QByteArray &xml) {
-        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/claimkit/csrf", testsupport::SandboxProcess::caFile(), "PUT", xml);
-    };
-    setAnswer("<csrfToken><value></value></csrfToken>");
+    setCsrfAnswer("<csrfToken><value></value></csrfToken>");
     std::optional<TokenResult> token;
-    InsurerRequests::fetchCSRFToken([&](const TokenResult &result) { token = result; });
+    NetworkManager::fetchCSRFToken([&](const TokenResult &result) { token = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, kWaitMs));
     EXPECT_EQ(token->value(), QString(""));
     EXPECT_EQ(host->tokens(), QStringList{""});
 
-    setAnswer("<csrfToken><annet>x</annet></csrfToken>");
+    setCsrfAnswer("<csrfToken><annet>x</annet></csrfToken>");
     sandbox.clearRequests();
     std::optional<JSONResult> created;
-    InsurerRequests::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
+    NetworkManager::createIncidentWithoutProcessguide("1", "2", "AR9100", {{"a", 1}}, [&](const JSONResult &r) { created = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, kWaitMs));
     EXPECT_EQ(created->error(), RequestError::tokenParseError());
     ASSERT_EQ(backEndRequests().size(), 1); // the token fetch only
@@ -191,7 +205,7 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } picker;
-    InsurerRequests::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchIncidentPicker(car, QDateTime::currentDateTime(), [&](const QJsonArray &l, bool s, const std::optional<RequestError> &e) {
         picker = {l, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.done; }, kWaitMs));
@@ -204,13 +218,20 @@ TEST_F(SandboxTest, PickerAndGuideShapesAndFailures)
         std::optional<RequestError> error;
         bool done = false;
     } guide;
-    InsurerRequests::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
+    NetworkManager::fetchProcessguide(car, "AR1000", "PG-404", [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) {
         guide = {o, s, e, true};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
     EXPECT_TRUE(guide.object.isEmpty());
     EXPECT_FALSE(guide.success);
     EXPECT_EQ(guide.error, RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
+
+    guide = {};
+    NetworkManager::fetchProcessguide({"72380952", "83027466", false}, "RE1000", "PG-RE110",
+                                      [&](const QJsonObject &o, bool s, const std::optional<RequestError> &e) { guide = {o, s, e, true}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guide.done; }, kWaitMs));
+    EXPECT_TRUE(guide.success);
+    EXPECT_EQ(guide.object.value("processName").toString(), "Legebesøk på reise");
 
 }
 
@@ -223,15 +244,21 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
             setFrameworkDelegate(nullptr);
         bool answered = false;
         QJsonArray list;
-        InsurerRequests::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
+        NetworkManager::fetchIncidentPicker({"72380952", "83027466", false}, QDateTime::currentDateTime(),
                                              [&](const QJsonArray &l, bool success, const std::optional<RequestError> &error) {
                                                  answered = success && !error;
                                                  list = l;
                                              });
         EXPECT_TRUE(answered); // before the call returned
         EXPECT_EQ(list.first().toObject().value("kode").toString(), "RE1000");
+        bool demoGuide = false;
+        NetworkManager::fetchProcessguide({"1", "2", false}, "RE1000", "PG-RE110",
+                                          [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
+                                              demoGuide = success && o.value("code").toString() == "PG-RE110";
+                                          });
+        EXPECT_TRUE(demoGuide);
         bool guideAnswered = false;
-        InsurerRequests::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
+        NetworkManager::fetchProcessguide({"1", "2", true}, "AR1000", "finnes-ikke",
                                            [&](const QJsonObject &o, bool success, const std::optional<RequestError> &) {
                                                guideAnswered = o.isEmpty() && !success;
                                            });

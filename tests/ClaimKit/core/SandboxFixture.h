@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpsFetch.h"
 #include "RecordingLogOutput.h"
 #include "SandboxProcess.h"
 #include "TestHost.h"
@@ -30,6 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_sandbox && s_sandbox->isRunning());
+        setCsrfAnswer("<csrfToken><value>sandbox-csrf-token</value></csrfToken>");
         sandbox.clearRequests();
         auto &overrides = platform::DevelopmentOverrides::shared();
         overrides.extraCaFile = testsupport::SandboxProcess::caFile();
@@ -42,6 +44,12 @@ protected:
         ck::setFrameworkDelegate(nullptr);
         ck::NetworkManager::setSessionForTesting(nullptr);
         ck::Logger::removeAllOutputsForTesting();
+    }
+
+    // What the sandbox answers to the next CSRF-token requests.
+    void setCsrfAnswer(const QByteArray &xml) const
+    {
+        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/claimkit/csrf", testsupport::SandboxProcess::caFile(), "PUT", xml);
     }
 
     // The requests the sandbox saw for the back end (its own test helpers left out).

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <curl/curl.h>
@@ -49,6 +50,8 @@ public:
         long newConnections = 0;
         QByteArray headers;
         QByteArray body;
+        // Milliseconds from the start of the request to each piece of the body.
+        QList<qint64> bodyTimes;
     };
 
     Answer fetch(const QString &url, const char *method = "GET", const QList<QByteArray> &headers = {})
@@ -67,8 +70,18 @@ public:
         curl_easy_setopt(curl, CURLOPT_NOBODY, long(qstrcmp(method, "HEAD") == 0));
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, qstrcmp(method, "HEAD") == 0 ? nullptr : method);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &append);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+        struct Sink {
+            Answer *answer;
+            QElapsedTimer clock;
+        } sink{&answer, {}};
+        sink.clock.start();
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char *data, size_t size, size_t count, void *target) {
+            auto *sink = static_cast<Sink *>(target);
+            sink->answer->body.append(data, qsizetype(size * count));
+            sink->answer->bodyTimes.append(sink->clock.elapsed());
+            return size * count;
+        });
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &append);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.headers);
         answer.code = curl_easy_perform(curl);
@@ -151,3 +164,14 @@ TEST(LoopbackBridge, KeepsTheConnectionCleanAcrossBodilessAndPartialAnswers)
     EXPECT_EQ(whole.newConnections, 0);
 }
 
+
+TEST(LoopbackBridge, StreamsAnAnswerAsItArrives)
+{
+    InProcessClient client;
+    const auto answer = client.fetch(bridgeUrl(QStringLiteral("www.solvarkin.test"), QStringLiteral("/test-cards/slow-stream")));
+    ASSERT_EQ(answer.code, CURLE_OK) << curl_easy_strerror(answer.code);
+    EXPECT_EQ(answer.body, "first\nsecond\n");
+    ASSERT_GE(answer.bodyTimes.size(), 2);
+    // The first part is passed on long before the server sends the second.
+    EXPECT_GT(answer.bodyTimes.last() - answer.bodyTimes.first(), 1000) << answer.bodyTimes.first();
+}

@@ -169,6 +169,22 @@ public:
     static inline std::map<QString, int> starts;
 };
 
+// Fails every load under /offline/ as the loading system does without a connection.
+class OfflineProtocol : public UrlProtocol {
+public:
+    using UrlProtocol::UrlProtocol;
+    static bool canInitWithRequest(const UrlRequest &request)
+    {
+        return request.url.path().startsWith(QLatin1String("/offline/"));
+    }
+    void startLoading() override
+    {
+        client()->urlProtocolDidFailWithError(
+            platform::NetError(platform::UrlErrorCode::NotConnectedToInternet, request().url));
+    }
+    void stopLoading() override {}
+};
+
 } // namespace
 
 TEST_F(WebBridge, CardPageLoadsAtTheWebHostsAddressWithEverySubResourceAndKeepsItsLocalStorage)
@@ -326,6 +342,18 @@ TEST_F(WebBridge, RedirectsStatusesAndBodiesReachTheEngineUnchanged)
             EXPECT_EQ(quint8(received.at(testCase.size - 1)), quint8(((testCase.size - 1) * 7) % 256));
         }
     }
+}
+
+TEST_F(WebBridge, AFailedLoadIsAFailureForThePageAndItsScripts)
+{
+    UrlProtocol::registerClass<OfflineProtocol>();
+    ASSERT_EQ(load(webUrl(QStringLiteral("/test-cards/second.html"))), 200);
+    EXPECT_EQ(jsAsync(QStringLiteral("try { await fetch('/offline/data.json'); return 'answered'; }"
+                                     " catch (error) { return error.name; }")).toString(),
+              QStringLiteral("TypeError"));
+    EXPECT_EQ(load(webUrl(QStringLiteral("/offline/card.html"))), 0);
+    UrlProtocol::unregisterClass<OfflineProtocol>();
+    EXPECT_EQ(recorder.failures.size(), 1);
 }
 
 TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)

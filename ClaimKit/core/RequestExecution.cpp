@@ -1,4 +1,4 @@
-#include "core/NetworkManager.h"
+#include "core/RequestExecution.h"
 
 #include "core/ClaimKitFrameworkDelegate.h"
 #include "core/JSONSerializer.h"
@@ -90,7 +90,7 @@ void RequestOperation::main()
         completionBlock();
 }
 
-std::shared_ptr<RequestOperation> NetworkManager::execute(NetworkRequest request, DataCompletion completion)
+std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest request, DataCompletion completion)
 {
     Manager &manager = Manager::shared();
     request.underlyingSession = manager.session();
@@ -112,7 +112,7 @@ std::shared_ptr<RequestOperation> NetworkManager::execute(NetworkRequest request
     return operation;
 }
 
-std::shared_ptr<RequestOperation> NetworkManager::executeJSON(NetworkRequest request, JSONCompletion completion)
+std::shared_ptr<RequestOperation> RequestExecution::executeJSON(NetworkRequest request, JSONCompletion completion)
 {
     return execute(std::move(request), [completion](const DataResult &outcome) {
         const JSONResult json = outcome.flatMap([](const QByteArray &data) { return JSONSerializer().decode(data); });
@@ -121,7 +121,7 @@ std::shared_ptr<RequestOperation> NetworkManager::executeJSON(NetworkRequest req
     });
 }
 
-void NetworkManager::setSessionForTesting(std::shared_ptr<URLSession> session)
+void RequestExecution::setSessionForTesting(std::shared_ptr<URLSession> session)
 {
     Manager::shared().setTestSession(std::move(session));
 }

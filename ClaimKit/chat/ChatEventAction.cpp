@@ -1,0 +1,135 @@
+#include "chat/ChatEventAction.h"
+
+#include "chat/EmbedableContentProvider.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace ck {
+
+QString ChatEventActionType::answerText(const QVariant &) const
+{
+    return title;
+}
+
+bool ChatEventActionType::isIncluded(const EmbedableContentProvider &provider) const
+{
+    return provider.includesAction(*this);
+}
+
+QString ChatEventActionType::printedForm() const
+{
+    return QStringLiteral("ChatEventAction(id: \"%1\", title: \"%2\", trailingEventId: %3, leadsToModalEvent: %4)")
+        .arg(id, title, trailingEventId.value_or(QStringLiteral("nil")),
+             leadsToModalEvent ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool ChatEventActionType::readCommonKeys(const QJsonObject &json)
+{
+    const QJsonValue idValue = json.value(QLatin1String("id"));
+    const QJsonValue titleValue = json.value(QLatin1String("title"));
+    if (!idValue.isString() || !titleValue.isString())
+        return false;
+    id = idValue.toString();
+    title = titleValue.toString();
+    const QJsonValue trailing = json.value(QLatin1String("trailingEventId"));
+    if (trailing.isString())
+        trailingEventId = trailing.toString();
+    const QJsonValue modal = json.value(QLatin1String("leadsToModalEvent"));
+    leadsToModalEvent = modal.isBool() && modal.toBool();
+    return true;
+}
+
+std::shared_ptr<ChatEventAction> ChatEventAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<ChatEventAction>();
+    return action->readCommonKeys(json) ? action : nullptr;
+}
+
+void ChatEventActionType::assignCommonFields(QString actionId, QString actionTitle, std::optional<QString> trailing,
+                                             bool modal, ActionCommandProviderPtr command, std::any handOff, bool isVisible)
+{
+    id = std::move(actionId);
+    title = std::move(actionTitle);
+    trailingEventId = std::move(trailing);
+    leadsToModalEvent = modal;
+    actionCommandProvider = std::move(command);
+    commandHandOffAttributes = std::move(handOff);
+    visible = isVisible;
+}
+
+ButtonInputAction::ButtonInputAction(QString actionId, QString actionTitle, std::optional<QString> trailing,
+                                     bool modal, ActionCommandProviderPtr command, std::any handOff, bool isVisible,
+                                     QVariant buttonValue)
+    : m_value(std::move(buttonValue))
+{
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
+}
+
+std::shared_ptr<ButtonInputAction> ButtonInputAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<ButtonInputAction>();
+    if (!action->readCommonKeys(json))
+        return nullptr;
+    const QJsonValue value = json.value(QLatin1String("value"));
+    if (value.isString())
+        action->m_value = value.toString();
+    return action;
+}
+
+QString ListInputActionType::answerText(const QVariant &value) const
+{
+    if (value.typeId() != QMetaType::QStringList)
+        return QString();
+    const QStringList chosen = value.toStringList();
+    QStringList labels;
+    for (const ListInputValue &entry : values()) {
+        if (chosen.contains(entry.value))
+            labels.append(entry.label);
+    }
+    return labels.join(QLatin1Char('\n'));
+}
+
+std::shared_ptr<ListInputAction> ListInputAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<ListInputAction>();
+    if (!action->readCommonKeys(json))
+        return nullptr;
+    const QJsonValue values = json.value(QLatin1String("values"));
+    if (values.isArray()) {
+        for (const QJsonValue &element : values.toArray()) {
+            const QJsonObject entry = element.toObject();
+            const QJsonValue label = entry.value(QLatin1String("label"));
+            const QJsonValue value = entry.value(QLatin1String("value"));
+            if (label.isString() && value.isString())
+                action->m_values.push_back({label.toString(), value.toString()});
+        }
+    }
+    return action;
+}
+
+QString TextInputActionType::answerText(const QVariant &value) const
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+std::shared_ptr<TextInputAction> TextInputAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<TextInputAction>();
+    return action->readCommonKeys(json) ? action : nullptr;
+}
+
+std::shared_ptr<GridInputAction> GridInputAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<GridInputAction>();
+    return action->readCommonKeys(json) ? action : nullptr;
+}
+
+std::shared_ptr<MultiImageInputAction> MultiImageInputAction::fromJson(const QJsonObject &json)
+{
+    auto action = std::make_shared<MultiImageInputAction>();
+    return action->readCommonKeys(json) ? action : nullptr;
+}
+
+} // namespace ck

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace ck {
+
+// The back end's answer to a created incident.
+struct CreatedIncidentResponse {
+    QString insuranceNumber;
+    QString claimRunningNumber;
+    std::optional<QString> deductibleCost;
+    QString claimNumber;
+
+    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing or not a text.
+    static std::optional<CreatedIncidentResponse> fromJson(const QJsonObject &json);
+    QString description() const;
+};
+
+} // namespace ck

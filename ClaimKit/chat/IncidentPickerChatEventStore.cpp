@@ -1,0 +1,167 @@
+#include "chat/IncidentPickerChatEventStore.h"
+
+#include "chat/CustomerServiceCall.h"
+#include "chat/IncidentPickerChatEventAction.h"
+#include "chat/IncidentReporter.h"
+#include "chat/RiscReading.h"
+
+#include "core/NetworkManager.h"
+#include "core/Logger.h"
+
+#include <algorithm>
+
+namespace ck {
+
+namespace {
+const QString firstQuestion = QStringLiteral("q1");
+const QString subLevelQuestion = QStringLiteral("q2");
+} // namespace
+
+void IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider::execute(
+    const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion)
+{
+    IncidentReporter::currentReporter().registerIncidentPickerChoice(IncidentPickerChoice::topLevel(action.id));
+    completion(true, std::nullopt);
+}
+
+void IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider::execute(
+    const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion)
+{
+    const auto *picker = dynamic_cast<const IncidentPickerChatEventAction *>(&action);
+    if (!picker || !picker->proccessGuideId || !picker->accidentGroup) {
+        completion(false, std::nullopt);
+        return;
+    }
+    IncidentReporter::currentReporter().registerIncidentPickerChoice(
+        IncidentPickerChoice::subLevel(picker->id, *picker->proccessGuideId, *picker->accidentGroup));
+    completion(true, std::nullopt);
+}
+
+void IncidentPickerActionCommandProviderStore::CallSolvarkinCommand::execute(const ChatEventActionType &, const QVariant &,
+                                                                             const ChatEventPtr &, Completion)
+{
+    openCustomerServiceCall();
+}
+
+ActionCommandProviderPtr IncidentPickerActionCommandProviderStore::actionCommandProvider(const QString &actionId) const
+{
+    if (actionId == QStringLiteral("q1-a1-fq1-a1"))
+        return std::make_shared<CallSolvarkinCommand>();
+    if (actionId == QStringLiteral("q1-a1-fq1-a2"))
+        return std::make_shared<LeaveChatCommand>();
+    return nullptr;
+}
+
+IncidentPickerChatEventStore::IncidentPickerChatEventStore()
+{
+    loadScript(QStringLiteral("InicidentPickerChatData"));
+    actionCommandProviderStore = std::make_shared<IncidentPickerActionCommandProviderStore>();
+}
+
+void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
+{
+    const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    if (!risc) {
+        completion(false, ChatEventStoreError::initializationFailed(
+                              *this, QStringLiteral("No IncidentReporter.currentReporter.preparedRisc to work with")));
+        return;
+    }
+    auto self = std::static_pointer_cast<IncidentPickerChatEventStore>(shared_from_this());
+    NetworkManager::fetchIncidentPicker(
+        riscreading::identity(*risc), IncidentReporter::currentReporter().incidentDate(),
+        [self, completion](const QJsonArray &body, bool success, const std::optional<RequestError> &error) {
+            if (!success) {
+                OptionalError underlying;
+                if (error)
+                    underlying = *error;
+                completion(false, ChatEventStoreError::initializationFailed(
+                                      *self, QStringLiteral("Failed to fetch incidentpicker."), underlying));
+                return;
+            }
+            self->m_incidentPicker = IncidentPicker::fromJson(body);
+            std::vector<ChatEventActionPtr> made;
+            for (const IPTopLevelIncident &entry : self->m_incidentPicker->availableTopLevelIncidents()) {
+                made.push_back(std::make_shared<IncidentPickerChatEventAction>(
+                    entry.code, entry.text, subLevelQuestion, false,
+                    std::make_shared<IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider>(), std::any(), true, std::nullopt,
+                    std::nullopt, entry.code));
+            }
+            auto question = std::find_if(self->events.begin(), self->events.end(),
+                                         [](const ChatEventPtr &e) { return e->id == firstQuestion; });
+            if (question != self->events.end()) {
+                if ((*question)->actionIds) {
+                    for (const auto &action : made)
+                        (*question)->actionIds->append(action->id);
+                }
+                self->actions.insert(self->actions.end(), made.begin(), made.end());
+            }
+            completion(true, std::nullopt);
+        });
+}
+
+void IncidentPickerChatEventStore::actionsFor(const ChatEventPtr &event, ActionsCompletion completion)
+{
+    if (event->id == subLevelQuestion) {
+        completion(insertSubLevelIncidentPickerChatEventActions());
+        return;
+    }
+    std::vector<ChatEventActionPtr> offered;
+    for (const auto &action : availableActions(*event))
+        offered.push_back(attachingCommandProvider(action));
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const ChatEventActionPtr &a, const ChatEventActionPtr &b) { return a->id < b->id; });
+    completion(std::move(offered));
+}
+
+std::vector<ChatEventActionPtr> IncidentPickerChatEventStore::insertSubLevelIncidentPickerChatEventActions()
+{
+    const char *function = "insertSubLevelIncidentPickerChatEventActions(from:completion:)";
+    if (!m_incidentPicker) {
+        Logger::error(QStringLiteral("No IncidentPicker assigned"), __FILE__, QString::fromLatin1(function), __LINE__);
+        return {};
+    }
+    const auto &choices = IncidentReporter::currentReporter().incidentPickerChoices();
+    if (choices.empty()) {
+        Logger::error(QStringLiteral("No first level incidentpicker choice registered"), __FILE__, QString::fromLatin1(function), __LINE__);
+        return {};
+    }
+    const auto *top = choices.front().asTopLevel();
+    if (!top) {
+        Logger::error(QStringLiteral("Unexpected incidentpicker choice found"), __FILE__, QString::fromLatin1(function), __LINE__);
+        return {};
+    }
+    const auto available = m_incidentPicker->availableTopLevelIncidents();
+    auto entry = std::find_if(available.begin(), available.end(),
+                              [&](const IPTopLevelIncident &incident) { return incident.code == top->code; });
+    if (entry == available.end()) {
+        Logger::error(QStringLiteral("No toplevel incident with code: ") + top->code, __FILE__, QString::fromLatin1(function), __LINE__);
+        return {};
+    }
+    std::vector<ChatEventActionPtr> made;
+    QStringList ids;
+    for (const IPSubLevelIncident &sub : entry->availableSubLevelIncidents()) {
+        made.push_back(std::make_shared<IncidentPickerChatEventAction>(
+            sub.code, sub.text, std::nullopt, false,
+            std::make_shared<IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider>(), std::any(), true,
+            sub.prosessguideId, sub.accidentGroup, sub.code));
+        ids << sub.code;
+    }
+    auto question = std::find_if(events.begin(), events.end(), [](const ChatEventPtr &e) { return e->id == subLevelQuestion; });
+    if (question == events.end())
+        return {};
+    (*question)->actionIds = ids;
+    actions.insert(actions.end(), made.begin(), made.end());
+    return made;
+}
+
+void IncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion)
+{
+    if (auto error = IncidentReporter::currentReporter().generateReportFromIncidentPickerChoices()) {
+        completion(false, ChatEventStoreError::storeCompletionFailed(
+                              *this, QStringLiteral("Unable to generate report from IncidentPicker choices"), *error));
+        return;
+    }
+    completion(true, std::nullopt);
+}
+
+} // namespace ck

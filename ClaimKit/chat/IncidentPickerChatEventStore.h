@@ -1,0 +1,54 @@
+#pragma once
+
+#include "chat/ChatEventStore.h"
+#include "chat/IncidentPickerModel.h"
+#include "chat/LeaveChatCommand.h"
+
+#include <optional>
+
+namespace ck {
+
+// The commands of the incident-picker step.
+class IncidentPickerActionCommandProviderStore final : public ActionCommandProviderStore {
+public:
+    // Records the top-level choice (the action's id).
+    class TopLevelActionCommandProvider final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
+    };
+    // Records the sub-level choice; fails without recording for any other kind of action or one
+    // without process-guide id or accident group.
+    class SubLevelActionCommandProvider final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
+    };
+    // Dials customer service; never completes.
+    class CallSolvarkinCommand final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
+    };
+    using LeaveChatCommand = ck::LeaveChatCommand;
+
+    ActionCommandProviderPtr actionCommandProvider(const QString &actionId) const override;
+};
+
+// The segment in which the customer says what happened, with answer buttons from the back end's
+// incident picker for the prepared risk and incident date.
+class IncidentPickerChatEventStore : public DefaultChatEventStoreType {
+public:
+    IncidentPickerChatEventStore();
+
+    const std::optional<IncidentPicker> &incidentPicker() const { return m_incidentPicker; }
+
+    void initialize(StoreCompletion completion) override;
+    void actionsFor(const ChatEventPtr &event, ActionsCompletion completion) override;
+    // Has the reporter build the report from the registered choices.
+    void onStoreCompleted(StoreCompletion completion) override;
+
+private:
+    std::vector<ChatEventActionPtr> insertSubLevelIncidentPickerChatEventActions();
+
+    std::optional<IncidentPicker> m_incidentPicker;
+};
+
+} // namespace ck

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "chat/IncidentReportType.h"
+#include "model/RawValueEnum.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ck {
+
+// The report kinds, and the report object of each.
+enum class IncidentReport { AR1000, AR2000, AR9000, AR9100, GenericTI, GenericCI };
+
+template <>
+struct RawValues<IncidentReport> {
+    using R = IncidentReport;
+    static constexpr std::array<std::pair<R, const char *>, 6> table{{
+        {R::AR1000, "AR1000"}, {R::AR2000, "AR2000"}, {R::AR9000, "AR9000"},
+        {R::AR9100, "AR9100"}, {R::GenericTI, "GenericTI"}, {R::GenericCI, "GenericCI"},
+    }};
+};
+
+// The kind for a top-level picker code: an exact match, else the generic kind of the prepared
+// risk's category. Without a prepared risk the process ends.
+IncidentReport incidentReportForPickerCode(const QString &code);
+// A new, empty report of the kind.
+IncidentReportPtr createReport(IncidentReport kind);
+
+} // namespace ck

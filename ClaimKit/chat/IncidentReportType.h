@@ -1,0 +1,77 @@
+#pragma once
+
+#include "chat/AnyError.h"
+#include "chat/CreateIncidentRequestPayload.h"
+#include "chat/IncidentPickerChoice.h"
+#include "chat/ProccessguideChoice.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ck {
+
+class Risc;
+
+struct SubLevelIncidentPickerData {
+    QString code;
+    QString processGuideId;
+    QString accidentGroup;
+};
+
+// A claim report: the answers of one claim dialogue. Reports are shared objects; the reporter and
+// the flows hold and change the same instance.
+class IncidentReportType : public std::enable_shared_from_this<IncidentReportType> {
+public:
+    using SubmissionCompletion = std::function<void(bool success, OptionalError error)>;
+
+    virtual ~IncidentReportType() = default;
+
+    std::shared_ptr<Risc> risc;
+    const QString &productCode() const { return m_productCode; }
+    std::optional<QDateTime> incidentDate;
+    std::optional<CreatedIncidentResponse> createdIncidentResponse;
+    std::vector<ProccessguideChoice> processGuideChoices;
+    std::vector<IncidentPickerChoice> incidentPickerChoices;
+
+    // The request body, made by each kind with its own additions.
+    virtual std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() = 0;
+    // The kind's name for log lines.
+    virtual QString typeName() const = 0;
+    QString description() const;
+
+    // Shared operations of every report.
+    void appendIncidentPickerChoice(const IncidentPickerChoice &choice);
+    std::optional<QString> topLevelIncidentPickerCode() const;
+    std::optional<SubLevelIncidentPickerData> subLevelIncidentPickerData() const;
+    void storeProccessguideAnswer(const ProccessguideChoice &choice);
+    std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload(const QJsonObject &additionalPayloadParameters);
+    // Creates the incident at the back end (or from demo data) and stores the answer.
+    void createIncident(SubmissionCompletion completion);
+
+protected:
+    explicit IncidentReportType(QString productCode) : m_productCode(std::move(productCode)) {}
+
+private:
+    QString m_productCode;
+};
+
+using IncidentReportPtr = std::shared_ptr<IncidentReportType>;
+
+// A report with only the common fields.
+class GenericReport final : public IncidentReportType {
+public:
+    explicit GenericReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
+    std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() override
+    {
+        return IncidentReportType::createIncidentRequestPayload(QJsonObject());
+    }
+    QString typeName() const override { return QStringLiteral("GenericReport"); }
+};
+
+} // namespace ck

@@ -1,0 +1,25 @@
+#include "chat/ReportKinds.h"
+
+#include "chat/RiscReading.h"
+
+namespace ck {
+
+QString CarDamageArea::description() const
+{
+    return QStringLiteral("CarDamageArea(id: %1, area: (%2, %3, %4, %5))")
+        .arg(id)
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height());
+}
+
+std::optional<CreateIncidentRequestPayload> CIIncidentReportType::createIncidentRequestPayload()
+{
+    if (!risc || !riscreading::isCarRisc(*risc))
+        return std::nullopt;
+    return IncidentReportType::createIncidentRequestPayload(
+        QJsonObject{{QStringLiteral("regnr"), riscreading::registrationNumber(*risc)}});
+}
+
+} // namespace ck

@@ -1,0 +1,89 @@
+#include "chat/SummaryChatEventStore.h"
+
+#include "chat/IncidentReporter.h"
+#include "chat/MainThread.h"
+#include "chat/RiscReading.h"
+
+namespace ck {
+
+namespace {
+
+class DataSource final : public NextStepWorkshopFareStatusCardViewDataSource {
+public:
+    DataSource(QString registration, QString product, QString claim, CIPSVWorkshop shop, bool rental)
+        : m_registration(std::move(registration)), m_product(std::move(product)), m_claim(std::move(claim)),
+          m_workshop(std::move(shop)), m_rental(rental)
+    {
+    }
+    QString registrationNumber() const override { return m_registration; }
+    QString productName() const override { return m_product; }
+    QString claimNumber() const override { return m_claim; }
+    CIPSVWorkshop workshop() const override { return m_workshop; }
+    bool hasOrderedRental() const override { return m_rental; }
+
+private:
+    QString m_registration;
+    QString m_product;
+    QString m_claim;
+    CIPSVWorkshop m_workshop;
+    bool m_rental;
+};
+
+EmbedableContentProviderError failure(const char *reason)
+{
+    return EmbedableContentProviderError::failedToProvideContent(QString::fromUtf8(reason));
+}
+
+} // namespace
+
+void SummaryContentProviderStore::IncidentReportedStatusCardProvider::prepareContent(ContentCompletion completion)
+{
+    // Content is prepared off the main thread; the report is read on it.
+    onMainThread([completion] {
+        const auto report = IncidentReporter::currentReporter().currentReport();
+        const auto *orderable = dynamic_cast<const CIPSVWorkshopOrderable *>(report.get());
+        if (!report || !dynamic_cast<const CIIncidentReportType *>(report.get()) || !orderable) {
+            completion(nullptr, failure("No CIIncidentInvolvingOnePartyReport to work with"));
+            return;
+        }
+        if (!report->risc || !riscreading::isCarRisc(*report->risc)) {
+            completion(nullptr, failure("Risc is not of type CIRisc."));
+            return;
+        }
+        // The card needs the created claim and a chosen workshop.
+        if (!report->createdIncidentResponse) {
+            completion(nullptr, failure("No created incident to work with"));
+            return;
+        }
+        if (!orderable->selectedWorkshop) {
+            completion(nullptr, failure("No selected workshop to work with"));
+            return;
+        }
+        auto source = std::make_shared<const DataSource>(
+            riscreading::registrationNumber(*report->risc), riscreading::firstCoverageProductName(*report->risc),
+            report->createdIncidentResponse->claimNumber, *orderable->selectedWorkshop, orderable->rentalCarNeeded);
+        completion(std::make_shared<CustomComponent>(
+                       std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(source)), std::nullopt),
+                   std::nullopt);
+    });
+}
+
+EmbedableContentProviderPtr SummaryContentProviderStore::embedableContentProvider(const QString &eventId) const
+{
+    return eventId == QStringLiteral("end-of-chat-status-card") ? std::make_shared<IncidentReportedStatusCardProvider>()
+                                                                : nullptr;
+}
+
+ActionCommandProviderPtr SummaryCommandProviderStore::actionCommandProvider(const QString &actionId) const
+{
+    return endChatCommand(actionId);
+}
+
+SummaryChatEventStore::SummaryChatEventStore()
+{
+    loadScript(QStringLiteral("SummaryChatEventStoreData"));
+    embedableContentProviderStore = std::make_shared<SummaryContentProviderStore>();
+    actionCommandProviderStore = std::make_shared<SummaryCommandProviderStore>();
+}
+
+} // namespace ck

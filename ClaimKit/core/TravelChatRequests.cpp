@@ -1,0 +1,208 @@
+#include "core/TravelChatRequests.h"
+
+#include "core/ChatRouters.h"
+#include "core/DemoMockData.h"
+#include "core/InsurerRequests.h"
+#include "core/JSONSerializer.h"
+#include "core/Logger.h"
+
+#include <mutex>
+
+namespace ck {
+
+namespace {
+constexpr char kLogFile[] = "NetworkManager+TIChat";
+
+std::mutex &sourceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<std::optional<QString>()> &processguideIdSource()
+{
+    static std::function<std::optional<QString>()> source;
+    return source;
+}
+
+void logDemo(const NetworkRequest &request, const QString &function)
+{
+    Logger::debug(demoRequestLine(request), kLogFile, function, __LINE__);
+}
+
+// A list request: CSRF first, then the list, elements logged.
+void fetchList(std::function<NetworkRequest()> makeRequest, const QString &logLead, const QString &function,
+               TravelChatRequests::RecordsCompletion completion)
+{
+    InsurerRequests::executeJSONWithCSRFToken(std::move(makeRequest), [=](const JSONResult &outcome) {
+        if (!outcome.isSuccess()) {
+            completion({}, outcome.error());
+            return;
+        }
+        if (!isArrayOfObjects(*outcome.value())) {
+            completion({}, std::nullopt);
+            return;
+        }
+        const QJsonArray elements = outcome.value()->toArray();
+        QStringList texts;
+        for (const auto &element : elements)
+            texts << prettyPrintedJSONString(element);
+        Logger::debug(logLead + u'[' + texts.join(QStringLiteral(", ")) + u']', kLogFile, function, __LINE__);
+        completion(elements, std::nullopt);
+    });
+}
+
+std::optional<std::pair<QDateTime, qint64>> readPayout(const QJsonObject &payout)
+{
+    const QJsonValue date = payout.value("utbetalingsdato");
+    const QJsonValue amount = payout.value("belop");
+    if (!date.isDouble() || !amount.isDouble() || amount.toDouble() != double(amount.toInteger()))
+        return std::nullopt;
+    return std::pair{QDateTime::fromMSecsSinceEpoch(date.toInteger()), amount.toInteger()};
+}
+} // namespace
+
+void TravelChatRequests::setDemoProcessguideIdSource(std::function<std::optional<QString>()> source)
+{
+    std::lock_guard lock(sourceMutex());
+    processguideIdSource() = std::move(source);
+}
+
+void TravelChatRequests::fetchEmergencyProviderTypes(TravelChatRequests::RecordsCompletion completion)
+{
+    const QString function = QStringLiteral("fetchEmergencyProviderTypes(_:)");
+    auto makeRequest = [] { return TIChatNetworkRouter::FetchProviderTypes().request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), function);
+        completion(DemoMockData::mockFetchedEmergencyProviderTypes(), std::nullopt);
+        return;
+    }
+    fetchList(makeRequest, QStringLiteral("Recieved response from emergency provider types: "), function, completion);
+}
+
+void TravelChatRequests::searchEmergencyProviders(qint64 typeId, double latitude, double longitude, TravelChatRequests::RecordsCompletion completion)
+{
+    const QString function = QStringLiteral("searchEmergencyProviders(with:latitude:longitude:completion:)");
+    auto makeRequest = [=] { return TIChatNetworkRouter::SearchProviders(typeId, latitude, longitude).request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), function);
+        completion(DemoMockData::mockFetchedEmergencyProviders(typeId), std::nullopt);
+        return;
+    }
+    fetchList(makeRequest, QStringLiteral("Recieved response from emergency provider search: "), function, completion);
+}
+
+void TravelChatRequests::fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
+                          TravelChatRequests::RecordsCompletion completion)
+{
+    const QString function = QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)");
+    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), function);
+        std::function<std::optional<QString>()> source;
+        {
+            std::lock_guard lock(sourceMutex());
+            source = processguideIdSource();
+        }
+        const auto processguideId = source ? source() : std::nullopt;
+        completion(processguideId ? DemoMockData::mockClaimCalculator(*processguideId) : QJsonArray(), std::nullopt);
+        return;
+    }
+    fetchList(makeRequest, QStringLiteral("Recieved response from claim calculator: "), function, completion);
+}
+
+void TravelChatRequests::saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
+                         const QJsonObject &payload, TravelChatRequests::SaveCompletion completion)
+{
+    auto makeRequest = [=] { return TIChatNetworkRouter::SaveCalculator(insuranceNumber, riscNumber, runningNumber, payload).request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), QStringLiteral("saveClaimCalculator(with:riscNumber:runningNumber:payload:completion:)"));
+        completion(true, std::nullopt);
+        return;
+    }
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
+}
+
+QJsonObject TravelChatRequests::smsConfirmationBody(const TravelChatRequests::EmergencyServiceContact &service)
+{
+    auto orNull = [](const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); };
+    return QJsonObject{
+        {"name", service.name},
+        {"address", orNull(service.address)},
+        {"country", service.country},
+        {"city", service.city},
+        {"postalCode", orNull(service.postalCode)},
+        {"phoneNumber", service.phoneNumbers.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(service.phoneNumbers.first())},
+    };
+}
+
+void TravelChatRequests::sendSMSConfirmation(const QString &insuranceNumber, const QString &riscNumber, const QString &phoneNumber,
+                         const TravelChatRequests::EmergencyServiceContact &emergencyService, TravelChatRequests::SaveCompletion completion)
+{
+    const QJsonObject body = smsConfirmationBody(emergencyService);
+    auto makeRequest = [=] { return TIChatNetworkRouter::SendSMS(insuranceNumber, riscNumber, phoneNumber, body).request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), QStringLiteral("sendSMSConfirmation(withInsuranceNumber:riscNumber:phoneNumber:emergencyService:completion:)"));
+        completion(true, std::nullopt);
+        return;
+    }
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
+}
+
+void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start, const TravelChatRequests::DetailsCompletion &completion)
+{
+    const QJsonValue refused = answer.value("avslag");
+    const QJsonValue payouts = answer.value("utbetalinger");
+    if (!refused.isBool() || !isArrayOfObjects(payouts)) {
+        completion(std::nullopt, std::nullopt,
+                   PlatformError{QStringLiteral("solvarkin"), 1, QStringLiteral("No status or available payouts")});
+        return;
+    }
+    QList<std::pair<QDateTime, qint64>> read;
+    for (const auto &payout : payouts.toArray()) {
+        if (const auto entry = readPayout(payout.toObject()))
+            read << *entry;
+    }
+    if (refused.toBool() || read.isEmpty()) {
+        completion(std::nullopt, std::nullopt, std::nullopt);
+        return;
+    }
+    qint64 sum = start;
+    const QDate day = today.toLocalTime().date();
+    const bool demo = start != 0;
+    for (const auto &[date, amount] : read) {
+        if (demo)
+            Logger::debug(QStringLiteral("Dates - today: ") + today.toString(Qt::ISODate) + QStringLiteral(" || payout date: ")
+                              + date.toString(Qt::ISODate),
+                          kLogFile, QStringLiteral("mockClaimPayout(_:)"), __LINE__);
+        // The whole calendar date counts, not only the day of the month.
+        if (date.toLocalTime().date() == day)
+            sum += amount;
+    }
+    completion(sum, QStringLiteral("1,6"), std::nullopt);
+}
+
+void TravelChatRequests::fetchClaimDetails(const QString &insuranceNumber, const QString &runningNumber, TravelChatRequests::DetailsCompletion completion)
+{
+    const QString function = QStringLiteral("fetchClaimDetails(with:runningNumber:completion:)");
+    auto makeRequest = [=] { return TIChatNetworkRouter::FetchClaimDetails(insuranceNumber, runningNumber).request(); };
+    if (isDemoMode()) {
+        logDemo(makeRequest(), function);
+        readClaimDetails(DemoMockData::mockClaimPayoutResource(), QDateTime::currentDateTime(), 960, completion);
+        return;
+    }
+    InsurerRequests::executeJSONWithCSRFToken(makeRequest, [completion, function](const JSONResult &outcome) {
+        if (!outcome.isSuccess()) {
+            completion(std::nullopt, std::nullopt, *outcome.error());
+            return;
+        }
+        if (!outcome.value()->isObject()) {
+            completion(std::nullopt, std::nullopt, std::nullopt);
+            return;
+        }
+        Logger::debug(QStringLiteral("Recieved response from fetching claim details: ") + prettyPrintedJSONString(*outcome.value()),
+                      kLogFile, function, __LINE__);
+        readClaimDetails(outcome.value()->toObject(), QDateTime::currentDateTime(), 0, completion);
+    });
+}
+
+} // namespace ck

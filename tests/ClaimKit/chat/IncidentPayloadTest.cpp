@@ -1,0 +1,70 @@
+#include "ChatTestSupport.h"
+
+#include "chat/CreateIncidentRequestPayload.h"
+#include "chat/CreatedIncidentResponse.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace ck;
+using chattest::json;
+
+namespace {
+CreateIncidentRequestPayload payload()
+{
+    CreateIncidentRequestPayload p;
+    p.productCode = QStringLiteral("mv");
+    p.incidentDate = QDateTime(QDate(2016, 5, 17), QTime(23, 30), QTimeZone::systemTimeZone());
+    p.insuranceNumber = QStringLiteral("80001");
+    p.riscNumber = QStringLiteral("2");
+    p.topLevelIncidentPickerCode = QStringLiteral("AR2000");
+    p.subLevelIncidentPickerCode = QStringLiteral("MV020");
+    p.subLevelIncidentPickerProccessguideId = QStringLiteral("PG20");
+    p.subLevelIncidentPickerAccidentGroup = QStringLiteral("G");
+    return p;
+}
+} // namespace
+
+TEST(CreateIncidentPayload, BodyHoldsTheFixedAnswersThenTheKindsOwn)
+{
+    const QJsonObject plain = payload().toJSON();
+    EXPECT_EQ(plain, json(R"({"produktkode": "mv", "forsikringstakerPartref": "", "besvarelse": {
+        "skadedato": "2016-05-17", "fnr": "80001", "rnr": "2", "regnr": "", "prosessguideId": "PG20",
+        "hendelsekode": "AR2000", "ulykkeskode": "MV020", "ulykkesgruppe": "G"}})"));
+
+    CreateIncidentRequestPayload withExtras = payload();
+    withExtras.additionalPayloadParameters = json(R"({"regnr": "AB12345", "answers": "from the kind"})");
+    EXPECT_EQ(withExtras.toJSON()["besvarelse"].toObject()["regnr"].toString(), QStringLiteral("AB12345"));
+    EXPECT_EQ(withExtras.toJSON()["besvarelse"].toObject()["answers"].toString(), QStringLiteral("from the kind"));
+
+    withExtras.processguideChoices = {json(R"({"questionCode": "Q1", "values": ["a"]})"), json(R"({"questionCode": "Q1", "values": ["b"]})")};
+    const QJsonArray answers = withExtras.toJSON()["besvarelse"].toObject()["answers"].toArray();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[1].toObject()["values"].toArray()[0].toString(), QStringLiteral("b"));
+}
+
+TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTexts)
+{
+    struct Case {
+        const char *json;
+        bool builds;
+        std::optional<QString> deductible;
+    };
+    const Case cases[] = {
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3"})", true, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": "4000", "x": 1})", true, QStringLiteral("4000")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": 4000})", true, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": 2, "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2"})", false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto response = CreatedIncidentResponse::fromJson(json(c.json));
+        ASSERT_EQ(response.has_value(), c.builds) << c.json;
+        if (response) {
+            EXPECT_EQ(response->claimNumber, QStringLiteral("3"));
+            EXPECT_EQ(response->deductibleCost, c.deductible) << c.json;
+        }
+    }
+}

@@ -1,0 +1,189 @@
+#include "ChatTestSupport.h"
+#include "RiscFixtures.h"
+#include "../core/RecordingLogOutput.h"
+
+#include "chat/IncidentPickerChatEventAction.h"
+#include "chat/IncidentPickerChatEventStore.h"
+#include "chat/IncidentPickerModel.h"
+#include "chat/IncidentReporter.h"
+
+#include "core/ClaimKitFrameworkDelegate.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace ck;
+using chattest::json;
+
+namespace {
+
+QJsonArray array(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).array();
+}
+
+QStringList codes(const std::vector<IPTopLevelIncident> &incidents)
+{
+    QStringList result;
+    for (const auto &incident : incidents) {
+        QStringList subs;
+        for (const auto &sub : incident.subLevelIncidents)
+            subs << sub.code + QLatin1Char('/') + sub.prosessguideId;
+        result << incident.code + QLatin1Char('[') + subs.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return result;
+}
+
+bool runCommand(ActionCommandProvider &command, const ChatEventActionType &action)
+{
+    bool result = false;
+    bool called = false;
+    command.execute(action, QVariant(), nullptr, [&](bool success, OptionalError error) {
+        called = true;
+        result = success;
+        EXPECT_FALSE(error);
+    });
+    EXPECT_TRUE(called);
+    return result;
+}
+
+} // namespace
+
+TEST(IncidentPickerModel, ReadsOnlyEntriesTheFrameworkKnows)
+{
+    const IncidentPicker picker = IncidentPicker::fromJson(array(R"([
+        {"kode": "AR2000", "tekst": "Kollisjon", "valgbar": true, "ulykkestyper": [
+            {"kode": "MV028", "tekst": "Rygget", "valgbar": true, "ulykkesgruppe": "G1", "prosessguideId": "PG28"},
+            {"kode": "MV004", "tekst": "Ikke under AR2000", "valgbar": true, "ulykkesgruppe": "G1"},
+            {"kode": "MV020", "tekst": "Uten gruppe", "valgbar": true},
+            {"kode": "MV025", "tekst": "Uten prosessguide", "valgbar": false, "ulykkesgruppe": "G2", "prosessguideId": 7}]},
+        {"kode": "AR1000", "tekst": "Ingen typer", "valgbar": false, "ulykkestyper": []},
+        {"kode": "XX9999", "tekst": "Ukjent", "valgbar": true, "ulykkestyper": []},
+        {"kode": "AR9000", "tekst": "Uten liste", "valgbar": true},
+        {"kode": "AR9100", "tekst": "Tekst i liste", "valgbar": true, "ulykkestyper": ["MV050"]},
+        {"kode": "AR9000", "tekst": "Glass", "valgbar": "true", "ulykkestyper": []},
+        {"kode": "AR9000", "tekst": "Glass", "valgbar": true, "ulykkestyper": []},
+        {"kode": "AR9000", "tekst": "Glass igjen", "valgbar": true, "ulykkestyper": []},
+        "not an object"])"));
+    EXPECT_EQ(codes(picker.topLevelIncidents), (QStringList{"AR2000[MV028/PG28,MV025/]", "AR1000[]", "AR9000[]", "AR9000[]"}));
+    EXPECT_EQ(codes(picker.availableTopLevelIncidents()), (QStringList{"AR2000[MV028/PG28,MV025/]", "AR9000[]", "AR9000[]"}));
+    EXPECT_EQ(picker.topLevelIncidents.front().availableSubLevelIncidents().size(), 1u);
+    EXPECT_TRUE(IncidentPicker::fromJson(QJsonArray()).topLevelIncidents.empty());
+}
+
+TEST(IncidentPickerCodes, RawValuesAreExact)
+{
+    using IncidentPickerCodes = IncidentPicker;
+    EXPECT_EQ(fromRawValue<IncidentPickerCodes::CITopLevelIncidentType>(QStringLiteral("AR9100")), IncidentPickerCodes::CITopLevelIncidentType::AR9100);
+    for (const char *raw : {"ar9100", "AR9100 ", ""})
+        EXPECT_FALSE(fromRawValue<IncidentPickerCodes::CITopLevelIncidentType>(QString::fromLatin1(raw))) << raw;
+    EXPECT_FALSE(fromRawValue<IncidentPickerCodes::CIAR2000SubLevelIncidentType>(QStringLiteral("MV026")));
+    EXPECT_EQ(incidentcodes::identifier(IncidentPickerCodes::CIAR2000SubLevelIncidentType::MV020), QStringLiteral("MV020"));
+    EXPECT_EQ(static_cast<int>(IncidentPickerCodes::CIAR2000SubLevelIncidentType::MV025), 2);
+}
+
+TEST(IncidentPickerCommands, RecordChoicesInTheReporter)
+{
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    reporter.prepareForCreatingReport(nullptr);
+    IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider top;
+    IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider sub;
+    auto button = [](const char *id, std::optional<QString> guide, std::optional<QString> group) {
+        return IncidentPickerChatEventAction(QString::fromLatin1(id), QStringLiteral("T"), std::nullopt, false, nullptr,
+                                             std::any(), true, guide, group, QString::fromLatin1(id));
+    };
+
+    EXPECT_TRUE(runCommand(top, button("AR9000", std::nullopt, std::nullopt)));
+    EXPECT_TRUE(runCommand(top, button("AR1000", std::nullopt, std::nullopt)));
+    EXPECT_FALSE(runCommand(sub, button("MV060", QStringLiteral("PG"), std::nullopt)));
+    EXPECT_FALSE(runCommand(sub, *ButtonInputAction::fromJson(json(R"({"id": "MV060", "title": "T"})"))));
+    EXPECT_TRUE(runCommand(sub, button("MV060", QStringLiteral("PG"), QStringLiteral("G"))));
+    EXPECT_EQ(reporter.incidentPickerChoices(),
+              (std::vector<IncidentPickerChoice>{IncidentPickerChoice::topLevel("AR9000"), IncidentPickerChoice::topLevel("AR1000"),
+                                                 IncidentPickerChoice::subLevel("MV060", "PG", "G")}));
+
+    IncidentPickerActionCommandProviderStore commands;
+    EXPECT_TRUE(std::dynamic_pointer_cast<IncidentPickerActionCommandProviderStore::CallSolvarkinCommand>(
+        commands.actionCommandProvider(QStringLiteral("q1-a1-fq1-a1"))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<LeaveChatCommand>(commands.actionCommandProvider(QStringLiteral("q1-a1-fq1-a2"))));
+    for (const char *id : {"q1-a1", "Q1-A1-FQ1-A1", "AR1000", "MV060"})
+        EXPECT_FALSE(commands.actionCommandProvider(QString::fromLatin1(id))) << id;
+}
+
+TEST(IncidentPickerActionDeathTest, NeverComesFromAScript)
+{
+    EXPECT_DEATH(IncidentPickerChatEventAction::fromJson(QJsonObject()), "Unimplemented");
+}
+
+namespace {
+
+QStringList ids(const std::vector<ChatEventActionPtr> &actions)
+{
+    QStringList result;
+    for (const auto &action : actions)
+        result << action->id;
+    return result;
+}
+
+} // namespace
+
+// The picker step in demo mode (no host): the picker comes from the framework's demo data.
+TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
+{
+    setFrameworkDelegate(nullptr);
+    auto log = RecordingLogOutput::install();
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    auto store = std::make_shared<IncidentPickerChatEventStore>();
+    std::optional<ChatEventStoreError> failure;
+    auto initialize = [&] {
+        failure.reset();
+        store->initialize([&](bool, std::optional<ChatEventStoreError> error) { failure = error; });
+    };
+    auto offered = [&](const char *eventId) {
+        std::vector<ChatEventActionPtr> result;
+        store->actionsFor(store->event(QString::fromLatin1(eventId)), [&](auto actions) { result = std::move(actions); });
+        return ids(result);
+    };
+
+    reporter.prepareForCreatingReport(nullptr);
+    initialize();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason(), QStringLiteral("No IncidentReporter.currentReporter.preparedRisc to work with"));
+
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    initialize();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(offered("q1"), (QStringList{"AR1000", "AR2000", "AR9000", "AR9100", "q1-a1"}));
+    EXPECT_EQ(store->event(QStringLiteral("q1"))->actionIds, (QStringList{"q1-a1", "AR1000", "AR2000", "AR9000", "AR9100"}));
+
+    EXPECT_TRUE(offered("q2").isEmpty());
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "", "G"));
+    EXPECT_TRUE(offered("q2").isEmpty());
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR7777"));
+    EXPECT_TRUE(offered("q2").isEmpty());
+    EXPECT_EQ(log->messages(LogLevel::Error), (QStringList{"No first level incidentpicker choice registered",
+                                                           "Unexpected incidentpicker choice found",
+                                                           "No toplevel incident with code: AR7777"}));
+
+    reporter.prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+    std::optional<ChatEventStoreError> left;
+    store->onStoreCompleted([&](bool, std::optional<ChatEventStoreError> error) { left = error; });
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->reason(), QStringLiteral("Unable to generate report from IncidentPicker choices"));
+
+    reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR1000"));
+    EXPECT_EQ(offered("q2"), (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+    const std::size_t stored = store->actions.size();
+    EXPECT_EQ(offered("q2"), (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+    EXPECT_EQ(store->actions.size(), stored + 4) << "each request adds the sub-level actions again";
+    EXPECT_EQ(store->event(QStringLiteral("q2"))->actionIds, (QStringList{"MV004", "MV005", "MV007", "MV010"}));
+
+    left.reset();
+    bool done = false;
+    store->onStoreCompleted([&](bool success, std::optional<ChatEventStoreError> error) { done = success && !error; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AR1000Report>(reporter.currentReport()));
+    Logger::removeAllOutputsForTesting();
+}

@@ -1,0 +1,214 @@
+#include "ChatTestSupport.h"
+#include "RiscFixtures.h"
+#include "../core/SandboxFixture.h"
+
+#include "chat/IncidentPhotoUpload.h"
+#include "chat/IncidentReporter.h"
+
+#include "core/RequestError.h"
+
+#include <HttpsFetch.h>
+
+#include <QJsonDocument>
+
+using namespace ck;
+using chattest::RiscFixtures;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    bool success = false;
+    OptionalError error;
+};
+
+class IncidentSubmission : public SandboxTest {
+protected:
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+
+    // A report of the kind `top` for a car (or travel) risk, with one process-guide answer.
+    IncidentReportPtr prepareReport(const char *top, bool travel = false)
+    {
+        reporter.prepareForCreatingReport(travel ? std::shared_ptr<Risc>(RiscFixtures::travelRisc())
+                                                 : std::shared_ptr<Risc>(RiscFixtures::carRisc()));
+        reporter.registerIncidentDate(QDateTime(QDate(2016, 5, 17), QTime(22, 45)));
+        reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QString::fromLatin1(top)));
+        reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "PG20", "PARKERING"));
+        EXPECT_FALSE(reporter.generateReportFromIncidentPickerChoices());
+        reporter.storeProcessguideChoiceForCurrentReport(
+            ProccessguideChoice{DataType::String, QStringLiteral("Q1"), {QStringLiteral("ja")}, QStringLiteral("RadioButton"), 1});
+        return reporter.currentReport();
+    }
+
+    Outcome submit()
+    {
+        Outcome outcome;
+        reporter.reportIncidentForCurrentReport([&](bool success, OptionalError error) {
+            outcome = {true, success, error};
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.done; }, kWaitMs));
+        return outcome;
+    }
+
+    QJsonArray requestsTo(const QString &method, const QString &pathPart) const
+    {
+        QJsonArray matching;
+        for (const auto &entry : backEndRequests()) {
+            const QJsonObject object = entry.toObject();
+            if (object.value("method").toString() == method && object.value("path").toString().contains(pathPart))
+                matching.append(object);
+        }
+        return matching;
+    }
+
+    void answerNextCreateWith(const QByteArray &answer)
+    {
+        auto result = testsupport::httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/incidents/next-answer"),
+                                              testsupport::SandboxProcess::caFile(), "PUT", answer);
+        ASSERT_EQ(result.status, 200);
+    }
+};
+
+} // namespace
+
+TEST_F(IncidentSubmission, SendsTheAnswersArchivesACarClaimAndNeverCreatesItTwice)
+{
+    auto report = prepareReport("AR2000");
+    Outcome outcome = submit();
+    ASSERT_TRUE(outcome.success) << qPrintable(outcome.error ? outcome.error->description() : QString());
+
+    const QJsonArray created = requestsTo("POST", "/prosessguide/");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].toObject().value("path").toString(), QStringLiteral("/ip-web/skader/80001/2/prosessguide/mv/PG20"));
+    const QJsonObject body = QJsonDocument::fromJson(created[0].toObject().value("body").toString().toUtf8()).object();
+    EXPECT_EQ(body, chattest::json(R"({"produktkode": "mv", "forsikringstakerPartref": "P-100", "besvarelse": {
+        "skadedato": "2016-05-17", "fnr": "80001", "rnr": "2", "regnr": "AB12345", "prosessguideId": "PG20",
+        "hendelsekode": "AR2000", "ulykkeskode": "MV020", "ulykkesgruppe": "PARKERING",
+        "answers": [{"questionCode": "Q1", "dataType": "String", "controlType": "RadioButton", "values": ["ja"], "sequence": 1}]}})"));
+    ASSERT_TRUE(report->createdIncidentResponse);
+    EXPECT_EQ(report->createdIncidentResponse->deductibleCost, QStringLiteral("4000"));
+
+    const QString running = report->createdIncidentResponse->claimRunningNumber;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/").isEmpty(); }, kWaitMs));
+    EXPECT_EQ(requestsTo("POST", "/skademelding/arkiv/")[0].toObject().value("path").toString(),
+              QStringLiteral("/ip-web/skader/skademelding/arkiv/80001/") + running);
+
+    // Asking again (the save step shown once more) keeps the incident that exists.
+    EXPECT_TRUE(submit().success);
+    EXPECT_EQ(requestsTo("POST", "/prosessguide/").size(), 1);
+    EXPECT_EQ(report->createdIncidentResponse->claimRunningNumber, running);
+    EXPECT_FALSE(log->allText().contains(QStringLiteral("hemmelig-token-123")));
+}
+
+TEST_F(IncidentSubmission, RoadsideAssistanceGoesWithoutProcessGuideAndTravelIsNotArchived)
+{
+    prepareReport("AR9100");
+    EXPECT_TRUE(submit().success) << "no photo to send is no failure once the incident exists";
+    ASSERT_EQ(requestsTo("POST", "/ip-web/skader/80001/2/mv").size(), 1);
+    EXPECT_FALSE(log->messages().join('\n').contains(QStringLiteral("Will report incident with payload: ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/").isEmpty(); }, kWaitMs));
+
+    sandbox.clearRequests();
+    auto travel = prepareReport("RE1000", true);
+    EXPECT_TRUE(submit().success);
+    EXPECT_EQ(requestsTo("POST", "/ip-web/skader/83027466/1/prosessguide/re/PG20").size(), 1);
+    EXPECT_EQ(travel->productCode(), QStringLiteral("re"));
+    QTest::qWait(200);
+    EXPECT_TRUE(requestsTo("POST", "/skademelding/arkiv/").isEmpty());
+}
+
+TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)
+{
+    struct Case {
+        QByteArray answer;
+        QString error;
+    };
+    const Case cases[] = {
+        {R"({"feilmelding": "Skaden er allerede meldt"})", "Failed to construct CreatedIncidentResponse because of: Skaden er allerede meldt"},
+        {R"({"forsikringsnr": "80001", "skadenr": "1"})", R"(Failed to construct CreatedIncidentResponse form json {"forsikringsnr":"80001","skadenr":"1"})"},
+        {"[]", "Unexpected json format from create incident response"},
+    };
+    for (const Case &c : cases) {
+        auto report = prepareReport("AR2000");
+        answerNextCreateWith(c.answer);
+        Outcome outcome = submit();
+        EXPECT_FALSE(outcome.success) << c.answer.constData();
+        ASSERT_TRUE(outcome.error);
+        const auto *requestError = outcome.error->as<RequestError>();
+        ASSERT_TRUE(requestError);
+        EXPECT_EQ(requestError->kind(), RequestError::Kind::ModelJSONParsingError);
+        EXPECT_EQ(requestError->parsingText(), c.error);
+        EXPECT_FALSE(report->createdIncidentResponse);
+    }
+}
+
+TEST_F(IncidentSubmission, NoNetworkIsATransportFailure)
+{
+    prepareReport("AR2000");
+    platform::DevelopmentOverrides::shared().connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:1")};
+    Outcome outcome = submit();
+    EXPECT_FALSE(outcome.success);
+    ASSERT_TRUE(outcome.error && outcome.error->as<RequestError>());
+    EXPECT_EQ(outcome.error->as<RequestError>()->kind(), RequestError::Kind::DataTaskError);
+    EXPECT_FALSE(reporter.currentReport()->createdIncidentResponse);
+}
+
+TEST_F(IncidentSubmission, SandboxRefusesABodyOfTheWrongShape)
+{
+    const auto result = testsupport::httpsFetch(sandbox.baseUrl() + QStringLiteral("/ip-web/skader/80001/2/prosessguide/mv/PG20"),
+                                                testsupport::SandboxProcess::caFile(), "POST",
+                                                R"({"produktkode": "mv", "besvarelse": {}})");
+    EXPECT_EQ(result.status, 400);
+    EXPECT_TRUE(QJsonDocument::fromJson(result.body).object().value("feilmelding").isString());
+}
+
+TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures)
+{
+    reporter.prepareForCreatingReport(RiscFixtures::carRisc());
+    reporter.registerOccDamagedCarArea(CarDamageArea{3, QRectF()});
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+
+    struct Upload {
+        bool done = false;
+        bool success = false;
+        std::optional<QJsonObject> reply;
+    };
+    auto upload = [&](CameraCaller kind, std::vector<QImage> images) {
+        Upload result;
+        IncidentPhotoUpload::uploadOCCImages(kind, images, QStringLiteral("80001"), QStringLiteral("7"),
+                                             [&](bool success, std::optional<QJsonObject> reply) {
+                                                 result = {true, success, reply};
+                                             });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.done; }, kWaitMs));
+        return result;
+    };
+
+    Upload car = upload(CameraCaller::OCCDamagedCar, {photo});
+    EXPECT_TRUE(car.success) << QJsonDocument(car.reply.value_or(QJsonObject())).toJson().constData()
+                             << qPrintable(log->messages().join('\n'));
+    const QJsonArray sent = requestsTo("POST", "/one-click-claim/80001/7/damaged-car");
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject received = QJsonDocument::fromJson(sent[0].toObject().value("body").toString().toUtf8()).object();
+    EXPECT_EQ(received.value("fields").toObject(), chattest::json(R"({"brand": "Volvo", "model": "V70", "licensePlate": "AB12345",
+        "year": "2012", "position": "3"})"));
+    const QJsonObject file = received.value("files").toArray().at(0).toObject();
+    EXPECT_EQ(file.value("filename").toString(), QStringLiteral("image-0.jpg"));
+    EXPECT_EQ(file.value("contentType").toString(), QStringLiteral("image/jpeg"));
+
+    // No picture: the sandbox refuses, and the failure names the request without its headers.
+    Upload refused = upload(CameraCaller::OCCDamageReport, {});
+    EXPECT_FALSE(refused.success);
+    ASSERT_TRUE(refused.reply);
+    EXPECT_EQ(refused.reply->value("code").toInt(), 400);
+    const QString request = refused.reply->value("request").toString();
+    EXPECT_TRUE(request.startsWith(QStringLiteral("POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form")));
+    for (const QString &secret : host->networkingAuthenticationHTTPHeaders())
+        EXPECT_FALSE(request.contains(secret) || log->allText().contains(secret)) << qPrintable(secret);
+
+    reporter.prepareForCreatingReport(RiscFixtures::carRisc(QStringLiteral("1460"), false));
+    Upload noCar = upload(CameraCaller::OCCDamagedCar, {photo});
+    EXPECT_FALSE(noCar.success);
+    EXPECT_TRUE(log->messages().contains(QStringLiteral("Could not get vehicle information")));
+    EXPECT_TRUE(log->messages().contains(QStringLiteral("No payload for the request")));
+}

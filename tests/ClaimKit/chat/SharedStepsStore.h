@@ -1,0 +1,23 @@
+#pragma once
+
+#include "chat/CompoundChatEventStore.h"
+#include "chat/IncidentPickerChatEventStore.h"
+#include "chat/IncidentPickerDateChatEventStore.h"
+#include "chat/SaveIncidentChatEventStore.h"
+#include "chat/SummaryChatEventStore.h"
+
+namespace chattest {
+
+// The shared steps in the order a car claim runs them: date, picker, save, summary.
+class SharedStepsStore : public ck::CompoundChatEventStore {
+public:
+    SharedStepsStore()
+        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(),
+                                  std::make_shared<ck::IncidentPickerChatEventStore>(),
+                                  std::make_shared<ck::SaveIncidentChatEventStore>(),
+                                  std::make_shared<ck::SummaryChatEventStore>()})
+    {
+    }
+};
+
+} // namespace chattest

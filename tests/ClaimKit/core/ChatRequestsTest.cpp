@@ -1,0 +1,217 @@
+#include "QtPrinters.h"
+#include "SandboxFixture.h"
+
+#include <core/NetworkManager.h>
+
+
+
+#include <QJsonDocument>
+
+using namespace ck;
+
+namespace {
+
+struct Workshop {
+    QString id;
+    QString name;
+};
+std::optional<Workshop> readWorkshop(const QJsonObject &json)
+{
+    if (!json.value("id").isString() || !json.value("name").isString())
+        return std::nullopt;
+    return Workshop{json.value("id").toString(), json.value("name").toString()};
+}
+std::optional<bool> readRental(const QJsonObject &json)
+{
+    if (!json.value("carPlusCoverage").isBool() || !json.value("availableRentalClasses").isArray())
+        return std::nullopt;
+    return json.value("carPlusCoverage").toBool();
+}
+
+template <typename Done>
+void waitFor(Done &&done)
+{
+    ASSERT_TRUE(QTest::qWaitFor(done, 15000));
+}
+
+} // namespace
+
+TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
+{
+    std::optional<CarChatRequests::PSVCaseAnswer> answer;
+    NetworkManager::createPSVCase("72380951", "3", {{"damage", "true"}}, [&](const auto &a, const auto &error) {
+        EXPECT_FALSE(error);
+        answer = a;
+    });
+    waitFor([&] { return answer.has_value(); });
+    const auto psv = CarChatRequests::read<Workshop, bool>(*answer, readWorkshop, readRental);
+    EXPECT_EQ(psv.caseId, QString("PSV-2026-118734"));
+    ASSERT_TRUE(psv.workshops);
+    EXPECT_EQ(psv.workshops->size(), 3);
+    EXPECT_EQ(psv.rentalInfo, true);
+    EXPECT_EQ(psv.chooseWorkshop, true);
+    QJsonArray requests = backEndRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0).toObject().value("path").toString(), "/ip-web/kunde/csrf-token");
+    EXPECT_EQ(requests.at(1).toObject().value("path").toString(), "/ip-web/skader/psv/72380951/3/mv");
+    EXPECT_EQ(requests.at(1).toObject().value("query").toString(), "handleWorkshops=true");
+
+    std::optional<bool> confirmed;
+    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", {{"driverPhone", "41234567"}},
+                                             [&](bool success, const auto &) { confirmed = success; });
+    waitFor([&] { return confirmed.has_value(); });
+    EXPECT_TRUE(*confirmed);
+    EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/psv/72380951/3/PSV-2026-118734/verksted");
+    EXPECT_FALSE(log->allText().contains("41234567"));
+
+    // A case answer whose workshops hold one without a name reads as one workshop.
+    CarChatRequests::PSVCaseAnswer handMade;
+    handMade.workshops = QJsonArray{QJsonObject{{"id", "W-1"}, {"name", "Bilverksted"}}, QJsonObject{{"id", "W-2"}}};
+    EXPECT_EQ((CarChatRequests::read<Workshop, bool>(handMade, readWorkshop, readRental).workshops->size()), 1);
+}
+
+TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
+{
+    std::optional<QJsonArray> workshops;
+    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
+        EXPECT_FALSE(error);
+        workshops = list;
+    });
+    waitFor([&] { return workshops.has_value(); });
+    EXPECT_EQ(workshops->size(), 2);
+    EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/psv/glasskade/0150");
+
+    sandbox.clearRequests();
+    host->demo = true;
+    bool ordered = false;
+    NetworkManager::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
+        ordered = success && !error;
+    });
+    EXPECT_TRUE(ordered);
+    workshops.reset();
+    NetworkManager::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
+    ASSERT_TRUE(workshops);
+    EXPECT_EQ(workshops->first().toObject().value("name").toString(), "Mobile Bilglass Oslo");
+    std::optional<CarChatRequests::PSVCaseAnswer> demoCase;
+    NetworkManager::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
+    ASSERT_TRUE(demoCase);
+    EXPECT_EQ(demoCase->caseId, QString("PSV-2026-118734"));
+    QTest::qWait(50);
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}
+
+TEST_F(SandboxTest, TravelListsAndSms)
+{
+    std::optional<QJsonArray> types;
+    NetworkManager::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
+    waitFor([&] { return types.has_value(); });
+    EXPECT_EQ(types->size(), 3);
+    std::optional<QJsonArray> hospitals;
+    NetworkManager::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
+    waitFor([&] { return hospitals.has_value(); });
+    EXPECT_EQ(hospitals->size(), 2);
+    EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/sos/search/14/28.1/-15.45");
+
+    TravelChatRequests::EmergencyServiceContact service{"Hospiten Roca", std::nullopt, "Spania", "Maspalomas", std::nullopt, {}};
+    const QJsonObject body = TravelChatRequests::smsConfirmationBody(service);
+    EXPECT_TRUE(body.value("address").isNull());
+    EXPECT_TRUE(body.value("postalCode").isNull());
+    EXPECT_TRUE(body.value("phoneNumber").isNull());
+    std::optional<bool> sent;
+    NetworkManager::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
+    waitFor([&] { return sent.has_value(); });
+    EXPECT_TRUE(*sent);
+    const QJsonObject sms = backEndRequests().last().toObject();
+    EXPECT_EQ(sms.value("path").toString(), "/ip-web/skader/sos/72380952/83027466/bekreft/41234567");
+    EXPECT_EQ(QJsonDocument::fromJson(sms.value("body").toString().toUtf8()).object(), body);
+    // The customer's phone number stays out of the log.
+    EXPECT_FALSE(log->allText().contains("41234567"));
+
+    std::optional<bool> saved;
+    setFrameworkDelegate(nullptr);
+    NetworkManager::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
+    EXPECT_EQ(saved, true); // demo: at once, nothing sent
+    std::optional<QJsonArray> calculators;
+    NetworkManager::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
+    ASSERT_TRUE(calculators);
+    EXPECT_TRUE(calculators->isEmpty()); // no report being collected
+}
+
+TEST(ClaimDetails, PayoutsOfTodayAreSummed)
+{
+    const QDateTime today = QDateTime::currentDateTime();
+    auto payout = [](const QDateTime &date, qint64 amount) {
+        return QJsonObject{{"utbetalingsdato", date.toMSecsSinceEpoch()}, {"belop", amount}};
+    };
+    struct Outcome {
+        std::optional<qint64> amount;
+        std::optional<QString> text;
+        std::optional<TravelChatRequests::DetailsError> error;
+    };
+    auto run = [&](const QJsonObject &answer, qint64 start = 0) {
+        Outcome outcome;
+        TravelChatRequests::readClaimDetails(answer, today, start, [&](auto amount, auto text, const auto &error) {
+            outcome = {amount, text, error};
+        });
+        return outcome;
+    };
+    const auto both = run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today, 1000), payout(today, 500)}}});
+    EXPECT_EQ(both.amount, 1500);
+    EXPECT_EQ(both.text, QString("1,6"));
+    EXPECT_FALSE(both.error);
+    // Same day of the month, another month: not paid today.
+    const auto otherMonth = run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today.addMonths(-1), 700), payout(today, 300)}}});
+    EXPECT_EQ(otherMonth.amount, 300);
+    EXPECT_EQ(run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today.addDays(-2), 700)}}}).amount, 0);
+    EXPECT_EQ(run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today, 40)}}}, 960).amount, 1000);
+    const auto refused = run({{"avslag", true}, {"utbetalinger", QJsonArray{payout(today, 1000)}}});
+    EXPECT_FALSE(refused.amount || refused.text || refused.error);
+    EXPECT_FALSE(run({{"avslag", false}, {"utbetalinger", QJsonArray{}}}).amount);
+    const auto missing = run({{"utbetalinger", QJsonArray{}}});
+    ASSERT_TRUE(missing.error);
+    const auto *platformError = std::get_if<PlatformError>(&*missing.error);
+    ASSERT_TRUE(platformError);
+    EXPECT_EQ(platformError->domain, "solvarkin");
+    EXPECT_EQ(platformError->code, 1);
+    EXPECT_EQ(platformError->localizedDescription, "No status or available payouts");
+    EXPECT_TRUE(run({{"avslag", false}, {"utbetalinger", QJsonObject{}}}).error);
+}
+
+TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
+{
+    host->env = ClaimKitEnvironment::Test;
+    host->demo = true; // the partner order has no demo answer
+    struct Outcome {
+        std::optional<FalckCreateCaseRequestResponse> response;
+        std::optional<RequestError> error;
+        bool done = false;
+    } outcome;
+    const QJsonObject caseBody{{"createCaseRequest", QJsonObject{{"PartnerReference", "DemoRSAVendorKey"}, {"CaseObject", QJsonObject{{"RegNo", "EL12345"}}}}}};
+    NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+        outcome = {response, error, true};
+    });
+    waitFor([&] { return outcome.done; });
+    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description().toStdString() : std::string());
+    EXPECT_TRUE(outcome.response->success);
+    EXPECT_EQ(outcome.response->caseNumber, QString("NO-2026-448120"));
+    const QJsonObject sent = sandbox.requests().last().toObject();
+    EXPECT_EQ(sent.value("path").toString(), "/partner-staging/ws/rest/Case/create");
+    EXPECT_TRUE(header(sent, "token").isEmpty());
+    EXPECT_TRUE(header(sent, "devid").isEmpty());
+    EXPECT_EQ(header(sent, "Accept"), "application/json");
+    EXPECT_FALSE(log->allText().contains("DemoRSAVendorKey"));
+
+    // A failed case is still a response; its error text is logged once.
+    outcome = {};
+    NetworkManager::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
+        outcome = {response, error, true};
+    });
+    waitFor([&] { return outcome.done; });
+    ASSERT_TRUE(outcome.response);
+    EXPECT_FALSE(outcome.response->success);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(log->messages(LogLevel::Error).count("Kjøretøy mangler i saken"), 1);
+
+    EXPECT_FALSE(FalckCreateCaseRequestResponse::fromJSON({{"annet", 1}}));
+    EXPECT_FALSE(FalckCreateCaseRequestResponse::fromJSON({{"createCaseResponse", QJsonObject{{"Success", true}, {"Code", "1"}}}}));
+}

@@ -1,0 +1,186 @@
+#include "QtPrinters.h"
+
+#include <net/NetError.h>
+#include "SandboxFixture.h"
+
+#include <core/TaskManager.h>
+
+#include <dispatch/Dispatch.h>
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QStringList>
+
+#include <atomic>
+
+using namespace ck;
+
+namespace {
+
+// Counts attempts and final outcomes, shared by a task and all its copies.
+struct Journal {
+    QMutex mutex;
+    QStringList attempts;
+    QList<JSONResult> finals;
+
+    void attempt(const QString &name)
+    {
+        QMutexLocker lock(&mutex);
+        attempts << name;
+    }
+    int finalCount()
+    {
+        QMutexLocker lock(&mutex);
+        return int(finals.size());
+    }
+};
+
+// Fails its first `failures` attempts with `error`, then succeeds; answers on the main queue as a
+// request would.
+class ScriptedTask : public CopyableTask<ScriptedTask> {
+public:
+    ScriptedTask(std::shared_ptr<Journal> journal, QString name, int failures, RequestError error)
+        : CopyableTask([journal](const JSONResult &result) {
+              QMutexLocker lock(&journal->mutex);
+              journal->finals << result;
+          }),
+          m_journal(std::move(journal)), m_name(std::move(name)), m_failures(failures), m_error(std::move(error))
+    {
+    }
+    void execute(TaskCompletion finalize) override
+    {
+        m_journal->attempt(m_name);
+        int attempt = 0;
+        {
+            QMutexLocker lock(&m_journal->mutex);
+            attempt = int(m_journal->attempts.count(m_name));
+        }
+        const bool fail = attempt <= m_failures;
+        platform::MainQueue::async([finalize, fail, error = m_error] {
+            finalize(fail ? JSONResult::failure(error) : JSONResult::success(QJsonArray()));
+        });
+    }
+    QString typeName() const override { return m_name; }
+
+private:
+    std::shared_ptr<Journal> m_journal;
+    QString m_name;
+    int m_failures;
+    RequestError m_error;
+};
+
+// Fetches the sandbox's route that breaks the connection twice before it answers.
+class FlakyFetchTask : public CopyableTask<FlakyFetchTask> {
+public:
+    FlakyFetchTask(QString key, TaskCompletion handler) : CopyableTask(std::move(handler)), m_key(std::move(key)) {}
+    void execute(TaskCompletion finalize) override
+    {
+        NetworkRequest request;
+        request.baseURL = delegateBaseURL();
+        request.path = "__sandbox/claimkit/flaky/" + m_key;
+        NetworkManager::executeJSON(request, finalize);
+    }
+
+private:
+    QString m_key;
+};
+
+const RequestError kTransport = RequestError::dataTaskError(URLErrorDomainError::fromError({"", long(platform::UrlErrorCode::NotConnectedToInternet), "Frakoblet"}));
+const RequestError kServer = RequestError::httpResponse(HTTPResponseError::fromStatusCode(500));
+
+class TaskQueueTest : public SandboxTest {
+protected:
+    void TearDown() override
+    {
+        TaskManager::sharedManager().resume();
+        SandboxTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TaskQueueTest, TransportFailureIsRetriedUntilTheSandboxAnswers)
+{
+    std::optional<JSONResult> outcome;
+    int calls = 0;
+    TaskManager::sharedManager().add(FlakyFetchTask("flaky-1", [&](const JSONResult &result) {
+        ++calls;
+        outcome = result;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
+    EXPECT_TRUE(outcome->isSuccess()) << outcome->error()->description().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(calls, 1);
+    // Two broken connections, then the answer.
+    EXPECT_EQ(log->messages(LogLevel::Error).filter("flaky/flaky-1] Request failed with Error: ").size(), 2);
+    EXPECT_EQ(log->messages(LogLevel::Debug).filter("flaky/flaky-1] (200)").size(), 1);
+    const QStringList errors = log->messages(LogLevel::Error).filter("retry count: ");
+    EXPECT_TRUE(errors.first().startsWith("retry count: 1 - RequestError: DataTaskWithRequest failed with error: "));
+    EXPECT_TRUE(errors.at(1).startsWith("retry count: 2 - RequestError: "));
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Resuming request queue"));
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains("FlakyFetchTask: Succeeded."));
+}
+
+TEST_F(TaskQueueTest, AtMostFourAttemptsAndOnlyForTransportFailures)
+{
+    auto journal = std::make_shared<Journal>();
+    TaskManager::sharedManager().add(ScriptedTask(journal, "AlltidFrakoblet", 100, kTransport));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 1; }, kWaitMs));
+    EXPECT_EQ(journal->attempts.count("AlltidFrakoblet"), 4);
+    EXPECT_EQ(journal->finals.first().error(), kTransport);
+    const QStringList errors = log->messages(LogLevel::Error).filter("retry count: ");
+    for (int count = 1; count <= 4; ++count)
+        EXPECT_TRUE(errors.at(count - 1).startsWith(QStringLiteral("retry count: %1 - ").arg(count))) << count;
+    EXPECT_EQ(log->messages(LogLevel::Error).count("Cannot retry AlltidFrakoblet. Request is lost."), 1);
+
+    TaskManager::sharedManager().add(ScriptedTask(journal, "Serverfeil", 100, kServer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 2; }, kWaitMs));
+    EXPECT_EQ(journal->attempts.count("Serverfeil"), 1);
+    EXPECT_EQ(journal->finals.last().error(), kServer);
+}
+
+TEST_F(TaskQueueTest, RetryRequeuesEveryWaitingTaskInOrder)
+{
+    auto journal = std::make_shared<Journal>();
+    auto &manager = TaskManager::sharedManager();
+    auto customer = manager.add(ScriptedTask(journal, "Kunde", 1, kTransport));
+    manager.add(ScriptedTask(journal, "Forsikringer", 0, kTransport), customer);
+    manager.add(ScriptedTask(journal, "Skader", 0, kTransport));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 3; }, kWaitMs));
+    EXPECT_EQ(journal->attempts, (QStringList{"Kunde", "Kunde", "Forsikringer", "Skader"}));
+    for (const auto &result : journal->finals)
+        EXPECT_TRUE(result.isSuccess());
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Suspending request queue with 3 requests on queue."));
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Re-enqueueing task: Kunde"));
+}
+
+TEST_F(TaskQueueTest, CancelledTasksNeverRunAndAreNotCounted)
+{
+    auto journal = std::make_shared<Journal>();
+    auto &manager = TaskManager::sharedManager();
+    manager.pause();
+    auto first = manager.add(ScriptedTask(journal, "Første", 0, kTransport));
+    manager.add(ScriptedTask(journal, "Andre", 0, kTransport));
+    first->cancel();
+    EXPECT_EQ(manager.taskCount(), 1);
+    manager.pause();
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Suspending request queue with 2 requests on queue."));
+    manager.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 1; }, kWaitMs));
+    manager.waitUntilAllTasksAreFinished();
+    EXPECT_EQ(journal->attempts, QStringList{"Andre"});
+    EXPECT_FALSE(log->allText().contains("Første"));
+    EXPECT_EQ(manager.taskCount(), 0);
+}
+
+TEST(Task, NewTaskState)
+{
+    auto journal = std::make_shared<Journal>();
+    ScriptedTask task(journal, "Ny", 0, kTransport);
+    EXPECT_EQ(task.retryCount, 0);
+    EXPECT_FALSE(task.underlayingOperation.lock());
+    auto operation = TaskOperation::make(task);
+    EXPECT_EQ(operation->task()->underlayingOperation.lock(), operation);
+    EXPECT_EQ(task.retryCount, 0);
+    EXPECT_EQ(Task::maxRetryCount, 3);
+}

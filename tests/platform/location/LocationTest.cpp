@@ -1,0 +1,137 @@
+#include "SandboxProcess.h"
+
+#include <core/DevelopmentOverrides.h>
+#include <location/Geocoder.h>
+#include <location/LocationManager.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+const QString kNmea = QStringLiteral(SVK_LOCATION_FIXTURES "/oslo.nmea");
+}
+
+TEST(LocationManager, ReplaysNmeaOnceWhenInUseAccessIsGranted)
+{
+    LocationManager::setNmeaReplayFile(kNmea);
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+    LocationManager manager;
+    EXPECT_FALSE(manager.location());
+
+    manager.startUpdatingLocation(); // no access yet: nothing starts
+    EXPECT_FALSE(manager.isUpdating());
+
+    manager.requestWhenInUseAuthorization();
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::NotDetermined); // answered later
+    ASSERT_TRUE(QTest::qWaitFor([] { return LocationManager::authorizationStatus() != AuthorizationStatus::NotDetermined; }));
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::AuthorizedWhenInUse);
+
+    manager.startUpdatingLocation();
+    EXPECT_TRUE(manager.isUpdating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.location().has_value(); }, 10000));
+    EXPECT_NEAR(manager.location()->coordinate.latitude(), 59.92270, 1e-4);
+    EXPECT_NEAR(manager.location()->coordinate.longitude(), 10.75899, 1e-4);
+    manager.stopUpdatingLocation();
+    EXPECT_FALSE(manager.isUpdating());
+    EXPECT_TRUE(manager.location()); // the last location stays readable
+
+    // A denied or restricted state is not asked again.
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
+    manager.requestWhenInUseAuthorization();
+    QTest::qWait(20);
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::Denied);
+}
+
+class GeocoderTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_sandbox = new testsupport::SandboxProcess; }
+    static void TearDownTestSuite() { delete s_sandbox; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sandbox->isRunning());
+        auto &overrides = DevelopmentOverrides::shared();
+        overrides.extraCaFile = testsupport::SandboxProcess::caFile();
+        overrides.connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(s_sandbox->port())};
+        Geocoder::setBaseUrl(QUrl("https://www.solvarkin.test/geocoder/"));
+        Geocoder::clearCache();
+        s_sandbox->clearRequests();
+    }
+    static QList<Placemark> search(const QString &query)
+    {
+        std::optional<QList<Placemark>> found;
+        Geocoder::search(query, [&](const QList<Placemark> &places, const std::optional<GeocodingError> &error) {
+            EXPECT_FALSE(error) << error->description.toStdString();
+            found = places;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 10000));
+        return found.value_or(QList<Placemark>{});
+    }
+    static QList<Placemark> reverse(double lat, double lon)
+    {
+        std::optional<QList<Placemark>> found;
+        Geocoder::reverseGeocode(QGeoCoordinate(lat, lon), [&](const QList<Placemark> &places, const std::optional<GeocodingError> &) {
+            found = places;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 10000));
+        return found.value_or(QList<Placemark>{});
+    }
+    static testsupport::SandboxProcess *s_sandbox;
+};
+testsupport::SandboxProcess *GeocoderTest::s_sandbox = nullptr;
+
+TEST_F(GeocoderTest, SearchAndReverseReadTheAddress)
+{
+    Geocoder::setMinimumInterval(0);
+    const auto places = search(QStringLiteral("Thorvald Meyers gate 58 0552 Oslo"));
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_EQ(places.first().addressDictionary.value("Street"), "Thorvald Meyers gate 58");
+    EXPECT_EQ(places.first().addressDictionary.value("City"), "Oslo");
+    EXPECT_EQ(places.first().addressDictionary.value("ZIP"), "0552");
+    EXPECT_NEAR(places.first().coordinate.latitude(), 59.922707, 1e-6);
+    EXPECT_TRUE(search(QStringLiteral("Finnes ikke")).isEmpty());
+    // The query goes out as one encoded value.
+    const QJsonObject first = s_sandbox->requests().first().toObject();
+    EXPECT_EQ(first.value("path").toString(), "/geocoder/search");
+    EXPECT_TRUE(first.value("query").toString().contains("q=Thorvald%20Meyers%20gate%2058%200552%20Oslo"));
+
+    const auto oslo = reverse(59.92275, 10.75905);
+    ASSERT_EQ(oslo.size(), 1);
+    EXPECT_EQ(oslo.first().addressDictionary.value("ZIP"), "0552");
+    const auto noZip = reverse(58.9863, 6.1904);
+    ASSERT_EQ(noZip.size(), 1);
+    EXPECT_EQ(noZip.first().addressDictionary.value("City"), "Jørpeland");
+    EXPECT_FALSE(noZip.first().addressDictionary.contains("ZIP"));
+    EXPECT_TRUE(reverse(0, 0).isEmpty()); // {"error": "Unable to geocode"}
+}
+
+TEST_F(GeocoderTest, OneRequestASecondAndAnswersCached)
+{
+    Geocoder::setMinimumInterval(1.0);
+    QElapsedTimer timer;
+    timer.start();
+    int answered = 0;
+    qint64 secondAt = 0;
+    Geocoder::search("Bryggen Bergen", [&](const QList<Placemark> &, const std::optional<GeocodingError> &) { ++answered; });
+    Geocoder::search("Karl Johans gate", [&](const QList<Placemark> &places, const std::optional<GeocodingError> &) {
+        ++answered;
+        secondAt = timer.elapsed();
+        EXPECT_EQ(places.size(), 1);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 10000));
+    EXPECT_GE(secondAt, 950);
+    EXPECT_EQ(s_sandbox->requests().size(), 2);
+
+    // The same question again is answered from the cache, without waiting for the interval.
+    timer.restart();
+    const auto cached = search("Bryggen Bergen");
+    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.first().name, "Bryggen");
+    EXPECT_EQ(s_sandbox->requests().size(), 2);
+}
