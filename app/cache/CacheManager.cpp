@@ -1,0 +1,200 @@
+#include "cache/CacheManager.h"
+
+#include "cache/CacheManagedObjectContext.h"
+#include "cache/CacheModel.h"
+#include "cache/CachedResponseBuilder.h"
+#include "shell/ErrorCodes.h"
+#include "shell/Logging.h"
+#include "tracking/Tracking.h"
+
+#include <QRegularExpression>
+
+namespace svk {
+
+namespace {
+void trackError(const char *code, const QString &message)
+{
+    Tracking::sharedInstance().trackError(QString::fromLatin1(code), message);
+}
+
+const QString timestampKey = QString::fromLatin1(CachedURLResponseEntity::Attributes::timestamp);
+} // namespace
+
+CacheManager &CacheManager::sharedInstance()
+{
+    static CacheManager manager(CacheManagedObjectContext::sharedInstance().managedObjectContext());
+    return manager;
+}
+
+CacheManager::CacheManager(std::shared_ptr<platform::ManagedObjectContext> context)
+    : managedObjectContext(std::move(context))
+{
+}
+
+void CacheManager::performAndWait(const std::function<void()> &work)
+{
+    if (managedObjectContext)
+        managedObjectContext->performAndWait(work);
+}
+
+void CacheManager::perform(const std::function<void()> &work)
+{
+    performAndWait(work);
+}
+
+std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
+    const CachePredicate &predicate, std::optional<std::vector<platform::SortDescriptor>> sortDescriptors)
+{
+    if (!managedObjectContext)
+        return std::nullopt;
+    std::optional<CachedItems> result;
+    performAndWait([&]() {
+        platform::FetchRequest request(CachedURLResponseEntity::name());
+        request.predicate = predicate.storePredicate;
+        if (sortDescriptors)
+            request.sortDescriptors = *sortDescriptors;
+        platform::StoreError error;
+        std::optional<CachedItems> items = managedObjectContext->fetch(request, &error);
+        if (!items) {
+            logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
+                     "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
+            trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
+            return;
+        }
+        if (predicate.urlLikePattern)
+            std::erase_if(*items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
+        result = std::move(items);
+    });
+    return result;
+}
+
+CachedItem CacheManager::getMostRecentCachedResponse(const CachePredicate &predicate)
+{
+    const std::optional<CachedItems> items = getCachedResponseItemFromPredicate(predicate, {{{timestampKey, false}}});
+    if (!items || items->empty())
+        return nullptr;
+    return items->front();
+}
+
+CachedItem CacheManager::cachedExactVersionForUrl(const QString &url)
+{
+    return getMostRecentCachedResponse(CachePredicates::urlEqualsPredicate(url));
+}
+
+std::optional<QString> CacheManager::olderVersionPattern(const QString &url)
+{
+    static const QRegularExpression version(QStringLiteral("(\\d\\.\\d\\.\\d)"));
+    if (!version.isValid()) {
+        trackError(GA_ERROR_CODES::GEN1, version.errorString());
+        return std::nullopt;
+    }
+    const QRegularExpressionMatch match = version.match(url);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString pattern = url;
+    pattern.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("*"));
+    return pattern;
+}
+
+CachedItem CacheManager::fetchOlderVersionForUrl(const QString &url)
+{
+    const std::optional<QString> pattern = olderVersionPattern(url);
+    if (!pattern)
+        return nullptr;
+    return getMostRecentCachedResponse(CachePredicates::urlLikePredicate(*pattern));
+}
+
+CachedItem CacheManager::cachedResponseForUrl(const QString &url)
+{
+    if (CachedItem exact = cachedExactVersionForUrl(url))
+        return exact;
+    return fetchOlderVersionForUrl(url);
+}
+
+bool CacheManager::addResponse(const QUrl &url, const QByteArray &data, const platform::HttpResponse &response)
+{
+    if (!managedObjectContext)
+        return false;
+    bool stored = false;
+    performAndWait([&]() {
+        const CachedItem replaced = cachedResponseForUrl(url.toString(QUrl::FullyEncoded));
+        const CachedItem created = CachedResponseBuilder::createCachedResponse(url, data, response, *managedObjectContext);
+        if (!created)
+            return;
+        if (replaced)
+            managedObjectContext->deleteObject(replaced);
+        stored = true;
+    });
+    return stored;
+}
+
+CachedItems CacheManager::getAllCachedItems()
+{
+    CachedItems items;
+    performAndWait([&]() {
+        platform::StoreError error;
+        std::optional<CachedItems> fetched = managedObjectContext->fetch(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
+        if (!fetched) {
+            trackError(GA_ERROR_CODES::DB06, error.localizedDescription());
+            return;
+        }
+        items = std::move(*fetched);
+    });
+    return items;
+}
+
+void CacheManager::deleteOldPublicData()
+{
+    performAndWait([&]() {
+        const std::optional<CachedItems> items = getCachedResponseItemFromPredicate(CachePredicates::oldPublicCardsPredicate(), {});
+        if (!items) {
+            logError(QStringLiteral("Error occured while deleting old objects"), "deleteOldPublicData()");
+            trackError(GA_ERROR_CODES::DB12, QStringLiteral("The cache could not be read"));
+            return;
+        }
+        logInfo(QStringLiteral("Will delete ") + QString::number(items->size()) + QStringLiteral(" items"), "deleteOldPublicData()");
+        for (const CachedItem &item : *items)
+            managedObjectContext->deleteObject(item);
+        platform::StoreError error;
+        if (!managedObjectContext->save(&error)) {
+            logError(QStringLiteral("Error occured while deleting old objects"), "deleteOldPublicData()");
+            trackError(GA_ERROR_CODES::DB12, error.localizedDescription());
+        }
+    });
+}
+
+void CacheManager::clearCache()
+{
+    performAndWait([&]() {
+        platform::StoreError error;
+        const std::optional<CachedItems> items = managedObjectContext->fetch(platform::FetchRequest(CachedURLResponseEntity::name()), &error);
+        bool didFail = !items;
+        if (!didFail) {
+            for (const CachedItem &item : *items)
+                managedObjectContext->deleteObject(item);
+            didFail = !managedObjectContext->save(&error);
+        }
+        if (didFail) {
+            trackError(GA_ERROR_CODES::DB03, error.localizedDescription());
+            logError(QStringLiteral("Could not clear cache properly"), "clearCache()");
+        }
+    });
+}
+
+void CacheManager::clearKundedata()
+{
+    performAndWait([&]() {
+        const std::optional<CachedItems> items = getCachedResponseItemFromPredicate(CachePredicates::kundedataPredicate(), {});
+        if (!items)
+            return;
+        for (const CachedItem &item : *items)
+            managedObjectContext->deleteObject(item);
+        platform::StoreError error;
+        if (!managedObjectContext->save(&error)) {
+            logError(QStringLiteral("Could not save cache"), "clearKundedata()");
+            trackError(GA_ERROR_CODES::DB04, error.localizedDescription());
+        }
+    });
+}
+
+} // namespace svk

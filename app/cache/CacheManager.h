@@ -1,0 +1,62 @@
+#pragma once
+
+#include "cache/CachePredicates.h"
+
+#include <net/HttpResponse.h>
+#include <store/ManagedObject.h>
+#include <store/ManagedObjectContext.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace svk {
+
+using CachedItem = std::shared_ptr<platform::ManagedObject>;
+using CachedItems = std::vector<CachedItem>;
+
+// The one entry point for reading and maintaining the response cache. Every operation runs its work
+// on the shared context through performAndWait, so callers on any thread are serialised with one
+// another and with the periodic save. Items returned are read on the context's queue: use
+// withItem() / the context's performAndWait to read them.
+class CacheManager {
+public:
+    static CacheManager &sharedInstance();
+    explicit CacheManager(std::shared_ptr<platform::ManagedObjectContext> context);
+    virtual ~CacheManager() = default;
+
+    std::shared_ptr<platform::ManagedObjectContext> managedObjectContext;
+
+    // The matching items, or none when the fetch failed ("DB05").
+    virtual std::optional<CachedItems> getCachedResponseItemFromPredicate(const CachePredicate &predicate,
+                                                                          std::optional<std::vector<platform::SortDescriptor>> sortDescriptors);
+    // The matching item with the latest timestamp.
+    virtual CachedItem getMostRecentCachedResponse(const CachePredicate &predicate);
+    // The exact item if there is one, else the newest item of another version of the same page.
+    virtual CachedItem cachedResponseForUrl(const QString &url);
+    virtual CachedItem cachedExactVersionForUrl(const QString &url);
+    virtual CachedItem fetchOlderVersionForUrl(const QString &url);
+    // Stores a new item and drops the one it replaces; false when nothing was stored.
+    virtual bool addResponse(const QUrl &url, const QByteArray &data, const platform::HttpResponse &response);
+    virtual CachedItems getAllCachedItems();
+    // Deletes the stored card pages of the public web application, and saves.
+    virtual void deleteOldPublicData();
+    virtual void clearCache();
+    // Deletes the items that hold customer data, and saves.
+    virtual void clearKundedata();
+
+    // Runs `work` on the context's queue (for reading items).
+    void perform(const std::function<void()> &work);
+
+    // The URL with its first "d.d.d" version replaced by "*", or none.
+    static std::optional<QString> olderVersionPattern(const QString &url);
+
+private:
+    void performAndWait(const std::function<void()> &work);
+};
+
+} // namespace svk

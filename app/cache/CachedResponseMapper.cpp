@@ -1,0 +1,41 @@
+#include "cache/CachedResponseMapper.h"
+
+#include "cache/CacheModel.h"
+#include "shell/Constants.h"
+#include "shell/IsoDate.h"
+
+#include <store/ManagedObject.h>
+
+#include <QDateTime>
+
+namespace svk {
+
+std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::ManagedObject &item,
+                                                                                       const QUrl &url)
+{
+    using A = CachedURLResponseEntity::Attributes;
+    const QVariant data = item.value(QString::fromLatin1(A::data));
+    const QVariant statusCode = item.value(QString::fromLatin1(A::statusCode));
+    if (!data.isValid() || !statusCode.isValid() || url.isEmpty())
+        return std::nullopt;
+
+    platform::HttpHeaders headers;
+    const QVariant encoding = item.value(QString::fromLatin1(A::encoding));
+    if (encoding.isValid())
+        headers.add(QStringLiteral("Content-Encoding"), encoding.toString());
+    const QVariant mimeType = item.value(QString::fromLatin1(A::mimeType));
+    if (mimeType.isValid())
+        headers.add(QStringLiteral("Content-Type"), mimeType.toString());
+    const QVariant timestamp = item.value(QString::fromLatin1(A::timestamp));
+    if (timestamp.isValid())
+        headers.add(QStringLiteral("X-Date-Cached"), Date::toISOString(timestamp.toDateTime()));
+
+    static const QString exchangeRateHost = QUrl(Constants::URLs::EXCHANGE_RATES()).host().toLower();
+    if (url.host().toLower() == exchangeRateHost) {
+        headers.add(QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("*"));
+        headers.add(QStringLiteral("Access-Control-Expose-Headers"), QStringLiteral("X-Date-Cached"));
+    }
+    return std::make_pair(platform::HttpResponse(url, int(statusCode.toLongLong()), headers), data.toByteArray());
+}
+
+} // namespace svk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <net/HttpResponse.h>
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+namespace platform {
+class ManagedObject;
+}
+
+namespace svk {
+
+// Turns a stored item back into an HTTP answer for the request URL: the stored status and body, with
+// "Content-Type", "Content-Encoding" and "X-Date-Cached" from the item, and for the exchange-rate
+// host two CORS headers. None when the item has no body or no status code. Call on the item's
+// context queue.
+class CachedResponseMapper {
+public:
+    static std::optional<std::pair<platform::HttpResponse, QByteArray>> map(const platform::ManagedObject &item,
+                                                                            const QUrl &url);
+};
+
+} // namespace svk

@@ -1,0 +1,42 @@
+#include "session/CookieHandler.h"
+
+#include "session/CurrentDevice.h"
+#include "shell/Constants.h"
+
+#include <net/CookieStore.h>
+#include <net/HttpCookie.h>
+
+namespace svk {
+
+namespace {
+void setCookie(const QString &name, const QString &value)
+{
+    platform::HttpCookie cookie;
+    cookie.name = name;
+    cookie.value = value;
+    cookie.domain = Constants::WEB_HOST();
+    cookie.path = QStringLiteral("/");
+    if (cookie.domain.isEmpty())
+        return;
+    platform::CookieStore::shared().setCookie(cookie);
+}
+} // namespace
+
+void CookieHandler::deleteAllCookies()
+{
+    platform::CookieStore &store = platform::CookieStore::shared();
+    for (const platform::HttpCookie &cookie : store.cookies())
+        store.deleteCookie(cookie);
+}
+
+void CookieHandler::setOSVersionInCookie()
+{
+    setCookie(QStringLiteral("dudidevuzu.duzeru"), QStringLiteral("iOS-") + CurrentDevice::getDeviceVersion());
+}
+
+void CookieHandler::setLoggedInCookie(bool loggedIn)
+{
+    setCookie(QStringLiteral("isLoggedIn"), loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+} // namespace svk

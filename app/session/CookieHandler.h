@@ -1,0 +1,15 @@
+#pragma once
+
+namespace svk {
+
+// The two cookies the app itself puts into the shared cookie store for the web host
+// ("dudidevuzu.duzeru" with the platform and system version, "isLoggedIn"), and the emptying of
+// that store at logout. Session cookies, path "/", the web host as domain.
+class CookieHandler {
+public:
+    static void deleteAllCookies();
+    static void setOSVersionInCookie();
+    static void setLoggedInCookie(bool loggedIn);
+};
+
+} // namespace svk

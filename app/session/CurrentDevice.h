@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace svk {
+
+// The phone as the back end knows it: the device identifier (keychain item "devid"), the name the
+// owner gave the machine and the operating-system version.
+class CurrentDevice {
+public:
+    static QString getCurrentDeviceName();
+    // The stored identifier; when there is none (or it is not UTF-8), the vendor identifier, stored.
+    static QString getCurrentDeviceUUID();
+    static QString getDeviceVersion();
+    // A random UUID made once per installation and kept in the keychain outside the app's own items,
+    // so that clearing the app's items does not change it.
+    static QString identifierForVendor();
+};
+
+} // namespace svk

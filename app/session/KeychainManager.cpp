@@ -1,0 +1,26 @@
+#include "session/KeychainManager.h"
+
+#include <keychain/KeychainSecretStore.h>
+
+#include <QCoreApplication>
+
+namespace svk {
+
+namespace {
+// The service is the application's name, so that every program (and every test executable) keeps
+// its own items.
+QString serviceName()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Solvarkin") : name;
+}
+} // namespace
+
+platform::SecretStore &KeychainManager::sharedManager()
+{
+    static platform::KeychainSecretStore store(
+        serviceName(), {QStringLiteral("token"), QStringLiteral("csrf-token"), QStringLiteral("devid")});
+    return store;
+}
+
+} // namespace svk

@@ -1,0 +1,53 @@
+#include "session/RequestBuilder.h"
+
+#include "session/BundleInfo.h"
+#include "session/CurrentDevice.h"
+#include "session/TokenStore.h"
+#include "shell/Constants.h"
+#include "shell/Logging.h"
+
+namespace svk {
+
+namespace {
+namespace Header = Constants::HEADER;
+
+bool isPrivateArea(const QString &address)
+{
+    if (address.startsWith(Constants::URLs::EAI()))
+        return true;
+    for (const QString &prefix : Constants::URLs::PRIVATE_AREA_PREFIXES()) {
+        if (address.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void addIfMissing(platform::UrlRequest &request, const char *name, const QString &value)
+{
+    const QString header = QString::fromLatin1(name);
+    if (!request.allHttpHeaderFields.contains(header))
+        request.setValue(value, header);
+}
+} // namespace
+
+platform::UrlRequest &RequestBuilder::addHeadersForRequest(platform::UrlRequest &request)
+{
+    if (request.url.isEmpty() || !isPrivateArea(request.url.toString(QUrl::FullyEncoded)))
+        return request;
+
+    addIfMissing(request, Header::APPLIKASJON, QString::fromLatin1(Header::INTERNETT));
+    addIfMissing(request, Header::X_KLIENT_NAVN, QString::fromLatin1(Header::APP_FOR_PRIVAT_IOS));
+    if (const std::optional<QString> version = mainBundleInfoString(QStringLiteral("CFBundleVersion")))
+        addIfMissing(request, Header::X_KLIENT_VERSJON, *version);
+
+    if (const std::optional<QString> token = TokenStore::getToken()) {
+        if (!request.allHttpHeaderFields.contains(QString::fromLatin1(Header::DEVID)))
+            request.setValue(CurrentDevice::getCurrentDeviceUUID(), QString::fromLatin1(Header::DEVID));
+        addIfMissing(request, Header::TOKEN, *token);
+    } else {
+        logInfo(QStringLiteral("There are no tokens"), "addHeadersForRequest");
+    }
+    return request;
+}
+
+} // namespace svk

@@ -1,0 +1,143 @@
+#include "session/StoredPreferences.h"
+
+#include "shell/Constants.h"
+#include "shell/Logging.h"
+#include "shell/VersionNumbers.h"
+
+#include <defaults/UserDefaults.h>
+
+#include <QMetaType>
+#include <QVariant>
+
+namespace svk {
+
+namespace {
+namespace Keys = Constants::UserDefaultsKeys;
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+const QString intentionKey = QStringLiteral("IntentionToHentReisekort");
+
+// A stored text; none for an absent value or one of another type.
+std::optional<QString> textFor(const platform::UserDefaults &defaults, const QString &name)
+{
+    const std::optional<QVariant> value = defaults.objectForKey(name);
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString();
+}
+} // namespace
+
+StoredPreferences::StoredPreferences()
+    : m_defaults(platform::UserDefaults::standard())
+{
+}
+
+StoredPreferences::StoredPreferences(platform::UserDefaults &defaults)
+    : m_defaults(defaults)
+{
+}
+
+UserModel StoredPreferences::getUserModel() const
+{
+    const std::optional<QVariantMap> stored = m_defaults.dictionaryForKey(key(Keys::USER_MODEL));
+    if (!stored)
+        return UserModel(QString(), QString());
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        if (it.value().typeId() != QMetaType::QString)
+            return UserModel(QString(), QString());
+    }
+    const QString partref = key(Keys::PARTREF);
+    const QString kundeForhold = key(Keys::KUNDE_FORHOLD);
+    if (!stored->contains(partref) || !stored->contains(kundeForhold))
+        return UserModel(QString(), QString());
+    return UserModel(stored->value(partref).toString(), stored->value(kundeForhold).toString());
+}
+
+void StoredPreferences::storeUserModel(const UserModel &user)
+{
+    m_defaults.setDictionary({{key(Keys::PARTREF), user.partref()}, {key(Keys::KUNDE_FORHOLD), user.kundeForhold()}},
+                             key(Keys::USER_MODEL));
+}
+
+std::optional<QString> StoredPreferences::getUniqueIdentifier() const
+{
+    return textFor(m_defaults, key(Keys::UNIQUE_IDENTIFIER));
+}
+
+void StoredPreferences::storeUniqueIdentifier(const QString &identifier)
+{
+    m_defaults.setString(identifier, key(Keys::UNIQUE_IDENTIFIER));
+}
+
+bool StoredPreferences::hasStoredWebAppVersionNumberPreviously() const
+{
+    const std::optional<QString> version = textFor(m_defaults, key(Constants::WEBAPP_VERSION_NUMBER));
+    if (!version)
+        return false;
+    logInfo(QStringLiteral("User has the following version number, which will be used: ") + *version,
+            "hasStoredWebAppVersionNumberPreviously()");
+    return true;
+}
+
+void StoredPreferences::storeWebAppVersionNumberToUserDefaults(const QString &version)
+{
+    m_defaults.setString(version, key(Constants::WEBAPP_VERSION_NUMBER));
+}
+
+bool StoredPreferences::hasLaunchedPreviously() const
+{
+    return m_defaults.boolForKey(key(Keys::HAS_LAUNCHED_PREVIOUSLY));
+}
+
+void StoredPreferences::setHasLaunchedPreviously()
+{
+    m_defaults.setBool(true, key(Keys::HAS_LAUNCHED_PREVIOUSLY));
+}
+
+std::optional<QString> StoredPreferences::currentDatabaseVersion() const
+{
+    return textFor(m_defaults, key(Keys::MIGRATE));
+}
+
+void StoredPreferences::setCurrentDatabaseVersion()
+{
+    if (const std::optional<QString> version = AppVersion::current())
+        m_defaults.setString(*version, key(Keys::MIGRATE));
+}
+
+bool StoredPreferences::hasDeletedOldPublicData() const
+{
+    return m_defaults.boolForKey(key(Keys::HAS_DELETED_OLD_PUBLIC_DATA));
+}
+
+void StoredPreferences::setHasDeletedOldPublicData()
+{
+    m_defaults.setBool(true, key(Keys::HAS_DELETED_OLD_PUBLIC_DATA));
+}
+
+void StoredPreferences::setIntentionToOpenCardAfterLogin(const QUrl &url)
+{
+    m_defaults.setString(url.toString(QUrl::FullyEncoded), intentionKey);
+}
+
+void StoredPreferences::clearIntentionToOpenCardAfterLogin()
+{
+    m_defaults.removeObjectForKey(intentionKey);
+}
+
+std::optional<QUrl> StoredPreferences::getIntentionToOpenCardAfterLogin() const
+{
+    const std::optional<QString> text = textFor(m_defaults, intentionKey);
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace svk

@@ -1,0 +1,252 @@
+#include "session/TokenController.h"
+
+#include "session/AsyncRequest.h"
+#include "session/TokenRequests.h"
+#include "session/TokenStore.h"
+#include "shell/ErrorCodes.h"
+#include "shell/Logging.h"
+#include "shell/NotificationNames.h"
+#include "tracking/Tracking.h"
+
+#include <notifications/NotificationCenter.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace svk {
+
+namespace {
+void post(const char *name)
+{
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+QMutex afterRegistrationMutex;
+std::function<void()> &afterRegistration()
+{
+    static std::function<void()> work;
+    return work;
+}
+
+// The media type of a Content-Type value, without parameters, as the server wrote it.
+std::optional<QString> mimeTypeOf(const platform::HttpResponse &response)
+{
+    const QString contentType = response.valueForHttpHeaderField(QStringLiteral("Content-Type"));
+    const QString mimeType = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (mimeType.isEmpty())
+        return std::nullopt;
+    return mimeType;
+}
+
+QString describe(const std::optional<platform::NetError> &error)
+{
+    return error ? error->localizedDescription() : QString();
+}
+} // namespace
+
+std::shared_ptr<TokenController> TokenController::create()
+{
+    return std::shared_ptr<TokenController>(new TokenController);
+}
+
+void TokenController::setAfterRegistration(std::function<void()> work)
+{
+    QMutexLocker lock(&afterRegistrationMutex);
+    afterRegistration() = std::move(work);
+}
+
+void TokenController::registerDevice()
+{
+    getCSRFToken([self = shared_from_this()](auto data, auto response, auto error) {
+        self->registerDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
+    });
+}
+
+bool TokenController::shouldRegisterDevice()
+{
+    return !TokenStore::getToken().has_value();
+}
+
+void TokenController::unregisterDevice()
+{
+    getCSRFToken([self = shared_from_this()](auto data, auto response, auto error) {
+        self->unregisterDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
+    });
+}
+
+void TokenController::getCSRFToken(Reply then)
+{
+    AsyncRequest::send(TokenRequests::csrfTokenRequest(), platform::QueuePriority::UserInitiated, std::move(then));
+}
+
+std::variant<QString, CSRFTokenError> TokenController::parseCSRFResponse(const std::optional<QByteArray> &data,
+                                                                         const std::optional<platform::HttpResponse> &,
+                                                                         const std::optional<platform::NetError> &error)
+{
+    if (error)
+        return CSRFTokenError{CSRFTokenError::Type::ErrorReturnedFromService, error};
+    if (!data)
+        return CSRFTokenError{CSRFTokenError::Type::NoDataRetrieved, std::nullopt};
+
+    QXmlStreamReader reader(*data);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("csrfToken"))
+        return CSRFTokenError{CSRFTokenError::Type::ParseError, std::nullopt};
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("value")) {
+            const QString token = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            if (token.isEmpty())
+                break;
+            return token;
+        }
+        reader.skipCurrentElement();
+    }
+    return CSRFTokenError{CSRFTokenError::Type::ParseError, std::nullopt};
+}
+
+std::variant<QByteArray, RegisterTokenError>
+TokenController::checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
+                                                  const std::optional<platform::HttpResponse> &response,
+                                                  const std::optional<platform::NetError> &error)
+{
+    using Type = RegisterTokenError::Type;
+    if (error)
+        return RegisterTokenError{Type::ErrorReturnedFromService, error, 0, std::nullopt};
+    if (!data)
+        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt, 0, std::nullopt};
+    if (!response || response->statusCode <= 0)
+        return RegisterTokenError{Type::NoResponse, std::nullopt, 0, std::nullopt};
+    if (response->statusCode != 200)
+        return RegisterTokenError{Type::StatusCodeNotMatching, std::nullopt, response->statusCode, std::nullopt};
+    const std::optional<QString> mimeType = mimeTypeOf(*response);
+    if (!mimeType || *mimeType != QLatin1String("application/xml"))
+        return RegisterTokenError{Type::MIMETypeNotMatching, std::nullopt, 0, mimeType};
+    return *data;
+}
+
+void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
+                                                                  std::optional<platform::HttpResponse> response,
+                                                                  std::optional<platform::NetError> error)
+{
+    const auto parsed = parseCSRFResponse(data, response, error);
+    if (const auto *failure = std::get_if<CSRFTokenError>(&parsed)) {
+        switch (failure->type) {
+        case CSRFTokenError::Type::ErrorReturnedFromService:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), describe(failure->error));
+            break;
+        case CSRFTokenError::Type::NoDataRetrieved:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), QStringLiteral("CSRF-token: No data returned"));
+            break;
+        case CSRFTokenError::Type::ParseError:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK5), QStringLiteral("Failed to parse csrf token"));
+            break;
+        }
+        return;
+    }
+    const QString csrfToken = std::get<QString>(parsed);
+    CsrfTokenStore::storeCsrfToken(csrfToken);
+    AsyncRequest::send(TokenRequests::registerDeviceRequest(csrfToken), platform::QueuePriority::UserInitiated,
+                       [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
+                           self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),
+                                                               std::move(replyError));
+                       });
+}
+
+void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> data,
+                                                    std::optional<platform::HttpResponse> response,
+                                                    std::optional<platform::NetError> error)
+{
+    using Type = RegisterTokenError::Type;
+    const auto checked = checkForErrorsAndUnwrapAuthToken(data, response, error);
+    if (const auto *failure = std::get_if<RegisterTokenError>(&checked)) {
+        switch (failure->type) {
+        case Type::ErrorReturnedFromService:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK1), describe(failure->error));
+            break;
+        case Type::NoDataRetrieved:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK6), QStringLiteral("Token service: No data returned"));
+            break;
+        case Type::NoResponse:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK7), QStringLiteral("Token service: No response returned"));
+            break;
+        case Type::MIMETypeNotMatching:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK8),
+                                      QStringLiteral("Token service: Unexpected MIMEType. ") + failure->mimeType.value_or(QString()));
+            break;
+        case Type::StatusCodeNotMatching:
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK9),
+                                      QStringLiteral("Token service: Unexpected status code: ") + QString::number(failure->statusCode));
+            break;
+        }
+        return;
+    }
+    const QByteArray body = std::get<QByteArray>(checked);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString token = decoder.decode(body);
+    if (!decoder.hasError())
+        storeToken(token);
+
+    std::function<void()> work;
+    {
+        QMutexLocker lock(&afterRegistrationMutex);
+        work = afterRegistration();
+    }
+    if (work)
+        work();
+}
+
+void TokenController::storeToken(const QString &token)
+{
+    TokenStore::storeToken(token);
+    logInfo(QStringLiteral("Token stored."), "storeToken");
+    post(Notification::TOKEN_CREATED);
+}
+
+void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
+                                                                    std::optional<platform::HttpResponse> response,
+                                                                    std::optional<platform::NetError> error)
+{
+    const auto parsed = parseCSRFResponse(data, response, error);
+    if (const auto *failure = std::get_if<CSRFTokenError>(&parsed)) {
+        const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
+        switch (failure->type) {
+        case CSRFTokenError::Type::ErrorReturnedFromService:
+            onTokenRegistrationFailed(code, describe(failure->error));
+            break;
+        case CSRFTokenError::Type::NoDataRetrieved:
+            onTokenRegistrationFailed(code, QStringLiteral("CSRF-token: No data returned"));
+            break;
+        case CSRFTokenError::Type::ParseError:
+            onTokenRegistrationFailed(code, QStringLiteral("Failed to parse csrf token"));
+            break;
+        }
+        deleteTokenFromStoreAndNotifyTokenDeleted();
+        return;
+    }
+    AsyncRequest::send(TokenRequests::deleteDeviceRequest(std::get<QString>(parsed)), platform::QueuePriority::UserInitiated,
+                       [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
+                           self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));
+                       });
+}
+
+void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse>,
+                                              std::optional<platform::NetError>)
+{
+    deleteTokenFromStoreAndNotifyTokenDeleted();
+}
+
+void TokenController::deleteTokenFromStoreAndNotifyTokenDeleted()
+{
+    TokenStore::deleteToken();
+    post(Notification::TOKEN_DELETED_FINISHED);
+}
+
+void TokenController::onTokenRegistrationFailed(const QString &errorCode, const QString &errorMessage)
+{
+    logError(QStringLiteral("Received error while registering token"), "onTokenRegistrationFailed(_:errorMessage:)");
+    Tracking::sharedInstance().trackError(errorCode, errorMessage);
+    post(Notification::COULD_NOT_RETRIEVE_TOKEN);
+}
+
+} // namespace svk

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <net/HttpResponse.h>
+#include <net/NetError.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace svk {
+
+// What can go wrong with the CSRF-token reply.
+struct CSRFTokenError {
+    enum class Type { ErrorReturnedFromService = 0, NoDataRetrieved = 1, ParseError = 2 };
+    Type type;
+    std::optional<platform::NetError> error; // ErrorReturnedFromService
+};
+
+// What can go wrong with the device-registration reply.
+struct RegisterTokenError {
+    enum class Type { ErrorReturnedFromService = 0, NoDataRetrieved = 1, NoResponse = 2, StatusCodeNotMatching = 3,
+                      MIMETypeNotMatching = 4 };
+    Type type;
+    std::optional<platform::NetError> error; // ErrorReturnedFromService
+    int statusCode = 0;                      // StatusCodeNotMatching
+    std::optional<QString> mimeType;         // MIMETypeNotMatching
+};
+
+// Turns a signed-in web session into a stored session token (registerDevice) and removes the device
+// registration again (unregisterDevice). Each flow is a chain of requests on the shared URL session;
+// its steps run on the session's delegate queue and post "tokencreated", "tokendeletedfinished" or
+// "COULD_NOT_RETRIEVE_TOKEN" there. Make one with create(); the pending requests keep it alive.
+class TokenController : public std::enable_shared_from_this<TokenController> {
+public:
+    using Reply = std::function<void(std::optional<QByteArray>, std::optional<platform::HttpResponse>,
+                                     std::optional<platform::NetError>)>;
+
+    static std::shared_ptr<TokenController> create();
+    virtual ~TokenController() = default;
+
+    virtual void registerDevice();
+    // True when no session token is stored; registerDevice() does not ask it.
+    virtual bool shouldRegisterDevice();
+    virtual void unregisterDevice();
+    virtual void getCSRFToken(Reply then);
+
+    static std::variant<QString, CSRFTokenError> parseCSRFResponse(const std::optional<QByteArray> &data,
+                                                                   const std::optional<platform::HttpResponse> &response,
+                                                                   const std::optional<platform::NetError> &error);
+    static std::variant<QByteArray, RegisterTokenError>
+    checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
+                                     const std::optional<platform::HttpResponse> &response,
+                                     const std::optional<platform::NetError> &error);
+
+    virtual void registerDeviceResponseHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
+                                               std::optional<platform::NetError> error);
+    virtual void unregisterDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
+                                                               std::optional<platform::HttpResponse> response,
+                                                               std::optional<platform::NetError> error);
+    virtual void unregisterDeviceHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
+                                         std::optional<platform::NetError> error);
+    virtual void deleteTokenFromStoreAndNotifyTokenDeleted();
+    // Error log, usage-tracking error event with the code and message, "COULD_NOT_RETRIEVE_TOKEN".
+    virtual void onTokenRegistrationFailed(const QString &errorCode, const QString &errorMessage);
+
+    // What runs after every accepted registration reply: the app shell's travel-card prefetch.
+    static void setAfterRegistration(std::function<void()> work);
+
+protected:
+    TokenController() = default;
+
+private:
+    void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
+                                                     std::optional<platform::HttpResponse> response,
+                                                     std::optional<platform::NetError> error);
+    void storeToken(const QString &token);
+};
+
+} // namespace svk

@@ -1,0 +1,71 @@
+#include "session/TokenRequests.h"
+
+#include "session/BundleInfo.h"
+#include "session/CurrentDevice.h"
+#include "shell/Constants.h"
+#include "shell/Logging.h"
+
+#include <QUrl>
+
+namespace svk {
+
+namespace {
+namespace Header = Constants::HEADER;
+
+QString latin(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+void addClientHeaders(platform::UrlRequest &request)
+{
+    request.setValue(latin(Header::INTERNETT), latin(Header::APPLIKASJON));
+    request.setValue(latin(Header::APP_FOR_PRIVAT_IOS), latin(Header::X_KLIENT_NAVN));
+    if (const std::optional<QString> version = mainBundleInfoString(QStringLiteral("CFBundleVersion")))
+        request.setValue(*version, latin(Header::X_KLIENT_VERSJON));
+}
+
+QUrl devicesUrl(const QString &rest)
+{
+    return QUrl(Constants::URLs::DEVICES() + rest, QUrl::StrictMode);
+}
+} // namespace
+
+QString TokenRequests::encodePathSegment(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment, QByteArrayLiteral("!$&'()*+,/:=@")));
+}
+
+platform::UrlRequest TokenRequests::csrfTokenRequest()
+{
+    platform::UrlRequest request(QUrl(Constants::URLs::CSRF_TOKEN()));
+    request.httpMethod = QStringLiteral("GET");
+    request.setValue(QStringLiteral("application/xml"), QStringLiteral("Content-Type"));
+    addClientHeaders(request);
+    return request;
+}
+
+platform::UrlRequest TokenRequests::registerDeviceRequest(const QString &csrfToken)
+{
+    const QString device = encodePathSegment(CurrentDevice::getCurrentDeviceUUID());
+    const QString name = encodePathSegment(CurrentDevice::getCurrentDeviceName());
+    platform::UrlRequest request(devicesUrl(device + QLatin1Char('/') + name));
+    request.httpMethod = QStringLiteral("POST");
+    request.setValue(csrfToken, latin(Header::X_REQUESTED_BY));
+    addClientHeaders(request);
+    return request;
+}
+
+platform::UrlRequest TokenRequests::deleteDeviceRequest(const QString &csrfToken)
+{
+    const QString device = encodePathSegment(CurrentDevice::getCurrentDeviceUUID());
+    platform::UrlRequest request(devicesUrl(device + QLatin1Char('/')));
+    request.httpMethod = QStringLiteral("DELETE");
+    request.setValue(csrfToken, latin(Header::X_REQUESTED_BY));
+    addClientHeaders(request);
+    // The address holds the device identifier, which stays out of the log.
+    logInfo(Constants::URLs::DEVICES() + QStringLiteral("<devid>/"), "deleteDeviceRequest");
+    return request;
+}
+
+} // namespace svk

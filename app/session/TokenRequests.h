@@ -1,0 +1,25 @@
+#pragma once
+
+#include <net/UrlRequest.h>
+
+#include <QString>
+
+namespace svk {
+
+// The three requests with which the app obtains and gives back its session token. They carry the
+// app's identification headers but never "token" or "devid".
+class TokenRequests {
+public:
+    // GET base URL + "ip-web/kunde/csrf-token".
+    static platform::UrlRequest csrfTokenRequest();
+    // POST base URL + "ip-web/kunde/devicer/<device id>/<device name>", with the CSRF token.
+    static platform::UrlRequest registerDeviceRequest(const QString &csrfToken);
+    // DELETE base URL + "ip-web/kunde/devicer/<device id>/", with the CSRF token.
+    static platform::UrlRequest deleteDeviceRequest(const QString &csrfToken);
+
+    // Percent-encodes a path segment as the platform's URL-path set does: letters, digits and
+    // ! $ & ' ( ) * + , - . / : = @ _ ~ stay; every other byte of the UTF-8 form becomes %XX.
+    static QString encodePathSegment(const QString &segment);
+};
+
+} // namespace svk

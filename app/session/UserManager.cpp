@@ -1,0 +1,155 @@
+#include "session/UserManager.h"
+
+#include "cache/CacheManager.h"
+#include "session/AsyncRequest.h"
+#include "session/CookieHandler.h"
+#include "session/TokenController.h"
+#include "session/TokenStore.h"
+#include "shell/Constants.h"
+#include "shell/Logging.h"
+#include "shell/NotificationNames.h"
+#include "tracking/Tracking.h"
+#include "tracking/TrackingUserManager.h"
+
+#include <dispatch/Dispatch.h>
+
+#include <QMutexLocker>
+
+namespace svk {
+
+namespace {
+QMutex alertMutex;
+UserManager::Alert &alertPresenter()
+{
+    static UserManager::Alert presenter;
+    return presenter;
+}
+
+QString name(const char *notification)
+{
+    return QString::fromLatin1(notification);
+}
+
+// What usage tracking reads of the signed-in customer.
+class TrackedUserManager final : public TrackingUserManager {
+public:
+    bool isLoggedIn() const override { return UserManager::sharedInstance().isLoggedIn(); }
+    TrackedUser getUser() const override
+    {
+        const UserModelPtr user = UserManager::sharedInstance().getUser();
+        return TrackedUser{user->partref(), user->kundeForhold()};
+    }
+};
+} // namespace
+
+UserManager &UserManager::sharedInstance()
+{
+    static UserManager *instance = []() {
+        auto *manager = new UserManager; // lives for the process
+        TrackingUserManager::registerShared(std::make_shared<TrackedUserManager>());
+        return manager;
+    }();
+    return *instance;
+}
+
+UserManager::UserManager()
+    : m_userModel(UserModel::anonymousUser())
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    const auto observe = [this, &center](const char *notification, void (UserManager::*handler)()) {
+        m_observers.push_back(center.addObserver(name(notification), nullptr,
+                                                 [this, handler](const platform::Notification &) { (this->*handler)(); }));
+    };
+    observe(Notification::LOGOUT_EVENT, &UserManager::userDidLogout);
+    observe(Notification::LOGIN_SUCCESS, &UserManager::registerDevice);
+    observe(Notification::TOKEN_CREATED, &UserManager::onTokenCreated);
+    observe(Notification::TOKEN_DELETED_FINISHED, &UserManager::onTokenDeleted);
+    observe(Notification::TOKEN_INVALIDATED, &UserManager::onTokenInvalidated);
+}
+
+void UserManager::setAlertPresenter(Alert presenter)
+{
+    QMutexLocker lock(&alertMutex);
+    alertPresenter() = std::move(presenter);
+}
+
+void UserManager::setUser(UserModelPtr user)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_userModel = user ? std::move(user) : UserModel::anonymousUser();
+    }
+    platform::NotificationCenter::defaultCenter().post(name(Notification::USER_UPDATED));
+}
+
+UserModelPtr UserManager::getUser() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_userModel;
+}
+
+bool UserManager::isLoggedIn() const
+{
+    return TokenStore::getToken().has_value();
+}
+
+void UserManager::registerDevice()
+{
+    TokenController::create()->registerDevice();
+}
+
+void UserManager::unregisterDevice()
+{
+    TokenController::create()->unregisterDevice();
+}
+
+void UserManager::onTokenCreated()
+{
+    CookieHandler::setLoggedInCookie(true);
+}
+
+void UserManager::onTokenInvalidated()
+{
+    TokenStore::deleteToken();
+    platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+}
+
+void UserManager::userDidLogout()
+{
+    setUser(UserModel::anonymousUser());
+    Tracking::sharedInstance().trackLogout(LogoutEvent::LOGOUT);
+    CacheManager::sharedInstance().clearKundedata();
+    CookieHandler::setLoggedInCookie(false);
+}
+
+void UserManager::onTokenDeleted()
+{
+    platform::UrlRequest request(QUrl(Constants::URLs::LOGOUT()));
+    request.httpMethod = QStringLiteral("GET");
+    AsyncRequest::send(request, platform::QueuePriority::UserInitiated, [this](auto data, auto response, auto error) {
+        logoutRequestHandler(std::move(data), std::move(response), std::move(error));
+    });
+}
+
+void UserManager::logoutRequestHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,
+                                       std::optional<platform::NetError>)
+{
+    const bool loggedOut = response && response->statusCode == 200;
+    platform::MainQueue::async([loggedOut]() {
+        if (loggedOut) {
+            platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+            return;
+        }
+        logError(QStringLiteral("AN ERROR OCCURRED WITH LOGGING OUT"), "logoutRequestHandler(_:response:error:)");
+        Alert presenter;
+        {
+            QMutexLocker lock(&alertMutex);
+            presenter = alertPresenter();
+        }
+        if (presenter)
+            presenter(QStringLiteral("En feil har oppstått under utlogging"), QStringLiteral("Vennligst prøv på nytt"),
+                      QStringLiteral("Lukk"));
+    });
+}
+
+} // namespace svk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "session/UserModel.h"
+
+#include <net/HttpResponse.h>
+#include <net/NetError.h>
+#include <notifications/NotificationCenter.h>
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace svk {
+
+// The process-wide keeper of the signed-in state (the current customer; signed in means a session
+// token is stored) and the steps of login and logout, tied together by the session notifications:
+//   "loginsuccess" -> registerDevice, "tokencreated" -> onTokenCreated, "tokendeletedfinished" ->
+//   onTokenDeleted (logout page), "tokeninvalidated" -> onTokenInvalidated, "logoutevent" ->
+//   userDidLogout (the clean-up).
+class UserManager {
+public:
+    using Alert = std::function<void(const QString &title, const QString &message, const QString &button)>;
+
+    static UserManager &sharedInstance();
+
+    // Replaces the current customer and posts "USER_UPDATED" (every time).
+    void setUser(UserModelPtr user);
+    UserModelPtr getUser() const;
+    bool isLoggedIn() const;
+
+    void unregisterDevice();
+    void registerDevice();
+    void onTokenCreated();
+    void onTokenInvalidated();
+    void userDidLogout();
+    void onTokenDeleted();
+    void logoutRequestHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
+                              std::optional<platform::NetError> error);
+
+    // How the failed-logout alert is shown (the app's screens set it; it runs on the main thread).
+    static void setAlertPresenter(Alert presenter);
+
+private:
+    UserManager();
+    UserManager(const UserManager &) = delete;
+    UserManager &operator=(const UserManager &) = delete;
+
+    mutable QMutex m_mutex;
+    UserModelPtr m_userModel;
+    std::vector<platform::NotificationCenter::Token> m_observers;
+};
+
+} // namespace svk

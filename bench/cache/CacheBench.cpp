@@ -1,0 +1,115 @@
+// A cached card page answered by the interceptor offline, over 10,000 stored entries: the time of
+// the lookup and the delivery to the client (predicate, cache lookup, mapping, client calls).
+// Reports the median and the 99th percentile of single answers.
+
+#include <cache/CacheManagedObjectContext.h>
+#include <cache/CacheManager.h>
+#include <cache/SeedWriter.h>
+#include <cache/UrlProtocol.h>
+#include <shell/Constants.h>
+
+#include <net/Reachability.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kEntries = 10000;
+
+struct CountingClient final : platform::UrlProtocolClient {
+    qint64 bytes = 0;
+    bool finished = false;
+    void urlProtocolDidReceiveResponse(const platform::HttpResponse &, platform::UrlCacheStoragePolicy) override {}
+    void urlProtocolDidLoadData(const QByteArray &data) override { bytes += data.size(); }
+    void urlProtocolDidFinishLoading() override { finished = true; }
+    void urlProtocolDidFailWithError(const platform::NetError &) override {}
+};
+
+QString cardUrl(int index)
+{
+    return svk::Constants::URLs::BASE() + QStringLiteral("_public/shared/application/tarnvik-mobilapp-web/2.0.1/cards/kort-%1/index.html").arg(index);
+}
+
+struct Fixture {
+    Fixture()
+    {
+        std::vector<svk::SeedEntry> entries;
+        entries.reserve(kEntries);
+        const QByteArray page(24 * 1024, 'x'); // a card page of typical size
+        for (int i = 0; i < kEntries; ++i) {
+            svk::SeedEntry entry;
+            entry.url = cardUrl(i);
+            entry.data = page;
+            entry.mimeType = QStringLiteral("text/html");
+            entry.encoding = QStringLiteral("utf-8");
+            entry.timestamp = QDateTime::currentDateTimeUtc();
+            entries.push_back(std::move(entry));
+        }
+        svk::writeSeedDatabase(dir.filePath("seed.sqlite"), entries);
+        stack = std::make_unique<svk::CacheManagedObjectContext>(svk::CacheLocations{dir.path(), dir.filePath("seed.sqlite")}, 3600);
+        manager = std::make_unique<svk::CacheManager>(stack->managedObjectContext());
+        svk::UrlProtocol::setCacheManager(manager.get());
+        platform::Reachability::setOverride(false);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<svk::CacheManagedObjectContext> stack;
+    std::unique_ptr<svk::CacheManager> manager;
+};
+
+void BM_OfflineCardAnswer(benchmark::State &state)
+{
+    static Fixture fixture;
+    std::vector<double> micros;
+    int next = 0;
+    for (auto _ : state) {
+        const platform::UrlRequest request(QUrl(cardUrl((next++ * 7919) % kEntries)));
+        auto client = std::make_shared<CountingClient>();
+        const auto start = std::chrono::steady_clock::now();
+        if (svk::UrlProtocol::canInitWithRequest(request)) {
+            svk::UrlProtocol protocol(request, std::nullopt, client);
+            protocol.startLoading();
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!client->finished)
+            state.SkipWithError("the card was not answered from the cache");
+        benchmark::DoNotOptimize(client->bytes);
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The fallback when a card page of another version is asked for: the like-match over every entry.
+void BM_OlderVersionLookup(benchmark::State &state)
+{
+    static Fixture fixture;
+    int next = 0;
+    for (auto _ : state) {
+        QString url = cardUrl((next++ * 7919) % kEntries);
+        url.replace(QStringLiteral("2.0.1"), QStringLiteral("2.0.2"));
+        const svk::CachedItem item = fixture.manager->cachedResponseForUrl(url);
+        if (!item)
+            state.SkipWithError("the older version was not found");
+        benchmark::DoNotOptimize(item);
+    }
+}
+BENCHMARK(BM_OlderVersionLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

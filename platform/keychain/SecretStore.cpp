@@ -1,0 +1,24 @@
+#include "keychain/SecretStore.h"
+
+#include <QStringDecoder>
+
+namespace platform {
+
+bool SecretStore::setText(const QString &text, const QString &key)
+{
+    return setData(text.toUtf8(), key);
+}
+
+std::optional<QString> SecretStore::text(const QString &key)
+{
+    const std::optional<QByteArray> bytes = data(key);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString decoded = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+} // namespace platform

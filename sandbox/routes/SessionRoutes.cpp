@@ -1,0 +1,267 @@
+// The insurer's session endpoints: device registration and removal, ping, logout page, and a
+// simulated BankID web login that ends on the login success page with a session cookie. (The CSRF
+// token comes from the insurer API's routes, whose answer PUT /__sandbox/claimkit/csrf sets.)
+// Tests steer failures through GET /__sandbox/session?register=..&logout=.. (see below).
+
+#include "Routes.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char kSessionCookie[] = "PD-S-SESSION-ID";
+
+struct SessionState {
+    std::mutex mutex;
+    // Failure modes, "ok" when normal:
+    //   register: ok | json | status201 | error500 | empty | badutf8 | slow
+    //   logout:   ok | error500
+    std::string registerMode = "ok";
+    std::string logoutMode = "ok";
+    std::set<std::string> sessions;
+    std::map<std::string, std::string> devices; // device id -> session token
+    std::map<std::string, std::string> deviceNames;
+};
+
+SessionState &state()
+{
+    static SessionState instance;
+    return instance;
+}
+
+std::string randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    return raw.toHex().toStdString();
+}
+
+std::string sessionOf(const httplib::Request &request)
+{
+    const std::string cookies = request.get_header_value("Cookie");
+    const std::string prefix = std::string(kSessionCookie) + "=";
+    size_t position = 0;
+    while (position < cookies.size()) {
+        size_t end = cookies.find(';', position);
+        if (end == std::string::npos)
+            end = cookies.size();
+        std::string pair = cookies.substr(position, end - position);
+        pair.erase(0, pair.find_first_not_of(' '));
+        if (pair.rfind(prefix, 0) == 0)
+            return pair.substr(prefix.size());
+        position = end + 1;
+    }
+    return {};
+}
+
+bool hasSession(const httplib::Request &request)
+{
+    const std::string session = sessionOf(request);
+    std::lock_guard lock(state().mutex);
+    if (!session.empty() && state().sessions.count(session))
+        return true;
+    // The app's own requests carry the session token instead of the web session.
+    const std::string token = request.get_header_value("token");
+    for (const auto &[device, stored] : state().devices) {
+        if (!token.empty() && stored == token)
+            return true;
+    }
+    return false;
+}
+
+void redirect(httplib::Response &response, const std::string &location)
+{
+    response.status = 302;
+    response.set_header("Location", location);
+    response.set_content("", "text/plain");
+}
+
+// Where the login service sends a visitor without a session.
+void redirectToLogin(const httplib::Request &request, httplib::Response &response)
+{
+    const QString target = QString::fromStdString(request.target);
+    redirect(response, "/eai/op?TAM_OP=login&valgt_login=privat.BID&URL="
+                           + QUrl::toPercentEncoding(target).toStdString());
+}
+
+} // namespace
+
+SANDBOX_ROUTES(sessionRoutes)
+{
+    server.Get("/__sandbox/session", [](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard lock(state().mutex);
+        if (request.has_param("reset")) {
+            state().registerMode = state().logoutMode = "ok";
+            state().sessions.clear();
+            state().devices.clear();
+            state().deviceNames.clear();
+        }
+        if (request.has_param("register"))
+            state().registerMode = request.get_param_value("register");
+        if (request.has_param("logout"))
+            state().logoutMode = request.get_param_value("logout");
+        // A web session as the BankID login would make it, for tests that skip the login pages.
+        std::string newSession;
+        if (request.has_param("newsession")) {
+            newSession = randomHex(16);
+            state().sessions.insert(newSession);
+        }
+        QJsonObject devices;
+        for (const auto &[device, token] : state().devices)
+            devices.insert(QString::fromStdString(device), QString::fromStdString(state().deviceNames[device]));
+        const QJsonObject body{{"register", QString::fromStdString(state().registerMode)},
+                               {"logout", QString::fromStdString(state().logoutMode)},
+                               {"sessions", int(state().sessions.size())},
+                               {"devices", devices},
+                               {"newSession", QString::fromStdString(newSession)}};
+        sandbox::sendJson(response, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    });
+
+    server.Post(R"(/ip-web/kunde/devicer/([^/]+)/(.+))", [](const httplib::Request &request, httplib::Response &response) {
+        const std::string device = request.matches[1];
+        const std::string name = request.matches[2];
+        std::string mode;
+        {
+            std::lock_guard lock(state().mutex);
+            mode = state().registerMode;
+            if (request.get_header_value("X-Requested-By").empty()) {
+                sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
+                return;
+            }
+        }
+        if (!hasSession(request)) {
+            sandbox::sendText(response, "Ikke innlogget", "text/plain; charset=utf-8", 401);
+            return;
+        }
+        if (mode == "slow")
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+        if (mode == "error500") {
+            sandbox::sendText(response, "<feil/>", "application/xml", 500);
+            return;
+        }
+        if (mode == "empty") {
+            sandbox::sendText(response, "", "application/xml");
+            return;
+        }
+        if (mode == "badutf8") {
+            sandbox::sendText(response, QByteArray("\xff\xfe\xfd"), "application/xml");
+            return;
+        }
+        const std::string token = randomHex(24);
+        {
+            std::lock_guard lock(state().mutex);
+            state().devices[device] = token;
+            state().deviceNames[device] = name;
+        }
+        if (mode == "json")
+            sandbox::sendText(response, QByteArray::fromStdString(token), "application/json");
+        else if (mode == "status201")
+            sandbox::sendText(response, QByteArray::fromStdString(token), "application/xml", 201);
+        else
+            sandbox::sendText(response, QByteArray::fromStdString(token), "application/xml;charset=UTF-8");
+    });
+
+    server.Delete(R"(/ip-web/kunde/devicer/([^/]+)/)", [](const httplib::Request &request, httplib::Response &response) {
+        const std::string device = request.matches[1];
+        std::lock_guard lock(state().mutex);
+        if (request.get_header_value("X-Requested-By").empty()) {
+            sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
+            return;
+        }
+        state().devices.erase(device);
+        state().deviceNames.erase(device);
+        response.status = 204;
+    });
+
+    // Private area: answered with a session, otherwise sent to the login service.
+    server.Get(R"(/ip-web/kunde/ping)", [](const httplib::Request &request, httplib::Response &response) {
+        if (!hasSession(request))
+            return redirectToLogin(request, response);
+        sandbox::sendJson(response, R"({"status":"ok"})");
+    });
+    server.Get(R"(/ip-web/kunde/oversikt)", [&context](const httplib::Request &request, httplib::Response &response) {
+        if (!hasSession(request))
+            return redirectToLogin(request, response);
+        sandbox::sendFixture(context, response, QStringLiteral("session/cards/oversikt.html"), "text/html; charset=utf-8");
+    });
+    // The page the web login lands on once it has succeeded.
+    server.Get(R"(/ip-web/forsikringer/(.*))", [](const httplib::Request &request, httplib::Response &response) {
+        if (!hasSession(request))
+            return redirectToLogin(request, response);
+        sandbox::sendText(response, "<html><body><h1>Du er logget inn</h1></body></html>", "text/html; charset=utf-8");
+    });
+    // A private address whose session the back end has ended.
+    server.Get(R"(/ip-web/kunde/utlopt)", [](const httplib::Request &, httplib::Response &response) {
+        redirect(response, "/eai/feil?ERROR_CODE=GAT-03");
+    });
+    server.Get(R"(/eai/feil)", [](const httplib::Request &, httplib::Response &response) {
+        sandbox::sendText(response, "<html><body>Økten er utløpt</body></html>", "text/html; charset=utf-8");
+    });
+
+    // Public test card pages (stored by the app's response cache as public data).
+    server.Get(R"(/_public/session-kort/([A-Za-z0-9_.-]+))", [&context](const httplib::Request &request, httplib::Response &response) {
+        const QString name = QString::fromStdString(request.matches[1]);
+        const char *type = name.endsWith(QLatin1String(".css")) ? "text/css; charset=utf-8"
+            : name.endsWith(QLatin1String(".js"))               ? "application/javascript; charset=utf-8"
+                                                                 : "text/html; charset=utf-8";
+        sandbox::sendFixture(context, response, QStringLiteral("session/cards/") + name, type);
+    });
+
+    // The simulated BankID web login.
+    server.Get("/eai/op", [&context](const httplib::Request &, httplib::Response &response) {
+        sandbox::sendFixture(context, response, QStringLiteral("session/login.html"), "text/html; charset=utf-8");
+    });
+    server.Post("/eai/bankid", [](const httplib::Request &request, httplib::Response &response) {
+        const std::string nationalId = request.get_param_value("fnr");
+        if (nationalId.size() != 11) {
+            redirect(response, "/eai/op?TAM_OP=login&feil=fnr");
+            return;
+        }
+        const std::string session = randomHex(16);
+        {
+            std::lock_guard lock(state().mutex);
+            state().sessions.insert(session);
+        }
+        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + session + "; Path=/; Secure; HttpOnly");
+        std::string target = request.get_param_value("URL");
+        // Only a local path is followed; anything else lands on the default success page.
+        if (target.empty() || target[0] != '/' || (target.size() > 1 && target[1] == '/'))
+            target = "/ip-web/forsikringer/ping?Applikasjon=INTERNETT";
+        redirect(response, target);
+    });
+    server.Get(R"(/no/0/ajax/loginpage-bankid(-mobil)?)", [](const httplib::Request &, httplib::Response &response) {
+        sandbox::sendText(response, "<html><body><a href=\"https://annen.example/\">Les mer om BankID</a></body></html>",
+                          "text/html; charset=utf-8");
+    });
+
+    server.Get("/pkmslogout", [](const httplib::Request &request, httplib::Response &response) {
+        std::string mode;
+        {
+            std::lock_guard lock(state().mutex);
+            mode = state().logoutMode;
+            state().sessions.erase(sessionOf(request));
+        }
+        if (mode == "error500") {
+            sandbox::sendText(response, "<html><body>Feil</body></html>", "text/html; charset=utf-8", 500);
+            return;
+        }
+        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Max-Age=0; Secure; HttpOnly");
+        sandbox::sendText(response, "<html><body>Du er logget ut</body></html>", "text/html; charset=utf-8");
+    });
+}

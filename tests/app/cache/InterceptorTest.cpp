@@ -1,0 +1,199 @@
+// The interceptor in the URL-loading system, against the sandbox, with a cache of its own.
+#include "CacheTestSupport.h"
+#include "SessionTestSupport.h"
+
+#include <cache/UrlProtocol.h>
+#include <session/KeychainManager.h>
+#include <session/TokenStore.h>
+#include <session/UserManager.h>
+#include <shell/Constants.h>
+
+#include <net/CookieStore.h>
+#include <net/Reachability.h>
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+using Constants::URLs::BASE;
+using sessiontest::Backend;
+using sessiontest::NotificationRecorder;
+using sessiontest::send;
+
+namespace {
+platform::UrlRequest get(const QString &address)
+{
+    return platform::UrlRequest(QUrl(address));
+}
+
+int requestsTo(const QString &path)
+{
+    return int(Backend::shared().requestsTo(path).size());
+}
+
+class Interceptor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Backend::shared().startClean();
+        UrlProtocol::setCacheManager(&cache.manager);
+        platform::UrlProtocol::registerClass<svk::UrlProtocol>();
+        platform::Reachability::setOverride(true);
+    }
+    void TearDown() override
+    {
+        platform::Reachability::setOverride(std::nullopt);
+        platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
+        UrlProtocol::setCacheManager(nullptr);
+        KeychainManager::sharedManager().clear();
+    }
+
+    cachetest::TempCache cache;
+};
+
+const QString cardPath = QStringLiteral("/_public/session-kort/reise.html");
+} // namespace
+
+TEST_F(Interceptor, StaticCardPageIsStoredThenAnsweredFromTheCache)
+{
+    const sessiontest::Reply first = send(get(BASE().chopped(1) + cardPath));
+    ASSERT_TRUE(first.response);
+    EXPECT_EQ(first.response->statusCode, 200);
+    EXPECT_TRUE(first.data->contains("Reiseforsikring"));
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, BASE().chopped(1) + cardPath));
+    EXPECT_EQ(requestsTo(cardPath), 1);
+
+    // Online, a stored static resource does not go to the network.
+    const sessiontest::Reply second = send(get(BASE().chopped(1) + cardPath));
+    ASSERT_TRUE(second.response);
+    EXPECT_EQ(second.data, first.data);
+    EXPECT_TRUE(second.response->allHeaderFields.contains("X-Date-Cached"));
+    EXPECT_EQ(requestsTo(cardPath), 1);
+
+    // Offline as well.
+    platform::Reachability::setOverride(false);
+    const sessiontest::Reply offline = send(get(BASE().chopped(1) + cardPath));
+    ASSERT_TRUE(offline.response) << (offline.error ? offline.error->debugDescription().toStdString() : "");
+    EXPECT_EQ(offline.response->statusCode, 200);
+    EXPECT_EQ(offline.data, first.data);
+    EXPECT_EQ(requestsTo(cardPath), 1);
+}
+
+TEST_F(Interceptor, PrivatePagesGoToTheNetworkWhileOnlineAndCarryTheHeaders)
+{
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("sesjon");
+    const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, page));
+    ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    const QJsonArray seen = Backend::shared().requestsTo("/ip-web/kunde/oversikt");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.at(0).toObject().value("headers").toObject().value("token").toString(), "sesjon");
+
+    platform::Reachability::setOverride(false);
+    const sessiontest::Reply offline = send(get(page));
+    ASSERT_TRUE(offline.response);
+    EXPECT_TRUE(offline.data->contains("Mine forsikringer"));
+    EXPECT_EQ(requestsTo("/ip-web/kunde/oversikt"), 2);
+
+    // Without a stored answer, offline fails with the connection's error.
+    const sessiontest::Reply missing = send(get(page + "?annen=1"));
+    EXPECT_FALSE(missing.response);
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->code, platform::UrlErrorCode::NotConnectedToInternet);
+}
+
+TEST_F(Interceptor, ErrorAnswersAreDeliveredButNotStored)
+{
+    TokenStore::storeToken("t");
+    const QString page = BASE() + "finnes/ikke.html";
+    ASSERT_TRUE(cache.manager.addResponse(QUrl(page), "tidligere", platform::HttpResponse(QUrl(page), 200, {})));
+    const sessiontest::Reply answer = send(get(page));
+    ASSERT_TRUE(answer.response);
+    EXPECT_EQ(answer.response->statusCode, 404);
+    cache.manager.perform([&]() {
+        const CachedItem kept = cache.manager.cachedExactVersionForUrl(page);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->value("data").toByteArray(), "tidligere");
+    });
+}
+
+TEST_F(Interceptor, WhichRequestsAreTakenOver)
+{
+    struct Case {
+        QString url;
+        const char *method;
+        bool taken;
+    };
+    const Case cases[] = {
+        {BASE() + "_public/kort/a.html", "GET", true},
+        {BASE() + "_public/kort/a.html", "HEAD", true},
+        {Constants::URLs::EXCHANGE_RATES() + "/kurser", "GET", true},
+        {BASE() + "_public/kort/a.html", "POST", false},
+        {BASE() + "ip-web/kunde/devicer/x/", "DELETE", false},
+        {Constants::URLs::LOGIN_BANKID(), "GET", false},
+        {BASE() + "ip-web/forsikringer/ping?TAM_OP=login_success", "GET", false},
+        {"https://annen.example/", "GET", false},
+        {"data:text/html;base64,PGh0bWw+PC9odG1sPg==", "GET", false},
+    };
+    for (const Case &c : cases) {
+        platform::UrlRequest request(QUrl(c.url));
+        request.httpMethod = c.method;
+        EXPECT_EQ(UrlProtocol::canInitWithRequest(request), c.taken) << c.url.toStdString() << " " << c.method;
+    }
+    platform::UrlRequest forwarded(QUrl(BASE() + "_public/kort/a.html"));
+    platform::UrlProtocol::setProperty(true, UrlProtocol::handledKey, forwarded);
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(forwarded));
+}
+
+TEST_F(Interceptor, Gat03ForcesOneLogoutForTheWebHostOnly)
+{
+    TokenStore::storeToken("t");
+    UserManager::sharedInstance();
+    NotificationRecorder recorder({"tokeninvalidated", "logoutevent"});
+    platform::UrlRequest expired(QUrl(BASE() + "eai/feil?ERROR_CODE=GAT-03"));
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_FALSE(UrlProtocol::canInitWithRequest(expired));
+    platform::UrlProtocol::setProperty(true, UrlProtocol::handledKey, expired);
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(expired));
+    EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
+    EXPECT_EQ(recorder.count("logoutevent"), 1);
+    EXPECT_FALSE(TokenStore::getToken());
+
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(platform::UrlRequest(QUrl("https://annen.example/?ERROR_CODE=GAT-03"))));
+    EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
+    EXPECT_TRUE(sessiontest::trackedEventContains("FORCED_LOGOUT"));
+}
+
+TEST_F(Interceptor, LoginServiceAnsweringPrivateDataForcesLogoutAndIsNotStored)
+{
+    TokenStore::storeToken("utløpt");
+    NotificationRecorder recorder({"tokeninvalidated"});
+    const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    const sessiontest::Reply answer = send(get(page)); // no web session: sent to the login page
+    ASSERT_TRUE(answer.response);
+    EXPECT_EQ(answer.response->statusCode, 200);
+    EXPECT_TRUE(answer.data->contains("Logg inn med BankID"));
+    ASSERT_TRUE(recorder.waitFor("tokeninvalidated"));
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
+    EXPECT_FALSE(cache.manager.cachedExactVersionForUrl(page));
+
+    // The same request answered by the back end itself raises nothing.
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("gyldig");
+    ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
+}
+
+TEST_F(Interceptor, BankIdInfoPagesAreDropped)
+{
+    const sessiontest::Reply dropped = send(get(Constants::URLs::LOGINPAGE_BANKID_MOBIL()));
+    EXPECT_FALSE(dropped.response);
+    EXPECT_TRUE(dropped.error);
+    EXPECT_EQ(requestsTo("/no/0/ajax/loginpage-bankid-mobil"), 0);
+}

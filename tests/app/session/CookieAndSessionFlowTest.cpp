@@ -1,0 +1,183 @@
+// Sign-in and sign-out roads against the sandbox, with the interceptor registered as at launch.
+#include "SessionTestSupport.h"
+
+#include <cache/CacheManager.h>
+#include <cache/UrlProtocol.h>
+#include <session/AsyncRequest.h>
+#include <session/CookieHandler.h>
+#include <session/CurrentDevice.h>
+#include <session/KeychainManager.h>
+#include <session/LoginMethod.h>
+#include <session/TokenStore.h>
+#include <session/UserManager.h>
+#include <shell/Constants.h>
+
+#include <net/CookieStore.h>
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+using sessiontest::Backend;
+using sessiontest::NotificationRecorder;
+using sessiontest::Reply;
+using sessiontest::send;
+
+namespace {
+const QStringList sessionNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN",
+                                          "logoutevent", "USER_UPDATED", "tokeninvalidated"};
+
+std::optional<QString> cookieValue(const QString &name)
+{
+    for (const platform::HttpCookie &cookie : platform::CookieStore::shared().cookies()) {
+        if (cookie.name == name && cookie.domain == Constants::WEB_HOST())
+            return cookie.value;
+    }
+    return std::nullopt;
+}
+
+class SessionRoads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Backend::shared().startClean();
+        UserManager::sharedInstance();
+        platform::UrlProtocol::registerClass<svk::UrlProtocol>();
+    }
+    void TearDown() override
+    {
+        platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
+        KeychainManager::sharedManager().clear();
+        UserManager::setAlertPresenter({});
+    }
+
+    // The web login's pages, then what the login screen does on the success page.
+    void signIn()
+    {
+        const Reply loginPage = send(platform::UrlRequest(LoginMethod::bankIdMobil().url));
+        ASSERT_TRUE(loginPage.response);
+        EXPECT_EQ(loginPage.response->statusCode, 200);
+        EXPECT_TRUE(loginPage.data->contains("Logg inn med BankID"));
+
+        platform::UrlRequest submit(QUrl(Constants::URLs::EAI() + "bankid"));
+        submit.httpMethod = "POST";
+        submit.setValue("application/x-www-form-urlencoded", "Content-Type");
+        submit.httpBody = "fnr=01020312345&valgt_login=privat.BIM&URL=%2Fip-web%2Fforsikringer%2Fping%3FApplikasjon%3DINTERNETT";
+        const Reply landed = send(submit);
+        ASSERT_TRUE(landed.response);
+        EXPECT_EQ(landed.response->url.path(), "/ip-web/forsikringer/ping");
+
+        NotificationRecorder recorder(sessionNotifications);
+        platform::NotificationCenter::defaultCenter().post("loginsuccess");
+        ASSERT_TRUE(recorder.waitFor("tokencreated"));
+    }
+};
+} // namespace
+
+TEST_F(SessionRoads, SignInRegistersTheDeviceAndSignsPrivateRequests)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    EXPECT_TRUE(UserManager::sharedInstance().isLoggedIn());
+    EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("true"));
+
+    Backend::shared().clearRequests();
+    const Reply ping = send(platform::UrlRequest(QUrl(Constants::URLs::IP_WEB() + "kunde/ping")));
+    ASSERT_TRUE(ping.response);
+    EXPECT_EQ(ping.response->statusCode, 200);
+    const QJsonArray seen = Backend::shared().requestsTo("/ip-web/kunde/ping");
+    ASSERT_EQ(seen.size(), 1);
+    const QJsonObject headers = seen.at(0).toObject().value("headers").toObject();
+    EXPECT_EQ(headers.value("token").toString(), *TokenStore::getToken());
+    EXPECT_EQ(headers.value("devid").toString(), CurrentDevice::getCurrentDeviceUUID());
+    EXPECT_EQ(headers.value("applikasjon").toString(), "INTERNETT");
+    EXPECT_EQ(headers.value("x-klient-navn").toString(), "ZevAraDivuda-iOS");
+}
+
+TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    UserManager::sharedInstance().setUser(std::make_shared<UserModel>("123", "3"));
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    Backend::shared().clearRequests();
+
+    NotificationRecorder recorder(sessionNotifications);
+    UserManager::sharedInstance().unregisterDevice();
+    ASSERT_TRUE(recorder.waitFor("logoutevent"));
+    EXPECT_EQ(recorder.count("tokendeletedfinished"), 1);
+    EXPECT_EQ(recorder.count("logoutevent"), 1);
+    EXPECT_EQ(recorder.count("USER_UPDATED"), 1);
+    EXPECT_EQ(recorder.count("COULD_NOT_RETRIEVE_TOKEN"), 0);
+
+    EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
+    EXPECT_FALSE(KeychainManager::sharedManager().text("csrf-token"));
+    EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
+    EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
+    EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("false"));
+    EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
+    EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 1);
+    EXPECT_TRUE(sessiontest::trackedEventContains("LOGOUT"));
+}
+
+TEST_F(SessionRoads, AFailedLogoutPageShowsTheAlertAndPostsNothing)
+{
+    TokenStore::storeToken("t");
+    Backend::shared().set("logout=error500");
+    QStringList alert;
+    UserManager::setAlertPresenter([&alert](const QString &title, const QString &message, const QString &button) {
+        alert = {title, message, button};
+    });
+    NotificationRecorder recorder(sessionNotifications);
+    UserManager::sharedInstance().unregisterDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !alert.isEmpty(); }, 15000));
+    EXPECT_EQ(alert, (QStringList{"En feil har oppstått under utlogging", "Vennligst prøv på nytt", "Lukk"}));
+    EXPECT_EQ(recorder.count("logoutevent"), 0);
+    EXPECT_FALSE(TokenStore::getToken());
+}
+
+TEST_F(SessionRoads, InvalidatedTokenLogsOutWithoutTheLogoutPage)
+{
+    TokenStore::storeToken("t");
+    NotificationRecorder recorder(sessionNotifications);
+    bool signedInWhenLoggedOut = true;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        "logoutevent", nullptr, [&](const platform::Notification &) { signedInWhenLoggedOut = UserManager::sharedInstance().isLoggedIn(); });
+    platform::NotificationCenter::defaultCenter().post("tokeninvalidated");
+    platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_FALSE(signedInWhenLoggedOut);
+    EXPECT_EQ(recorder.count("logoutevent"), 1);
+    EXPECT_EQ(recorder.count("USER_UPDATED"), 1);
+    QTest::qWait(300);
+    EXPECT_TRUE(Backend::shared().requestsTo("/pkmslogout").isEmpty());
+}
+
+TEST(CookieHandler, TheAppsCookies)
+{
+    platform::CookieStore &store = platform::CookieStore::shared();
+    store.deleteAllCookies();
+    CookieHandler::setOSVersionInCookie();
+    CookieHandler::setLoggedInCookie(true);
+    CookieHandler::setLoggedInCookie(false);
+    int loggedInCookies = 0;
+    for (const platform::HttpCookie &cookie : store.cookies()) {
+        EXPECT_EQ(cookie.domain, Constants::WEB_HOST());
+        EXPECT_EQ(cookie.path, "/");
+        EXPECT_TRUE(cookie.isSessionOnly());
+        if (cookie.name == "isLoggedIn") {
+            ++loggedInCookies;
+            EXPECT_EQ(cookie.value, "false");
+        }
+    }
+    EXPECT_EQ(loggedInCookies, 1);
+    EXPECT_EQ(cookieValue("dudidevuzu.duzeru"), QStringLiteral("iOS-") + CurrentDevice::getDeviceVersion());
+
+    platform::HttpCookie foreign;
+    foreign.name = "annen";
+    foreign.value = "1";
+    foreign.domain = "annen.example";
+    store.setCookie(foreign);
+    CookieHandler::deleteAllCookies();
+    EXPECT_TRUE(store.cookies().isEmpty());
+    CookieHandler::deleteAllCookies();
+}

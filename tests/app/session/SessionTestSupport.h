@@ -1,0 +1,77 @@
+#pragma once
+
+#include <net/HttpResponse.h>
+#include <net/NetError.h>
+#include <net/UrlRequest.h>
+
+#include <QJsonArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sessiontest {
+
+// One sandbox for the test executable, reached at the web host's real address (the URL-loading
+// system maps it with the development overrides and trusts the sandbox CA).
+class Backend {
+public:
+    static Backend &shared();
+
+    QString baseUrl() const; // "https://127.0.0.1:PORT"
+    // A clean start for a test: the routes' modes reset, the request log, the app's keychain items
+    // and the cookie jar emptied.
+    void startClean() const;
+    // Sets the session routes' failure modes: "reset=1", "csrf=novalue|html|empty",
+    // "register=json|status201|error500|empty|badutf8|slow", "logout=error500".
+    void set(const QString &query) const;
+    QJsonArray requests() const;
+    void clearRequests() const;
+    // Requests whose path is `path` (in the order they came).
+    QJsonArray requestsTo(const QString &path) const;
+    // A web session cookie from the simulated BankID login, put into the app's cookie jar.
+    void signInOnTheWeb() const;
+
+private:
+    Backend();
+    struct Private;
+    std::shared_ptr<Private> d;
+};
+
+// Starts the loopback bridge once for the program, routing the web engine's traffic for the web
+// host through the URL-loading system to the sandbox, before the web engine's first use. A test
+// file that uses web views registers it: `registerWebEngineEnvironment()` at namespace scope.
+bool registerWebEngineEnvironment();
+
+// Records the names of notifications as they are posted (from any thread).
+class NotificationRecorder {
+public:
+    explicit NotificationRecorder(const QStringList &names);
+    ~NotificationRecorder();
+    QStringList names() const;
+    int count(const QString &name) const;
+    // Pumps the main loop until `name` was posted `times` times, or the time-out passed.
+    bool waitFor(const QString &name, int times = 1, int timeoutMs = 15000) const;
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};
+
+struct Reply {
+    std::optional<QByteArray> data;
+    std::optional<platform::HttpResponse> response;
+    std::optional<platform::NetError> error;
+};
+// Sends through the shared URL session (and so through a registered interceptor) and waits for the
+// answer, pumping the main loop.
+Reply send(const platform::UrlRequest &request);
+
+// Whether the sandbox's analytics collector received an event whose text contains `text` (pumps the
+// main loop while it waits).
+bool trackedEventContains(const QString &text, int timeoutMs = 10000);
+
+} // namespace sessiontest

@@ -1,0 +1,90 @@
+#include <keychain/KeychainSecretStore.h>
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using platform::KeychainSecretStore;
+
+namespace {
+
+// A service of its own for every test, so that runs never see each other's items.
+QString freshService()
+{
+    return QStringLiteral("svk-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+TEST(KeychainSecretStore, TextRoundTripsAndOverwrites)
+{
+    KeychainSecretStore store(freshService(), {});
+    EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
+
+    ASSERT_TRUE(store.setText(QStringLiteral("s3cr3t-æøå"), QStringLiteral("token")));
+    EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("s3cr3t-æøå"));
+    EXPECT_EQ(store.data(QStringLiteral("token")), QByteArray("s3cr3t-\xc3\xa6\xc3\xb8\xc3\xa5"));
+
+    ASSERT_TRUE(store.setText(QStringLiteral("ny"), QStringLiteral("token")));
+    EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("ny"));
+
+    // An empty value is an item all the same.
+    ASSERT_TRUE(store.setText(QString(), QStringLiteral("token")));
+    EXPECT_EQ(store.text(QStringLiteral("token")), QString());
+}
+
+TEST(KeychainSecretStore, BytesThatAreNotUtf8ReadAsNoText)
+{
+    KeychainSecretStore store(freshService(), {});
+    ASSERT_TRUE(store.setData(QByteArray("\xff\xfe\x00", 3), QStringLiteral("devid")));
+    EXPECT_EQ(store.data(QStringLiteral("devid")), QByteArray("\xff\xfe\x00", 3));
+    EXPECT_FALSE(store.text(QStringLiteral("devid")).has_value());
+
+    // Text written over the bytes reads back as text (one data type per key).
+    ASSERT_TRUE(store.setText(QStringLiteral("abc"), QStringLiteral("devid")));
+    EXPECT_EQ(store.text(QStringLiteral("devid")), QStringLiteral("abc"));
+}
+
+TEST(KeychainSecretStore, RemoveAndClearReachOnlyThisService)
+{
+    const QString service = freshService();
+    KeychainSecretStore writer(service, {});
+    KeychainSecretStore owner(service, {QStringLiteral("token"), QStringLiteral("csrf-token")});
+    KeychainSecretStore neighbour(freshService(), {});
+
+    owner.setText(QStringLiteral("t"), QStringLiteral("token"));
+    owner.setText(QStringLiteral("c"), QStringLiteral("csrf-token"));
+    writer.setText(QStringLiteral("d"), QStringLiteral("devid")); // written by another store instance
+    neighbour.setText(QStringLiteral("n"), QStringLiteral("token"));
+
+    EXPECT_TRUE(owner.remove(QStringLiteral("csrf-token")));
+    EXPECT_FALSE(owner.text(QStringLiteral("csrf-token")).has_value());
+    EXPECT_TRUE(owner.remove(QStringLiteral("csrf-token"))); // already gone is fine
+
+    EXPECT_TRUE(owner.clear());
+    EXPECT_FALSE(owner.text(QStringLiteral("token")).has_value());
+    EXPECT_FALSE(owner.text(QStringLiteral("devid")).has_value());
+    EXPECT_EQ(neighbour.text(QStringLiteral("token")), QStringLiteral("n"));
+    neighbour.clear();
+}
+
+TEST(KeychainSecretStore, CallsFromManyThreadsAreSafe)
+{
+    KeychainSecretStore store(freshService(), {});
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&store, i]() {
+            const QString key = QStringLiteral("k%1").arg(i);
+            store.setText(QString::number(i), key);
+            EXPECT_EQ(store.text(key), QString::number(i));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_TRUE(store.clear());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(store.text(QStringLiteral("k%1").arg(i)).has_value());
+}
