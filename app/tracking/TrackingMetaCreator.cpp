@@ -3,6 +3,7 @@
 #include "tracking/ErrorMessageSanitizer.h"
 #include "tracking/TrackingTags.h"
 
+#include "session/UserManager.h"
 #include "shell/Logging.h"
 #include "shell/UniqueIdentifier.h"
 
@@ -33,6 +34,9 @@ TrackingEvent record(const QString &eventPath, const QString &description, const
 TrackingMetaCreator::TrackingMetaCreator()
     : TrackingMetaCreator(TrackingUserManager::shared(), UniqueIdentifier::sharedInstance())
 {
+    // The app's user manager exists from here on: an event reported before anything else has
+    // touched it (a cache failure early in the launch) still tells a stored token as signed in.
+    UserManager::sharedInstance();
 }
 
 TrackingMetaCreator::TrackingMetaCreator(std::shared_ptr<TrackingUserManager> userManager,

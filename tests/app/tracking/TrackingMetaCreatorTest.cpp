@@ -1,5 +1,6 @@
 #include "TrackingTestSupport.h"
 
+#include "session/TokenStore.h"
 #include "shell/UniqueIdentifier.h"
 #include "tracking/Tracking.h"
 #include "tracking/TrackingMetaCreator.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace svk;
 using platform::analytics::Parameters;
@@ -121,6 +124,21 @@ TEST_F(MetaCreatorTest, EventRecords)
         EXPECT_EQ(c.event.eventType, c.type);
         EXPECT_EQ(c.event.customParams, with(base, c.added));
     }
+}
+
+TEST(AppMetaCreator, AStoredTokenCountsAsSignedInBeforeAnythingElseHasAskedTheSession)
+{
+    // In a fresh process, where nothing has created the app's user manager yet (as early in the
+    // launch, when the cache reports a failure before the customer is restored).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TokenStore::storeToken(QStringLiteral("token-of-an-earlier-run"));
+            const QString signedIn = TrackingMetaCreator().customData().value(TrackingTags::signedInKey);
+            TokenStore::deleteToken();
+            std::_Exit(signedIn == QLatin1String("1") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(TrackingEventText, DiagnosticLine)
