@@ -10,6 +10,9 @@
 #include "model/Insurance.h"
 #include "model/TIRisc.h"
 
+#include <SQLiteCpp/Database.h>
+
+#include <QDir>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -126,6 +129,23 @@ TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
     EXPECT_EQ(log->messages(LogLevel::Error).filter(QStringLiteral("Fetching risk 999 of insurance 1 failed")).size(), 1);
     // The risks after it were fetched all the same.
     EXPECT_EQ(requestedPaths().filter(QStringLiteral("/risikoer/")).size(), int(Risc::fetchAll(mainContext()).size()));
+}
+
+TEST_F(FetchTasksTest, ClaimsThatCouldNotBeSavedAreAFailure)
+{
+    ASSERT_TRUE(await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); }));
+    {
+        SQLite::Database db(QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Claim\" BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    ASSERT_TRUE(claims);
+    EXPECT_FALSE(claims->success);
+    ASSERT_TRUE(claims->error);
+    EXPECT_EQ(claims->error->kind(), RequestError::Kind::Serialization);
+    mainContext()->reset();
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
 
 TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
