@@ -94,7 +94,7 @@ TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
         expected << QStringLiteral("/ip-web/forsikringer/%1/risikoer/%2").arg(risc->insuranceNumber(), risc->riscNumber());
     EXPECT_EQ(requestedPaths(), expected);
 
-    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(done); });
     ASSERT_TRUE(claims);
     EXPECT_TRUE(claims->success);
     const auto stored = Claim::fetchAll(mainContext());
