@@ -1,6 +1,7 @@
 #include "SandboxFixture.h"
 
 #include "core/TaskManager.h"
+#include "fetch/DemoDataImports.h"
 #include "fetch/FetchTasks.h"
 #include "model/CIRisc.h"
 #include "model/Claim.h"
@@ -144,6 +145,13 @@ TEST_F(FetchTasksTest, ClaimsThatCouldNotBeSavedAreAFailure)
     EXPECT_FALSE(claims->success);
     ASSERT_TRUE(claims->error);
     EXPECT_EQ(claims->error->kind(), RequestError::Kind::Serialization);
+
+    // The demo claims go the same way.
+    auto demo = std::make_shared<std::optional<JSONResult>>();
+    DemoDataImports::mockFetchedClaims([demo](const JSONResult &result) { *demo = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demo->has_value(); }, kWaitMs));
+    ASSERT_FALSE((*demo)->isSuccess());
+    EXPECT_EQ((*demo)->error()->kind(), RequestError::Kind::Serialization);
     mainContext()->reset();
     EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
