@@ -212,5 +212,13 @@ TEST_F(FetchTasksTest, WithoutAHostTheDemoDataIsImported)
     EXPECT_FALSE(CIRisc::fetchAll(mainContext()).empty());
     EXPECT_FALSE(TIRisc::fetchAll(mainContext()).empty());
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Demo is running. Mocking with fake response")));
+
+    // The claims task has no demo path: without a host there is no base URL to send it to.
+    FetchClaimsTask claims;
+    const auto result = run(claims);
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->isSuccess());
+    EXPECT_EQ(result->error()->kind(), RequestError::Kind::InvalidRequest);
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
