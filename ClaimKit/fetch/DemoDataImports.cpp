@@ -27,9 +27,9 @@ void DemoDataImports::mockFetchedCustomer(Completion completion)
     const QJsonObject customer = DemoMockData::requiredObject(QStringLiteral("Customer"));
     debug(QStringLiteral("Demo is running. Mocking with fake response"), "mockFetchedCustomer(_:)");
     debug(prettyPrintedJSONString(customer), "mockFetchedCustomer(_:)");
-    DataManager::sharedManager().importCustomer(customer, [completion](const auto &) {
+    DataManager::sharedManager().importCustomer(customer, [completion](const std::optional<RequestError> &error) {
         if (completion)
-            completion(demoSuccess());
+            completion(error ? JSONResult::failure(*error) : demoSuccess());
     });
 }
 
@@ -77,9 +77,9 @@ void DemoDataImports::mockFetchedClaims(Completion completion)
     const QJsonArray claims = DemoMockData::requiredArrayOfObjects(QStringLiteral("ClaimsResponse"));
     DemoMockData::logElements(QStringLiteral("Demo is running. Mocking with fake fetched claims response:\n"), claims,
                               QStringLiteral("mockFetchedClaims(_:)"));
-    DataManager::sharedManager().importClaims(claims, [completion](const auto &) {
+    DataManager::sharedManager().importClaims(claims, [completion](const std::optional<RequestError> &error) {
         if (completion)
-            completion(demoSuccess());
+            completion(error ? JSONResult::failure(*error) : demoSuccess());
     });
 }
 

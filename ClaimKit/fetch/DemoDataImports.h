@@ -10,8 +10,8 @@ namespace ck {
 class Insurance;
 
 // The demo answers that go through the framework's database: each loads its demo resource,
-// logs it, imports it and completes with the value true (or with the import's failure where
-// the import can fail). They stand in for the fetch tasks' requests in demo mode.
+// logs it, imports it and completes with the value true, or with the import's failure (a save
+// that did not go through, or a mapping error). They stand in for the fetch tasks' requests in demo mode.
 struct DemoDataImports {
     using Completion = std::function<void(const JSONResult &)>;
 

@@ -41,8 +41,9 @@ void FetchCustomerTask::execute(TaskCompletion finalize)
             finalize(unexpectedFormat("Customer"));
             return;
         }
-        DataManager::sharedManager().importCustomer(value.toObject(), [finalize, value](const auto &) {
-            finalize(JSONResult::success(value));
+        // The mapping itself cannot fail; a save that did not go through is passed on.
+        DataManager::sharedManager().importCustomer(value.toObject(), [finalize, value](const std::optional<RequestError> &error) {
+            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
         });
     });
 }
@@ -119,8 +120,9 @@ void FetchClaimsTask::execute(TaskCompletion finalize)
             finalize(unexpectedFormat("Claims"));
             return;
         }
-        DataManager::sharedManager().importClaims(value.toArray(), [finalize, value](const auto &) {
-            finalize(JSONResult::success(value));
+        // The mapping itself cannot fail; a save that did not go through is passed on.
+        DataManager::sharedManager().importClaims(value.toArray(), [finalize, value](const std::optional<RequestError> &error) {
+            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
         });
     });
 }

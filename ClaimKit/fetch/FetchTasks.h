@@ -50,7 +50,7 @@ public:
     QString typeName() const override { return QStringLiteral("FetchClaimsTask"); }
 };
 
-// What the insurance list queues (operations of the network manager in the original design).
+// What the insurance list queues on the task queue.
 struct InsuranceListFetches {
     using Completion = std::function<void(bool, const std::optional<RequestError> &)>;
 
@@ -59,7 +59,9 @@ struct InsuranceListFetches {
     // risk is stored, or when every risk task has its final outcome, with the first failure among
     // them (each failed risk is logged).
     static void fetchCustomerAndInsurances(Completion completion);
+    // The claims, after `dependency` when one is given.
     static std::shared_ptr<TaskOperation> fetchClaims(std::shared_ptr<platform::Operation> dependency, Completion completion);
+    static std::shared_ptr<TaskOperation> fetchClaims(Completion completion) { return fetchClaims(nullptr, std::move(completion)); }
 };
 
 } // namespace ck

@@ -1,6 +1,7 @@
 #include "SandboxFixture.h"
 
 #include "core/TaskManager.h"
+#include "fetch/DemoDataImports.h"
 #include "fetch/FetchTasks.h"
 #include "model/CIRisc.h"
 #include "model/Claim.h"
@@ -10,6 +11,9 @@
 #include "model/Insurance.h"
 #include "model/TIRisc.h"
 
+#include <SQLiteCpp/Database.h>
+
+#include <QDir>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -91,7 +95,7 @@ TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
         expected << QStringLiteral("/ip-web/forsikringer/%1/risikoer/%2").arg(risc->insuranceNumber(), risc->riscNumber());
     EXPECT_EQ(requestedPaths(), expected);
 
-    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(done); });
     ASSERT_TRUE(claims);
     EXPECT_TRUE(claims->success);
     const auto stored = Claim::fetchAll(mainContext());
@@ -126,6 +130,30 @@ TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
     EXPECT_EQ(log->messages(LogLevel::Error).filter(QStringLiteral("Fetching risk 999 of insurance 1 failed")).size(), 1);
     // The risks after it were fetched all the same.
     EXPECT_EQ(requestedPaths().filter(QStringLiteral("/risikoer/")).size(), int(Risc::fetchAll(mainContext()).size()));
+}
+
+TEST_F(FetchTasksTest, ClaimsThatCouldNotBeSavedAreAFailure)
+{
+    ASSERT_TRUE(await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); }));
+    {
+        SQLite::Database db(QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Claim\" BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    ASSERT_TRUE(claims);
+    EXPECT_FALSE(claims->success);
+    ASSERT_TRUE(claims->error);
+    EXPECT_EQ(claims->error->kind(), RequestError::Kind::Serialization);
+
+    // The demo claims go the same way.
+    auto demo = std::make_shared<std::optional<JSONResult>>();
+    DemoDataImports::mockFetchedClaims([demo](const JSONResult &result) { *demo = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demo->has_value(); }, kWaitMs));
+    ASSERT_FALSE((*demo)->isSuccess());
+    EXPECT_EQ((*demo)->error()->kind(), RequestError::Kind::Serialization);
+    mainContext()->reset();
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
 
 TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
@@ -184,5 +212,13 @@ TEST_F(FetchTasksTest, WithoutAHostTheDemoDataIsImported)
     EXPECT_FALSE(CIRisc::fetchAll(mainContext()).empty());
     EXPECT_FALSE(TIRisc::fetchAll(mainContext()).empty());
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Demo is running. Mocking with fake response")));
+
+    // The claims task has no demo path: without a host there is no base URL to send it to.
+    FetchClaimsTask claims;
+    const auto result = run(claims);
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->isSuccess());
+    EXPECT_EQ(result->error()->kind(), RequestError::Kind::InvalidRequest);
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
