@@ -2,6 +2,7 @@
 
 #include "core/Task.h"
 #include "core/TaskOperation.h"
+#include "fetch/InsuranceListFetches.h"
 
 #include <functional>
 #include <memory>
@@ -48,20 +49,6 @@ public:
     explicit FetchClaimsTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
     void execute(TaskCompletion finalize) override;
     QString typeName() const override { return QStringLiteral("FetchClaimsTask"); }
-};
-
-// What the insurance list queues on the task queue.
-struct InsuranceListFetches {
-    using Completion = std::function<void(bool, const std::optional<RequestError> &)>;
-
-    // The customer, then the insurances, then one risk task per stored risk, each after the one
-    // before. The completion runs once: with the insurance fetch's failure, with success when no
-    // risk is stored, or when every risk task has its final outcome, with the first failure among
-    // them (each failed risk is logged).
-    static void fetchCustomerAndInsurances(Completion completion);
-    // The claims, after `dependency` when one is given.
-    static std::shared_ptr<TaskOperation> fetchClaims(std::shared_ptr<platform::Operation> dependency, Completion completion);
-    static std::shared_ptr<TaskOperation> fetchClaims(Completion completion) { return fetchClaims(nullptr, std::move(completion)); }
 };
 
 } // namespace ck

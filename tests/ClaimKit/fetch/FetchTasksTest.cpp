@@ -72,7 +72,7 @@ protected:
 
 TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
 {
-    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    const auto fetched = await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); });
     ASSERT_TRUE(fetched);
     EXPECT_TRUE(fetched->success);
     EXPECT_FALSE(fetched->error);
@@ -95,7 +95,7 @@ TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
         expected << QStringLiteral("/ip-web/forsikringer/%1/risikoer/%2").arg(risc->insuranceNumber(), risc->riscNumber());
     EXPECT_EQ(requestedPaths(), expected);
 
-    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(done); });
+    const auto claims = await([](auto done) { NetworkManager::fetchClaims(done); });
     ASSERT_TRUE(claims);
     EXPECT_TRUE(claims->success);
     const auto stored = Claim::fetchAll(mainContext());
@@ -122,7 +122,7 @@ TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
         [&](const auto &error) { stored = !error; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored; }, kWaitMs));
 
-    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    const auto fetched = await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); });
     ASSERT_TRUE(fetched);
     EXPECT_FALSE(fetched->success);
     ASSERT_TRUE(fetched->error);
@@ -134,13 +134,13 @@ TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
 
 TEST_F(FetchTasksTest, ClaimsThatCouldNotBeSavedAreAFailure)
 {
-    ASSERT_TRUE(await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); }));
+    ASSERT_TRUE(await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); }));
     {
         SQLite::Database db(QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite")).toStdString(),
                             SQLite::OPEN_READWRITE);
         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Claim\" BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     }
-    const auto claims = await([](auto done) { InsuranceListFetches::fetchClaims(nullptr, done); });
+    const auto claims = await([](auto done) { NetworkManager::fetchClaims(nullptr, done); });
     ASSERT_TRUE(claims);
     EXPECT_FALSE(claims->success);
     ASSERT_TRUE(claims->error);
@@ -205,7 +205,7 @@ TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
 TEST_F(FetchTasksTest, WithoutAHostTheDemoDataIsImported)
 {
     setFrameworkDelegate(nullptr);
-    const auto fetched = await([](auto done) { InsuranceListFetches::fetchCustomerAndInsurances(done); });
+    const auto fetched = await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); });
     ASSERT_TRUE(fetched);
     EXPECT_TRUE(fetched->success);
     EXPECT_TRUE(Customer::loggedInCustomer());
