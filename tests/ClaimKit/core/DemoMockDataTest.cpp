@@ -76,6 +76,46 @@ TEST(DemoMockData, ResourcesHaveTheShapesTheirReadersTake)
     EXPECT_EQ(created.value("egenandel").toString(), "4000");
 }
 
+TEST(DemoMockData, EveryPickedIncidentHasItsProcessGuide)
+{
+    // A choice in a demo picker that names a guide the demo lacks would end the demo dialogue there.
+    QStringList ids;
+    for (const char *picker : {"CarIncidentPicker", "TravelIncidentPicker"}) {
+        for (const auto &top : DemoMockData::requiredArrayOfObjects(picker)) {
+            for (const auto &sub : top.toObject().value("ulykkestyper").toArray()) {
+                if (sub.toObject().contains("prosessguideId"))
+                    ids << sub.toObject().value("prosessguideId").toString();
+            }
+        }
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    for (const QString &id : ids) {
+        QJsonObject guide;
+        bool found = false;
+        DemoMockData::mockFetchedProcessguide(id, [&](const QJsonObject &object, bool success, const auto &error) {
+            guide = object;
+            found = success && !error;
+        });
+        ASSERT_TRUE(found) << id.toStdString();
+        EXPECT_EQ(guide.value("code").toString(), id);
+        EXPECT_TRUE(guide.value("processName").isString()) << id.toStdString();
+        const QJsonArray groups = guide.value("visualGroups").toArray();
+        ASSERT_FALSE(groups.isEmpty()) << id.toStdString();
+        for (const auto &group : groups) {
+            const QJsonArray questions = group.toObject().value("questions").toArray();
+            EXPECT_FALSE(questions.isEmpty()) << id.toStdString();
+            for (const auto &question : questions) {
+                const QJsonObject q = question.toObject();
+                // The keys a question needs to be read at all.
+                EXPECT_TRUE(q.value("code").isString() && q.value("controlType").isString() && q.value("dataType").isString()
+                            && q.value("helpText").isString() && q.value("required").isBool() && q.value("visible").isBool()
+                            && q.value("sequence").isDouble() && q.value("label").isString() && q.value("multiSelect").isBool())
+                    << id.toStdString() << " " << q.value("code").toString().toStdString();
+            }
+        }
+    }
+}
+
 TEST(DemoMockData, AMissingRequiredResourceIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
