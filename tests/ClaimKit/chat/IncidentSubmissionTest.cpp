@@ -212,3 +212,60 @@ TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures
     EXPECT_TRUE(log->messages().contains(QStringLiteral("Could not get vehicle information")));
     EXPECT_TRUE(log->messages().contains(QStringLiteral("No payload for the request")));
 }
+
+TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
+{
+    struct Case {
+        const char *name;
+        QImage photo;
+        bool uploadsFail;
+    };
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const Case cases[] = {
+        {"photos read back", red, false},
+        // A photo that cannot be encoded leaves the upload without a picture: the archive refuses it.
+        {"unreadable photos", QImage(), true},
+    };
+    reporter.registerOccDamagedCarImage(QStringLiteral("saved-car-photo"));
+    reporter.registerOccDamageReportImage(QStringLiteral("saved-form-photo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.clearRequests();
+        log = RecordingLogOutput::install();
+        QStringList fetched;
+        IncidentPhotoUpload::setImageFetcher([&](const QStringList &ids, IncidentPhotoUpload::FetchCompletion done) {
+            fetched << ids;
+            done(true, std::vector<QImage>{c.photo});
+        });
+        auto report = prepareReport("AR2000");
+        Outcome outcome = submit();
+        ASSERT_TRUE(outcome.success);
+        const QString running = report->createdIncidentResponse->claimRunningNumber;
+
+        // The damaged-car photo goes to the created claim, the damage report without the claim's numbers.
+        const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car").arg(running);
+        const QString formPath = QStringLiteral("/ip-web/skader/one-click-claim/claim-form");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return requestsTo("POST", "/skademelding/arkiv/").size() == 1 && requestsTo("POST", carPath).size() == 1
+                && requestsTo("POST", formPath).size() == 1;
+        }, kWaitMs)) << qPrintable(log->messages().join('\n'));
+        EXPECT_EQ(fetched, (QStringList{"saved-car-photo", "saved-form-photo"}));
+
+        const QStringList failures{
+            QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: "),
+            QStringLiteral("Uploading of OCC Damage Report Image to EArkiv failed with response: "),
+        };
+        if (c.uploadsFail) {
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                const QString errors = log->messages(LogLevel::Error).join('\n');
+                return errors.contains(failures[0]) && errors.contains(failures[1]);
+            }, kWaitMs)) << qPrintable(log->messages().join('\n'));
+        } else {
+            QTest::qWait(200);
+            for (const QString &failure : failures)
+                EXPECT_FALSE(log->messages(LogLevel::Error).join('\n').contains(failure));
+        }
+    }
+    IncidentPhotoUpload::setImageFetcher({});
+}
