@@ -267,5 +267,18 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
                 EXPECT_FALSE(log->messages(LogLevel::Error).join('\n').contains(failure));
         }
     }
+
+    // Roadside assistance (no process guide) sends the damaged-car photo only.
+    sandbox.clearRequests();
+    IncidentPhotoUpload::setImageFetcher([&](const QStringList &, IncidentPhotoUpload::FetchCompletion done) {
+        done(true, std::vector<QImage>{red});
+    });
+    auto roadside = prepareReport("AR9100");
+    ASSERT_TRUE(submit().success);
+    const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
+                                .arg(roadside->createdIncidentResponse->claimRunningNumber);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
+    QTest::qWait(200);
+    EXPECT_TRUE(requestsTo("POST", "/one-click-claim/claim-form").isEmpty());
     IncidentPhotoUpload::setImageFetcher({});
 }
