@@ -215,13 +215,22 @@ TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures
 
 TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
 {
+    struct ResetFetcher {
+        ~ResetFetcher() { IncidentPhotoUpload::setImageFetcher({}); }
+    } resetFetcher;
+    QStringList fetched;
+    QImage photo;
+    IncidentPhotoUpload::setImageFetcher([&](const QStringList &ids, IncidentPhotoUpload::FetchCompletion done) {
+        fetched << ids;
+        done(true, std::vector<QImage>{photo});
+    });
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
     struct Case {
         const char *name;
         QImage photo;
         bool uploadsFail;
     };
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(Qt::red);
     const Case cases[] = {
         {"photos read back", red, false},
         // A photo that cannot be encoded leaves the upload without a picture: the archive refuses it.
@@ -233,52 +242,46 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
         SCOPED_TRACE(c.name);
         sandbox.clearRequests();
         log = RecordingLogOutput::install();
-        QStringList fetched;
-        IncidentPhotoUpload::setImageFetcher([&](const QStringList &ids, IncidentPhotoUpload::FetchCompletion done) {
-            fetched << ids;
-            done(true, std::vector<QImage>{c.photo});
-        });
+        fetched.clear();
+        photo = c.photo;
         auto report = prepareReport("AR2000");
-        Outcome outcome = submit();
-        ASSERT_TRUE(outcome.success);
-        const QString running = report->createdIncidentResponse->claimRunningNumber;
+        ASSERT_TRUE(submit().success);
+        EXPECT_EQ(fetched, (QStringList{"saved-car-photo", "saved-form-photo"}));
 
         // The damaged-car photo goes to the created claim, the damage report without the claim's numbers.
-        const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car").arg(running);
+        const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
+                                    .arg(report->createdIncidentResponse->claimRunningNumber);
         const QString formPath = QStringLiteral("/ip-web/skader/one-click-claim/claim-form");
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             return requestsTo("POST", "/skademelding/arkiv/").size() == 1 && requestsTo("POST", carPath).size() == 1
                 && requestsTo("POST", formPath).size() == 1;
         }, kWaitMs)) << qPrintable(log->messages().join('\n'));
-        EXPECT_EQ(fetched, (QStringList{"saved-car-photo", "saved-form-photo"}));
 
-        const QStringList failures{
-            QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: "),
-            QStringLiteral("Uploading of OCC Damage Report Image to EArkiv failed with response: "),
-        };
-        if (c.uploadsFail) {
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                const QString errors = log->messages(LogLevel::Error).join('\n');
-                return errors.contains(failures[0]) && errors.contains(failures[1]);
-            }, kWaitMs)) << qPrintable(log->messages().join('\n'));
-        } else {
-            QTest::qWait(200);
-            for (const QString &failure : failures)
-                EXPECT_FALSE(log->messages(LogLevel::Error).join('\n').contains(failure));
+        if (!c.uploadsFail) {
+            for (const QString &path : {carPath, formPath}) {
+                const QJsonObject body =
+                    QJsonDocument::fromJson(requestsTo("POST", path)[0].toObject().value("body").toString().toUtf8()).object();
+                EXPECT_EQ(body.value("files").toArray().at(0).toObject().value("filename").toString(),
+                          QStringLiteral("image-0.jpg")) << qPrintable(path);
+            }
+            continue;
         }
+        // Failed archive uploads end in a log line only; the claim stays created.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QString errors = log->messages(LogLevel::Error).join('\n');
+            return errors.contains(QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: "))
+                && errors.contains(QStringLiteral("Uploading of OCC Damage Report Image to EArkiv failed with response: "));
+        }, kWaitMs)) << qPrintable(log->messages().join('\n'));
     }
 
     // Roadside assistance (no process guide) sends the damaged-car photo only.
     sandbox.clearRequests();
-    IncidentPhotoUpload::setImageFetcher([&](const QStringList &, IncidentPhotoUpload::FetchCompletion done) {
-        done(true, std::vector<QImage>{red});
-    });
+    fetched.clear();
+    photo = red;
     auto roadside = prepareReport("AR9100");
     ASSERT_TRUE(submit().success);
+    EXPECT_EQ(fetched, QStringList{"saved-car-photo"});
     const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
                                 .arg(roadside->createdIncidentResponse->claimRunningNumber);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
-    QTest::qWait(200);
-    EXPECT_TRUE(requestsTo("POST", "/one-click-claim/claim-form").isEmpty());
-    IncidentPhotoUpload::setImageFetcher({});
 }
