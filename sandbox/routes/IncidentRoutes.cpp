@@ -126,6 +126,13 @@ void photoUpload(const httplib::Request &request, const httplib::ContentReader &
                  bool damagedCar)
 {
     if (!request.is_multipart_form_data()) {
+        // Read the body all the same: left unread it would spoil the next request on the connection.
+        std::string body;
+        reader([&](const char *bytes, size_t length) {
+            body.append(bytes, length);
+            return true;
+        });
+        const_cast<httplib::Request &>(request).body = body;
         refuse(response, QStringLiteral("Forventet multipart/form-data"));
         return;
     }

@@ -212,3 +212,76 @@ TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures
     EXPECT_TRUE(log->messages().contains(QStringLiteral("Could not get vehicle information")));
     EXPECT_TRUE(log->messages().contains(QStringLiteral("No payload for the request")));
 }
+
+TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
+{
+    struct ResetFetcher {
+        ~ResetFetcher() { IncidentPhotoUpload::setImageFetcher({}); }
+    } resetFetcher;
+    QStringList fetched;
+    QImage photo;
+    IncidentPhotoUpload::setImageFetcher([&](const QStringList &ids, IncidentPhotoUpload::FetchCompletion done) {
+        fetched << ids;
+        done(true, std::vector<QImage>{photo});
+    });
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    struct Case {
+        const char *name;
+        QImage photo;
+        bool uploadsFail;
+    };
+    const Case cases[] = {
+        {"photos read back", red, false},
+        // A photo that cannot be encoded leaves the upload without a picture: the archive refuses it.
+        {"unreadable photos", QImage(), true},
+    };
+    reporter.registerOccDamagedCarImage(QStringLiteral("saved-car-photo"));
+    reporter.registerOccDamageReportImage(QStringLiteral("saved-form-photo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.clearRequests();
+        log = RecordingLogOutput::install();
+        fetched.clear();
+        photo = c.photo;
+        auto report = prepareReport("AR2000");
+        ASSERT_TRUE(submit().success);
+        EXPECT_EQ(fetched, (QStringList{"saved-car-photo", "saved-form-photo"}));
+
+        // The damaged-car photo goes to the created claim, the damage report without the claim's numbers.
+        const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
+                                    .arg(report->createdIncidentResponse->claimRunningNumber);
+        const QString formPath = QStringLiteral("/ip-web/skader/one-click-claim/claim-form");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return requestsTo("POST", "/skademelding/arkiv/").size() == 1 && requestsTo("POST", carPath).size() == 1
+                && requestsTo("POST", formPath).size() == 1;
+        }, kWaitMs)) << qPrintable(log->messages().join('\n'));
+
+        if (!c.uploadsFail) {
+            for (const QString &path : {carPath, formPath}) {
+                const QJsonObject body =
+                    QJsonDocument::fromJson(requestsTo("POST", path)[0].toObject().value("body").toString().toUtf8()).object();
+                EXPECT_EQ(body.value("files").toArray().at(0).toObject().value("filename").toString(),
+                          QStringLiteral("image-0.jpg")) << qPrintable(path);
+            }
+            continue;
+        }
+        // Failed archive uploads end in a log line only; the claim stays created.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QString errors = log->messages(LogLevel::Error).join('\n');
+            return errors.contains(QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: "))
+                && errors.contains(QStringLiteral("Uploading of OCC Damage Report Image to EArkiv failed with response: "));
+        }, kWaitMs)) << qPrintable(log->messages().join('\n'));
+    }
+
+    // Roadside assistance (no process guide) sends the damaged-car photo only.
+    sandbox.clearRequests();
+    fetched.clear();
+    photo = red;
+    auto roadside = prepareReport("AR9100");
+    ASSERT_TRUE(submit().success);
+    EXPECT_EQ(fetched, QStringList{"saved-car-photo"});
+    const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
+                                .arg(roadside->createdIncidentResponse->claimRunningNumber);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
+}
