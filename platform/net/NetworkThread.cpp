@@ -1,5 +1,6 @@
 #include "net/NetworkThread.h"
 
+#include "net/EncodedUrl.h"
 #include "net/Reachability.h"
 
 #include <BuildSettings.h>
@@ -437,7 +438,7 @@ struct NetworkThread::Private {
         }
         transfer->easy = easy;
         const TransferRequest &request = transfer->request;
-        const QByteArray url = request.url.toEncoded();
+        const QByteArray url = encodedUrl(request.url);
         curl_easy_setopt(easy, CURLOPT_URL, url.constData());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
