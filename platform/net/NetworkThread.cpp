@@ -1,5 +1,6 @@
 #include "net/NetworkThread.h"
 
+#include "net/EncodedUrl.h"
 #include "net/Reachability.h"
 
 #include <BuildSettings.h>
@@ -12,7 +13,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -248,6 +253,10 @@ struct NetworkThread::Private {
     CURLM *multi = nullptr;
     std::thread thread;
     std::atomic_bool stopping{false};
+    // Wakes the loop out of curl_multi_poll: one eventfd write per batch of commands (a write
+    // while a wake is pending is skipped), cheaper than libcurl's own socket-pair wake-up.
+    int wakeFd = -1;
+    std::atomic_bool wakePending{false};
     std::mutex commandMutex;
     std::vector<std::function<void()>> commands;
     std::atomic<quint64> nextId{1};
@@ -262,6 +271,8 @@ struct NetworkThread::Private {
 
     ~Private()
     {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
         for (CURL *easy : idleHandles)
             curl_easy_cleanup(easy);
         curl_slist_free_all(connectTo);
@@ -297,12 +308,42 @@ struct NetworkThread::Private {
             std::lock_guard lock(commandMutex);
             commands.push_back(std::move(command));
         }
-        curl_multi_wakeup(multi);
+        wake();
+    }
+
+    void wake()
+    {
+        if (wakeFd < 0) {
+            curl_multi_wakeup(multi);
+            return;
+        }
+        if (wakePending.exchange(true))
+            return;
+        const eventfd_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+    // Called by the loop before it takes the commands: a command posted after this wakes it again.
+    void acknowledgeWake()
+    {
+        if (wakeFd < 0)
+            return;
+        wakePending.store(false);
+        eventfd_t count = 0;
+        while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
     }
 
     void run()
     {
+        curl_waitfd wakeWait{};
+        wakeWait.fd = wakeFd;
+        wakeWait.events = CURL_WAIT_POLLIN;
+        bool woken = false;
         while (!stopping.load()) {
+            if (woken)
+                acknowledgeWake();
             std::vector<std::function<void()>> pending;
             {
                 std::lock_guard lock(commandMutex);
@@ -324,7 +365,9 @@ struct NetworkThread::Private {
                     complete(*id, result);
             }
             const int waitMs = checkTimeouts();
-            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+            wakeWait.revents = 0;
+            curl_multi_poll(multi, wakeFd < 0 ? nullptr : &wakeWait, wakeFd < 0 ? 0 : 1, waitMs, nullptr);
+            woken = wakeWait.revents != 0;
         }
         for (auto &[id, transfer] : transfers)
             curl_multi_remove_handle(multi, transfer->easy);
@@ -395,7 +438,7 @@ struct NetworkThread::Private {
         }
         transfer->easy = easy;
         const TransferRequest &request = transfer->request;
-        const QByteArray url = request.url.toEncoded();
+        const QByteArray url = encodedUrl(request.url);
         curl_easy_setopt(easy, CURLOPT_URL, url.constData());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -500,6 +543,7 @@ NetworkThread::NetworkThread()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     d->multi = curl_multi_init();
+    d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Like a browser, a handful of connections per server; further requests wait for one of them
     // (servers give each connection a worker of their own and keep it while it is open).
     curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
@@ -509,7 +553,8 @@ NetworkThread::NetworkThread()
 NetworkThread::~NetworkThread()
 {
     d->stopping.store(true);
-    curl_multi_wakeup(d->multi);
+    d->wakePending.store(false);
+    d->wake();
     if (d->thread.joinable())
         d->thread.join();
     curl_multi_cleanup(d->multi);

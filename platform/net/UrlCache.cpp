@@ -1,5 +1,7 @@
 #include "net/UrlCache.h"
 
+#include "net/EncodedUrl.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -24,12 +26,14 @@ std::optional<QString> keyFor(const UrlRequest &request)
 {
     if (request.httpMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0 || !request.url.isValid())
         return std::nullopt;
-    return QString::fromLatin1(request.url.adjusted(QUrl::RemoveFragment).toEncoded());
+    const QByteArray encoded = netdetail::encodedUrl(request.url.hasFragment() ? request.url.adjusted(QUrl::RemoveFragment)
+                                                                               : request.url);
+    return QString::fromLatin1(encoded);
 }
 
 qint64 costOf(const CachedUrlResponse &entry)
 {
-    qint64 cost = entry.data.size() + entry.response.url.toEncoded().size() + 64;
+    qint64 cost = entry.data.size() + netdetail::encodedUrl(entry.response.url).size() + 64;
     for (const auto &field : entry.response.allHeaderFields.fields())
         cost += field.first.size() + field.second.size() + 4;
     return cost;
