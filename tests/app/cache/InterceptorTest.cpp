@@ -104,6 +104,8 @@ TEST_F(Interceptor, PrivatePagesGoToTheNetworkWhileOnlineAndCarryTheHeaders)
     EXPECT_FALSE(missing.response);
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->code, platform::UrlErrorCode::NotConnectedToInternet);
+    platform::Reachability::setOverride(true); // usage tracking sends its events only online
+    EXPECT_TRUE(sessiontest::trackedEventContains("NET5"));
 }
 
 TEST_F(Interceptor, ErrorAnswersAreDeliveredButNotStored)
