@@ -4,6 +4,7 @@
 
 #include <cache/UrlProtocol.h>
 #include <session/KeychainManager.h>
+#include <session/TokenRequests.h>
 #include <session/TokenStore.h>
 #include <session/UserManager.h>
 #include <shell/Constants.h>
@@ -106,6 +107,25 @@ TEST_F(Interceptor, PrivatePagesGoToTheNetworkWhileOnlineAndCarryTheHeaders)
     EXPECT_EQ(missing.error->code, platform::UrlErrorCode::NotConnectedToInternet);
     platform::Reachability::setOverride(true); // usage tracking sends its events only online
     EXPECT_TRUE(sessiontest::trackedEventContains("NET5"));
+}
+
+TEST_F(Interceptor, TheCsrfTokenReplyIsNeverStored)
+{
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("sesjon"); // signed in: private answers are stored
+    const sessiontest::Reply csrf = send(TokenRequests::csrfTokenRequest());
+    ASSERT_TRUE(csrf.response);
+    EXPECT_TRUE(csrf.data->contains("csrfToken"));
+    // Answers are stored in the order they ended: once a later page is stored, the CSRF reply was
+    // dealt with.
+    const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, page));
+    EXPECT_FALSE(cache.manager.cachedResponseForUrl(Constants::URLs::CSRF_TOKEN()));
+
+    // Offline there is no stored CSRF token to answer with.
+    platform::Reachability::setOverride(false);
+    EXPECT_FALSE(send(TokenRequests::csrfTokenRequest()).response);
 }
 
 TEST_F(Interceptor, ErrorAnswersAreDeliveredButNotStored)
