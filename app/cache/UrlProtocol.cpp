@@ -182,6 +182,8 @@ bool UrlProtocol::canInitWithRequest(const platform::UrlRequest &request)
         QString address = absoluteString(url);
         if (address.startsWith(QLatin1String("data:")))
             address.truncate(30);
+        else if (address.startsWith(Constants::URLs::DEVICES()))
+            address = Constants::URLs::DEVICES() + QStringLiteral("<devid>/…"); // the device identifier stays out of the log
         logInfo(address + QStringLiteral(", ") + request.httpMethod, "canInitWithRequest");
     }
     if (rc::urlContainsErrorCode(url) && isWebHost(url)) {

@@ -3,12 +3,14 @@
 #include "SessionTestSupport.h"
 
 #include <cache/UrlProtocol.h>
+#include <session/CurrentDevice.h>
 #include <session/KeychainManager.h>
 #include <session/TokenRequests.h>
 #include <session/TokenStore.h>
 #include <session/UserManager.h>
 #include <shell/Constants.h>
 
+#include <defaults/UserDefaults.h>
 #include <net/CookieStore.h>
 #include <net/Reachability.h>
 
@@ -169,6 +171,18 @@ TEST_F(Interceptor, WhichRequestsAreTakenOver)
     platform::UrlRequest forwarded(QUrl(BASE() + "_public/kort/a.html"));
     platform::UrlProtocol::setProperty(true, UrlProtocol::handledKey, forwarded);
     EXPECT_FALSE(UrlProtocol::canInitWithRequest(forwarded));
+}
+
+TEST_F(Interceptor, TheDeviceIdentifierStaysOutOfTheLog)
+{
+    platform::UserDefaults::standard().setBool(true, QStringLiteral("loggingEnabled"));
+    const platform::UrlRequest registration = TokenRequests::registerDeviceRequest("csrf");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(registration));
+    const QString logged = QString::fromStdString(testing::internal::GetCapturedStdout());
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("loggingEnabled"));
+    EXPECT_TRUE(logged.contains(Constants::URLs::DEVICES() + "<devid>/")) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(CurrentDevice::getCurrentDeviceUUID())) << logged.toStdString();
 }
 
 TEST_F(Interceptor, Gat03ForcesOneLogoutForTheWebHostOnly)
