@@ -164,6 +164,17 @@ TEST_F(TokenFlows, RemovalDeletesEveryItemWhateverTheAnswer)
     EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
     EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
 
+    // A removal that the back end refuses ends the same way.
+    Backend::shared().set("remove=error500");
+    Backend::shared().clearRequests();
+    TokenStore::storeToken("gammel");
+    NotificationRecorder refused(tokenNotifications);
+    TokenController::create()->unregisterDevice();
+    ASSERT_TRUE(refused.waitFor("tokendeletedfinished"));
+    EXPECT_EQ(refused.names(), QStringList{"tokendeletedfinished"});
+    EXPECT_FALSE(TokenStore::getToken());
+    EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
+
     // Without a CSRF token no delete request goes out, and the token goes all the same.
     Backend::shared().set("csrf=novalue");
     Backend::shared().clearRequests();
