@@ -42,6 +42,20 @@ void CacheManager::perform(const std::function<void()> &work)
     performAndWait(work);
 }
 
+std::optional<CachedItems> CacheManager::fetchMatching(const CachePredicate &predicate,
+                                                       const std::optional<std::vector<platform::SortDescriptor>> &sortDescriptors,
+                                                       platform::StoreError &error)
+{
+    platform::FetchRequest request(CachedURLResponseEntity::name());
+    request.predicate = predicate.storePredicate;
+    if (sortDescriptors)
+        request.sortDescriptors = *sortDescriptors;
+    std::optional<CachedItems> items = managedObjectContext->fetch(request, &error);
+    if (items && predicate.urlLikePattern)
+        std::erase_if(*items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
+    return items;
+}
+
 std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
     const CachePredicate &predicate, std::optional<std::vector<platform::SortDescriptor>> sortDescriptors)
 {
@@ -49,21 +63,13 @@ std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
         return std::nullopt;
     std::optional<CachedItems> result;
     performAndWait([&]() {
-        platform::FetchRequest request(CachedURLResponseEntity::name());
-        request.predicate = predicate.storePredicate;
-        if (sortDescriptors)
-            request.sortDescriptors = *sortDescriptors;
         platform::StoreError error;
-        std::optional<CachedItems> items = managedObjectContext->fetch(request, &error);
-        if (!items) {
+        result = fetchMatching(predicate, sortDescriptors, error);
+        if (!result) {
             logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
                      "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
             trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
-            return;
         }
-        if (predicate.urlLikePattern)
-            std::erase_if(*items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
-        result = std::move(items);
     });
     return result;
 }
@@ -146,17 +152,17 @@ CachedItems CacheManager::getAllCachedItems()
 void CacheManager::deleteOldPublicData()
 {
     performAndWait([&]() {
-        const std::optional<CachedItems> items = getCachedResponseItemFromPredicate(CachePredicates::oldPublicCardsPredicate(), {});
-        if (!items) {
-            logError(QStringLiteral("Error occured while deleting old objects"), "deleteOldPublicData()");
-            trackError(GA_ERROR_CODES::DB12, QStringLiteral("The cache could not be read"));
-            return;
-        }
-        logInfo(QStringLiteral("Will delete ") + QString::number(items->size()) + QStringLiteral(" items"), "deleteOldPublicData()");
-        for (const CachedItem &item : *items)
-            managedObjectContext->deleteObject(item);
         platform::StoreError error;
-        if (!managedObjectContext->save(&error)) {
+        const std::optional<CachedItems> items = fetchMatching(CachePredicates::oldPublicCardsPredicate(), std::nullopt, error);
+        bool didFail = !items;
+        if (!didFail) {
+            logInfo(QStringLiteral("Will delete ") + QString::number(items->size()) + QStringLiteral(" items"),
+                    "deleteOldPublicData()");
+            for (const CachedItem &item : *items)
+                managedObjectContext->deleteObject(item);
+            didFail = !managedObjectContext->save(&error);
+        }
+        if (didFail) {
             logError(QStringLiteral("Error occured while deleting old objects"), "deleteOldPublicData()");
             trackError(GA_ERROR_CODES::DB12, error.localizedDescription());
         }

@@ -57,6 +57,10 @@ public:
 
 private:
     void performAndWait(const std::function<void()> &work);
+    // The matching items, or none with `error` set; reports nothing. Call on the context's queue.
+    std::optional<CachedItems> fetchMatching(const CachePredicate &predicate,
+                                             const std::optional<std::vector<platform::SortDescriptor>> &sortDescriptors,
+                                             platform::StoreError &error);
 };
 
 } // namespace svk

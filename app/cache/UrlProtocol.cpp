@@ -136,6 +136,9 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
         // it, it would be served offline in its place.
         if (answeredByLoginService() && !absoluteString(request.url).startsWith(Constants::URLs::EAI()))
             return;
+        // The CSRF token is a secret: it is kept in the keychain only, never in the response cache.
+        if (absoluteString(request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)) == Constants::URLs::CSRF_TOKEN())
+            return;
         cacheManager().addResponse(request.url, mutableData, *response);
     }
 
@@ -179,6 +182,8 @@ bool UrlProtocol::canInitWithRequest(const platform::UrlRequest &request)
         QString address = absoluteString(url);
         if (address.startsWith(QLatin1String("data:")))
             address.truncate(30);
+        else if (address.startsWith(Constants::URLs::DEVICES()))
+            address = Constants::URLs::DEVICES() + QStringLiteral("<devid>/…"); // the device identifier stays out of the log
         logInfo(address + QStringLiteral(", ") + request.httpMethod, "canInitWithRequest");
     }
     if (rc::urlContainsErrorCode(url) && isWebHost(url)) {

@@ -33,7 +33,7 @@ QUrl devicesUrl(const QString &rest)
 
 QString TokenRequests::encodePathSegment(const QString &segment)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(segment, QByteArrayLiteral("!$&'()*+,/:=@")));
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment, QByteArrayLiteral("!$&'()*+,:=@")));
 }
 
 platform::UrlRequest TokenRequests::csrfTokenRequest()

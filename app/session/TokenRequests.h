@@ -17,8 +17,9 @@ public:
     // DELETE base URL + "ip-web/kunde/devicer/<device id>/", with the CSRF token.
     static platform::UrlRequest deleteDeviceRequest(const QString &csrfToken);
 
-    // Percent-encodes a path segment as the platform's URL-path set does: letters, digits and
-    // ! $ & ' ( ) * + , - . / : = @ _ ~ stay; every other byte of the UTF-8 form becomes %XX.
+    // Percent-encodes one path segment: letters, digits and ! $ & ' ( ) * + , - . : = @ _ ~ stay;
+    // every other byte of the UTF-8 form becomes %XX, "/" included, so that a device name or
+    // identifier stays one segment whatever it holds.
     static QString encodePathSegment(const QString &segment);
 };
 

@@ -34,6 +34,7 @@ struct SessionState {
     //   logout:   ok | error500
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
+    std::string removeMode = "ok";
     std::set<std::string> sessions;
     std::map<std::string, std::string> devices; // device id -> session token
     std::map<std::string, std::string> deviceNames;
@@ -107,7 +108,7 @@ SANDBOX_ROUTES(sessionRoutes)
     server.Get("/__sandbox/session", [](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard lock(state().mutex);
         if (request.has_param("reset")) {
-            state().registerMode = state().logoutMode = "ok";
+            state().registerMode = state().logoutMode = state().removeMode = "ok";
             state().sessions.clear();
             state().devices.clear();
             state().deviceNames.clear();
@@ -116,6 +117,8 @@ SANDBOX_ROUTES(sessionRoutes)
             state().registerMode = request.get_param_value("register");
         if (request.has_param("logout"))
             state().logoutMode = request.get_param_value("logout");
+        if (request.has_param("remove"))
+            state().removeMode = request.get_param_value("remove");
         // A web session as the BankID login would make it, for tests that skip the login pages.
         std::string newSession;
         if (request.has_param("newsession")) {
@@ -182,6 +185,10 @@ SANDBOX_ROUTES(sessionRoutes)
         std::lock_guard lock(state().mutex);
         if (request.get_header_value("X-Requested-By").empty()) {
             sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
+            return;
+        }
+        if (state().removeMode == "error500") {
+            sandbox::sendText(response, "<feil/>", "application/xml", 500);
             return;
         }
         state().devices.erase(device);

@@ -3,11 +3,14 @@
 #include "SessionTestSupport.h"
 
 #include <cache/UrlProtocol.h>
+#include <session/CurrentDevice.h>
 #include <session/KeychainManager.h>
+#include <session/TokenRequests.h>
 #include <session/TokenStore.h>
 #include <session/UserManager.h>
 #include <shell/Constants.h>
 
+#include <defaults/UserDefaults.h>
 #include <net/CookieStore.h>
 #include <net/Reachability.h>
 
@@ -104,6 +107,27 @@ TEST_F(Interceptor, PrivatePagesGoToTheNetworkWhileOnlineAndCarryTheHeaders)
     EXPECT_FALSE(missing.response);
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->code, platform::UrlErrorCode::NotConnectedToInternet);
+    platform::Reachability::setOverride(true); // usage tracking sends its events only online
+    EXPECT_TRUE(sessiontest::trackedEventContains("NET5"));
+}
+
+TEST_F(Interceptor, TheCsrfTokenReplyIsNeverStored)
+{
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("sesjon"); // signed in: private answers are stored
+    const sessiontest::Reply csrf = send(TokenRequests::csrfTokenRequest());
+    ASSERT_TRUE(csrf.response);
+    EXPECT_TRUE(csrf.data->contains("csrfToken"));
+    // Answers are stored in the order they ended: once a later page is stored, the CSRF reply was
+    // dealt with.
+    const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    ASSERT_EQ(send(get(page)).response->statusCode, 200);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, page));
+    EXPECT_FALSE(cache.manager.cachedResponseForUrl(Constants::URLs::CSRF_TOKEN()));
+
+    // Offline there is no stored CSRF token to answer with.
+    platform::Reachability::setOverride(false);
+    EXPECT_FALSE(send(TokenRequests::csrfTokenRequest()).response);
 }
 
 TEST_F(Interceptor, ErrorAnswersAreDeliveredButNotStored)
@@ -147,6 +171,18 @@ TEST_F(Interceptor, WhichRequestsAreTakenOver)
     platform::UrlRequest forwarded(QUrl(BASE() + "_public/kort/a.html"));
     platform::UrlProtocol::setProperty(true, UrlProtocol::handledKey, forwarded);
     EXPECT_FALSE(UrlProtocol::canInitWithRequest(forwarded));
+}
+
+TEST_F(Interceptor, TheDeviceIdentifierStaysOutOfTheLog)
+{
+    platform::UserDefaults::standard().setBool(true, QStringLiteral("loggingEnabled"));
+    const platform::UrlRequest registration = TokenRequests::registerDeviceRequest("csrf");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(registration));
+    const QString logged = QString::fromStdString(testing::internal::GetCapturedStdout());
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("loggingEnabled"));
+    EXPECT_TRUE(logged.contains(Constants::URLs::DEVICES() + "<devid>/")) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(CurrentDevice::getCurrentDeviceUUID())) << logged.toStdString();
 }
 
 TEST_F(Interceptor, Gat03ForcesOneLogoutForTheWebHostOnly)

@@ -100,6 +100,11 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     ASSERT_NO_FATAL_FAILURE(signIn());
     UserManager::sharedInstance().setUser(std::make_shared<UserModel>("123", "3"));
     const QString device = CurrentDevice::getCurrentDeviceUUID();
+    CacheManager &cache = CacheManager::sharedInstance();
+    const QString privatePage = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    const QString publicPage = Constants::URLs::BASE() + "_public/kort/reise.html";
+    for (const QString &page : {privatePage, publicPage})
+        ASSERT_TRUE(cache.addResponse(QUrl(page), "side", platform::HttpResponse(QUrl(page), 200, {})));
     Backend::shared().clearRequests();
 
     NotificationRecorder recorder(sessionNotifications);
@@ -118,6 +123,9 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
     EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 1);
     EXPECT_TRUE(sessiontest::trackedEventContains("LOGOUT"));
+    EXPECT_FALSE(cache.cachedExactVersionForUrl(privatePage)); // the customer's data is gone
+    EXPECT_TRUE(cache.cachedExactVersionForUrl(publicPage));
+    cache.clearCache();
 }
 
 TEST_F(SessionRoads, AFailedLogoutPageShowsTheAlertAndPostsNothing)

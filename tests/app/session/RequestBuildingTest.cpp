@@ -19,7 +19,8 @@ TEST(TokenRequests, PathSegmentsArePercentEncodedAsAUrlPath)
     const Case cases[] = {
         {"Kari's iPhone", "Kari's%20iPhone"},
         {"Håkon", "H%C3%A5kon"},
-        {"a/b", "a/b"},
+        {"a/b", "a%2Fb"},
+        {"../..", "..%2F.."},
         {"semi;kolon", "semi%3Bkolon"},
         {"!$&'()*+,-.:=@_~", "!$&'()*+,-.:=@_~"},
         {"100%?#", "100%25%3F%23"},

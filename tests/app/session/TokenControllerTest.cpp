@@ -154,26 +154,33 @@ TEST_F(TokenFlows, RegistrationTimeOutIsTok1)
 
 TEST_F(TokenFlows, RemovalDeletesEveryItemWhateverTheAnswer)
 {
-    TokenStore::storeToken("gammel");
-    const QString device = CurrentDevice::getCurrentDeviceUUID();
-    NotificationRecorder recorder(tokenNotifications);
-    TokenController::create()->unregisterDevice();
-    ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
-    EXPECT_EQ(recorder.names(), QStringList{"tokendeletedfinished"});
-    EXPECT_FALSE(TokenStore::getToken());
-    EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
-    EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
-
-    // Without a CSRF token no delete request goes out, and the token goes all the same.
-    Backend::shared().set("csrf=novalue");
-    Backend::shared().clearRequests();
-    TokenStore::storeToken("gammel");
-    NotificationRecorder failing(tokenNotifications);
-    TokenController::create()->unregisterDevice();
-    ASSERT_TRUE(failing.waitFor("tokendeletedfinished"));
-    EXPECT_EQ(failing.names(), (QStringList{"COULD_NOT_RETRIEVE_TOKEN", "tokendeletedfinished"}));
-    EXPECT_FALSE(TokenStore::getToken());
-    for (const QJsonValue &request : Backend::shared().requests())
-        EXPECT_NE(request.toObject().value("method").toString(), "DELETE");
+    struct Case {
+        const char *mode;
+        QStringList notifications;
+        int deleteRequests; // without a CSRF token no delete request goes out
+    };
+    const Case cases[] = {
+        {"remove=ok", {"tokendeletedfinished"}, 1},
+        {"remove=error500", {"tokendeletedfinished"}, 1},
+        {"csrf=novalue", {"COULD_NOT_RETRIEVE_TOKEN", "tokendeletedfinished"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Backend::shared().set(QStringLiteral("reset=1&") + c.mode);
+        Backend::shared().clearRequests();
+        TokenStore::storeToken("gammel");
+        const QString device = CurrentDevice::getCurrentDeviceUUID();
+        NotificationRecorder recorder(tokenNotifications);
+        TokenController::create()->unregisterDevice();
+        ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
+        EXPECT_EQ(recorder.names(), c.notifications);
+        EXPECT_FALSE(TokenStore::getToken());
+        EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
+        int deletes = 0;
+        for (const QJsonValue &request : Backend::shared().requests())
+            deletes += request.toObject().value("method").toString() == "DELETE";
+        EXPECT_EQ(deletes, c.deleteRequests);
+        EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), c.deleteRequests);
+    }
     EXPECT_TRUE(sessiontest::trackedEventContains("TOK3"));
 }
