@@ -48,7 +48,11 @@ protected:
         CookieSync::attach(profile.get(), &jar);
         engine = profile->cookieStore();
         QObject::connect(engine, &QWebEngineCookieStore::cookieAdded, engine,
-                         [this](const QNetworkCookie &) { ++engineAdds; });
+                         [this](const QNetworkCookie &cookie) {
+                             ++engineAdds;
+                             if (cookie.name() == "session")
+                                 engineSession = QString::fromUtf8(cookie.value());
+                         });
         QObject::connect(engine, &QWebEngineCookieStore::cookieRemoved, engine,
                          [this](const QNetworkCookie &) { ++engineRemoves; });
         // Checked after every change of the jar, on whatever thread made it.
@@ -86,6 +90,7 @@ protected:
     CookieStore::ObserverToken watch;
     int engineAdds = 0;
     int engineRemoves = 0;
+    QString engineSession; // the value the engine last reported added
     std::atomic<bool> sessionMissing = false;
 };
 
@@ -135,17 +140,12 @@ TEST_F(CookieSyncTest, AValueTheAppReplacesReachesTheEngineWithoutAGapInTheJar)
     session.hostOnly = true;
     session.secure = true;
     jar.setCookie(session);
-    QString engineValue;
-    QObject::connect(engine, &QWebEngineCookieStore::cookieAdded, engine, [&](const QNetworkCookie &cookie) {
-        if (cookie.name() == "session")
-            engineValue = QString::fromUtf8(cookie.value());
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engineValue == QStringLiteral("A1"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineSession == QStringLiteral("A1"); }, 10000));
     sessionMissing = false;
 
     session.value = QStringLiteral("A2");
     jar.setCookie(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engineValue == QStringLiteral("A2"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineSession == QStringLiteral("A2"); }, 10000));
     // Settled: a removal made after it has gone through.
     engine->setCookie(engineCookie("marker", "M1"), origin);
     ASSERT_TRUE(waitForJar("marker", QStringLiteral("M1")));
