@@ -1,6 +1,7 @@
 #include "web/CookieSync.h"
 
 #include <QNetworkCookie>
+#include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -15,6 +16,29 @@ bool sameContent(const HttpCookie &a, const HttpCookie &b)
 {
     return a.isSameCookie(b) && a.value == b.value && a.hostOnly == b.hostOnly && a.secure == b.secure
         && a.httpOnly == b.httpOnly;
+}
+
+// The cookie the sync changes to learn that the engine has reported everything before it, on a
+// host that cannot resolve, so no page ever sees it.
+constexpr char barrierName[] = "cookie-sync-barrier";
+const QString barrierHost = QStringLiteral("cookie-sync.invalid");
+
+QUrl barrierOrigin()
+{
+    return QUrl(QStringLiteral("https://") + barrierHost + QLatin1Char('/'));
+}
+
+bool isBarrier(const QNetworkCookie &cookie)
+{
+    QString domain = cookie.domain();
+    if (domain.startsWith(QLatin1Char('.')))
+        domain.remove(0, 1);
+    return domain.compare(barrierHost, Qt::CaseInsensitive) == 0 && cookie.name() == barrierName;
+}
+
+QString keyOf(const HttpCookie &cookie)
+{
+    return cookie.name + QLatin1Char('\n') + cookie.domain.toLower() + QLatin1Char('\n') + cookie.path;
 }
 
 QUrl originOf(const HttpCookie &cookie)
@@ -89,6 +113,7 @@ CookieSync::CookieSync(QWebEngineProfile *profile, CookieStore *store)
     : QObject(profile)
     , m_store(store)
     , m_engine(profile->cookieStore())
+    , m_barrierPrefix(QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '-')
 {
     connect(m_engine, &QWebEngineCookieStore::cookieAdded, this, &CookieSync::engineAdded);
     connect(m_engine, &QWebEngineCookieStore::cookieRemoved, this, &CookieSync::engineRemoved);
@@ -101,22 +126,43 @@ CookieSync::CookieSync(QWebEngineProfile *profile, CookieStore *store)
         applyToEngine({CookieChange::Kind::Added, cookie});
 }
 
+std::optional<HttpCookie> CookieSync::jarCookieLike(const HttpCookie &cookie) const
+{
+    for (const HttpCookie &stored : m_store->cookies()) {
+        if (stored.isSameCookie(cookie))
+            return stored;
+    }
+    return std::nullopt;
+}
+
 void CookieSync::applyToEngine(const CookieChange &change)
 {
-    if (change.kind == CookieChange::Kind::Added)
+    if (change.kind == CookieChange::Kind::Added) {
         m_engine->setCookie(toNetworkCookie(change.cookie), originOf(change.cookie));
-    else
-        m_engine->deleteCookie(toNetworkCookie(change.cookie), originOf(change.cookie));
+        return;
+    }
+    // Replaced in the jar: the add that follows overwrites the engine's copy. Deleting first would
+    // take whatever value the engine holds by then, possibly the new one from a page's answer.
+    const std::optional<HttpCookie> current = jarCookieLike(change.cookie);
+    if (current && current->value != change.cookie.value)
+        return;
+    m_engine->deleteCookie(toNetworkCookie(change.cookie), originOf(change.cookie));
 }
 
 void CookieSync::engineAdded(const QNetworkCookie &networkCookie)
 {
-    const HttpCookie cookie = fromNetworkCookie(networkCookie);
-    // The engine reports back what the jar gave it, and what the bridge stored already.
-    for (const HttpCookie &stored : m_store->cookies()) {
-        if (sameContent(stored, cookie))
-            return;
+    if (isBarrier(networkCookie)) {
+        if (networkCookie.value().startsWith(m_barrierPrefix))
+            barrierReached(networkCookie.value().mid(m_barrierPrefix.size()).toULongLong());
+        return;
     }
+    const HttpCookie cookie = fromNetworkCookie(networkCookie);
+    // Set again: whatever removal of it is held back was the first half of the overwrite.
+    m_pendingRemovals.remove(keyOf(cookie));
+    // The engine reports back what the jar gave it, and what the bridge stored already.
+    const std::optional<HttpCookie> stored = jarCookieLike(cookie);
+    if (stored && sameContent(*stored, cookie))
+        return;
     applyingEngineChange = true;
     m_store->setCookie(cookie);
     applyingEngineChange = false;
@@ -124,16 +170,49 @@ void CookieSync::engineAdded(const QNetworkCookie &networkCookie)
 
 void CookieSync::engineRemoved(const QNetworkCookie &networkCookie)
 {
+    if (isBarrier(networkCookie))
+        return;
     const HttpCookie cookie = fromNetworkCookie(networkCookie);
-    // The engine reports an overwritten cookie as removed: only a value the jar still holds goes.
-    for (const HttpCookie &stored : m_store->cookies()) {
-        if (sameContent(stored, cookie)) {
+    // Only a value the jar still holds goes; the jar may have a newer one already.
+    const std::optional<HttpCookie> stored = jarCookieLike(cookie);
+    if (!stored || !sameContent(*stored, cookie))
+        return;
+    // The engine reports changes in order, so a barrier not yet reported comes after this removal
+    // and after the add that would make it an overwrite.
+    if (m_barriersReached == m_barriersRequested) {
+        ++m_barriersRequested;
+        QNetworkCookie barrier(barrierName, m_barrierPrefix + QByteArray::number(m_barriersRequested));
+        barrier.setPath(QStringLiteral("/"));
+        barrier.setSecure(true);
+        barrier.setHttpOnly(true);
+        m_engine->setCookie(barrier, barrierOrigin());
+    }
+    m_pendingRemovals.insert(keyOf(cookie), {*stored, m_barriersRequested});
+}
+
+void CookieSync::barrierReached(quint64 barrier)
+{
+    if (barrier <= m_barriersReached || barrier > m_barriersRequested)
+        return;
+    m_barriersReached = barrier;
+    for (auto it = m_pendingRemovals.begin(); it != m_pendingRemovals.end();) {
+        if (it->barrier > barrier) {
+            ++it;
+            continue;
+        }
+        // No add followed: the engine no longer holds the cookie. A value the jar changed since
+        // stays.
+        const HttpCookie removed = it->cookie;
+        it = m_pendingRemovals.erase(it);
+        const std::optional<HttpCookie> stored = jarCookieLike(removed);
+        if (stored && sameContent(*stored, removed)) {
             applyingEngineChange = true;
-            m_store->deleteCookie(stored);
+            m_store->deleteCookie(removed);
             applyingEngineChange = false;
-            return;
         }
     }
+    if (m_barriersReached == m_barriersRequested)
+        m_engine->deleteCookie(QNetworkCookie(barrierName), barrierOrigin());
 }
 
 } // namespace platform::web

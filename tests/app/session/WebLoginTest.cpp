@@ -78,11 +78,9 @@ TEST(WebLogin, BankIdLoginRegistersTheDeviceAndLogoutEmptiesTheJar)
 
     view.evaluateJavaScript("document.getElementById('fnr').value = '01020312345'; document.getElementById('bankid').submit();");
     ASSERT_TRUE(QTest::qWaitFor([&]() { return screen.successes > 0; }, 30000));
-    // The web session cookie reaches the jar through the bridge and comes back from the engine's
-    // cookie store as a remove-and-add pair; the registration waits until that has settled (sent in
-    // between, it would go without the session cookie).
+    // The web session cookie reaches the jar through the bridge, and stays there while the engine's
+    // cookie store reports it set again: the registration goes at once.
     ASSERT_TRUE(QTest::qWaitFor([]() { return cookieNamed("PD-S-SESSION-ID").has_value(); }, 10000));
-    QTest::qWait(300);
     platform::NotificationCenter::defaultCenter().post("loginsuccess");
     ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000)) << recorder.names().join(',').toStdString();
     EXPECT_TRUE(UserManager::sharedInstance().isLoggedIn());
