@@ -1,10 +1,11 @@
 #include "session/RequestBuilder.h"
 
-#include "session/BundleInfo.h"
 #include "session/CurrentDevice.h"
 #include "session/TokenStore.h"
 #include "shell/Constants.h"
 #include "shell/Logging.h"
+
+#include <bundle/Bundle.h>
 
 namespace svk {
 
@@ -37,7 +38,7 @@ platform::UrlRequest &RequestBuilder::addHeadersForRequest(platform::UrlRequest 
 
     addIfMissing(request, Header::APPLIKASJON, QString::fromLatin1(Header::INTERNETT));
     addIfMissing(request, Header::X_KLIENT_NAVN, QString::fromLatin1(Header::APP_FOR_PRIVAT_IOS));
-    if (const std::optional<QString> version = mainBundleInfoString(QStringLiteral("CFBundleVersion")))
+    if (const std::optional<QString> version = platform::Bundle::main().infoString(QStringLiteral("CFBundleVersion")))
         addIfMissing(request, Header::X_KLIENT_VERSJON, *version);
 
     if (const std::optional<QString> token = TokenStore::getToken()) {

@@ -1,9 +1,10 @@
 #include "session/TokenRequests.h"
 
-#include "session/BundleInfo.h"
 #include "session/CurrentDevice.h"
 #include "shell/Constants.h"
 #include "shell/Logging.h"
+
+#include <bundle/Bundle.h>
 
 #include <QUrl>
 
@@ -21,7 +22,7 @@ void addClientHeaders(platform::UrlRequest &request)
 {
     request.setValue(latin(Header::INTERNETT), latin(Header::APPLIKASJON));
     request.setValue(latin(Header::APP_FOR_PRIVAT_IOS), latin(Header::X_KLIENT_NAVN));
-    if (const std::optional<QString> version = mainBundleInfoString(QStringLiteral("CFBundleVersion")))
+    if (const std::optional<QString> version = platform::Bundle::main().infoString(QStringLiteral("CFBundleVersion")))
         request.setValue(*version, latin(Header::X_KLIENT_VERSJON));
 }
 

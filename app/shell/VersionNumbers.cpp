@@ -6,9 +6,6 @@
 #include <bundle/Bundle.h>
 #include <defaults/UserDefaults.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace svk {
 
 namespace {
@@ -22,16 +19,7 @@ std::optional<QString> AppVersion::current()
 
 std::optional<QString> AppVersion::current(const platform::Bundle &bundle)
 {
-    const auto data = bundle.dataForResource(QStringLiteral("BundleInfo"), QStringLiteral("json"));
-    if (!data)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonValue value = document.object().value(shortVersionKey);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return bundle.infoString(shortVersionKey);
 }
 
 bool DatabaseVersion::isCurrent()

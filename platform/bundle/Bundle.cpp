@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace platform {
 
@@ -39,6 +41,17 @@ std::optional<QByteArray> Bundle::dataForResource(const QString &name, const QSt
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+std::optional<QString> Bundle::infoString(const QString &key) const
+{
+    const auto data = dataForResource(QStringLiteral("BundleInfo"), QStringLiteral("json"));
+    if (!data)
+        return std::nullopt;
+    const QJsonValue value = QJsonDocument::fromJson(*data).object().value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
 }
 
 } // namespace platform

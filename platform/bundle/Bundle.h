@@ -20,6 +20,9 @@ public:
     // bundle has no such resource. The path opens with QFile.
     std::optional<QString> pathForResource(const QString &name, const QString &type) const;
     std::optional<QByteArray> dataForResource(const QString &name, const QString &type) const;
+    // A text entry of the bundle's information file "BundleInfo.json" ("CFBundleVersion", ...);
+    // none when it is missing or not text.
+    std::optional<QString> infoString(const QString &key) const;
 
 private:
     QString m_name;
