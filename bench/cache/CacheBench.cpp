@@ -10,7 +10,6 @@
 
 #include <net/Reachability.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -104,12 +103,3 @@ void BM_OlderVersionLookup(benchmark::State &state)
 BENCHMARK(BM_OlderVersionLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

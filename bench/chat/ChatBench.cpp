@@ -69,12 +69,3 @@ void BM_HeadlessRunOfTheSharedSteps(benchmark::State &state)
 BENCHMARK(BM_HeadlessRunOfTheSharedSteps)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
