@@ -34,6 +34,24 @@ std::optional<Steps> resolve(const ManagedObjectModel &model, const EntityDescri
     return steps;
 }
 
+std::optional<Steps> likeSteps(const ManagedObjectModel &model, const EntityDescription *entity,
+                               const QString &keyPath, StoreError *error)
+{
+    auto steps = resolve(model, entity, keyPath, error);
+    if (!steps)
+        return std::nullopt;
+    const PropertyInfo *last = steps->back();
+    if (last->kind != PropertyInfo::Kind::Attribute || last->attribute->type != AttributeType::String) {
+        if (error)
+            *error = {StoreError::Kind::UnknownProperty, 0,
+                      QStringLiteral("The key path \"%1\" of entity \"%2\" does not lead to text, which a like "
+                                     "pattern needs")
+                          .arg(keyPath, entity->name())};
+        return std::nullopt;
+    }
+    return steps;
+}
+
 QVariant coerce(const PropertyInfo *last, const QVariant &value)
 {
     if (last->kind == PropertyInfo::Kind::Attribute)
@@ -87,6 +105,15 @@ bool render(const ManagedObjectModel &model, const EntityDescription *entity, co
             binds << coerce(steps->back(), value);
         }
         sql += QStringLiteral("ifnull(%1 IN (%2), 0)").arg(expression, marks);
+        return true;
+    }
+    case Op::Like: {
+        const auto steps = likeSteps(model, entity, node.keyPath, error);
+        if (!steps)
+            return false;
+        // GLOB is case-sensitive and fixed, where LIKE's case rule is a connection-wide pragma.
+        sql += QStringLiteral("ifnull(%1 GLOB ?, 0)").arg(valueExpression(model, *steps));
+        binds << Predicate::globPattern(node.value.toString());
         return true;
     }
     case Op::Not:

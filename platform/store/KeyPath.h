@@ -17,6 +17,9 @@ using Steps = std::vector<const PropertyInfo *>;
 
 std::optional<Steps> resolve(const ManagedObjectModel &model, const EntityDescription *entity,
                              const QString &keyPath, StoreError *error);
+// As resolve, for a like comparison: the key path must end in a text attribute.
+std::optional<Steps> likeSteps(const ManagedObjectModel &model, const EntityDescription *entity,
+                               const QString &keyPath, StoreError *error);
 // A predicate constant in the stored form of the property it meets.
 QVariant coerce(const PropertyInfo *last, const QVariant &value);
 // SQL text for `predicate` on the table aliased t0, with its values appended to `binds`.

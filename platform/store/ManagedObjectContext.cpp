@@ -342,11 +342,18 @@ bool ManagedObjectContext::compile(const EntityDescription *entity, const Predic
     case Op::False:
         return true;
     case Op::Equal:
-    case Op::In: {
-        auto steps = keypath::resolve(persistentStoreCoordinator()->model(), entity, node.keyPath, error);
+    case Op::In:
+    case Op::Like: {
+        const auto &model = persistentStoreCoordinator()->model();
+        auto steps = node.op == Op::Like ? keypath::likeSteps(model, entity, node.keyPath, error)
+                                         : keypath::resolve(model, entity, node.keyPath, error);
         if (!steps)
             return false;
         out.steps = std::move(*steps);
+        if (node.op == Op::Like) {
+            out.constants << node.value.toString();
+            return true;
+        }
         if (node.op == Op::Equal)
             out.constants << keypath::coerce(out.steps.back(), node.value);
         for (const QVariant &value : node.values)
@@ -371,7 +378,8 @@ bool ManagedObjectContext::evaluate(const Compiled &predicate, ManagedObject &ob
     case Op::False:
         return false;
     case Op::Equal:
-    case Op::In: {
+    case Op::In:
+    case Op::Like: {
         ManagedObject *current = &object;
         std::shared_ptr<ManagedObject> hold;
         for (size_t i = 0; i + 1 < predicate.steps.size(); ++i) {
@@ -388,6 +396,9 @@ bool ManagedObjectContext::evaluate(const Compiled &predicate, ManagedObject &ob
                 break;
         }
         const QVariant value = current ? current->m_values[predicate.steps.back()->slot] : QVariant();
+        if (predicate.op == Op::Like)
+            return value.isValid() && !value.isNull()
+                   && Predicate::likeMatches(value.toString(), predicate.constants.front().toString());
         if (predicate.op == Op::Equal)
             return storedvalue::equal(value, predicate.constants.front());
         if (!value.isValid())

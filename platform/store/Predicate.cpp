@@ -19,6 +19,8 @@ QString formatNode(const Predicate::Node &node, bool nested)
         return node.keyPath + QStringLiteral(" == %@");
     case Op::In:
         return node.keyPath + QStringLiteral(" in (%@)");
+    case Op::Like:
+        return node.keyPath + QStringLiteral(" like %@");
     case Op::False:
         return QStringLiteral("FALSEPREDICATE");
     case Op::Not:
@@ -38,6 +40,7 @@ void collectArguments(const Predicate::Node &node, QVariantList &out)
     using Op = Predicate::Node::Op;
     switch (node.op) {
     case Op::Equal:
+    case Op::Like:
         out << node.value;
         break;
     case Op::In:
@@ -77,6 +80,56 @@ Predicate Predicate::in(const QString &keyPath, const QVariantList &values)
 Predicate Predicate::notIn(const QString &keyPath, const QVariantList &values)
 {
     return !in(keyPath, values);
+}
+
+Predicate Predicate::like(const QString &keyPath, const QString &pattern)
+{
+    auto node = makeNode(Node::Op::Like);
+    node->keyPath = keyPath;
+    node->value = pattern.isNull() ? QString(QLatin1String("")) : pattern;
+    return Predicate(node);
+}
+
+bool Predicate::likeMatches(QStringView text, QStringView pattern)
+{
+    // Greedy wildcard matching, backtracking to the last "*": linear in practice. Code points, not
+    // UTF-16 units, so that "?" takes a character outside the BMP whole, as SQLite does.
+    const QList<uint> t = text.toUcs4();
+    const QList<uint> p = pattern.toUcs4();
+    const uint star = U'*', one = U'?';
+    qsizetype ti = 0, pi = 0, starP = -1, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == one || (p[pi] != star && p[pi] == t[ti]))) {
+            ++ti;
+            ++pi;
+        } else if (pi < p.size() && p[pi] == star) {
+            starP = pi++;
+            starT = ti;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == star)
+        ++pi;
+    return pi == p.size();
+}
+
+QString Predicate::globPattern(QStringView pattern)
+{
+    // In GLOB only "*", "?" and "[" are special; "[[]" is a set holding just "[", and a "]" outside
+    // a set is an ordinary character.
+    QString glob;
+    glob.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('['))
+            glob += QStringLiteral("[[]");
+        else
+            glob += c;
+    }
+    return glob;
 }
 
 Predicate Predicate::matchesNothing()

@@ -102,6 +102,9 @@ TEST(PredicateFormat, NamesKeysAndKeepsValuesAsArguments)
     const Predicate notIn = Predicate::notIn(QStringLiteral("claimNumber"), {QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_EQ(notIn.predicateFormat(), QStringLiteral("NOT claimNumber in (%@)"));
     EXPECT_EQ((equal && notIn).predicateFormat(), QStringLiteral("claimNumber == %@ AND NOT claimNumber in (%@)"));
+    const Predicate like = Predicate::like(QStringLiteral("url"), QStringLiteral("https://*/a?"));
+    EXPECT_EQ(like.predicateFormat(), QStringLiteral("url like %@"));
+    EXPECT_EQ(like.arguments(), QVariantList{QStringLiteral("https://*/a?")});
 }
 
 TEST_F(PredicateTest, TheNearestUnsavedChangeDecidesWhatMatches)
@@ -122,4 +125,71 @@ TEST_F(PredicateTest, TheNearestUnsavedChangeDecidesWhatMatches)
     context->performAndWait([&] { ASSERT_TRUE(context->save()); });
     EXPECT_EQ(matching(main, Predicate::equal(QStringLiteral("title"), QStringLiteral("A"))), QStringList({"A", "A"}));
     EXPECT_EQ(matching(main, Predicate::equal(QStringLiteral("pages"), 5.0)), QStringList({"A", "C"}));
+}
+
+TEST_F(PredicateTest, LikeTakesOnlyStarAndQuestionMarkAsWildcards)
+{
+    const QStringList stored = {"50%_off", "a\\b", "a*b", "a?b", "abc", "ABC", "[x]", "x", "Ærø", "æra", "😀", ""};
+    struct LikeCase {
+        const char *pattern;
+        QStringList expected;
+    };
+    const std::vector<LikeCase> cases = {
+        {"50%_off", {"50%_off"}},
+        {"5%", {}},
+        {"50?_off", {"50%_off"}},
+        {"50%?off", {"50%_off"}},
+        {"a_c", {}},
+        {"a\\b", {"a\\b"}},
+        {"a\\*", {"a\\b"}},
+        {"a\\?", {"a\\b"}},
+        {"[x]", {"[x]"}},
+        {"[*", {"[x]"}},
+        {"*]", {"[x]"}},
+        {"[a-z]", {}},
+        {"a*b", {"a*b", "a?b", "a\\b"}},
+        {"a?b", {"a*b", "a?b", "a\\b"}},
+        {"a*", {"a*b", "a?b", "a\\b", "abc"}},
+        {"abc", {"abc"}},
+        {"ABC", {"ABC"}},
+        {"*C", {"ABC"}},
+        {"æ*", {"æra"}},
+        {"Æ*", {"Ærø"}},
+        {"??ø", {"Ærø"}},
+        {"?", {"x", "😀"}},
+        {"??", {}},
+        {"", {""}},
+        {"*", {"", "50%_off", "ABC", "[x]", "a*b", "a?b", "a\\b", "abc", "x", "Ærø", "æra", "😀"}},
+        {"' OR '1'='1", {}},
+    };
+    for (const QString &title : stored)
+        book(main, QStringLiteral("Book"), title);
+    main->insertNewObject(QStringLiteral("Book")); // no title: matches no pattern
+    auto shelf = main->insertNewObject(QStringLiteral("Shelf"));
+    shelf->setValue(QStringLiteral("name"), QStringLiteral("Øst"));
+    const auto titled = [&](const QString &title) {
+        FetchRequest request(QStringLiteral("Book"));
+        request.predicate = Predicate::equal(QStringLiteral("title"), title);
+        return main->execute(request).front();
+    };
+    titled(QStringLiteral("x"))->setObject(QStringLiteral("shelf"), shelf);
+
+    // 1: only in the main context; 2: in a child, with the changes in its parent; 3: in the store.
+    for (int stage = 1; stage <= 3; ++stage) {
+        if (stage == 3)
+            ASSERT_TRUE(main->save());
+        auto context = stage == 1 ? main : child();
+        for (const LikeCase &c : cases) {
+            QStringList expected = c.expected;
+            expected.sort();
+            EXPECT_EQ(matching(context, Predicate::like(QStringLiteral("title"), QString::fromUtf8(c.pattern))), expected)
+                << "pattern " << c.pattern << " at stage " << stage;
+        }
+        EXPECT_EQ(matching(context, !Predicate::like(QStringLiteral("title"), QStringLiteral("?*"))), QStringList({"", "-"}))
+            << "at stage " << stage;
+        EXPECT_EQ(matching(context, Predicate::like(QStringLiteral("shelf.name"), QStringLiteral("Ø?t"))), QStringList{"x"})
+            << "at stage " << stage;
+        EXPECT_TRUE(matching(context, Predicate::like(QStringLiteral("pages"), QStringLiteral("5"))).front().startsWith("error: "))
+            << "a like pattern needs text, at stage " << stage;
+    }
 }
