@@ -50,10 +50,7 @@ std::optional<CachedItems> CacheManager::fetchMatching(const CachePredicate &pre
     request.predicate = predicate.storePredicate;
     if (sortDescriptors)
         request.sortDescriptors = *sortDescriptors;
-    std::optional<CachedItems> items = managedObjectContext->fetch(request, &error);
-    if (items && predicate.urlLikePattern)
-        std::erase_if(*items, [&predicate](const CachedItem &item) { return !predicate.matches(*item); });
-    return items;
+    return managedObjectContext->fetch(request, &error);
 }
 
 std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(

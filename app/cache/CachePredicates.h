@@ -7,23 +7,17 @@
 
 #include <optional>
 
-namespace platform {
-class ManagedObject;
-}
-
 namespace svk {
 
-// A query over the cached responses. The object store compares for equality; a "like" comparison
-// ("*" any run of characters, "?" one character, everything else literal and case-sensitive) is
-// applied to what the store returns.
+// A query over the cached responses, matched by the object store. A "like" comparison ("*" any
+// run of characters, "?" one character, everything else literal and case-sensitive) keeps its
+// pattern in `urlLikePattern` as well.
 struct CachePredicate {
     platform::Predicate storePredicate;
     std::optional<QString> urlLikePattern;
     // The predicate in the platform's format syntax and its argument, for logs and tests.
     QString predicateFormat;
     QVariant argument;
-
-    bool matches(const platform::ManagedObject &object) const;
 };
 
 class CachePredicates {

@@ -86,7 +86,7 @@ void BM_OfflineCardAnswer(benchmark::State &state)
 }
 BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-// The fallback when a card page of another version is asked for: the like-match over every entry.
+// The fallback when a card page of another version is asked for: a like-match on the stored URLs.
 void BM_OlderVersionLookup(benchmark::State &state)
 {
     static Fixture fixture;
