@@ -111,8 +111,11 @@ bool render(const ManagedObjectModel &model, const EntityDescription *entity, co
         const auto steps = likeSteps(model, entity, node.keyPath, error);
         if (!steps)
             return false;
-        // GLOB is case-sensitive and fixed, where LIKE's case rule is a connection-wide pragma.
-        sql += QStringLiteral("ifnull(%1 GLOB ?, 0)").arg(valueExpression(model, *steps));
+        // GLOB is case-sensitive and fixed, where LIKE's case rule is a connection-wide pragma. The
+        // GLOB stands as a term of its own, never NULL under the AND, so that SQLite can narrow an
+        // indexed column to the pattern's literal prefix.
+        const QString expression = valueExpression(model, *steps);
+        sql += QStringLiteral("(%1 IS NOT NULL AND %1 GLOB ?)").arg(expression);
         binds << Predicate::globPattern(node.value.toString());
         return true;
     }
