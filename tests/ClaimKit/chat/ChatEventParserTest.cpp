@@ -9,19 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace ck;
+using chattest::ids;
 using chattest::json;
-
-namespace {
-
-QStringList ids(const std::vector<ChatEventActionPtr> &actions)
-{
-    QStringList result;
-    for (const auto &action : actions)
-        result << action->id;
-    return result;
-}
-
-} // namespace
 
 TEST(ChatScriptParser, BuildsActionsByTheControlTypeOfTheListingEvent)
 {

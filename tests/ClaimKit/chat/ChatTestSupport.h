@@ -16,6 +16,15 @@
 
 namespace chattest {
 
+// The ids of the actions, in order.
+inline QStringList ids(const std::vector<ck::ChatEventActionPtr> &actions)
+{
+    QStringList result;
+    for (const auto &action : actions)
+        result << action->id;
+    return result;
+}
+
 inline QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace ck;
+using chattest::ids;
 using chattest::json;
 
 namespace {
@@ -115,18 +116,6 @@ TEST(IncidentPickerActionDeathTest, NeverComesFromAScript)
 {
     EXPECT_DEATH(IncidentPickerChatEventAction::fromJson(QJsonObject()), "Unimplemented");
 }
-
-namespace {
-
-QStringList ids(const std::vector<ChatEventActionPtr> &actions)
-{
-    QStringList result;
-    for (const auto &action : actions)
-        result << action->id;
-    return result;
-}
-
-} // namespace
 
 // The picker step in demo mode (no host): the picker comes from the framework's demo data.
 TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
