@@ -1,9 +1,9 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenshotOnFirstPaint.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <web/NetForwarder.h>
-#include <web/WebEngineSetup.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/web/NetForwarder.h>
+#include <platform/web/WebEngineSetup.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

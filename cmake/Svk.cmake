@@ -16,7 +16,7 @@ endfunction()
 function(svk_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(platform_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(platform_${name} PUBLIC "${PROJECT_SOURCE_DIR}/platform")
+  target_include_directories(platform_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(platform_${name} PUBLIC ${ARG_LIBS})
 endfunction()
 

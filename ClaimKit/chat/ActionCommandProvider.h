@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/AnyError.h"
+#include "ClaimKit/chat/AnyError.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,9 +1,9 @@
-#include "chat/ChatController.h"
+#include "ClaimKit/chat/ChatController.h"
 
-#include "core/Logger.h"
-#include "chat/CompoundChatEventStore.h"
-#include "chat/CustomerServiceCall.h"
-#include "chat/VisibilityRuleable.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/CustomerServiceCall.h"
+#include "ClaimKit/chat/VisibilityRuleable.h"
 
 #include <QStringList>
 

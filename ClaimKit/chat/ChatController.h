@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chat/ActionCommandProvider.h"
-#include "chat/ChatControllerDelegate.h"
-#include "chat/ChatEventStore.h"
+#include "ClaimKit/chat/ActionCommandProvider.h"
+#include "ClaimKit/chat/ChatControllerDelegate.h"
+#include "ClaimKit/chat/ChatEventStore.h"
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatEvent.h"
-#include "chat/ChatEventAction.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEventAction.h"
 
 #include <vector>
 

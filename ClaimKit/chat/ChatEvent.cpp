@@ -1,6 +1,6 @@
-#include "chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEvent.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chat/ChatEventPresentationType.h"
-#include "chat/ChatInputControllType.h"
-#include "chat/EmbedableContent.h"
-#include "chat/EmbedableContentProvider.h"
-#include "model/ValueRecords.h"
+#include "ClaimKit/chat/ChatEventPresentationType.h"
+#include "ClaimKit/chat/ChatInputControllType.h"
+#include "ClaimKit/chat/EmbedableContent.h"
+#include "ClaimKit/chat/EmbedableContentProvider.h"
+#include "ClaimKit/model/ValueRecords.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "chat/ChatEventAction.h"
+#include "ClaimKit/chat/ChatEventAction.h"
 
-#include "chat/EmbedableContentProvider.h"
+#include "ClaimKit/chat/EmbedableContentProvider.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ActionCommandProvider.h"
-#include "core/Validation.h"
+#include "ClaimKit/chat/ActionCommandProvider.h"
+#include "ClaimKit/core/Validation.h"
 
 #include <QJsonObject>
 #include <QString>

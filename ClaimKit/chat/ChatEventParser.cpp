@@ -1,9 +1,9 @@
-#include "chat/ChatEventParser.h"
+#include "ClaimKit/chat/ChatEventParser.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
-#include <core/FrameworkBundle.h>
+#include <platform/core/FatalError.h>
+#include <ClaimKit/core/FrameworkBundle.h>
 
 #include <QFile>
 #include <QJsonArray>

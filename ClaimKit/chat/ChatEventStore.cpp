@@ -1,8 +1,8 @@
-#include "chat/ChatEventStore.h"
+#include "ClaimKit/chat/ChatEventStore.h"
 
-#include "chat/ChatEventParser.h"
-#include "core/Logger.h"
-#include "core/Utilities.h"
+#include "ClaimKit/chat/ChatEventParser.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/Utilities.h"
 
 #include <cxxabi.h>
 

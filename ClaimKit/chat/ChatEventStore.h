@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chat/ActionCommandProvider.h"
-#include "chat/AnyError.h"
-#include "chat/ChatEvent.h"
-#include "chat/ChatEventAction.h"
-#include "chat/EmbedableContentProvider.h"
+#include "ClaimKit/chat/ActionCommandProvider.h"
+#include "ClaimKit/chat/AnyError.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEventAction.h"
+#include "ClaimKit/chat/EmbedableContentProvider.h"
 
 #include <QString>
 

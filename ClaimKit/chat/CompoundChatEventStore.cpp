@@ -1,8 +1,8 @@
-#include "chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/CompoundChatEventStore.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 namespace ck {
 

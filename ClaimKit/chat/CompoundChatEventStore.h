@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatEventStore.h"
+#include "ClaimKit/chat/ChatEventStore.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "chat/ContentPreparationState.h"
+#include "ClaimKit/chat/ContentPreparationState.h"
 
 namespace ck {
 

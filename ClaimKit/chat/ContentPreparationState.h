@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chat/AnyError.h"
-#include "chat/ChatEvent.h"
-#include "chat/EmbedableContent.h"
+#include "ClaimKit/chat/AnyError.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/EmbedableContent.h"
 
 #include <variant>
 

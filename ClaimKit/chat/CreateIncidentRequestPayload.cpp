@@ -1,6 +1,6 @@
-#include "chat/CreateIncidentRequestPayload.h"
+#include "ClaimKit/chat/CreateIncidentRequestPayload.h"
 
-#include "core/DateFormatter.h"
+#include "ClaimKit/core/DateFormatter.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "chat/CustomerServiceCall.h"
+#include "ClaimKit/chat/CustomerServiceCall.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 namespace ck {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/AnyError.h"
-#include "chat/EmbedableContent.h"
+#include "ClaimKit/chat/AnyError.h"
+#include "ClaimKit/chat/EmbedableContent.h"
 
 #include <QString>
 

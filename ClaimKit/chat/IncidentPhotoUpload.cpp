@@ -1,17 +1,17 @@
-#include "chat/IncidentPhotoUpload.h"
+#include "ClaimKit/chat/IncidentPhotoUpload.h"
 
-#include "chat/IncidentReporter.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/DefaultHTTPHeaders.h"
-#include "core/DemoMockData.h"
-#include "core/NetworkManager.h"
-#include "core/Logger.h"
-#include "core/SVKAPIRouter.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/DefaultHTTPHeaders.h"
+#include "ClaimKit/core/DemoMockData.h"
+#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/SVKAPIRouter.h"
 
-#include <net/MultipartFormData.h>
-#include <net/UrlSession.h>
+#include <platform/net/MultipartFormData.h>
+#include <platform/net/UrlSession.h>
 
 #include <QBuffer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/CreatedIncidentResponse.h"
+#include "ClaimKit/chat/CreatedIncidentResponse.h"
 
 #include <QImage>
 #include <QJsonObject>

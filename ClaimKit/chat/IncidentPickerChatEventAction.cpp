@@ -1,6 +1,6 @@
-#include "chat/IncidentPickerChatEventAction.h"
+#include "ClaimKit/chat/IncidentPickerChatEventAction.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 namespace ck {
 

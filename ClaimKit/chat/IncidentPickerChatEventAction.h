@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatEventAction.h"
+#include "ClaimKit/chat/ChatEventAction.h"
 
 namespace ck {
 

@@ -1,12 +1,12 @@
-#include "chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 
-#include "chat/CustomerServiceCall.h"
-#include "chat/IncidentPickerChatEventAction.h"
-#include "chat/IncidentReporter.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/CustomerServiceCall.h"
+#include "ClaimKit/chat/IncidentPickerChatEventAction.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include "core/NetworkManager.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/core/Logger.h"
 
 #include <algorithm>
 

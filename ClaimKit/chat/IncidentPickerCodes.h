@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RawValueEnum.h"
+#include "ClaimKit/model/RawValueEnum.h"
 
 #include <QString>
 

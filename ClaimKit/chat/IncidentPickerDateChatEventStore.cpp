@@ -1,11 +1,11 @@
-#include "chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
 
-#include "chat/IncidentReporter.h"
-#include "chat/MainThread.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/MainThread.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/DateFormatter.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/DateFormatter.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatEventStore.h"
-#include "chat/LeaveChatCommand.h"
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/LeaveChatCommand.h"
 
 namespace ck {
 

@@ -1,6 +1,6 @@
-#include "chat/IncidentPickerModel.h"
+#include "ClaimKit/chat/IncidentPickerModel.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 namespace ck {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/IncidentPickerCodes.h"
+#include "ClaimKit/chat/IncidentPickerCodes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
-#include "chat/IncidentReport.h"
+#include "ClaimKit/chat/IncidentReport.h"
 
-#include "chat/IncidentReporter.h"
-#include "chat/ReportKinds.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 
 namespace ck {

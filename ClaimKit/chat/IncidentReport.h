@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/IncidentReportType.h"
-#include "model/RawValueEnum.h"
+#include "ClaimKit/chat/IncidentReportType.h"
+#include "ClaimKit/model/RawValueEnum.h"
 
 #include <QString>
 

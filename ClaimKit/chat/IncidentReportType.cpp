@@ -1,7 +1,7 @@
-#include "chat/IncidentReportType.h"
+#include "ClaimKit/chat/IncidentReportType.h"
 
-#include "chat/RiscReading.h"
-#include "core/Logger.h"
+#include "ClaimKit/chat/RiscReading.h"
+#include "ClaimKit/core/Logger.h"
 
 namespace ck {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "chat/AnyError.h"
-#include "chat/CreateIncidentRequestPayload.h"
-#include "chat/IncidentPickerChoice.h"
-#include "chat/ProccessguideChoice.h"
+#include "ClaimKit/chat/AnyError.h"
+#include "ClaimKit/chat/CreateIncidentRequestPayload.h"
+#include "ClaimKit/chat/IncidentPickerChoice.h"
+#include "ClaimKit/chat/ProccessguideChoice.h"
 
 #include <QDateTime>
 #include <QJsonObject>

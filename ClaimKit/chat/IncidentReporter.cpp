@@ -1,8 +1,8 @@
-#include "chat/IncidentReporter.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 namespace ck {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "chat/IncidentPickerChoice.h"
-#include "chat/IncidentReport.h"
-#include "chat/IncidentReportType.h"
-#include "chat/ReportKinds.h"
+#include "ClaimKit/chat/IncidentPickerChoice.h"
+#include "ClaimKit/chat/IncidentReport.h"
+#include "ClaimKit/chat/IncidentReportType.h"
+#include "ClaimKit/chat/ReportKinds.h"
 
 #include <QDateTime>
 #include <QString>

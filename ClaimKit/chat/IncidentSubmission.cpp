@@ -1,14 +1,14 @@
-#include "chat/IncidentPhotoUpload.h"
-#include "chat/IncidentReport.h"
-#include "chat/IncidentReportType.h"
-#include "chat/IncidentReporter.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/IncidentPhotoUpload.h"
+#include "ClaimKit/chat/IncidentReport.h"
+#include "ClaimKit/chat/IncidentReportType.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/DemoMockData.h"
-#include "core/NetworkManager.h"
-#include "core/Logger.h"
-#include "core/RequestError.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/DemoMockData.h"
+#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/RequestError.h"
 
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
-#include "chat/LeaveChatCommand.h"
+#include "ClaimKit/chat/LeaveChatCommand.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
-#include <notifications/NotificationCenter.h>
+#include <platform/notifications/NotificationCenter.h>
 
 namespace ck {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ActionCommandProvider.h"
+#include "ClaimKit/chat/ActionCommandProvider.h"
 
 namespace ck {
 

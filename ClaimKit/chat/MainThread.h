@@ -1,6 +1,6 @@
 #pragma once
 
-#include <dispatch/Dispatch.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ValueRecords.h"
+#include "ClaimKit/model/ValueRecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "chat/ReportKinds.h"
+#include "ClaimKit/chat/ReportKinds.h"
 
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/RiscReading.h"
 
 namespace ck {
 

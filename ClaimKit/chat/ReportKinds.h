@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/IncidentReportType.h"
+#include "ClaimKit/chat/IncidentReportType.h"
 
 #include <QMap>
 #include <QRectF>

@@ -1,10 +1,10 @@
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/RiscReading.h"
 
-#include "model/CIRisc.h"
-#include "model/Coverage.h"
-#include "model/Customer.h"
-#include "model/Insurance.h"
-#include "model/Risc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/Risc.h"
 
 namespace ck::riscreading {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/InsurerRequests.h"
+#include "ClaimKit/core/InsurerRequests.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "chat/SaveIncidentChatEventStore.h"
+#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
 
-#include "chat/IncidentReporter.h"
-#include "chat/MainThread.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/MainThread.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
-#include "chat/SummaryChatEventStore.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
 
-#include "chat/IncidentReporter.h"
-#include "chat/MainThread.h"
-#include "chat/RiscReading.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/MainThread.h"
+#include "ClaimKit/chat/RiscReading.h"
 
 namespace ck {
 

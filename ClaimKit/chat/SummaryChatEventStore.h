@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chat/ChatEventStore.h"
-#include "chat/LeaveChatCommand.h"
-#include "chat/ReportKinds.h"
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/LeaveChatCommand.h"
+#include "ClaimKit/chat/ReportKinds.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/InsurerRequests.h"
-#include "core/JSONReading.h"
-#include "core/RequestError.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/core/JSONReading.h"
+#include "ClaimKit/core/RequestError.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "core/ChatRouters.h"
+#include "ClaimKit/core/ChatRouters.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 #include <cstdio>
 

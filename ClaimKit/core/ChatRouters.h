@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkRequest.h"
+#include "ClaimKit/core/NetworkRequest.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "core/DateFormatter.h"
+#include "ClaimKit/core/DateFormatter.h"
 
 namespace ck {
 

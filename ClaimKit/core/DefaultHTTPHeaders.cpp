@@ -1,4 +1,4 @@
-#include "core/DefaultHTTPHeaders.h"
+#include "ClaimKit/core/DefaultHTTPHeaders.h"
 
 #include <QCoreApplication>
 #include <QLocale>

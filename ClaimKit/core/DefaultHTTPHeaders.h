@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 
 #include <QStringList>
 

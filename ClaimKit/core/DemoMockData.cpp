@@ -1,11 +1,11 @@
-#include "core/DemoMockData.h"
+#include "ClaimKit/core/DemoMockData.h"
 
-#include "core/FrameworkBundle.h"
-#include "core/JSONReading.h"
-#include "core/JSONSerializer.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/FrameworkBundle.h"
+#include "ClaimKit/core/JSONReading.h"
+#include "ClaimKit/core/JSONSerializer.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,4 +1,4 @@
-#include "core/FrameworkBundle.h"
+#include "ClaimKit/core/FrameworkBundle.h"
 
 namespace ck {
 

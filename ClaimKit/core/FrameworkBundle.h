@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bundle/Bundle.h>
+#include <platform/bundle/Bundle.h>
 
 namespace ck {
 

@@ -1,6 +1,6 @@
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 
 #include <BuildSettings.h>
 

@@ -1,4 +1,4 @@
-#include "core/HTTPMethod.h"
+#include "ClaimKit/core/HTTPMethod.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "core/InsurerRequests.h"
+#include "ClaimKit/core/InsurerRequests.h"
 
-#include "core/DemoMockData.h"
-#include "core/JSONReading.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/DemoMockData.h"
+#include "ClaimKit/core/JSONReading.h"
+#include "ClaimKit/core/Logger.h"
 
 #include <QXmlStreamReader>
 

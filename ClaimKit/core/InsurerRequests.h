@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RequestExecution.h"
-#include "core/SVKAPIRouter.h"
+#include "ClaimKit/core/RequestExecution.h"
+#include "ClaimKit/core/SVKAPIRouter.h"
 
 #include <QDateTime>
 #include <QJsonArray>

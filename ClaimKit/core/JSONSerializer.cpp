@@ -1,4 +1,4 @@
-#include "core/JSONSerializer.h"
+#include "ClaimKit/core/JSONSerializer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/PlatformError.h"
-#include "core/RequestError.h"
-#include "core/Result.h"
-#include "core/URLRequest.h"
+#include "ClaimKit/core/PlatformError.h"
+#include "ClaimKit/core/RequestError.h"
+#include "ClaimKit/core/Result.h"
+#include "ClaimKit/core/URLRequest.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "core/LocationManager.h"
+#include "ClaimKit/core/LocationManager.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <ui/Alert.h>
+#include <platform/ui/Alert.h>
 
 namespace ck {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <location/Geocoder.h>
-#include <location/LocationManager.h>
+#include <platform/location/Geocoder.h>
+#include <platform/location/LocationManager.h>
 
 #include <QGeoCoordinate>
 #include <QString>

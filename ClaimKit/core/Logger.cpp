@@ -1,4 +1,4 @@
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
 #include <cstdio>
 #include <mutex>

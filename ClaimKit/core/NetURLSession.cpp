@@ -1,6 +1,6 @@
-#include "core/NetURLSession.h"
+#include "ClaimKit/core/NetURLSession.h"
 
-#include "core/DefaultHTTPHeaders.h"
+#include "ClaimKit/core/DefaultHTTPHeaders.h"
 
 
 namespace ck {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/URLSession.h"
+#include "ClaimKit/core/URLSession.h"
 
 #include <memory>
 
-#include "core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 
-#include <net/UrlSession.h>
+#include <platform/net/UrlSession.h>
 
 namespace ck {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/CarChatRequests.h"
-#include "core/InsurerRequests.h"
-#include "core/RequestExecution.h"
-#include "core/RoadsidePartnerRequest.h"
-#include "core/TravelChatRequests.h"
-#include "fetch/InsuranceListFetches.h"
+#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/core/RequestExecution.h"
+#include "ClaimKit/core/RoadsidePartnerRequest.h"
+#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/fetch/InsuranceListFetches.h"
 
 namespace ck {
 

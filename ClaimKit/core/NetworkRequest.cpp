@@ -1,7 +1,7 @@
-#include "core/NetworkRequest.h"
+#include "ClaimKit/core/NetworkRequest.h"
 
-#include "core/FrameworkConfig.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/core/Logger.h"
 
 #include <cctype>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/HTTPMethod.h"
-#include "core/JSONSerializer.h"
-#include "core/RequestError.h"
-#include "core/Result.h"
-#include "core/URLRequest.h"
-#include "core/URLSession.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/HTTPMethod.h"
+#include "ClaimKit/core/JSONSerializer.h"
+#include "ClaimKit/core/RequestError.h"
+#include "ClaimKit/core/Result.h"
+#include "ClaimKit/core/URLRequest.h"
+#include "ClaimKit/core/URLSession.h"
 
 #include <QByteArray>
 #include <QJsonObject>

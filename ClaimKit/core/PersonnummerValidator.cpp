@@ -1,4 +1,4 @@
-#include "core/PersonnummerValidator.h"
+#include "ClaimKit/core/PersonnummerValidator.h"
 
 #include <QTextBoundaryFinder>
 

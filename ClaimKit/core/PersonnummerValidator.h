@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Validation.h"
+#include "ClaimKit/core/Validation.h"
 
 #include <QList>
 #include <QString>

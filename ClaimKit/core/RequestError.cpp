@@ -1,6 +1,6 @@
-#include "core/RequestError.h"
+#include "ClaimKit/core/RequestError.h"
 
-#include <net/NetError.h>
+#include <platform/net/NetError.h>
 
 namespace {
 // Transport failures the platform has no name for.

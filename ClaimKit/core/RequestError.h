@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PlatformError.h"
+#include "ClaimKit/core/PlatformError.h"
 
 #include <QByteArray>
 #include <QString>

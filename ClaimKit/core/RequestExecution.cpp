@@ -1,11 +1,11 @@
-#include "core/RequestExecution.h"
+#include "ClaimKit/core/RequestExecution.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/JSONSerializer.h"
-#include "core/NetURLSession.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/JSONSerializer.h"
+#include "ClaimKit/core/NetURLSession.h"
 
-#include <dispatch/Dispatch.h>
-#include <dispatch/Semaphore.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/dispatch/Semaphore.h>
 
 #include <atomic>
 

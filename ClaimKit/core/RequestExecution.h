@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/NetworkRequest.h"
-#include "core/RequestError.h"
-#include "core/Result.h"
+#include "ClaimKit/core/NetworkRequest.h"
+#include "ClaimKit/core/RequestError.h"
+#include "ClaimKit/core/Result.h"
 
-#include <dispatch/OperationQueue.h>
+#include <platform/dispatch/OperationQueue.h>
 
 #include <QByteArray>
 #include <QJsonValue>

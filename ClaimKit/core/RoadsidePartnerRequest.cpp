@@ -1,8 +1,8 @@
-#include "core/RoadsidePartnerRequest.h"
+#include "ClaimKit/core/RoadsidePartnerRequest.h"
 
-#include "core/ChatRouters.h"
-#include "core/Logger.h"
-#include "core/RequestExecution.h"
+#include "ClaimKit/core/ChatRouters.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/RequestExecution.h"
 
 namespace ck {
 

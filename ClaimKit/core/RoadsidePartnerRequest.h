@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RequestError.h"
+#include "ClaimKit/core/RequestError.h"
 
 #include <QJsonObject>
 #include <QString>

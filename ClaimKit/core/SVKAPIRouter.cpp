@@ -1,7 +1,7 @@
-#include "core/SVKAPIRouter.h"
+#include "ClaimKit/core/SVKAPIRouter.h"
 
-#include "core/DateFormatter.h"
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/DateFormatter.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 namespace ck {
 

@@ -1,4 +1,4 @@
-#include "core/Task.h"
+#include "ClaimKit/core/Task.h"
 
 #include <cxxabi.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/RequestExecution.h"
+#include "ClaimKit/core/RequestExecution.h"
 
-#include <dispatch/OperationQueue.h>
+#include <platform/dispatch/OperationQueue.h>
 
 #include <QString>
 

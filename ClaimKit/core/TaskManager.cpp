@@ -1,9 +1,9 @@
-#include "core/TaskManager.h"
+#include "ClaimKit/core/TaskManager.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
-#include <dispatch/Dispatch.h>
+#include <platform/core/FatalError.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <algorithm>
 

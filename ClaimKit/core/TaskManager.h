@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/TaskOperation.h"
+#include "ClaimKit/core/TaskOperation.h"
 
-#include <dispatch/OperationQueue.h>
-#include <notifications/NotificationCenter.h>
+#include <platform/dispatch/OperationQueue.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <memory>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "core/TaskOperation.h"
+#include "ClaimKit/core/TaskOperation.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <dispatch/Semaphore.h>
-#include <notifications/NotificationCenter.h>
+#include <platform/dispatch/Semaphore.h>
+#include <platform/notifications/NotificationCenter.h>
 
 namespace ck {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Task.h"
+#include "ClaimKit/core/Task.h"
 
-#include <dispatch/OperationQueue.h>
+#include <platform/dispatch/OperationQueue.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "core/TravelChatRequests.h"
+#include "ClaimKit/core/TravelChatRequests.h"
 
-#include "core/ChatRouters.h"
-#include "core/DemoMockData.h"
-#include "core/InsurerRequests.h"
-#include "core/JSONSerializer.h"
-#include "core/Logger.h"
+#include "ClaimKit/core/ChatRouters.h"
+#include "ClaimKit/core/DemoMockData.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/core/JSONSerializer.h"
+#include "ClaimKit/core/Logger.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/InsurerRequests.h"
-#include "core/JSONReading.h"
-#include "core/PlatformError.h"
-#include "core/RequestError.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/core/JSONReading.h"
+#include "ClaimKit/core/PlatformError.h"
+#include "ClaimKit/core/RequestError.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "core/URLRequest.h"
+#include "ClaimKit/core/URLRequest.h"
 
 namespace ck {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PlatformError.h"
-#include "core/URLRequest.h"
+#include "ClaimKit/core/PlatformError.h"
+#include "ClaimKit/core/URLRequest.h"
 
 #include <QByteArray>
 

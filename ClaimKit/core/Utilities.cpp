@@ -1,8 +1,8 @@
-#include "core/Utilities.h"
+#include "ClaimKit/core/Utilities.h"
 
-#include "core/FrameworkBundle.h"
+#include "ClaimKit/core/FrameworkBundle.h"
 
-#include <dispatch/Dispatch.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <QStringList>
 

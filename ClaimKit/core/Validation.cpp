@@ -1,4 +1,4 @@
-#include "core/Validation.h"
+#include "ClaimKit/core/Validation.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>

@@ -1,10 +1,10 @@
-#include "fetch/DemoDataImports.h"
+#include "ClaimKit/fetch/DemoDataImports.h"
 
-#include "core/DemoMockData.h"
-#include "core/JSONSerializer.h"
-#include "core/Logger.h"
-#include "model/DataManager.h"
-#include "model/Insurance.h"
+#include "ClaimKit/core/DemoMockData.h"
+#include "ClaimKit/core/JSONSerializer.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
 
 namespace ck {
 

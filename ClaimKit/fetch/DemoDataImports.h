@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkManager.h"
+#include "ClaimKit/core/NetworkManager.h"
 
 #include <functional>
 #include <memory>

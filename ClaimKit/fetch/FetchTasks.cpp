@@ -1,14 +1,14 @@
-#include "fetch/FetchTasks.h"
+#include "ClaimKit/fetch/FetchTasks.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
-#include "core/Logger.h"
-#include "core/SVKAPIRouter.h"
-#include "core/TaskManager.h"
-#include "fetch/DemoDataImports.h"
-#include "model/DataManager.h"
-#include "model/Insurance.h"
-#include "model/ModelJSON.h"
-#include "model/Risc.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/SVKAPIRouter.h"
+#include "ClaimKit/core/TaskManager.h"
+#include "ClaimKit/fetch/DemoDataImports.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ModelJSON.h"
+#include "ClaimKit/model/Risc.h"
 
 #include <atomic>
 #include <mutex>

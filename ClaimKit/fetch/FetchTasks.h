@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Task.h"
-#include "core/TaskOperation.h"
-#include "fetch/InsuranceListFetches.h"
+#include "ClaimKit/core/Task.h"
+#include "ClaimKit/core/TaskOperation.h"
+#include "ClaimKit/fetch/InsuranceListFetches.h"
 
 #include <functional>
 #include <memory>

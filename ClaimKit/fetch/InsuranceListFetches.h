@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/RequestError.h"
-#include "core/TaskOperation.h"
+#include "ClaimKit/core/RequestError.h"
+#include "ClaimKit/core/TaskOperation.h"
 
-#include <dispatch/OperationQueue.h>
+#include <platform/dispatch/OperationQueue.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "model/CIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
 
-#include "model/RiscImport.h"
+#include "ClaimKit/model/RiscImport.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
-#include "model/Claim.h"
+#include "ClaimKit/model/Claim.h"
 
-#include "model/DataManager.h"
-#include "model/ModelJSON.h"
-#include "model/Risc.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/ModelJSON.h"
+#include "ClaimKit/model/Risc.h"
 
 namespace ck {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/CoreDataEntity.h"
-#include "model/RawValueEnum.h"
+#include "ClaimKit/model/CoreDataEntity.h"
+#include "ClaimKit/model/RawValueEnum.h"
 
-#include <store/ManagedObject.h>
+#include <platform/store/ManagedObject.h>
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "model/CoreDataEntity.h"
+#include "ClaimKit/model/CoreDataEntity.h"
 
 namespace ck {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Logger.h"
-#include "core/RequestError.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/RequestError.h"
 
-#include <store/FetchRequest.h>
-#include <store/ManagedObjectContext.h>
-#include <store/PersistentStoreCoordinator.h>
+#include <platform/store/FetchRequest.h>
+#include <platform/store/ManagedObjectContext.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "model/Coverage.h"
+#include "ClaimKit/model/Coverage.h"
 
-#include "model/ModelJSON.h"
-#include "model/Risc.h"
+#include "ClaimKit/model/ModelJSON.h"
+#include "ClaimKit/model/Risc.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
-#include "model/Customer.h"
+#include "ClaimKit/model/Customer.h"
 
-#include "model/DataManager.h"
-#include "model/Insurance.h"
-#include "model/ModelJSON.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ModelJSON.h"
 
 namespace ck {
 

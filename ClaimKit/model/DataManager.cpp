@@ -1,15 +1,15 @@
-#include "model/DataManager.h"
+#include "ClaimKit/model/DataManager.h"
 
-#include "model/CIRisc.h"
-#include "model/Claim.h"
-#include "model/Customer.h"
-#include "model/Insurance.h"
-#include "model/ObjectModel.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ObjectModel.h"
+#include "ClaimKit/model/TIRisc.h"
 
-#include "core/Logger.h"
+#include "ClaimKit/core/Logger.h"
 
-#include <core/FatalError.h>
+#include <platform/core/FatalError.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/RequestError.h"
+#include "ClaimKit/core/RequestError.h"
 
-#include <store/ManagedObjectContext.h>
-#include <store/ManagedObjectModel.h>
-#include <store/PersistentStoreCoordinator.h>
+#include <platform/store/ManagedObjectContext.h>
+#include <platform/store/ManagedObjectModel.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

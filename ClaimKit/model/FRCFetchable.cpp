@@ -1,4 +1,4 @@
-#include "model/FRCFetchable.h"
+#include "ClaimKit/model/FRCFetchable.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/CoreDataEntity.h"
+#include "ClaimKit/model/CoreDataEntity.h"
 
-#include <store/FetchedResultsController.h>
+#include <platform/store/FetchedResultsController.h>
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "model/Insurance.h"
+#include "ClaimKit/model/Insurance.h"
 
-#include "model/CIRisc.h"
-#include "model/Customer.h"
-#include "model/ModelJSON.h"
-#include "model/Risc.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/ModelJSON.h"
+#include "ClaimKit/model/Risc.h"
+#include "ClaimKit/model/TIRisc.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 namespace ck {
 

@@ -1,4 +1,4 @@
-#include "model/ModelJSON.h"
+#include "ClaimKit/model/ModelJSON.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "model/ObjectModel.h"
+#include "ClaimKit/model/ObjectModel.h"
 
-#include "model/CIRisc.h"
-#include "model/Claim.h"
-#include "model/Coverage.h"
-#include "model/Customer.h"
-#include "model/Insurance.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/TIRisc.h"
 
 namespace ck {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <store/ManagedObjectModel.h>
+#include <platform/store/ManagedObjectModel.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "model/Risc.h"
+#include "ClaimKit/model/Risc.h"
 
-#include "model/Coverage.h"
-#include "model/Insurance.h"
-#include "model/ModelJSON.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ModelJSON.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 // The find-or-create and import steps that the car and travel risks share.
 
-#include "model/Insurance.h"
-#include "model/ModelJSON.h"
-#include "model/Risc.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ModelJSON.h"
+#include "ClaimKit/model/Risc.h"
 
 namespace ck {
 

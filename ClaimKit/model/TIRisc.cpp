@@ -1,6 +1,6 @@
-#include "model/TIRisc.h"
+#include "ClaimKit/model/TIRisc.h"
 
-#include "model/RiscImport.h"
+#include "ClaimKit/model/RiscImport.h"
 
 namespace ck {
 

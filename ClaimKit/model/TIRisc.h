@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Risc.h"
+#include "ClaimKit/model/Risc.h"
 
 namespace ck {
 

@@ -1,6 +1,6 @@
-#include "model/ValueRecords.h"
+#include "ClaimKit/model/ValueRecords.h"
 
-#include "model/ModelJSON.h"
+#include "ClaimKit/model/ModelJSON.h"
 
 namespace ck {
 

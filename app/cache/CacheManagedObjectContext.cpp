@@ -1,12 +1,12 @@
-#include "cache/CacheManagedObjectContext.h"
+#include "app/cache/CacheManagedObjectContext.h"
 
-#include "cache/CacheModel.h"
-#include "session/StoredPreferences.h"
-#include "shell/ErrorCodes.h"
-#include "shell/Logging.h"
-#include "tracking/Tracking.h"
+#include "app/cache/CacheModel.h"
+#include "app/session/StoredPreferences.h"
+#include "app/shell/ErrorCodes.h"
+#include "app/shell/Logging.h"
+#include "app/tracking/Tracking.h"
 
-#include <bundle/Bundle.h>
+#include <platform/bundle/Bundle.h>
 
 #include <QDir>
 #include <QFile>

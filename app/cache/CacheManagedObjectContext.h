@@ -1,7 +1,7 @@
 #pragma once
 
-#include <store/ManagedObjectContext.h>
-#include <store/PersistentStoreCoordinator.h>
+#include <platform/store/ManagedObjectContext.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "cache/CacheManager.h"
+#include "app/cache/CacheManager.h"
 
-#include "cache/CacheManagedObjectContext.h"
-#include "cache/CacheModel.h"
-#include "cache/CachedResponseBuilder.h"
-#include "shell/ErrorCodes.h"
-#include "shell/Logging.h"
-#include "tracking/Tracking.h"
+#include "app/cache/CacheManagedObjectContext.h"
+#include "app/cache/CacheModel.h"
+#include "app/cache/CachedResponseBuilder.h"
+#include "app/shell/ErrorCodes.h"
+#include "app/shell/Logging.h"
+#include "app/tracking/Tracking.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cache/CachePredicates.h"
+#include "app/cache/CachePredicates.h"
 
-#include <net/HttpResponse.h>
-#include <store/ManagedObject.h>
-#include <store/ManagedObjectContext.h>
+#include <platform/net/HttpResponse.h>
+#include <platform/store/ManagedObject.h>
+#include <platform/store/ManagedObjectContext.h>
 
 #include <QByteArray>
 #include <QString>

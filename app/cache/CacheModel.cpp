@@ -1,4 +1,4 @@
-#include "cache/CacheModel.h"
+#include "app/cache/CacheModel.h"
 
 namespace svk {
 

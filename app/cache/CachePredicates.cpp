@@ -1,7 +1,7 @@
-#include "cache/CachePredicates.h"
+#include "app/cache/CachePredicates.h"
 
-#include "cache/CacheModel.h"
-#include "shell/Constants.h"
+#include "app/cache/CacheModel.h"
+#include "app/shell/Constants.h"
 
 namespace svk {
 

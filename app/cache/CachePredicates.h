@@ -1,6 +1,6 @@
 #pragma once
 
-#include <store/Predicate.h>
+#include <platform/store/Predicate.h>
 
 #include <QString>
 #include <QVariant>

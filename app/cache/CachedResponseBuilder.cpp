@@ -1,11 +1,11 @@
-#include "cache/CachedResponseBuilder.h"
+#include "app/cache/CachedResponseBuilder.h"
 
-#include "cache/CacheModel.h"
-#include "session/UserManager.h"
-#include "shell/Constants.h"
+#include "app/cache/CacheModel.h"
+#include "app/session/UserManager.h"
+#include "app/shell/Constants.h"
 
-#include <store/ManagedObject.h>
-#include <store/ManagedObjectContext.h>
+#include <platform/store/ManagedObject.h>
+#include <platform/store/ManagedObjectContext.h>
 
 #include <QDateTime>
 

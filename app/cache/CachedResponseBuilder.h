@@ -1,6 +1,6 @@
 #pragma once
 
-#include <net/HttpResponse.h>
+#include <platform/net/HttpResponse.h>
 
 #include <QByteArray>
 #include <QUrl>

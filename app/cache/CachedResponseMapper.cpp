@@ -1,10 +1,10 @@
-#include "cache/CachedResponseMapper.h"
+#include "app/cache/CachedResponseMapper.h"
 
-#include "cache/CacheModel.h"
-#include "shell/Constants.h"
-#include "shell/IsoDate.h"
+#include "app/cache/CacheModel.h"
+#include "app/shell/Constants.h"
+#include "app/shell/IsoDate.h"
 
-#include <store/ManagedObject.h>
+#include <platform/store/ManagedObject.h>
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cache/CacheManagedObjectContext.h"
+#include "app/cache/CacheManagedObjectContext.h"
 
-#include <store/ManagedObject.h>
+#include <platform/store/ManagedObject.h>
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "cache/SeedWriter.h"
+#include "app/cache/SeedWriter.h"
 
-#include "cache/CacheModel.h"
+#include "app/cache/CacheModel.h"
 
-#include <store/ManagedObjectContext.h>
-#include <store/PersistentStoreCoordinator.h>
+#include <platform/store/ManagedObjectContext.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QFile>
 

@@ -1,18 +1,18 @@
-#include "cache/UrlProtocol.h"
+#include "app/cache/UrlProtocol.h"
 
-#include "cache/CacheManager.h"
-#include "cache/CachedResponseMapper.h"
-#include "session/AsyncRequest.h"
-#include "session/RequestBuilder.h"
-#include "session/RequestClassification.h"
-#include "shell/Constants.h"
-#include "shell/ErrorCodes.h"
-#include "shell/Logging.h"
-#include "shell/NotificationNames.h"
-#include "tracking/Tracking.h"
+#include "app/cache/CacheManager.h"
+#include "app/cache/CachedResponseMapper.h"
+#include "app/session/AsyncRequest.h"
+#include "app/session/RequestBuilder.h"
+#include "app/session/RequestClassification.h"
+#include "app/shell/Constants.h"
+#include "app/shell/ErrorCodes.h"
+#include "app/shell/Logging.h"
+#include "app/shell/NotificationNames.h"
+#include "app/tracking/Tracking.h"
 
-#include <dispatch/OperationQueue.h>
-#include <notifications/NotificationCenter.h>
+#include <platform/dispatch/OperationQueue.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <net/UrlLoader.h>
-#include <net/UrlProtocol.h>
+#include <platform/net/UrlLoader.h>
+#include <platform/net/UrlProtocol.h>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "session/AsyncRequest.h"
+#include "app/session/AsyncRequest.h"
 
-#include <net/Reachability.h>
+#include <platform/net/Reachability.h>
 
 namespace svk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <dispatch/Dispatch.h>
-#include <net/UrlSession.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/net/UrlSession.h>
 
 namespace svk {
 

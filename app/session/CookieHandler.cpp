@@ -1,10 +1,10 @@
-#include "session/CookieHandler.h"
+#include "app/session/CookieHandler.h"
 
-#include "session/CurrentDevice.h"
-#include "shell/Constants.h"
+#include "app/session/CurrentDevice.h"
+#include "app/shell/Constants.h"
 
-#include <net/CookieStore.h>
-#include <net/HttpCookie.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/HttpCookie.h>
 
 namespace svk {
 

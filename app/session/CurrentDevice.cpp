@@ -1,8 +1,8 @@
-#include "session/CurrentDevice.h"
+#include "app/session/CurrentDevice.h"
 
-#include "session/KeychainManager.h"
+#include "app/session/KeychainManager.h"
 
-#include <keychain/KeychainSecretStore.h>
+#include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
 #include <QMutex>

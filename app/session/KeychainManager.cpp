@@ -1,6 +1,6 @@
-#include "session/KeychainManager.h"
+#include "app/session/KeychainManager.h"
 
-#include <keychain/KeychainSecretStore.h>
+#include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
 

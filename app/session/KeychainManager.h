@@ -1,6 +1,6 @@
 #pragma once
 
-#include <keychain/SecretStore.h>
+#include <platform/keychain/SecretStore.h>
 
 namespace svk {
 

@@ -1,7 +1,7 @@
-#include "session/LoginMethod.h"
+#include "app/session/LoginMethod.h"
 
-#include "shell/Constants.h"
-#include "tracking/Tracking.h"
+#include "app/shell/Constants.h"
+#include "app/tracking/Tracking.h"
 
 namespace svk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracking/TrackingAuthMethod.h"
+#include "app/tracking/TrackingAuthMethod.h"
 
 #include <QString>
 #include <QUrl>

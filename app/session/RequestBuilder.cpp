@@ -1,11 +1,11 @@
-#include "session/RequestBuilder.h"
+#include "app/session/RequestBuilder.h"
 
-#include "session/CurrentDevice.h"
-#include "session/TokenStore.h"
-#include "shell/Constants.h"
-#include "shell/Logging.h"
+#include "app/session/CurrentDevice.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/Constants.h"
+#include "app/shell/Logging.h"
 
-#include <bundle/Bundle.h>
+#include <platform/bundle/Bundle.h>
 
 namespace svk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <net/UrlRequest.h>
+#include <platform/net/UrlRequest.h>
 
 namespace svk {
 

@@ -1,6 +1,6 @@
-#include "session/RequestClassification.h"
+#include "app/session/RequestClassification.h"
 
-#include "shell/Constants.h"
+#include "app/shell/Constants.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "session/StoredPreferences.h"
+#include "app/session/StoredPreferences.h"
 
-#include "shell/Constants.h"
-#include "shell/Logging.h"
-#include "shell/VersionNumbers.h"
+#include "app/shell/Constants.h"
+#include "app/shell/Logging.h"
+#include "app/shell/VersionNumbers.h"
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QMetaType>
 #include <QVariant>

@@ -1,14 +1,14 @@
-#include "session/TokenController.h"
+#include "app/session/TokenController.h"
 
-#include "session/AsyncRequest.h"
-#include "session/TokenRequests.h"
-#include "session/TokenStore.h"
-#include "shell/ErrorCodes.h"
-#include "shell/Logging.h"
-#include "shell/NotificationNames.h"
-#include "tracking/Tracking.h"
+#include "app/session/AsyncRequest.h"
+#include "app/session/TokenRequests.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/ErrorCodes.h"
+#include "app/shell/Logging.h"
+#include "app/shell/NotificationNames.h"
+#include "app/tracking/Tracking.h"
 
-#include <notifications/NotificationCenter.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <net/HttpResponse.h>
-#include <net/NetError.h>
+#include <platform/net/HttpResponse.h>
+#include <platform/net/NetError.h>
 
 #include <QByteArray>
 #include <QString>

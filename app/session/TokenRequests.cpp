@@ -1,10 +1,10 @@
-#include "session/TokenRequests.h"
+#include "app/session/TokenRequests.h"
 
-#include "session/CurrentDevice.h"
-#include "shell/Constants.h"
-#include "shell/Logging.h"
+#include "app/session/CurrentDevice.h"
+#include "app/shell/Constants.h"
+#include "app/shell/Logging.h"
 
-#include <bundle/Bundle.h>
+#include <platform/bundle/Bundle.h>
 
 #include <QUrl>
 

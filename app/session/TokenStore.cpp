@@ -1,6 +1,6 @@
-#include "session/TokenStore.h"
+#include "app/session/TokenStore.h"
 
-#include "session/KeychainManager.h"
+#include "app/session/KeychainManager.h"
 
 namespace svk {
 

@@ -1,17 +1,17 @@
-#include "session/UserManager.h"
+#include "app/session/UserManager.h"
 
-#include "cache/CacheManager.h"
-#include "session/AsyncRequest.h"
-#include "session/CookieHandler.h"
-#include "session/TokenController.h"
-#include "session/TokenStore.h"
-#include "shell/Constants.h"
-#include "shell/Logging.h"
-#include "shell/NotificationNames.h"
-#include "tracking/Tracking.h"
-#include "tracking/TrackingUserManager.h"
+#include "app/cache/CacheManager.h"
+#include "app/session/AsyncRequest.h"
+#include "app/session/CookieHandler.h"
+#include "app/session/TokenController.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/Constants.h"
+#include "app/shell/Logging.h"
+#include "app/shell/NotificationNames.h"
+#include "app/tracking/Tracking.h"
+#include "app/tracking/TrackingUserManager.h"
 
-#include <dispatch/Dispatch.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <QMutexLocker>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "session/UserModel.h"
+#include "app/session/UserModel.h"
 
-#include <net/HttpResponse.h>
-#include <net/NetError.h>
-#include <notifications/NotificationCenter.h>
+#include <platform/net/HttpResponse.h>
+#include <platform/net/NetError.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <QByteArray>
 #include <QMutex>

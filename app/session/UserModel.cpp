@@ -1,4 +1,4 @@
-#include "session/UserModel.h"
+#include "app/session/UserModel.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "session/UserModelParser.h"
+#include "app/session/UserModelParser.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/UserModel.h"
+#include "app/session/UserModel.h"
 
 #include <QByteArray>
 

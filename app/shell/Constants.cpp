@@ -1,6 +1,6 @@
-#include "shell/Constants.h"
+#include "app/shell/Constants.h"
 
-#include "shell/WebAddresses.h"
+#include "app/shell/WebAddresses.h"
 
 #include <BuildSettings.h>
 

@@ -1,4 +1,4 @@
-#include "shell/IsoDate.h"
+#include "app/shell/IsoDate.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "shell/MainWindow.h"
+#include "app/shell/MainWindow.h"
 
 namespace svk {
 

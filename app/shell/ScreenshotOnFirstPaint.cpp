@@ -1,4 +1,4 @@
-#include "shell/ScreenshotOnFirstPaint.h"
+#include "app/shell/ScreenshotOnFirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>

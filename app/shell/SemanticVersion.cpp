@@ -1,4 +1,4 @@
-#include "shell/SemanticVersion.h"
+#include "app/shell/SemanticVersion.h"
 
 namespace svk {
 

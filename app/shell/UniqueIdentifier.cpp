@@ -1,8 +1,8 @@
-#include "shell/UniqueIdentifier.h"
+#include "app/shell/UniqueIdentifier.h"
 
-#include "shell/Constants.h"
+#include "app/shell/Constants.h"
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QRandomGenerator>
 

@@ -1,10 +1,10 @@
-#include "shell/VersionNumbers.h"
+#include "app/shell/VersionNumbers.h"
 
-#include "shell/Constants.h"
-#include "shell/SemanticVersion.h"
+#include "app/shell/Constants.h"
+#include "app/shell/SemanticVersion.h"
 
-#include <bundle/Bundle.h>
-#include <defaults/UserDefaults.h>
+#include <platform/bundle/Bundle.h>
+#include <platform/defaults/UserDefaults.h>
 
 namespace svk {
 

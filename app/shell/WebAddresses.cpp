@@ -1,4 +1,4 @@
-#include "shell/WebAddresses.h"
+#include "app/shell/WebAddresses.h"
 
 namespace svk {
 

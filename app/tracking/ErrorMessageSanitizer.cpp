@@ -1,6 +1,6 @@
-#include "tracking/ErrorMessageSanitizer.h"
+#include "app/tracking/ErrorMessageSanitizer.h"
 
-#include "shell/Logging.h"
+#include "app/shell/Logging.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracking/TrackingMetaCreator.h"
+#include "app/tracking/TrackingMetaCreator.h"
 
 namespace svk {
 

@@ -1,6 +1,6 @@
-#include "tracking/Tracking.h"
+#include "app/tracking/Tracking.h"
 
-#include <analytics/TrackingCollector.h>
+#include <platform/analytics/TrackingCollector.h>
 
 #include <cxxabi.h>
 #include <cstdlib>

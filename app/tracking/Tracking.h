@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tracking/LogoutEvent.h"
-#include "tracking/TrackingAuthMethod.h"
-#include "tracking/TrackingMetaCreator.h"
+#include "app/tracking/LogoutEvent.h"
+#include "app/tracking/TrackingAuthMethod.h"
+#include "app/tracking/TrackingMetaCreator.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tracking/TrackingEventText.h"
+#include "app/tracking/TrackingEventText.h"
 
 namespace svk {
 

@@ -1,11 +1,11 @@
-#include "tracking/TrackingMetaCreator.h"
+#include "app/tracking/TrackingMetaCreator.h"
 
-#include "tracking/ErrorMessageSanitizer.h"
-#include "tracking/TrackingTags.h"
+#include "app/tracking/ErrorMessageSanitizer.h"
+#include "app/tracking/TrackingTags.h"
 
-#include "session/UserManager.h"
-#include "shell/Logging.h"
-#include "shell/UniqueIdentifier.h"
+#include "app/session/UserManager.h"
+#include "app/shell/Logging.h"
+#include "app/shell/UniqueIdentifier.h"
 
 namespace svk {
 

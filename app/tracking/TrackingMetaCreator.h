@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tracking/LogoutEvent.h"
-#include "tracking/TrackingAuthMethod.h"
-#include "tracking/TrackingEventText.h"
-#include "tracking/TrackingUserManager.h"
+#include "app/tracking/LogoutEvent.h"
+#include "app/tracking/TrackingAuthMethod.h"
+#include "app/tracking/TrackingEventText.h"
+#include "app/tracking/TrackingUserManager.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <analytics/TrackingEvent.h>
+#include <platform/analytics/TrackingEvent.h>
 
 // Keys of the custom parameters of usage events, and the first part of every event path.
 namespace svk::TrackingTags {

@@ -1,4 +1,4 @@
-#include "tracking/TrackingUserManager.h"
+#include "app/tracking/TrackingUserManager.h"
 
 #include <mutex>
 

@@ -2,13 +2,13 @@
 // the lookup and the delivery to the client (predicate, cache lookup, mapping, client calls).
 // Reports the median and the 99th percentile of single answers.
 
-#include <cache/CacheManagedObjectContext.h>
-#include <cache/CacheManager.h>
-#include <cache/SeedWriter.h>
-#include <cache/UrlProtocol.h>
-#include <shell/Constants.h>
+#include <app/cache/CacheManagedObjectContext.h>
+#include <app/cache/CacheManager.h>
+#include <app/cache/SeedWriter.h>
+#include <app/cache/UrlProtocol.h>
+#include <app/shell/Constants.h>
 
-#include <net/Reachability.h>
+#include <platform/net/Reachability.h>
 
 #include <QTemporaryDir>
 

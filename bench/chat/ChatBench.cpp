@@ -4,7 +4,7 @@
 #include "RiscFixtures.h"
 #include "SharedStepsStore.h"
 
-#include "chat/ChatEventParser.h"
+#include "ClaimKit/chat/ChatEventParser.h"
 
 #include <QCoreApplication>
 #include <QDir>

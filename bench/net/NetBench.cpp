@@ -3,12 +3,12 @@
 // transport options. Both keep their connection between requests. Prints the ratio of the medians.
 #include "SandboxProcess.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <dispatch/Semaphore.h>
-#include <net/CookieStore.h>
-#include <net/UrlCache.h>
-#include <net/UrlLoader.h>
-#include <net/UrlSession.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/dispatch/Semaphore.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/UrlCache.h>
+#include <platform/net/UrlLoader.h>
+#include <platform/net/UrlSession.h>
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 // The data model's two measured paths: importing a large insurance list with its claims into an
 // empty store (against the same rows written with raw prepared statements in one transaction),
 // and fetching 10,000 risks sorted by product risk number on the main context.
-#include "model/Claim.h"
-#include "model/Customer.h"
-#include "model/DataManager.h"
-#include "model/Risc.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Risc.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

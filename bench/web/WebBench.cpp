@@ -3,10 +3,10 @@
 // the two medians at the end.
 #include "SandboxProcess.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <web/NetForwarder.h>
-#include <web/WebEngineSetup.h>
-#include <web/LoopbackBridge.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/web/NetForwarder.h>
+#include <platform/web/WebEngineSetup.h>
+#include <platform/web/LoopbackBridge.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

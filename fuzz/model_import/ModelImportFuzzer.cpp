@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes, read as JSON, to each import of the data model and checks that nothing
 // crashes and that the store stays sound. The first byte picks the import.
-#include "model/Claim.h"
-#include "model/Customer.h"
-#include "model/DataManager.h"
-#include "model/Insurance.h"
-#include "model/ValueRecords.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/ValueRecords.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,4 +1,4 @@
-#include "analytics/EventQueue.h"
+#include "platform/analytics/EventQueue.h"
 
 #include <QDateTime>
 #include <QDir>

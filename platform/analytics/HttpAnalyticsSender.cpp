@@ -1,6 +1,6 @@
-#include "analytics/HttpAnalyticsSender.h"
+#include "platform/analytics/HttpAnalyticsSender.h"
 
-#include <net/UrlSession.h>
+#include <platform/net/UrlSession.h>
 
 #include <chrono>
 #include <condition_variable>

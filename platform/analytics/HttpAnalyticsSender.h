@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/AnalyticsSender.h"
+#include "platform/analytics/AnalyticsSender.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "analytics/TrackingCollector.h"
+#include "platform/analytics/TrackingCollector.h"
 
-#include "analytics/EventQueue.h"
-#include "analytics/HttpAnalyticsSender.h"
-#include "analytics/TrackingRequest.h"
+#include "platform/analytics/EventQueue.h"
+#include "platform/analytics/HttpAnalyticsSender.h"
+#include "platform/analytics/TrackingRequest.h"
 
 #include <BuildSettings.h>
 

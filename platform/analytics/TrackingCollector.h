@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analytics/AnalyticsSender.h"
-#include "analytics/TrackingEvent.h"
+#include "platform/analytics/AnalyticsSender.h"
+#include "platform/analytics/TrackingEvent.h"
 
 #include <QString>
 #include <QUrl>

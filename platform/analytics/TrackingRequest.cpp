@@ -1,4 +1,4 @@
-#include "analytics/TrackingRequest.h"
+#include "platform/analytics/TrackingRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/TrackingEvent.h"
+#include "platform/analytics/TrackingEvent.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "core/DevelopmentOverrides.h"
+#include "platform/core/DevelopmentOverrides.h"
 
 #include <BuildSettings.h>
 

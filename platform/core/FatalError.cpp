@@ -1,4 +1,4 @@
-#include "core/FatalError.h"
+#include "platform/core/FatalError.h"
 
 #include <cstdio>
 #include <cstdlib>

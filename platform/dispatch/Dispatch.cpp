@@ -1,4 +1,4 @@
-#include "dispatch/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

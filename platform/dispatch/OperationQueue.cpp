@@ -1,4 +1,4 @@
-#include "dispatch/OperationQueue.h"
+#include "platform/dispatch/OperationQueue.h"
 
 #include <QThread>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "dispatch/Semaphore.h"
+#include "platform/dispatch/Semaphore.h"
 
 #include <QSemaphore>
 

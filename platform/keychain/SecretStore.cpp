@@ -1,4 +1,4 @@
-#include "keychain/SecretStore.h"
+#include "platform/keychain/SecretStore.h"
 
 #include <QStringDecoder>
 

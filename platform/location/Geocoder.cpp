@@ -1,7 +1,7 @@
-#include "location/Geocoder.h"
+#include "platform/location/Geocoder.h"
 
-#include <dispatch/Dispatch.h>
-#include <net/UrlSession.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/net/UrlSession.h>
 
 #include <BuildSettings.h>
 

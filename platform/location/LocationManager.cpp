@@ -1,4 +1,4 @@
-#include "location/LocationManager.h"
+#include "platform/location/LocationManager.h"
 
 #include <QFile>
 #include <QGeoPositionInfoSource>

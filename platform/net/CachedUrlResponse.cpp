@@ -1,4 +1,4 @@
-#include "net/CachedUrlResponse.h"
+#include "platform/net/CachedUrlResponse.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "net/CookieStore.h"
+#include "platform/net/CookieStore.h"
 
 #include <QDir>
 #include <QFile>

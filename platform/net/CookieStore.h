@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/HttpCookie.h"
-#include "net/HttpHeaders.h"
+#include "platform/net/HttpCookie.h"
+#include "platform/net/HttpHeaders.h"
 
 #include <QList>
 #include <QString>

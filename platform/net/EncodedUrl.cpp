@@ -1,4 +1,4 @@
-#include "net/EncodedUrl.h"
+#include "platform/net/EncodedUrl.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "net/HttpCookie.h"
+#include "platform/net/HttpCookie.h"
 
 #include <QHostAddress>
 #include <QLocale>

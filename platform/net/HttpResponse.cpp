@@ -1,4 +1,4 @@
-#include "net/HttpResponse.h"
+#include "platform/net/HttpResponse.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/HttpHeaders.h"
+#include "platform/net/HttpHeaders.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "net/MultipartFormData.h"
+#include "platform/net/MultipartFormData.h"
 
 #include <QUrl>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "net/NetError.h"
+#include "platform/net/NetError.h"
 
 #include <array>
 

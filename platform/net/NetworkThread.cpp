@@ -1,10 +1,10 @@
-#include "net/NetworkThread.h"
+#include "platform/net/NetworkThread.h"
 
-#include "net/EncodedUrl.h"
-#include "net/Reachability.h"
+#include "platform/net/EncodedUrl.h"
+#include "platform/net/Reachability.h"
 
 #include <BuildSettings.h>
-#include <core/DevelopmentOverrides.h>
+#include <platform/core/DevelopmentOverrides.h>
 
 #include <QFile>
 

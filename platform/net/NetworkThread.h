@@ -2,8 +2,8 @@
 
 // Internal to platform/net: the one libcurl multi handle and the thread that drives it.
 
-#include "net/HttpHeaders.h"
-#include "net/NetError.h"
+#include "platform/net/HttpHeaders.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "net/UrlCache.h"
+#include "platform/net/UrlCache.h"
 
-#include "net/EncodedUrl.h"
+#include "platform/net/EncodedUrl.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

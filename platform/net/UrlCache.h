@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/CachedUrlResponse.h"
-#include "net/UrlRequest.h"
+#include "platform/net/CachedUrlResponse.h"
+#include "platform/net/UrlRequest.h"
 
 #include <QString>
 

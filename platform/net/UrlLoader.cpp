@@ -1,9 +1,9 @@
-#include "net/UrlLoader.h"
+#include "platform/net/UrlLoader.h"
 
-#include "net/CookieStore.h"
-#include "net/NetworkThread.h"
-#include "net/Reachability.h"
-#include "net/UrlCache.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/NetworkThread.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/UrlCache.h"
 
 #include <QLocale>
 #include <QSet>

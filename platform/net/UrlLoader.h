@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/HttpHeaders.h"
-#include "net/UrlProtocol.h"
-#include "net/UrlRequest.h"
+#include "platform/net/HttpHeaders.h"
+#include "platform/net/UrlProtocol.h"
+#include "platform/net/UrlRequest.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "net/UrlProtocol.h"
+#include "platform/net/UrlProtocol.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "net/CachedUrlResponse.h"
-#include "net/HttpResponse.h"
-#include "net/NetError.h"
-#include "net/UrlRequest.h"
+#include "platform/net/CachedUrlResponse.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/net/NetError.h"
+#include "platform/net/UrlRequest.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "net/UrlRequest.h"
+#include "platform/net/UrlRequest.h"
 
 namespace platform {
 

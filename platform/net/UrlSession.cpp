@@ -1,9 +1,9 @@
-#include "net/UrlSession.h"
+#include "platform/net/UrlSession.h"
 
-#include "net/UrlLoader.h"
+#include "platform/net/UrlLoader.h"
 
-#include <dispatch/Dispatch.h>
-#include <dispatch/OperationQueue.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/dispatch/OperationQueue.h>
 
 #include <atomic>
 #include <map>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "net/HttpHeaders.h"
-#include "net/HttpResponse.h"
-#include "net/MultipartFormData.h"
-#include "net/NetError.h"
-#include "net/UrlRequest.h"
+#include "platform/net/HttpHeaders.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/net/MultipartFormData.h"
+#include "platform/net/NetError.h"
+#include "platform/net/UrlRequest.h"
 
 #include <QByteArray>
 #include <QString>

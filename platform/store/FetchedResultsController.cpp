@@ -1,7 +1,7 @@
-#include "store/FetchedResultsController.h"
+#include "platform/store/FetchedResultsController.h"
 
-#include "store/ManagedObjectContext.h"
-#include "store/PersistentStoreCoordinator.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/PersistentStoreCoordinator.h"
 
 #include <QHash>
 #include <QSet>

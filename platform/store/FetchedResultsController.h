@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/FetchRequest.h"
-#include "store/ManagedObject.h"
-#include "store/StoreError.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/StoreError.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "store/KeyPath.h"
+#include "platform/store/KeyPath.h"
 
-#include "store/ObjectID.h"
-#include "store/StoredValue.h"
+#include "platform/store/ObjectID.h"
+#include "platform/store/StoredValue.h"
 
 namespace platform::keypath {
 

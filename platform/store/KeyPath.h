@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/ManagedObjectModel.h"
-#include "store/Predicate.h"
-#include "store/StoreError.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/Predicate.h"
+#include "platform/store/StoreError.h"
 
 #include <QString>
 #include <QVariantList>

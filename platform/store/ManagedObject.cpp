@@ -1,10 +1,10 @@
-#include "store/ManagedObject.h"
+#include "platform/store/ManagedObject.h"
 
-#include "store/ManagedObjectContext.h"
-#include "store/PersistentStoreCoordinator.h"
-#include "store/StoredValue.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/StoredValue.h"
 
-#include "core/FatalError.h"
+#include "platform/core/FatalError.h"
 
 namespace platform {
 

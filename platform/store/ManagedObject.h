@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/ManagedObjectModel.h"
-#include "store/ObjectID.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/ObjectID.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,13 +1,13 @@
-#include "store/ManagedObjectContext.h"
+#include "platform/store/ManagedObjectContext.h"
 
-#include "store/KeyPath.h"
-#include "store/PersistentStoreCoordinator.h"
-#include "store/SerialQueue.h"
-#include "store/StoredValue.h"
+#include "platform/store/KeyPath.h"
+#include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/SerialQueue.h"
+#include "platform/store/StoredValue.h"
 
-#include "core/FatalError.h"
-#include "dispatch/Dispatch.h"
-#include "dispatch/Semaphore.h"
+#include "platform/core/FatalError.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Semaphore.h"
 
 #include <algorithm>
 

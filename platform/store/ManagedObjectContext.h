@@ -1,9 +1,9 @@
 #pragma once
 
-#include "store/FetchRequest.h"
-#include "store/ManagedObject.h"
-#include "store/ObjectID.h"
-#include "store/StoreError.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/ObjectID.h"
+#include "platform/store/StoreError.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "store/ManagedObjectModel.h"
+#include "platform/store/ManagedObjectModel.h"
 
-#include "store/ManagedObject.h"
+#include "platform/store/ManagedObject.h"
 
-#include "core/FatalError.h"
+#include "platform/core/FatalError.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "store/PersistentStoreCoordinator.h"
+#include "platform/store/PersistentStoreCoordinator.h"
 
-#include "store/KeyPath.h"
-#include "store/StoredValue.h"
+#include "platform/store/KeyPath.h"
+#include "platform/store/StoredValue.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>

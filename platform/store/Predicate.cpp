@@ -1,4 +1,4 @@
-#include "store/Predicate.h"
+#include "platform/store/Predicate.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "store/SerialQueue.h"
+#include "platform/store/SerialQueue.h"
 
 #include <QThreadPool>
 

@@ -1,4 +1,4 @@
-#include "store/StoredValue.h"
+#include "platform/store/StoredValue.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

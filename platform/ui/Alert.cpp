@@ -1,4 +1,4 @@
-#include "ui/Alert.h"
+#include "platform/ui/Alert.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

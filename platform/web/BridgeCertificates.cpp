@@ -1,6 +1,6 @@
-#include "web/BridgeCertificates.h"
+#include "platform/web/BridgeCertificates.h"
 
-#include "web/PrivateFiles.h"
+#include "platform/web/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

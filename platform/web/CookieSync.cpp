@@ -1,4 +1,4 @@
-#include "web/CookieSync.h"
+#include "platform/web/CookieSync.h"
 
 #include <QNetworkCookie>
 #include <QUuid>

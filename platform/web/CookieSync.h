@@ -1,6 +1,6 @@
 #pragma once
 
-#include <net/CookieStore.h>
+#include <platform/net/CookieStore.h>
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "web/LinkSchemeHandler.h"
+#include "platform/web/LinkSchemeHandler.h"
 
-#include "web/WebEngineSetup.h"
+#include "platform/web/WebEngineSetup.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>

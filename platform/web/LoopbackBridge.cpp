@@ -1,4 +1,4 @@
-#include "web/LoopbackBridge.h"
+#include "platform/web/LoopbackBridge.h"
 
 #include <httplib.h>
 

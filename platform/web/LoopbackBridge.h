@@ -1,8 +1,8 @@
 #pragma once
 
-#include "web/BridgeCertificates.h"
-#include "web/BridgeForwarder.h"
-#include "web/PeerCheck.h"
+#include "platform/web/BridgeCertificates.h"
+#include "platform/web/BridgeForwarder.h"
+#include "platform/web/PeerCheck.h"
 
 #include <QStringList>
 

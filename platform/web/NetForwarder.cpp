@@ -1,6 +1,6 @@
-#include "web/NetForwarder.h"
+#include "platform/web/NetForwarder.h"
 
-#include <net/CookieStore.h>
+#include <platform/net/CookieStore.h>
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "web/BridgeForwarder.h"
+#include "platform/web/BridgeForwarder.h"
 
-#include <net/HttpCookie.h>
-#include <net/UrlLoader.h>
+#include <platform/net/HttpCookie.h>
+#include <platform/net/UrlLoader.h>
 
 #include <optional>
 

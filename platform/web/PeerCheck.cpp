@@ -1,4 +1,4 @@
-#include "web/PeerCheck.h"
+#include "platform/web/PeerCheck.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

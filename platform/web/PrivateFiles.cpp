@@ -1,4 +1,4 @@
-#include "web/PrivateFiles.h"
+#include "platform/web/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "web/WebEngineSetup.h"
+#include "platform/web/WebEngineSetup.h"
 
-#include "web/BridgeCertificates.h"
-#include "web/LoopbackBridge.h"
+#include "platform/web/BridgeCertificates.h"
+#include "platform/web/LoopbackBridge.h"
 
 #include <BuildSettings.h>
 

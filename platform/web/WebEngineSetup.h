@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/BridgeForwarder.h"
+#include "platform/web/BridgeForwarder.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "web/WebView.h"
+#include "platform/web/WebView.h"
 
-#include "web/CookieSync.h"
-#include "web/LinkSchemeHandler.h"
+#include "platform/web/CookieSync.h"
+#include "platform/web/LinkSchemeHandler.h"
 
 #include <QEventLoop>
 #include <QTimer>

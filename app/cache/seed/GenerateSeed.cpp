@@ -2,7 +2,7 @@
 // in this folder, stored under the build's web host.
 //   cache_seed_generator <output.sqlite> <page folder>
 
-#include "cache/SeedWriter.h"
+#include "app/cache/SeedWriter.h"
 
 #include <BuildSettings.h>
 

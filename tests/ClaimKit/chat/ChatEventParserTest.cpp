@@ -1,7 +1,7 @@
 #include "ChatTestSupport.h"
 
-#include "chat/ChatEventParser.h"
-#include "core/FrameworkBundle.h"
+#include "ClaimKit/chat/ChatEventParser.h"
+#include "ClaimKit/core/FrameworkBundle.h"
 
 #include <QDir>
 #include <QSet>

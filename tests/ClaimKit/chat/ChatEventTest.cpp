@@ -1,8 +1,8 @@
 #include "ChatTestSupport.h"
 
-#include "chat/ChatEvent.h"
-#include "chat/ChatEventAction.h"
-#include "chat/ContentPreparationState.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEventAction.h"
+#include "ClaimKit/chat/ContentPreparationState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "chat/ChatController.h"
-#include "chat/ChatEventParser.h"
-#include "chat/ChatEventStore.h"
-#include "chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/ChatEventParser.h"
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/CompoundChatEventStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

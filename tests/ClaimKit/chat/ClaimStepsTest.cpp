@@ -2,15 +2,15 @@
 #include "RiscFixtures.h"
 #include "../core/TestHost.h"
 
-#include "chat/IncidentPickerChatEventStore.h"
-#include "chat/IncidentPickerDateChatEventStore.h"
-#include "chat/IncidentReporter.h"
-#include "chat/SaveIncidentChatEventStore.h"
-#include "chat/SummaryChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
 
-#include "core/FrameworkConfig.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 
-#include <notifications/NotificationCenter.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "chat/ChatController.h"
-#include "chat/IncidentReporter.h"
+#include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
-#include "core/FrameworkConfig.h"
-#include "core/Utilities.h"
+#include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/core/Utilities.h"
 
-#include <dispatch/Dispatch.h>
-#include <notifications/NotificationCenter.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <QDateTime>
 #include <QStringList>

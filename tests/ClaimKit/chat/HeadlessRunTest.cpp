@@ -4,7 +4,7 @@
 #include "SharedStepsStore.h"
 #include "../core/SandboxFixture.h"
 
-#include "chat/IncidentReporter.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <HttpsFetch.h>
 

@@ -1,7 +1,7 @@
 #include "ChatTestSupport.h"
 
-#include "chat/CreateIncidentRequestPayload.h"
-#include "chat/CreatedIncidentResponse.h"
+#include "ClaimKit/chat/CreateIncidentRequestPayload.h"
+#include "ClaimKit/chat/CreatedIncidentResponse.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

@@ -2,12 +2,12 @@
 #include "RiscFixtures.h"
 #include "../core/RecordingLogOutput.h"
 
-#include "chat/IncidentPickerChatEventAction.h"
-#include "chat/IncidentPickerChatEventStore.h"
-#include "chat/IncidentPickerModel.h"
-#include "chat/IncidentReporter.h"
+#include "ClaimKit/chat/IncidentPickerChatEventAction.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerModel.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
-#include "core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 
 #include <QJsonArray>
 

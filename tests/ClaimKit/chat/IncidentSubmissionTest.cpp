@@ -2,10 +2,10 @@
 #include "RiscFixtures.h"
 #include "../core/SandboxFixture.h"
 
-#include "chat/IncidentPhotoUpload.h"
-#include "chat/IncidentReporter.h"
+#include "ClaimKit/chat/IncidentPhotoUpload.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
-#include "core/RequestError.h"
+#include "ClaimKit/core/RequestError.h"
 
 #include <HttpsFetch.h>
 

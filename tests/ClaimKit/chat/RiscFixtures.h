@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/CIRisc.h"
-#include "model/Coverage.h"
-#include "model/Customer.h"
-#include "model/DataManager.h"
-#include "model/Insurance.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/TIRisc.h"
 
 #include <QTemporaryDir>
 

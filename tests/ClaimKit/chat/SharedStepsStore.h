@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chat/CompoundChatEventStore.h"
-#include "chat/IncidentPickerChatEventStore.h"
-#include "chat/IncidentPickerDateChatEventStore.h"
-#include "chat/SaveIncidentChatEventStore.h"
-#include "chat/SummaryChatEventStore.h"
+#include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
 
 namespace chattest {
 

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "SandboxFixture.h"
 
-#include <core/NetworkManager.h>
+#include <ClaimKit/core/NetworkManager.h>
 
 
 

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "SandboxFixture.h"
 
-#include <core/DemoMockData.h>
-#include <core/FrameworkConfig.h>
+#include <ClaimKit/core/DemoMockData.h>
+#include <ClaimKit/core/FrameworkConfig.h>
 
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 
-#include <core/DateFormatter.h>
-#include <core/DefaultHTTPHeaders.h>
-#include <core/Utilities.h>
+#include <ClaimKit/core/DateFormatter.h>
+#include <ClaimKit/core/DefaultHTTPHeaders.h>
+#include <ClaimKit/core/Utilities.h>
 
 #include <QTest>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "TestHost.h"
 
-#include <core/ChatRouters.h>
-#include <core/FrameworkConfig.h>
+#include <ClaimKit/core/ChatRouters.h>
+#include <ClaimKit/core/FrameworkConfig.h>
 
 #include <BuildSettings.h>
 

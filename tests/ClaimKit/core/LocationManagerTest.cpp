@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "SandboxFixture.h"
 
-#include <core/LocationManager.h>
-#include <location/Geocoder.h>
+#include <ClaimKit/core/LocationManager.h>
+#include <platform/location/Geocoder.h>
 
 #include <QAbstractButton>
 #include <QApplication>

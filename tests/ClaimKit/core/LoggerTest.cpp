@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "RecordingLogOutput.h"
 
-#include <core/Logger.h>
+#include <ClaimKit/core/Logger.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/Logger.h>
+#include <ClaimKit/core/Logger.h>
 
 #include <QMutex>
 #include <QStringList>

@@ -1,15 +1,15 @@
 #include "QtPrinters.h"
 
-#include <net/NetError.h>
+#include <platform/net/NetError.h>
 #include "SandboxFixture.h"
 
-#include <core/ChatRouters.h>
-#include <core/NetworkManager.h>
-#include <core/NetURLSession.h>
-#include <core/SVKAPIRouter.h>
+#include <ClaimKit/core/ChatRouters.h>
+#include <ClaimKit/core/NetworkManager.h>
+#include <ClaimKit/core/NetURLSession.h>
+#include <ClaimKit/core/SVKAPIRouter.h>
 
-#include <dispatch/Dispatch.h>
-#include <net/UrlSession.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include <core/RequestError.h>
-#include <core/Result.h>
+#include <ClaimKit/core/RequestError.h>
+#include <ClaimKit/core/Result.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "TestHost.h"
 
-#include <core/ChatRouters.h>
-#include <core/NetworkRequest.h>
-#include <core/SVKAPIRouter.h>
+#include <ClaimKit/core/ChatRouters.h>
+#include <ClaimKit/core/NetworkRequest.h>
+#include <ClaimKit/core/SVKAPIRouter.h>
 
 #include <QJsonDocument>
 #include <QTimeZone>

@@ -5,8 +5,8 @@
 #include "SandboxProcess.h"
 #include "TestHost.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <core/NetworkManager.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <ClaimKit/core/NetworkManager.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

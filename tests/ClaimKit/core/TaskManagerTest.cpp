@@ -1,11 +1,11 @@
 #include "QtPrinters.h"
 
-#include <net/NetError.h>
+#include <platform/net/NetError.h>
 #include "SandboxFixture.h"
 
-#include <core/TaskManager.h>
+#include <ClaimKit/core/TaskManager.h>
 
-#include <dispatch/Dispatch.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <QJsonDocument>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
-#include <core/PersonnummerValidator.h>
-#include <core/Validation.h>
+#include <ClaimKit/core/PersonnummerValidator.h>
+#include <ClaimKit/core/Validation.h>
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "SandboxFixture.h"
 
-#include "core/TaskManager.h"
-#include "fetch/DemoDataImports.h"
-#include "fetch/FetchTasks.h"
-#include "model/CIRisc.h"
-#include "model/Claim.h"
-#include "model/Coverage.h"
-#include "model/Customer.h"
-#include "model/DataManager.h"
-#include "model/Insurance.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/core/TaskManager.h"
+#include "ClaimKit/fetch/DemoDataImports.h"
+#include "ClaimKit/fetch/FetchTasks.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/TIRisc.h"
 
 #include <SQLiteCpp/Database.h>
 

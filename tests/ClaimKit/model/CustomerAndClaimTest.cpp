@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
 
-#include "model/CIRisc.h"
-#include "model/Claim.h"
-#include "model/Customer.h"
-#include "model/Insurance.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/Insurance.h"
 
 using namespace ck;
 

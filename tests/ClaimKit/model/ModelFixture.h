@@ -2,11 +2,11 @@
 
 #include "RecordingLogOutput.h"
 
-#include "core/Logger.h"
-#include "model/CoreDataEntity.h"
-#include "model/DataManager.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/model/CoreDataEntity.h"
+#include "ClaimKit/model/DataManager.h"
 
-#include <dispatch/Dispatch.h>
+#include <platform/dispatch/Dispatch.h>
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "ModelFixture.h"
 
-#include "model/CIRisc.h"
-#include "model/Coverage.h"
-#include "model/Customer.h"
-#include "model/Insurance.h"
-#include "model/TIRisc.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/TIRisc.h"
 
 using namespace ck;
 

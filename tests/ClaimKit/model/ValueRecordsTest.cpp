@@ -1,4 +1,4 @@
-#include "model/ValueRecords.h"
+#include "ClaimKit/model/ValueRecords.h"
 
 #include <QJsonDocument>
 

@@ -1,11 +1,11 @@
 #include "CacheTestSupport.h"
 
-#include <cache/CacheModel.h>
-#include <cache/CachedResponseBuilder.h>
-#include <cache/CachedResponseMapper.h>
-#include <session/KeychainManager.h>
-#include <session/TokenStore.h>
-#include <shell/Constants.h>
+#include <app/cache/CacheModel.h>
+#include <app/cache/CachedResponseBuilder.h>
+#include <app/cache/CachedResponseMapper.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenStore.h>
+#include <app/shell/Constants.h>
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
-#include <cache/CacheManager.h>
-#include <cache/CachePredicates.h>
-#include <shell/Constants.h>
+#include <app/cache/CacheManager.h>
+#include <app/cache/CachePredicates.h>
+#include <app/shell/Constants.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "CacheTestSupport.h"
 
-#include <cache/DatabaseMigrator.h>
-#include <session/StoredPreferences.h>
-#include <shell/Constants.h>
+#include <app/cache/DatabaseMigrator.h>
+#include <app/session/StoredPreferences.h>
+#include <app/shell/Constants.h>
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QFile>
 #include <QFileInfo>

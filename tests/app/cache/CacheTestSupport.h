@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cache/CacheManagedObjectContext.h>
-#include <cache/CacheManager.h>
-#include <cache/SeedWriter.h>
+#include <app/cache/CacheManagedObjectContext.h>
+#include <app/cache/CacheManager.h>
+#include <app/cache/SeedWriter.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,17 +2,17 @@
 #include "CacheTestSupport.h"
 #include "SessionTestSupport.h"
 
-#include <cache/UrlProtocol.h>
-#include <session/CurrentDevice.h>
-#include <session/KeychainManager.h>
-#include <session/TokenRequests.h>
-#include <session/TokenStore.h>
-#include <session/UserManager.h>
-#include <shell/Constants.h>
+#include <app/cache/UrlProtocol.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenRequests.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
 
-#include <defaults/UserDefaults.h>
-#include <net/CookieStore.h>
-#include <net/Reachability.h>
+#include <platform/defaults/UserDefaults.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/Reachability.h>
 
 #include <QJsonObject>
 #include <QTest>

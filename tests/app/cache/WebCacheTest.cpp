@@ -3,11 +3,11 @@
 #include "CacheTestSupport.h"
 #include "SessionTestSupport.h"
 
-#include <cache/UrlProtocol.h>
-#include <shell/Constants.h>
+#include <app/cache/UrlProtocol.h>
+#include <app/shell/Constants.h>
 
-#include <net/Reachability.h>
-#include <web/WebView.h>
+#include <platform/net/Reachability.h>
+#include <platform/web/WebView.h>
 
 #include <QTest>
 

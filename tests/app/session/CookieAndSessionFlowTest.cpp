@@ -1,18 +1,18 @@
 // Sign-in and sign-out roads against the sandbox, with the interceptor registered as at launch.
 #include "SessionTestSupport.h"
 
-#include <cache/CacheManager.h>
-#include <cache/UrlProtocol.h>
-#include <session/AsyncRequest.h>
-#include <session/CookieHandler.h>
-#include <session/CurrentDevice.h>
-#include <session/KeychainManager.h>
-#include <session/LoginMethod.h>
-#include <session/TokenStore.h>
-#include <session/UserManager.h>
-#include <shell/Constants.h>
+#include <app/cache/CacheManager.h>
+#include <app/cache/UrlProtocol.h>
+#include <app/session/AsyncRequest.h>
+#include <app/session/CookieHandler.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/LoginMethod.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
 
-#include <net/CookieStore.h>
+#include <platform/net/CookieStore.h>
 
 #include <QJsonObject>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Token stores and device identity against the real keychain (scripts/test runs a gnome-keyring).
-#include <session/CurrentDevice.h>
-#include <session/KeychainManager.h>
-#include <session/TokenStore.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenStore.h>
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
-#include <session/CurrentDevice.h>
-#include <session/KeychainManager.h>
-#include <session/RequestBuilder.h>
-#include <session/TokenRequests.h>
-#include <session/TokenStore.h>
-#include <shell/Constants.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/RequestBuilder.h>
+#include <app/session/TokenRequests.h>
+#include <app/session/TokenStore.h>
+#include <app/shell/Constants.h>
 
 #include <gtest/gtest.h>
 

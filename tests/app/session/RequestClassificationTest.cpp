@@ -1,5 +1,5 @@
-#include <session/RequestClassification.h>
-#include <shell/Constants.h>
+#include <app/session/RequestClassification.h>
+#include <app/shell/Constants.h>
 
 #include <gtest/gtest.h>
 

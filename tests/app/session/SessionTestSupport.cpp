@@ -3,17 +3,17 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
-#include <analytics/TrackingCollector.h>
-#include <session/KeychainManager.h>
-#include <session/AsyncRequest.h>
-#include <core/DevelopmentOverrides.h>
-#include <net/CookieStore.h>
-#include <net/HttpCookie.h>
-#include <notifications/NotificationCenter.h>
-#include <shell/Constants.h>
-#include <web/LoopbackBridge.h>
-#include <web/NetForwarder.h>
-#include <web/WebEngineSetup.h>
+#include <platform/analytics/TrackingCollector.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/AsyncRequest.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/HttpCookie.h>
+#include <platform/notifications/NotificationCenter.h>
+#include <app/shell/Constants.h>
+#include <platform/web/LoopbackBridge.h>
+#include <platform/web/NetForwarder.h>
+#include <platform/web/WebEngineSetup.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

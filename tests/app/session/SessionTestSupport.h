@@ -1,8 +1,8 @@
 #pragma once
 
-#include <net/HttpResponse.h>
-#include <net/NetError.h>
-#include <net/UrlRequest.h>
+#include <platform/net/HttpResponse.h>
+#include <platform/net/NetError.h>
+#include <platform/net/UrlRequest.h>
 
 #include <QJsonArray>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include <session/StoredPreferences.h>
+#include <app/session/StoredPreferences.h>
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QTemporaryDir>
 

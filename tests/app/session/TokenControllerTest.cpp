@@ -1,11 +1,11 @@
 #include "SessionTestSupport.h"
 
-#include <session/CurrentDevice.h>
-#include <session/KeychainManager.h>
-#include <session/TokenController.h>
-#include <session/TokenStore.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenController.h>
+#include <app/session/TokenStore.h>
 
-#include <net/UrlSession.h>
+#include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include <session/UserModel.h>
-#include <session/UserModelParser.h>
+#include <app/session/UserModel.h>
+#include <app/session/UserModelParser.h>
 
 #include <QJsonDocument>
 

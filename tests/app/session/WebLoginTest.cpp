@@ -2,17 +2,17 @@
 // see until the logout empties the jar.
 #include "SessionTestSupport.h"
 
-#include <cache/UrlProtocol.h>
-#include <session/CookieHandler.h>
-#include <session/KeychainManager.h>
-#include <session/LoginMethod.h>
-#include <session/RequestClassification.h>
-#include <session/TokenStore.h>
-#include <session/UserManager.h>
+#include <app/cache/UrlProtocol.h>
+#include <app/session/CookieHandler.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/LoginMethod.h>
+#include <app/session/RequestClassification.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
 
-#include <net/CookieStore.h>
-#include <notifications/NotificationCenter.h>
-#include <web/WebView.h>
+#include <platform/net/CookieStore.h>
+#include <platform/notifications/NotificationCenter.h>
+#include <platform/web/WebView.h>
 
 #include <QTest>
 

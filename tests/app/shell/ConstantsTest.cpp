@@ -1,5 +1,5 @@
-#include "shell/Constants.h"
-#include "shell/WebAddresses.h"
+#include "app/shell/Constants.h"
+#include "app/shell/WebAddresses.h"
 
 #include <BuildSettings.h>
 

@@ -1,6 +1,6 @@
-#include "shell/Logging.h"
+#include "app/shell/Logging.h"
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/IsoDate.h"
-#include "shell/UniqueIdentifier.h"
+#include "app/shell/IsoDate.h"
+#include "app/shell/UniqueIdentifier.h"
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "shell/SemanticVersion.h"
-#include "shell/VersionNumbers.h"
+#include "app/shell/SemanticVersion.h"
+#include "app/shell/VersionNumbers.h"
 
-#include <bundle/Bundle.h>
-#include <defaults/UserDefaults.h>
+#include <platform/bundle/Bundle.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "tracking/ErrorMessageSanitizer.h"
+#include "app/tracking/ErrorMessageSanitizer.h"
 
 #include <gtest/gtest.h>
 

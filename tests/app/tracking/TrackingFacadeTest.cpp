@@ -2,14 +2,14 @@
 #include "SandboxProcess.h"
 #include "TrackingTestSupport.h"
 
-#include "shell/UniqueIdentifier.h"
-#include "tracking/Tracking.h"
-#include "tracking/TrackingTags.h"
+#include "app/shell/UniqueIdentifier.h"
+#include "app/tracking/Tracking.h"
+#include "app/tracking/TrackingTags.h"
 
-#include <analytics/HttpAnalyticsSender.h>
-#include <analytics/TrackingCollector.h>
-#include <core/DevelopmentOverrides.h>
-#include <defaults/UserDefaults.h>
+#include <platform/analytics/HttpAnalyticsSender.h>
+#include <platform/analytics/TrackingCollector.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

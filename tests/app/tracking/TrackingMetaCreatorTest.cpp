@@ -1,12 +1,12 @@
 #include "TrackingTestSupport.h"
 
-#include "session/TokenStore.h"
-#include "shell/UniqueIdentifier.h"
-#include "tracking/Tracking.h"
-#include "tracking/TrackingMetaCreator.h"
-#include "tracking/TrackingTags.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/UniqueIdentifier.h"
+#include "app/tracking/Tracking.h"
+#include "app/tracking/TrackingMetaCreator.h"
+#include "app/tracking/TrackingTags.h"
 
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QTemporaryDir>
 

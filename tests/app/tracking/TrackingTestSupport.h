@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracking/TrackingUserManager.h"
+#include "app/tracking/TrackingUserManager.h"
 
 #include <QMap>
 #include <QString>

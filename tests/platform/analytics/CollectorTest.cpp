@@ -1,11 +1,11 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
-#include <analytics/EventQueue.h>
-#include <analytics/HttpAnalyticsSender.h>
-#include <analytics/TrackingCollector.h>
-#include <core/DevelopmentOverrides.h>
-#include <net/CookieStore.h>
+#include <platform/analytics/EventQueue.h>
+#include <platform/analytics/HttpAnalyticsSender.h>
+#include <platform/analytics/TrackingCollector.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/net/CookieStore.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include <analytics/EventQueue.h>
-#include <analytics/TrackingRequest.h>
+#include <platform/analytics/EventQueue.h>
+#include <platform/analytics/TrackingRequest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include <bundle/Bundle.h>
-#include <core/FrameworkBundle.h>
+#include <platform/bundle/Bundle.h>
+#include <ClaimKit/core/FrameworkBundle.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

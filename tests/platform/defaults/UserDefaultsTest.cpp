@@ -1,4 +1,4 @@
-#include <defaults/UserDefaults.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QFile>
 #include <QSettings>

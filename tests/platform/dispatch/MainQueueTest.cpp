@@ -1,5 +1,5 @@
-#include <dispatch/Dispatch.h>
-#include <dispatch/Semaphore.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/dispatch/Semaphore.h>
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include <dispatch/OperationQueue.h>
-#include <dispatch/Semaphore.h>
+#include <platform/dispatch/OperationQueue.h>
+#include <platform/dispatch/Semaphore.h>
 
 #include <gtest/gtest.h>
 

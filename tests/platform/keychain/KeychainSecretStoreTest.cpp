@@ -1,4 +1,4 @@
-#include <keychain/KeychainSecretStore.h>
+#include <platform/keychain/KeychainSecretStore.h>
 
 #include <QUuid>
 

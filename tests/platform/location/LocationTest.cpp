@@ -1,8 +1,8 @@
 #include "SandboxProcess.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <location/Geocoder.h>
-#include <location/LocationManager.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/location/Geocoder.h>
+#include <platform/location/LocationManager.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include <net/EncodedUrl.h>
+#include <platform/net/EncodedUrl.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "SandboxProcess.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <dispatch/Dispatch.h>
-#include <net/UrlSession.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

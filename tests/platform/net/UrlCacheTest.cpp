@@ -1,5 +1,5 @@
-#include <net/MultipartFormData.h>
-#include <net/UrlCache.h>
+#include <platform/net/MultipartFormData.h>
+#include <platform/net/UrlCache.h>
 
 #include <QTemporaryDir>
 

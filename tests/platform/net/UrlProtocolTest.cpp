@@ -1,10 +1,10 @@
 #include "NetTestSupport.h"
 
-#include <net/CookieStore.h>
-#include <net/Reachability.h>
-#include <net/UrlCache.h>
-#include <net/UrlLoader.h>
-#include <net/UrlProtocol.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/Reachability.h>
+#include <platform/net/UrlCache.h>
+#include <platform/net/UrlLoader.h>
+#include <platform/net/UrlProtocol.h>
 
 #include <QTemporaryDir>
 #include <QUrlQuery>

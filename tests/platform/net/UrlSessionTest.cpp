@@ -1,9 +1,9 @@
 #include "NetTestSupport.h"
 
-#include <net/CookieStore.h>
-#include <net/MultipartFormData.h>
-#include <net/Reachability.h>
-#include <net/UrlCache.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/MultipartFormData.h>
+#include <platform/net/Reachability.h>
+#include <platform/net/UrlCache.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include <notifications/NotificationCenter.h>
+#include <platform/notifications/NotificationCenter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/FetchRequest.h"
+#include "platform/store/FetchRequest.h"
 
 #include <SQLiteCpp/Database.h>
 

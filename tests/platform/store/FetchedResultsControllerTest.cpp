@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/FetchedResultsController.h"
+#include "platform/store/FetchedResultsController.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include <web/BridgeCertificates.h>
+#include <platform/web/BridgeCertificates.h>
 
 #include <QDir>
 #include <QFile>

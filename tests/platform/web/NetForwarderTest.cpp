@@ -1,4 +1,4 @@
-#include <web/NetForwarder.h>
+#include <platform/web/NetForwarder.h>
 
 #include <gtest/gtest.h>
 

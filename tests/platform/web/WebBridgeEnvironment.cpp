@@ -1,8 +1,8 @@
 #include "WebBridgeEnvironment.h"
 
-#include <core/DevelopmentOverrides.h>
-#include <web/NetForwarder.h>
-#include <web/WebEngineSetup.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/web/NetForwarder.h>
+#include <platform/web/WebEngineSetup.h>
 
 #include <QFile>
 #include <QTemporaryDir>

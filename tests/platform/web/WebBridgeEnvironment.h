@@ -2,7 +2,7 @@
 
 #include "SandboxProcess.h"
 
-#include <web/LoopbackBridge.h>
+#include <platform/web/LoopbackBridge.h>
 
 #include <QString>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "WebBridgeEnvironment.h"
 
-#include <net/CookieStore.h>
-#include <net/UrlProtocol.h>
-#include <web/WebView.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/UrlProtocol.h>
+#include <platform/web/WebView.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

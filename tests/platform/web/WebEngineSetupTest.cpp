@@ -1,4 +1,4 @@
-#include <web/WebEngineSetup.h>
+#include <platform/web/WebEngineSetup.h>
 
 #include <gtest/gtest.h>
 
