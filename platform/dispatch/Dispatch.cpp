@@ -33,18 +33,35 @@ int milliseconds(double seconds)
     return static_cast<int>(ms);
 }
 
+QCoreApplication *mainApplication(const std::function<void()> &work)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    // Before the application exists or after it has gone there is no main queue to run on.
+    if (!application && work)
+        qWarning("MainQueue: no application object; work dropped");
+    return application;
+}
+
 } // namespace
 
 void MainQueue::async(std::function<void()> work)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application || !work) {
-        // Before the application exists or after it has gone there is no main queue to run on.
-        if (work)
-            qWarning("MainQueue: no application object; work dropped");
+    QCoreApplication *application = mainApplication(work);
+    if (!application || !work)
         return;
-    }
     QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+}
+
+void MainQueue::async(const QObject *context, std::function<void()> work)
+{
+    // No context: it is gone already, and so is the reason to run.
+    if (!context || !mainApplication(work) || !work)
+        return;
+    // Work runs on the context's thread; for the main queue that must be the main thread.
+    Q_ASSERT_X(context->thread() == QCoreApplication::instance()->thread(), "MainQueue::async",
+               "the context lives on another thread");
+    // A deleted QObject takes its posted events with it, so the work is dropped with it.
+    QMetaObject::invokeMethod(const_cast<QObject *>(context), std::move(work), Qt::QueuedConnection);
 }
 
 void MainQueue::after(double seconds, std::function<void()> work)
@@ -62,6 +79,26 @@ void MainQueue::after(double seconds, std::function<void()> work)
         start();
     else
         async(std::move(start));
+}
+
+void MainQueue::after(double seconds, const QObject *context, std::function<void()> work)
+{
+    if (!(seconds > 0)) {
+        async(context, std::move(work));
+        return;
+    }
+    if (!context || !work)
+        return;
+    // Started on the main thread, as above; the start itself is the context's work, so a context
+    // that dies before it is never timed, and one that dies while timed cancels its timer.
+    const int delay = milliseconds(seconds);
+    auto start = [delay, context, work = std::move(work)]() mutable {
+        QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(work));
+    };
+    if (isCurrent())
+        start();
+    else
+        async(context, std::move(start));
 }
 
 bool MainQueue::isCurrent()

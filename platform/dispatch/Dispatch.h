@@ -1,24 +1,74 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class QObject;
 
 namespace platform {
 
 // The main queue: work posted here runs on the Qt GUI thread, in order, from the event loop.
 // Usable from any thread; work posted while no application object exists is dropped with a warning.
+//
+// Work that touches an object which can die before the work runs names that object as its
+// context: a QObject that lives on the main thread, or a weak pointer to an owner that is not a
+// QObject. Work whose context is gone when its turn comes is dropped, never run; a null QObject
+// context counts as gone (a QPointer that was cleared passes as null). All overloads feed the one
+// queue, so work runs in posting order whatever its context.
 class MainQueue {
 public:
     static void async(std::function<void()> work);
+    // From another thread, the caller must know that `context` is not being deleted during this
+    // call (hold it the way a QPointer taken on the main thread is held); after the call it may
+    // die at any time.
+    static void async(const QObject *context, std::function<void()> work);
+    // `work` is called with the owner (Owner &) or with nothing; the owner is held for the call.
+    template <typename Owner, typename Work>
+    static void async(std::weak_ptr<Owner> owner, Work work)
+    {
+        async(whileAlive(std::move(owner), std::move(work)));
+    }
+
     // Runs `work` on the main queue after `seconds` (0 or less: on the next turn of the loop).
     static void after(double seconds, std::function<void()> work);
+    static void after(double seconds, const QObject *context, std::function<void()> work);
+    template <typename Owner, typename Work>
+    static void after(double seconds, std::weak_ptr<Owner> owner, Work work)
+    {
+        after(seconds, whileAlive(std::move(owner), std::move(work)));
+    }
+
     // True on the thread that runs the main queue (the thread that made the QCoreApplication).
     static bool isCurrent();
+
+private:
+    // Checked on the main thread when the work's turn comes, so the owner's last reference may
+    // go on any thread.
+    template <typename Owner, typename Work>
+    static std::function<void()> whileAlive(std::weak_ptr<Owner> owner, Work work)
+    {
+        return [owner = std::move(owner), work = std::move(work)]() mutable {
+            const std::shared_ptr<Owner> alive = owner.lock();
+            if (!alive)
+                return;
+            if constexpr (std::is_invocable_v<Work &, Owner &>)
+                work(*alive);
+            else
+                work();
+        };
+    }
 };
 
-// Free-function spelling used by timing code: `after(0.5, fn)`.
+// Free-function spelling used by timing code: `after(0.5, fn)`, `after(0.5, context, fn)`.
 inline void after(double seconds, std::function<void()> work)
 {
     MainQueue::after(seconds, std::move(work));
+}
+inline void after(double seconds, const QObject *context, std::function<void()> work)
+{
+    MainQueue::after(seconds, context, std::move(work));
 }
 
 enum class QueuePriority { UserInteractive, UserInitiated, Default, Utility, Background };

@@ -2,12 +2,15 @@
 #include <platform/dispatch/Semaphore.h>
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
 #include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,6 +79,147 @@ TEST(MainQueue, AfterWaitsAtLeastTheDelayFromAnyThread)
     EXPECT_GE(fromWorker, 100);
     EXPECT_LT(fromWorker, fromMain);
     EXPECT_TRUE(workerOnMain);
+}
+
+namespace {
+
+// A context of either kind: a QObject on the main thread, or an owner that work holds weakly.
+struct Context {
+    bool isQObject = true;
+    std::unique_ptr<QObject> object = std::make_unique<QObject>();
+    std::shared_ptr<int> owner = std::make_shared<int>(0);
+
+    // A negative delay posts with async, any other with after.
+    void post(double seconds, std::function<void()> work) const
+    {
+        if (isQObject) {
+            if (seconds < 0)
+                MainQueue::async(object.get(), std::move(work));
+            else
+                after(seconds, object.get(), std::move(work));
+            return;
+        }
+        const std::weak_ptr<int> weak = owner;
+        if (seconds < 0)
+            MainQueue::async(weak, std::move(work));
+        else
+            MainQueue::after(seconds, weak, std::move(work));
+    }
+    void destroy()
+    {
+        object.reset();
+        owner.reset();
+    }
+};
+
+void onWorker(const std::function<void()> &work)
+{
+    std::thread worker(work);
+    worker.join();
+}
+
+// Returns once all work posted so far with at most `seconds` of delay has had its turn: a marker
+// posted now with a longer delay (or, for async, behind it in the queue) has run.
+void letPostedWorkRun(double seconds)
+{
+    bool marked = false;
+    if (seconds < 0)
+        MainQueue::async([&] { marked = true; });
+    else
+        MainQueue::after(seconds + 0.05, [&] { marked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked; }, 5000));
+}
+
+} // namespace
+
+TEST(MainQueue, WorkForAContextThatDiesFirstIsDropped)
+{
+    enum class Dies { BeforeItsTurn, WhileTimed };
+    for (bool isQObject : {true, false}) {
+        for (double seconds : {-1.0, 0.0, 0.05}) {
+            for (bool fromWorker : {false, true}) {
+                for (Dies dies : {Dies::BeforeItsTurn, Dies::WhileTimed}) {
+                    if (dies == Dies::WhileTimed && seconds <= 0)
+                        continue;
+                    SCOPED_TRACE(testing::Message() << (isQObject ? "QObject" : "weak owner") << " delay " << seconds
+                                                    << (fromWorker ? " from a worker" : " from main")
+                                                    << (dies == Dies::WhileTimed ? ", dies while timed" : ""));
+                    Context context{isQObject};
+                    bool ran = false;
+                    auto post = [&] { context.post(seconds, [&] { ran = true; }); };
+                    if (fromWorker)
+                        onWorker(post);
+                    else
+                        post();
+                    if (dies == Dies::WhileTimed)
+                        letPostedWorkRun(-1); // a worker's timer is started on the main thread by now
+                    context.destroy();
+                    letPostedWorkRun(seconds);
+                    EXPECT_FALSE(ran);
+                }
+            }
+        }
+    }
+}
+
+TEST(MainQueue, AContextAlreadyGoneRunsNothing)
+{
+    QPointer<QObject> cleared = new QObject;
+    delete cleared.data();
+    bool ran = false;
+    MainQueue::async(cleared, [&] { ran = true; });
+    after(0.01, cleared, [&] { ran = true; });
+    MainQueue::async(std::weak_ptr<int>(), [&] { ran = true; });
+    letPostedWorkRun(0.01);
+    EXPECT_FALSE(ran);
+}
+
+TEST(MainQueue, WorkForLivingContextsRunsOnTheMainThreadInPostingOrder)
+{
+    QObject object;
+    auto owner = std::make_shared<int>(0);
+    std::vector<int> order;
+    std::atomic_int offMain{0};
+    // Plain, QObject and weak-owner work interleaved, so the three share one order.
+    auto postAll = [&](int first) {
+        for (int i = first; i < first + 30; ++i) {
+            auto record = [&, i] {
+                if (!MainQueue::isCurrent())
+                    ++offMain;
+                order.push_back(i);
+            };
+            switch (i % 3) {
+            case 0: MainQueue::async(record); break;
+            case 1: MainQueue::async(&object, record); break;
+            case 2: MainQueue::async(std::weak_ptr<int>(owner), record); break;
+            }
+        }
+    };
+    postAll(0);
+    onWorker([&] { postAll(30); });
+    bool timedRan = false;
+    onWorker([&] { after(0.01, &object, [&] { timedRan = MainQueue::isCurrent(); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 60 && timedRan; }, 5000));
+    EXPECT_EQ(offMain, 0);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+TEST(MainQueue, AWeakOwnerIsHandedToItsWorkAndHeldWhileItRuns)
+{
+    struct Owner {
+        explicit Owner(bool *flag) : destroyed(flag) {}
+        ~Owner() { *destroyed = true; }
+        bool *destroyed;
+    };
+    bool destroyed = false;
+    auto owner = std::make_shared<Owner>(&destroyed);
+    bool heldDuringWork = false;
+    MainQueue::async(std::weak_ptr<Owner>(owner), [&](Owner &held) {
+        owner.reset(); // the last outside reference goes while the work runs
+        heldDuringWork = !destroyed && held.destroyed == &destroyed;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destroyed; }, 5000));
+    EXPECT_TRUE(heldDuringWork);
 }
 
 TEST(GlobalQueue, RunsOffTheMainThreadAndPrefersHigherPriority)
