@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
-
-class QObject;
 
 namespace platform {
 
@@ -14,16 +14,23 @@ namespace platform {
 //
 // Work that touches an object which can die before the work runs names that object as its
 // context: a QObject that lives on the main thread, or a weak pointer to an owner that is not a
-// QObject. Work whose context is gone when its turn comes is dropped, never run; a null QObject
-// context counts as gone (a QPointer that was cleared passes as null). All overloads feed the one
-// queue, so work runs in posting order whatever its context.
+// QObject. Work whose context is gone when its turn comes is dropped, never run; a null context
+// counts as gone. All overloads feed the one queue, so work runs in posting order whatever its
+// context.
+//
+// From another thread, name a QObject context by a QPointer taken on the main thread (when the
+// request was made, say): it is copied there and read only on the main thread, so the context may
+// be deleted at any moment. A plain pointer is read at the call, so from another thread it is
+// only for a context that cannot be deleted meanwhile.
 class MainQueue {
 public:
     static void async(std::function<void()> work);
-    // From another thread, the caller must know that `context` is not being deleted during this
-    // call (hold it the way a QPointer taken on the main thread is held); after the call it may
-    // die at any time.
     static void async(const QObject *context, std::function<void()> work);
+    template <typename T>
+    static void async(QPointer<T> context, std::function<void()> work)
+    {
+        async(whileAlive(std::move(context), std::move(work)));
+    }
     // `work` is called with the owner (Owner &) or with nothing; the owner is held for the call.
     template <typename Owner, typename Work>
     static void async(std::weak_ptr<Owner> owner, Work work)
@@ -34,6 +41,22 @@ public:
     // Runs `work` on the main queue after `seconds` (0 or less: on the next turn of the loop).
     static void after(double seconds, std::function<void()> work);
     static void after(double seconds, const QObject *context, std::function<void()> work);
+    template <typename T>
+    static void after(double seconds, QPointer<T> context, std::function<void()> work)
+    {
+        if (isCurrent()) {
+            after(seconds, context.data(), std::move(work));
+            return;
+        }
+        if (!(seconds > 0)) {
+            async(std::move(context), std::move(work));
+            return;
+        }
+        // The timer is started on the main thread against the context, whose death then cancels it.
+        async(context, [seconds, context, work = std::move(work)]() mutable {
+            after(seconds, context.data(), std::move(work));
+        });
+    }
     template <typename Owner, typename Work>
     static void after(double seconds, std::weak_ptr<Owner> owner, Work work)
     {
@@ -44,6 +67,14 @@ public:
     static bool isCurrent();
 
 private:
+    template <typename T>
+    static std::function<void()> whileAlive(QPointer<T> context, std::function<void()> work)
+    {
+        return [context = std::move(context), work = std::move(work)] {
+            if (context)
+                work();
+        };
+    }
     // Checked on the main thread when the work's turn comes, so the owner's last reference may
     // go on any thread.
     template <typename Owner, typename Work>
@@ -69,6 +100,11 @@ inline void after(double seconds, std::function<void()> work)
 inline void after(double seconds, const QObject *context, std::function<void()> work)
 {
     MainQueue::after(seconds, context, std::move(work));
+}
+template <typename T>
+void after(double seconds, QPointer<T> context, std::function<void()> work)
+{
+    MainQueue::after(seconds, std::move(context), std::move(work));
 }
 
 enum class QueuePriority { UserInteractive, UserInitiated, Default, Utility, Background };

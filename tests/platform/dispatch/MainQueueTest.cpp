@@ -83,27 +83,39 @@ TEST(MainQueue, AfterWaitsAtLeastTheDelayFromAnyThread)
 
 namespace {
 
-// A context of either kind: a QObject on the main thread, or an owner that work holds weakly.
+// A context of one of three kinds: a QObject named by a plain pointer or by a QPointer taken on
+// the main thread, or an owner that the work holds weakly.
+enum class Kind { Pointer, QPointer, WeakOwner };
+
 struct Context {
-    bool isQObject = true;
+    Kind kind = Kind::Pointer;
     std::unique_ptr<QObject> object = std::make_unique<QObject>();
+    QPointer<QObject> guarded = object.get();
     std::shared_ptr<int> owner = std::make_shared<int>(0);
 
     // A negative delay posts with async, any other with after.
     void post(double seconds, std::function<void()> work) const
     {
-        if (isQObject) {
+        switch (kind) {
+        case Kind::Pointer:
             if (seconds < 0)
                 MainQueue::async(object.get(), std::move(work));
             else
                 after(seconds, object.get(), std::move(work));
             return;
+        case Kind::QPointer:
+            if (seconds < 0)
+                MainQueue::async(guarded, std::move(work));
+            else
+                after(seconds, guarded, std::move(work));
+            return;
+        case Kind::WeakOwner:
+            if (seconds < 0)
+                MainQueue::async(std::weak_ptr<int>(owner), std::move(work));
+            else
+                MainQueue::after(seconds, std::weak_ptr<int>(owner), std::move(work));
+            return;
         }
-        const std::weak_ptr<int> weak = owner;
-        if (seconds < 0)
-            MainQueue::async(weak, std::move(work));
-        else
-            MainQueue::after(seconds, weak, std::move(work));
     }
     void destroy()
     {
@@ -135,18 +147,23 @@ void letPostedWorkRun(double seconds)
 TEST(MainQueue, WorkForAContextThatDiesFirstIsDropped)
 {
     enum class Dies { BeforeItsTurn, WhileTimed };
-    for (bool isQObject : {true, false}) {
+    for (Kind kind : {Kind::Pointer, Kind::QPointer, Kind::WeakOwner}) {
         for (double seconds : {-1.0, 0.0, 0.05}) {
             for (bool fromWorker : {false, true}) {
                 for (Dies dies : {Dies::BeforeItsTurn, Dies::WhileTimed}) {
                     if (dies == Dies::WhileTimed && seconds <= 0)
                         continue;
-                    SCOPED_TRACE(testing::Message() << (isQObject ? "QObject" : "weak owner") << " delay " << seconds
+                    SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " delay " << seconds
                                                     << (fromWorker ? " from a worker" : " from main")
                                                     << (dies == Dies::WhileTimed ? ", dies while timed" : ""));
-                    Context context{isQObject};
+                    Context context{kind};
+                    Context survivor{kind};
                     bool ran = false;
-                    auto post = [&] { context.post(seconds, [&] { ran = true; }); };
+                    bool survivorRan = false;
+                    auto post = [&] {
+                        context.post(seconds, [&] { ran = true; });
+                        survivor.post(seconds, [&] { survivorRan = true; });
+                    };
                     if (fromWorker)
                         onWorker(post);
                     else
@@ -156,6 +173,7 @@ TEST(MainQueue, WorkForAContextThatDiesFirstIsDropped)
                     context.destroy();
                     letPostedWorkRun(seconds);
                     EXPECT_FALSE(ran);
+                    EXPECT_TRUE(survivorRan);
                 }
             }
         }
@@ -169,6 +187,8 @@ TEST(MainQueue, AContextAlreadyGoneRunsNothing)
     bool ran = false;
     MainQueue::async(cleared, [&] { ran = true; });
     after(0.01, cleared, [&] { ran = true; });
+    onWorker([&] { after(0.01, cleared, [&] { ran = true; }); });
+    MainQueue::async(static_cast<QObject *>(nullptr), [&] { ran = true; });
     MainQueue::async(std::weak_ptr<int>(), [&] { ran = true; });
     letPostedWorkRun(0.01);
     EXPECT_FALSE(ran);
@@ -180,7 +200,8 @@ TEST(MainQueue, WorkForLivingContextsRunsOnTheMainThreadInPostingOrder)
     auto owner = std::make_shared<int>(0);
     std::vector<int> order;
     std::atomic_int offMain{0};
-    // Plain, QObject and weak-owner work interleaved, so the three share one order.
+    const QPointer<QObject> guarded = &object;
+    // Plain, QObject and weak-owner work interleaved, so they share one order.
     auto postAll = [&](int first) {
         for (int i = first; i < first + 30; ++i) {
             auto record = [&, i] {
@@ -188,18 +209,22 @@ TEST(MainQueue, WorkForLivingContextsRunsOnTheMainThreadInPostingOrder)
                     ++offMain;
                 order.push_back(i);
             };
-            switch (i % 3) {
+            switch (i % 4) {
             case 0: MainQueue::async(record); break;
             case 1: MainQueue::async(&object, record); break;
-            case 2: MainQueue::async(std::weak_ptr<int>(owner), record); break;
+            case 2: MainQueue::async(guarded, record); break;
+            case 3: MainQueue::async(std::weak_ptr<int>(owner), record); break;
             }
         }
     };
     postAll(0);
     onWorker([&] { postAll(30); });
-    bool timedRan = false;
-    onWorker([&] { after(0.01, &object, [&] { timedRan = MainQueue::isCurrent(); }); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 60 && timedRan; }, 5000));
+    int timedOnMain = 0;
+    onWorker([&] {
+        after(0.01, &object, [&] { timedOnMain += MainQueue::isCurrent(); });
+        after(0.01, guarded, [&] { timedOnMain += MainQueue::isCurrent(); });
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 60 && timedOnMain == 2; }, 5000));
     EXPECT_EQ(offMain, 0);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
