@@ -5,19 +5,24 @@
 #include "ClaimKit/chat/CustomerServiceCall.h"
 #include "ClaimKit/chat/VisibilityRuleable.h"
 
+#include "platform/dispatch/Dispatch.h"
+
+#include <QPointer>
 #include <QStringList>
 
 namespace ck {
 
 namespace {
 
-// Runs `work` with the controller only while it still exists.
+// A store completion that runs `work` with the controller only while the controller exists; the
+// store may keep it past the controller's life. Called on the main thread, as the controller is.
 template <typename F>
-auto guarded(const std::shared_ptr<ChatController *> &alive, F work)
+auto guarded(ChatController *controller, F work)
 {
-    return [weak = std::weak_ptr<ChatController *>(alive), work = std::move(work)](auto &&...args) {
-        if (auto token = weak.lock())
-            work(**token, std::forward<decltype(args)>(args)...);
+    return [controller = QPointer<ChatController>(controller), work = std::move(work)](auto &&...args) {
+        Q_ASSERT(platform::MainQueue::isCurrent());
+        if (controller)
+            work(*controller, std::forward<decltype(args)>(args)...);
     };
 }
 
@@ -59,14 +64,14 @@ void ChatController::CallSolvarkinActionCommandProvider::execute(const ChatEvent
     openCustomerServiceCall();
 }
 
-ChatController::ChatController(ChatEventStorePtr eventStore)
-    : m_eventStore(std::move(eventStore)), m_alive(std::make_shared<ChatController *>(this))
+ChatController::ChatController(ChatEventStorePtr eventStore, QObject *parent)
+    : QObject(parent), m_eventStore(std::move(eventStore))
 {
 }
 
 EventCompletion ChatController::fetchRule()
 {
-    return guarded(m_alive, [](ChatController &self, ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+    return guarded(this, [](ChatController &self, ChatEventPtr event, std::optional<ChatEventStoreError> error) {
         if (error)
             self.registerErrorOccured(*error);
         else if (event)
@@ -76,7 +81,7 @@ EventCompletion ChatController::fetchRule()
 
 void ChatController::start()
 {
-    m_eventStore->initialize(guarded(m_alive, [](ChatController &self, bool success, std::optional<ChatEventStoreError> error) {
+    m_eventStore->initialize(guarded(this, [](ChatController &self, bool success, std::optional<ChatEventStoreError> error) {
         if (!success) {
             self.registerErrorOccured(error ? OptionalError(*error) : std::nullopt);
             return;
@@ -94,7 +99,7 @@ void ChatController::handle(const ChatEventPtr &event)
         }
         if (auto compound = std::dynamic_pointer_cast<CompoundChatEventStore>(m_eventStore)) {
             compound->currentLeafCompoundStore()->loadNextEventStoreAndFetchEvent(
-                guarded(m_alive, [](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
+                guarded(this, [](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
                     if (next && !error)
                         self.handle(next);
                 }));
@@ -106,7 +111,7 @@ void ChatController::handle(const ChatEventPtr &event)
         return;
     }
     event->embedableContentProvider->redirectEventId(
-        guarded(m_alive, [event](ChatController &self, bool redirect, std::optional<QString> eventId) {
+        guarded(this, [event](ChatController &self, bool redirect, std::optional<QString> eventId) {
             if (!redirect || !eventId) {
                 self.present(event);
                 return;
@@ -159,7 +164,7 @@ void ChatController::eventDidFinishDisplaying(const ChatEventPtr &event)
                 m_delegate->chatControllerDisplayActions(*this, {errorAction()}, event);
             return;
         }
-        m_eventStore->actionsFor(event, guarded(m_alive, [event](ChatController &self, std::vector<ChatEventActionPtr> actions) {
+        m_eventStore->actionsFor(event, guarded(this, [event](ChatController &self, std::vector<ChatEventActionPtr> actions) {
             if (self.m_delegate)
                 self.m_delegate->chatControllerDisplayActions(self, actions, event);
         }));
@@ -171,7 +176,7 @@ void ChatController::continueAfter(const ChatEventPtr &event)
 {
     if (event->presentationType() != ChatEventPresentationType::Modal) {
         m_eventStore->fetchContinuingEvent(
-            event, guarded(m_alive, [](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
+            event, guarded(this, [](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
                 if (error)
                     self.registerErrorOccured(*error);
                 else if (next)
@@ -187,7 +192,7 @@ void ChatController::continueAfter(const ChatEventPtr &event)
         m_delegate->hideCurrentActions();
     ChatEventActionPtr remembered = m_latestSelectedAction;
     m_eventStore->fetchContinuingEvent(
-        event, guarded(m_alive, [remembered](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
+        event, guarded(this, [remembered](ChatController &self, ChatEventPtr next, std::optional<ChatEventStoreError> error) {
             if (error) {
                 self.registerErrorOccured(*error);
                 return;
@@ -226,7 +231,7 @@ void ChatController::select(const ChatEventActionPtr &action, const QVariant &va
     }
     action->actionCommandProvider->execute(
         *action, value, m_currentEvent,
-        guarded(m_alive, [action, value](ChatController &self, bool success, OptionalError error) {
+        guarded(this, [action, value](ChatController &self, bool success, OptionalError error) {
             if (!success) {
                 self.registerErrorOccured(error);
                 return;

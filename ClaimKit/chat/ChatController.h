@@ -4,6 +4,7 @@
 #include "ClaimKit/chat/ChatControllerDelegate.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 
+#include <QObject>
 #include <QVariant>
 
 #include <memory>
@@ -13,11 +14,16 @@ namespace ck {
 // Runs one claim dialogue over one store: decides for each event whether it is skipped, redirected
 // or shown, hands it to the delegate, and asks the store what comes next when the delegate reports
 // that something has been shown or the customer answers. Every failure ends in the error step.
-// Used on the main thread only.
-class ChatController {
+// Used on the main thread only, where the stores call back too.
+//
+// The chat screen owns the controller (as its QObject child or a member). A store's answer that
+// arrives after the controller has gone (the screen closed while a reply was in flight) is
+// dropped; work the screen posts for later names the controller or the screen as its context.
+class ChatController : public QObject {
+    Q_OBJECT
 public:
-    explicit ChatController(ChatEventStorePtr eventStore);
-    virtual ~ChatController() = default;
+    explicit ChatController(ChatEventStorePtr eventStore, QObject *parent = nullptr);
+    ~ChatController() override = default;
 
     static const QString &errorActionId();
     static const ChatEventPtr &errorEvent();
@@ -54,12 +60,12 @@ private:
     EventCompletion fetchRule();
 
     ChatEventStorePtr m_eventStore;
+    // Not owned: the delegate is the chat screen, which owns this controller and so outlives it.
+    // A delegate that does not own the controller resets this to null before it goes.
     ChatControllerDelegate *m_delegate = nullptr;
     ChatEventPtr m_currentEvent;
     ChatEventPtr m_previousEvent;
     ChatEventActionPtr m_latestSelectedAction;
-    // Completions check it before they touch a controller that is gone.
-    std::shared_ptr<ChatController *> m_alive;
 };
 
 } // namespace ck

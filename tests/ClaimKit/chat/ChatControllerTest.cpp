@@ -1,6 +1,12 @@
 #include "ChatTestSupport.h"
 
+#include "platform/dispatch/Dispatch.h"
+
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ck;
 using chattest::Compound;
@@ -61,6 +67,50 @@ const char *dialogue = R"({
         {"id": "q1-a2", "title": "Velg dato", "trailingEventId": "modal"},
         {"id": "q3-a1", "title": "Liste", "values": [{"label": "En", "value": "1"}]}
     ]})";
+
+// Answers inline until `late` is set; from then on it answers as the network does, on a later turn
+// of the main loop, and counts the answers it has handed back.
+class LateStore : public ScriptStore<4> {
+public:
+    using ScriptStore::ScriptStore;
+    bool late = false;
+    int delivered = 0;
+
+    void fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion) override
+    {
+        answer([=](EventCompletion done) { ScriptStore::fetchTrailingEvent(action, done); }, std::move(completion));
+    }
+    void fetchContinuingEvent(const ChatEventPtr &event, EventCompletion completion) override
+    {
+        answer([=](EventCompletion done) { ScriptStore::fetchContinuingEvent(event, done); }, std::move(completion));
+    }
+    void actionsFor(const ChatEventPtr &event, ActionsCompletion completion) override
+    {
+        if (!late) {
+            ScriptStore::actionsFor(event, std::move(completion));
+            return;
+        }
+        auto self = std::static_pointer_cast<LateStore>(shared_from_this());
+        platform::MainQueue::async([self, event, completion] {
+            self->ScriptStore::actionsFor(event, completion);
+            ++self->delivered;
+        });
+    }
+
+private:
+    void answer(std::function<void(EventCompletion)> ask, EventCompletion completion)
+    {
+        if (!late) {
+            ask(std::move(completion));
+            return;
+        }
+        auto self = std::static_pointer_cast<LateStore>(shared_from_this());
+        platform::MainQueue::async([self, ask, completion] {
+            ask(completion);
+            ++self->delivered;
+        });
+    }
+};
 
 struct Fixture {
     std::shared_ptr<ScriptStore<1>> store = std::make_shared<ScriptStore<1>>(json(dialogue));
@@ -183,4 +233,68 @@ TEST(ChatController, SkipsInvisibleEventsAndFollowsRedirects)
     // hidden1 and hidden2 are passed over, the compound store moves on, and q1 redirects.
     EXPECT_EQ(delegate.calls, (QStringList{"display s1 0", "display elsewhere 3"}));
     EXPECT_EQ(controller.previousEvent()->id, QStringLiteral("s1"));
+}
+
+TEST(ChatController, AClosedChatIsNeverCalledByRepliesOrStepsThatWerePending)
+{
+    struct Case {
+        const char *pending;
+        // Brings the chat to the step whose reply comes late, then takes that step.
+        std::function<void(ChatController &, RecordingDelegate &, LateStore &)> lastStep;
+        const char *lastCallWhenOpen;
+    };
+    const Case cases[] = {
+        {"the actions of a question",
+         [](ChatController &c, RecordingDelegate &d, LateStore &store) {
+             store.late = true;
+             c.eventDidFinishDisplaying(d.lastDisplayed);
+         },
+         "actions q1 [q1-a1,q1-a2]"},
+        {"the event after an answer",
+         [](ChatController &c, RecordingDelegate &d, LateStore &store) {
+             c.eventDidFinishDisplaying(d.lastDisplayed);
+             c.select(d.action(QStringLiteral("q1-a1")), QVariant());
+             store.late = true;
+             c.eventDidFinishDisplaying(d.lastAnswer);
+         },
+         "display q2 0"},
+        {"the event that continues a message",
+         [](ChatController &c, RecordingDelegate &d, LateStore &store) {
+             c.eventDidFinishDisplaying(d.lastDisplayed);
+             c.select(d.action(QStringLiteral("q1-a1")), QVariant());
+             c.eventDidFinishDisplaying(d.lastAnswer);
+             store.late = true;
+             c.eventDidFinishDisplaying(d.lastDisplayed);
+         },
+         "display q3 0"},
+    };
+    for (const Case &c : cases) {
+        for (bool closed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.pending << (closed ? ", closed" : ", open"));
+            auto store = std::make_shared<LateStore>(json(dialogue));
+            RecordingDelegate delegate;
+            auto controller = std::make_unique<ChatController>(store);
+            controller->setDelegate(&delegate);
+            controller->start();
+            c.lastStep(*controller, delegate, *store);
+            const QStringList callsBefore = delegate.calls;
+            // A step the screen put off for later, named for the controller as the screen does.
+            bool stepRan = false;
+            platform::after(0.01, controller.get(), [&stepRan, chat = controller.get()] {
+                chat->rewindToPreviousEvent();
+                stepRan = true;
+            });
+            if (closed)
+                controller.reset();
+
+            bool stepsHadTheirTurn = false;
+            platform::after(0.1, [&] { stepsHadTheirTurn = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return store->delivered == 1 && stepsHadTheirTurn; }, 5000));
+            EXPECT_EQ(stepRan, !closed);
+            if (closed)
+                EXPECT_EQ(delegate.calls, callsBefore);
+            else
+                EXPECT_EQ(delegate.calls.last(), QString::fromLatin1(c.lastCallWhenOpen));
+        }
+    }
 }

@@ -10,6 +10,8 @@
 #include <platform/notifications/NotificationCenter.h>
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -21,10 +23,12 @@ namespace chattest {
 // prepares content off the main thread as the chat rows do, picks the incident date on the date
 // picker, and answers with the next of its choices (action ids) whenever answers are offered.
 // Pacing runs on platform::after, scaled by `pace` (0: every step on the next turn of the loop).
-class CustomerDriver : public ck::ChatControllerDelegate {
+// Like the chat screen, it names itself as the context of the work it posts, so nothing it posted
+// runs once it has gone.
+class CustomerDriver : public QObject, public ck::ChatControllerDelegate {
 public:
     CustomerDriver(ck::ChatController &controller, QStringList choices, QDateTime pickedDate, double pace = 0.01)
-        : m_controller(controller), m_choices(std::move(choices)), m_pickedDate(std::move(pickedDate)), m_pace(pace)
+        : m_controller(&controller), m_choices(std::move(choices)), m_pickedDate(std::move(pickedDate)), m_pace(pace)
     {
         controller.setDelegate(this);
         m_leaving = platform::NotificationCenter::defaultCenter().addObserver(
@@ -34,7 +38,8 @@ public:
     ~CustomerDriver() override
     {
         platform::NotificationCenter::defaultCenter().removeObserver(m_leaving);
-        *m_alive = false;
+        if (m_controller)
+            m_controller->setDelegate(nullptr);
     }
 
     QStringList transcript;
@@ -50,7 +55,7 @@ public:
             transcript << QStringLiteral("modal %1").arg(event->id);
             if (event->contentIdentifier == QStringLiteral("IncidentDatePicker"))
                 ck::IncidentReporter::currentReporter().registerIncidentDate(m_pickedDate);
-            later(0.5, [this, event] { m_controller.eventDidFinishDisplaying(event); });
+            later(0.5, [this, event] { m_controller->eventDidFinishDisplaying(event); });
             return;
         }
         if (!event->hasEmbedableContentProvider() || event->hasEmbedableContent()) {
@@ -60,19 +65,21 @@ public:
         if (beforePreparing)
             beforePreparing(event);
         auto provider = event->embedableContentProvider;
-        auto alive = m_alive;
-        platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [this, alive, provider, event] {
-            provider->prepareContent([this, alive, event](ck::EmbedableContentPtr content, ck::OptionalError error) {
-                platform::MainQueue::async([this, alive, event, content, error] {
-                    if (!*alive)
+        // Taken here, on the main thread; the worker only hands it back to the main queue.
+        const QPointer<CustomerDriver> self(this);
+        platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [self, provider, event] {
+            provider->prepareContent([self, event](ck::EmbedableContentPtr content, ck::OptionalError error) {
+                platform::MainQueue::async(self, [self, event, content, error] {
+                    CustomerDriver &driver = *self;
+                    if (!driver.m_controller)
                         return;
                     if (error) {
-                        transcript << QStringLiteral("row removed %1").arg(event->id);
-                        m_controller.registerErrorOccured(error);
+                        driver.transcript << QStringLiteral("row removed %1").arg(event->id);
+                        driver.m_controller->registerErrorOccured(error);
                         return;
                     }
                     event->embedableContent = content;
-                    show(event);
+                    driver.show(event);
                 });
             });
         });
@@ -82,7 +89,7 @@ public:
                                        const ck::ChatEventPtr &answer) override
     {
         transcript << QStringLiteral("customer: ") + answer->messageText();
-        later(0.5, [this, answer] { m_controller.eventDidFinishDisplaying(answer); });
+        later(0.5, [this, answer] { m_controller->eventDidFinishDisplaying(answer); });
     }
 
     void chatControllerDisplayActions(ck::ChatController &, const std::vector<ck::ChatEventActionPtr> &actions,
@@ -102,7 +109,7 @@ public:
                 continue;
             const auto *button = dynamic_cast<const ck::ButtonInputActionType *>(action.get());
             const QVariant value = button ? button->value() : QVariant();
-            later(0.5, [this, action, value] { m_controller.select(action, value); });
+            later(0.5, [this, action, value] { m_controller->select(action, value); });
             return;
         }
         stuck = true;
@@ -121,23 +128,22 @@ private:
         transcript << (event->presentationType() == ck::ChatEventPresentationType::StatusCard
                            ? QStringLiteral("card %1").arg(event->id)
                            : QStringLiteral("bot %1: %2").arg(event->id, text));
-        later(ck::typingDuration(text), [this, event] { m_controller.eventDidFinishDisplaying(event); });
+        later(ck::typingDuration(text), [this, event] { m_controller->eventDidFinishDisplaying(event); });
     }
 
+    // The step is the driver's work; it reaches the controller only while that exists too.
     void later(double seconds, std::function<void()> work)
     {
-        auto alive = m_alive;
-        platform::after(seconds * m_pace, [alive, work = std::move(work)] {
-            if (*alive)
+        platform::after(seconds * m_pace, this, [this, work = std::move(work)] {
+            if (m_controller)
                 work();
         });
     }
 
-    ck::ChatController &m_controller;
+    QPointer<ck::ChatController> m_controller;
     QStringList m_choices;
     QDateTime m_pickedDate;
     double m_pace;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     platform::NotificationCenter::Token m_leaving;
 };
 
