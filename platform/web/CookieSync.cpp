@@ -1,6 +1,9 @@
 #include "platform/web/CookieSync.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -117,10 +120,12 @@ CookieSync::CookieSync(QWebEngineProfile *profile, CookieStore *store)
 {
     connect(m_engine, &QWebEngineCookieStore::cookieAdded, this, &CookieSync::engineAdded);
     connect(m_engine, &QWebEngineCookieStore::cookieRemoved, this, &CookieSync::engineRemoved);
-    m_observer = m_store->addObserver([this](const CookieChange &change) {
+    // The jar reports changes on the thread that made them, possibly while the profile (and this
+    // sync with it) goes on the main thread: the QPointer is taken here and read only there.
+    m_observer = m_store->addObserver([self = QPointer<CookieSync>(this)](const CookieChange &change) {
         if (applyingEngineChange)
             return;
-        QMetaObject::invokeMethod(this, [this, change] { applyToEngine(change); }, Qt::QueuedConnection);
+        MainQueue::async(self, [self, change] { self->applyToEngine(change); });
     });
     for (const HttpCookie &cookie : m_store->cookies())
         applyToEngine({CookieChange::Kind::Added, cookie});
