@@ -61,6 +61,8 @@ private:
 
     FetchRequest m_request;
     std::shared_ptr<ManagedObjectContext> m_context;
+    // Not owned: the delegate is the owner of this controller (a table's data source), so it
+    // outlives it; any other delegate resets this to null before it goes.
     FetchedResultsControllerDelegate *m_delegate = nullptr;
     std::vector<std::shared_ptr<ManagedObject>> m_objects;
     int m_observer = 0;
