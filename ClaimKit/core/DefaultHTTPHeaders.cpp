@@ -1,6 +1,5 @@
 #include "ClaimKit/core/DefaultHTTPHeaders.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QSysInfo>
 
@@ -41,14 +40,20 @@ QString userAgent(const QString &executable, const QString &version, const QStri
 
 HTTPHeaders defaultHTTPHeaders()
 {
-    const QString build = QCoreApplication::instance()
-        ? QCoreApplication::instance()->property("CFBundleVersion").toString() : QString();
+    return defaultHTTPHeaders(platform::Bundle::main());
+}
+
+HTTPHeaders defaultHTTPHeaders(const platform::Bundle &mainBundle)
+{
+    // A missing entry, or one that is not text, becomes "Unknown" in userAgent().
+    const auto info = [&mainBundle](const char *key) {
+        return mainBundle.infoString(QString::fromLatin1(key)).value_or(QString());
+    };
     return HTTPHeaders{
         {QStringLiteral("Accept-Encoding"), QStringLiteral("gzip;q=1.0, compress;q=0.5")},
         {QStringLiteral("Accept-Language"), acceptLanguage(QLocale().uiLanguages())},
-        {QStringLiteral("User-Agent"), userAgent(QCoreApplication::applicationName(),
-                                                 QCoreApplication::applicationVersion(), build,
-                                                 QSysInfo::productVersion())},
+        {QStringLiteral("User-Agent"), userAgent(info("CFBundleExecutable"), info("CFBundleShortVersionString"),
+                                                 info("CFBundleVersion"), QSysInfo::productVersion())},
     };
 }
 

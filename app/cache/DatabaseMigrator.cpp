@@ -164,9 +164,15 @@ void DatabaseMigrator::removeMigrationStore()
     const QString path = coordinator->storePath();
     m_context.reset();
     coordinator->close();
+    // A file left behind is opened by the next migration instead of a fresh copy of the seed, so
+    // each failure is reported, companions included, with what the file system said.
     for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file) && file == path)
-            trackError(GA_ERROR_CODES::DB08, QStringLiteral("Could not remove ") + QFileInfo(file).fileName());
+        if (!QFileInfo::exists(file))
+            continue;
+        QFile removed(file);
+        if (!removed.remove())
+            trackError(GA_ERROR_CODES::DB08, QStringLiteral("Could not remove ") + QFileInfo(file).fileName()
+                                                 + QStringLiteral(": ") + removed.errorString());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/dispatch/OperationQueue.h>
 #include <platform/notifications/NotificationCenter.h>
 
@@ -73,6 +74,18 @@ platform::OperationQueue &afterAnswerQueue()
     return *queue;
 }
 
+// Whether an answer is the resource itself, so that it may replace the stored copy of its address:
+// the answer to a GET with status 200, or 203 (the same representation, passed through a
+// transforming proxy). A HEAD answer has no body; 204 and 205 carry none, 206 a part only, 201 and
+// 202 describe an action, and a 1xx is no final answer. Stored, any of these would take the place
+// of the page's offline copy with something that is not the page.
+bool carriesTheResource(const platform::UrlRequest &request, const platform::HttpResponse &response)
+{
+    if (request.httpMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
+        return false;
+    return response.statusCode == 200 || response.statusCode == 203;
+}
+
 bool beginsWithPrivateDataPrefix(const QString &address)
 {
     for (const QString &prefix : Constants::URLs::PRIVATE_AREA_PREFIXES()) {
@@ -115,11 +128,14 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
 
     void urlProtocolDidFailWithError(const platform::NetError &error) override
     {
+        // NET5 is reported before the client hears of the failure. Both leave the network thread,
+        // since usage tracking reads the sign-in state and writes its queue; a global queue rather
+        // than the answer queue, so that a failure does not wait behind other answers' stores.
         const QString message = absoluteString(request.url) + QStringLiteral(": ") + error.localizedDescription();
-        afterAnswerQueue().addOperation([message]() {
+        platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [message, error, client = client]() {
             Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::NET5), message);
+            client->urlProtocolDidFailWithError(error);
         });
-        client->urlProtocolDidFailWithError(error);
     }
 
     bool answeredByLoginService() const
@@ -130,7 +146,7 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
 
     void saveCachedResponse()
     {
-        if (!response || response->statusCode > 299 || request.url.isEmpty())
+        if (!response || !carriesTheResource(request, *response) || request.url.isEmpty())
             return;
         // A login page that answered another address is not that address's content: stored under
         // it, it would be served offline in its place.
@@ -186,10 +202,14 @@ bool UrlProtocol::canInitWithRequest(const platform::UrlRequest &request)
             address = Constants::URLs::DEVICES() + QStringLiteral("<devid>/…"); // the device identifier stays out of the log
         logInfo(address + QStringLiteral(", ") + request.httpMethod, "canInitWithRequest");
     }
-    if (rc::urlContainsErrorCode(url) && isWebHost(url)) {
-        logError(QStringLiteral("GAT-03 Error code found. Should log out user now"), "canInitWithRequest");
-        if (firstSignalFor(absoluteString(url)))
-            raiseForcedLogout();
+    if (rc::urlContainsErrorCode(url)) {
+        // Never taken over, on any host. Only the web host's own address ends the session: any
+        // page of any web view could carry the code, and another host has no say over it.
+        if (isWebHost(url)) {
+            logError(QStringLiteral("GAT-03 Error code found. Should log out user now"), "canInitWithRequest");
+            if (firstSignalFor(absoluteString(url)))
+                raiseForcedLogout();
+        }
         return false;
     }
     if (!rc::cachable(url, request.httpMethod)) {

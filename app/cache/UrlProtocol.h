@@ -16,12 +16,13 @@ class CacheManager;
 // The app's URL-loading interceptor. Registered in the loading system at launch (unless the user
 // default "cachingDisabled" is true), it takes over the GET and HEAD requests to the web host and
 // the exchange-rate service, from the app's own session and, through the web bridge, the web views:
-//  - online it forwards them (with the app's headers for the private area) and stores every answer
-//    with a status up to 299 in the response cache;
+//  - online it forwards them (with the app's headers for the private area) and stores the answers
+//    that carry the resource (a GET answered 200 or 203) in the response cache;
 //  - online, a static resource ("_public" path segment) with an exact stored copy is answered from
 //    the cache; offline, any stored copy the cache finds answers;
-//  - an address carrying "ERROR_CODE=GAT-03" on the web host, or a private-data request that the
-//    login service answered, forces a logout ("tokeninvalidated").
+//  - an address carrying "ERROR_CODE=GAT-03" is never taken over; on the web host it, like a
+//    private-data request that the login service answered, forces a logout ("tokeninvalidated");
+//  - a failed forwarding is reported to usage tracking (NET5) before the client hears of it.
 class UrlProtocol : public platform::UrlProtocol {
 public:
     static constexpr char handledKey[] = "MyURLProtocolHandledKey";

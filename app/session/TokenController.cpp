@@ -122,6 +122,10 @@ TokenController::checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray
     const std::optional<QString> mimeType = mimeTypeOf(*response);
     if (!mimeType || *mimeType != QLatin1String("application/xml"))
         return RegisterTokenError{Type::MIMETypeNotMatching, std::nullopt, 0, mimeType};
+    // The body is the session token. An empty one is no token (the keychain reads an empty item
+    // back as none), so announcing it would report a session that does not exist.
+    if (data->isEmpty())
+        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt, 0, std::nullopt};
     return *data;
 }
 

@@ -20,7 +20,8 @@ struct CSRFTokenError {
     std::optional<platform::NetError> error; // ErrorReturnedFromService
 };
 
-// What can go wrong with the device-registration reply.
+// What can go wrong with the device-registration reply. NoDataRetrieved covers an empty body too:
+// the body is the session token, and an empty token is none.
 struct RegisterTokenError {
     enum class Type { ErrorReturnedFromService = 0, NoDataRetrieved = 1, NoResponse = 2, StatusCodeNotMatching = 3,
                       MIMETypeNotMatching = 4 };

@@ -1,10 +1,14 @@
 #include "CacheTestSupport.h"
+#include "SessionTestSupport.h"
 
+#include <app/cache/CacheModel.h>
 #include <app/cache/DatabaseMigrator.h>
 #include <app/session/StoredPreferences.h>
 #include <app/shell/Constants.h>
+#include <app/tracking/ErrorMessageSanitizer.h>
 
 #include <platform/defaults/UserDefaults.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +16,11 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace svk;
 using cachetest::entry;
@@ -43,6 +52,44 @@ void forgetDatabaseVersion()
 
 const QString pageA = BASE() + "_public/kort/a.html";
 const QString pageB = BASE() + "_public/kort/b.html";
+
+// A folder from which no entry can be removed while the object lives: immutable (which binds root
+// too) where the file system and the process's rights allow it, else read-only for a user that
+// is not root. locked() tells whether either took.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString &path)
+        : m_path(path)
+        , m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY))
+    {
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!m_immutable && ::geteuid() != 0)
+            m_readOnly = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~LockedFolder()
+    {
+        int flags = 0;
+        if (m_immutable && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_readOnly)
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool locked() const { return m_immutable || m_readOnly; }
+
+private:
+    QString m_path;
+    int m_fd;
+    bool m_immutable = false;
+    bool m_readOnly = false;
+};
 } // namespace
 
 TEST(CacheStore, FirstUseCopiesTheSeedAndRecordsTheVersion)
@@ -160,4 +207,38 @@ TEST(Migration, ALeftOverMigrationStoreIsMergedInsteadOfAFreshCopy)
     Seed seed({entry(pageA, "a")});
     DatabaseMigrator(*cache.stack, svk::CacheLocations{cache.dir.path(), seed.path()}).migrate();
     EXPECT_EQ(sortedUrls(cache.manager), QStringList{pageB});
+}
+
+TEST(Migration, EveryFileThatCannotBeRemovedIsReportedWithTheReason)
+{
+    sessiontest::Backend::shared(); // usage tracking reaches the sandbox
+    TempCache cache;
+    QTemporaryDir library;
+    const QString store = QDir(library.path()).filePath("MigrationDatabase.sqlite");
+    ASSERT_TRUE(writeSeedDatabase(store, {entry(pageB, "rest")}));
+    // A second connection keeps the store's write-ahead log and shared-memory file in place.
+    platform::PersistentStoreCoordinator other(cacheObjectModel());
+    ASSERT_TRUE(other.addSQLiteStore(store));
+    const QStringList files = {store, store + "-wal", store + "-shm"};
+    for (const QString &file : files)
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+
+    QStringList reports;
+    {
+        const LockedFolder folder(library.path());
+        if (!folder.locked())
+            GTEST_SKIP() << "no way to keep files from being removed here";
+        DatabaseMigrator(*cache.stack, svk::CacheLocations{library.path(), std::nullopt}).migrate();
+        // What the file system says to the same removal.
+        for (const QString &file : files) {
+            QFile probe(file);
+            EXPECT_FALSE(probe.remove());
+            reports << QStringLiteral("DB08_") + TrackingMetaCreator::ErrorMessageSanitizer::stringToTrackingString(
+                           "Could not remove " + QFileInfo(file).fileName() + ": " + probe.errorString());
+        }
+    }
+    other.close();
+    EXPECT_EQ(sortedUrls(cache.manager), QStringList{pageB}); // the entries were merged all the same
+    for (const QString &report : reports)
+        EXPECT_TRUE(sessiontest::trackedEventContains(report)) << report.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "SessionTestSupport.h"
 
 #include <app/cache/UrlProtocol.h>
+#include <app/session/AsyncRequest.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenRequests.h>
@@ -14,10 +15,18 @@
 #include <platform/net/CookieStore.h>
 #include <platform/net/Reachability.h>
 
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace svk;
 using Constants::URLs::BASE;
@@ -57,6 +66,66 @@ protected:
 };
 
 const QString cardPath = QStringLiteral("/_public/session-kort/reise.html");
+
+platform::UrlRequest withMethod(const QString &address, const char *method)
+{
+    platform::UrlRequest request{QUrl(address)};
+    request.httpMethod = QString::fromLatin1(method);
+    return request;
+}
+
+// Answers are stored in the order they ended: once a later answer is stored, every earlier one
+// was dealt with.
+bool earlierAnswersDealtWith(svk::CacheManager &manager, const QString &tag)
+{
+    const QString marker = BASE() + "net/echo?etter=" + tag;
+    return send(get(marker)).response && cachetest::storedSoon(manager, marker);
+}
+
+QByteArray storedData(svk::CacheManager &manager, const QString &address)
+{
+    QByteArray data;
+    manager.perform([&]() {
+        if (const CachedItem item = manager.cachedExactVersionForUrl(address))
+            data = item->value("data").toByteArray();
+    });
+    return data;
+}
+
+// Holds the response cache's context on a thread of its own until released, so that storing an
+// answer waits.
+class CacheHold {
+public:
+    explicit CacheHold(svk::CacheManager &manager)
+        : m_thread([this, &manager]() {
+            manager.perform([this]() {
+                std::unique_lock lock(m_mutex);
+                m_holding = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this]() { return m_released; });
+            });
+        })
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this]() { return m_holding; });
+    }
+    ~CacheHold()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
 } // namespace
 
 TEST_F(Interceptor, StaticCardPageIsStoredThenAnsweredFromTheCache)
@@ -145,6 +214,128 @@ TEST_F(Interceptor, ErrorAnswersAreDeliveredButNotStored)
     });
 }
 
+TEST_F(Interceptor, AHeadAnswerLeavesTheOfflineCopyOfThePage)
+{
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("sesjon");
+    const QString page = Constants::URLs::IP_WEB() + "kunde/oversikt";
+    const sessiontest::Reply full = send(get(page));
+    ASSERT_TRUE(full.response);
+    ASSERT_TRUE(full.data->contains("Mine forsikringer"));
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, page));
+
+    const sessiontest::Reply head = send(withMethod(page, "HEAD"));
+    ASSERT_TRUE(head.response);
+    EXPECT_EQ(head.response->statusCode, 200);
+    EXPECT_TRUE(head.data->isEmpty());
+    EXPECT_EQ(requestsTo("/ip-web/kunde/oversikt"), 2);
+    ASSERT_TRUE(earlierAnswersDealtWith(cache.manager, "head"));
+
+    platform::Reachability::setOverride(false);
+    const sessiontest::Reply offline = send(get(page));
+    ASSERT_TRUE(offline.response);
+    EXPECT_EQ(offline.response->statusCode, 200);
+    EXPECT_EQ(offline.data, full.data);
+}
+
+TEST_F(Interceptor, OnlyAnswersThatCarryTheResourceReplaceTheStoredCopy)
+{
+    struct Case {
+        const char *method;
+        int status;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"GET", 200, true},   {"GET", 203, true},   {"HEAD", 200, false}, {"GET", 204, false},
+        {"GET", 206, false},  {"GET", 202, false},  {"GET", 201, false},  {"GET", 404, false},
+    };
+    TokenStore::storeToken("t"); // signed in: customer pages are stored
+    for (const Case &c : cases) {
+        const QString tag = QString::fromLatin1(c.method) + QString::number(c.status);
+        SCOPED_TRACE(tag.toStdString());
+        const QString address = BASE() + "net/echo?status=" + QString::number(c.status) + "&tilfelle=" + tag;
+        ASSERT_TRUE(cache.manager.addResponse(QUrl(address), "tidligere", platform::HttpResponse(QUrl(address), 200, {})));
+
+        // The client gets the answer as it came.
+        const sessiontest::Reply answer = send(withMethod(address, c.method));
+        ASSERT_TRUE(answer.response);
+        EXPECT_EQ(answer.response->statusCode, c.status);
+        EXPECT_FALSE(answer.response->allHeaderFields.contains("X-Date-Cached"));
+        ASSERT_TRUE(earlierAnswersDealtWith(cache.manager, tag));
+
+        const QByteArray stored = storedData(cache.manager, address);
+        if (c.replaces)
+            EXPECT_EQ(QJsonDocument::fromJson(stored).object().value("method").toString(), "GET");
+        else
+            EXPECT_EQ(stored, "tidligere");
+    }
+}
+
+TEST_F(Interceptor, ExchangeRatesAreForwardedWithoutThePrivateAreaHeaders)
+{
+    Backend::shared().signInOnTheWeb();
+    TokenStore::storeToken("sesjon");
+    const QString rates = Constants::URLs::EXCHANGE_RATES() + "/net/echo?valuta=EUR";
+    const sessiontest::Reply answer = send(get(rates));
+    ASSERT_TRUE(answer.response);
+    ASSERT_EQ(answer.response->statusCode, 200);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, rates)); // taken over and forwarded, not bypassed
+    const QJsonObject headers = QJsonDocument::fromJson(*answer.data).object().value("headers").toObject();
+    EXPECT_EQ(headers.value("host").toString(), QUrl(rates).host());
+    for (const char *name : {"token", "devid", "applikasjon", "x-klient-navn", "x-klient-versjon", "x-requested-by"})
+        EXPECT_FALSE(headers.contains(name)) << name;
+
+    // The same request to the web host's private area carries them.
+    const sessiontest::Reply own = send(get(Constants::URLs::IP_WEB() + "kunde/oversikt"));
+    ASSERT_TRUE(own.response);
+    const QJsonArray seen = Backend::shared().requestsTo("/ip-web/kunde/oversikt");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.at(0).toObject().value("headers").toObject().value("token").toString(), "sesjon");
+}
+
+TEST_F(Interceptor, Net5IsReportedBeforeTheClientHearsOfTheFailure)
+{
+    // Storing answers waits while the cache is held; a failure must not wait for that, nor reach
+    // its client before its report.
+    TokenStore::storeToken("t"); // signed in: customer pages are stored
+    std::optional<CacheHold> hold(std::in_place, cache.manager);
+    const QString waiting = BASE() + "net/echo?venter=1";
+    ASSERT_TRUE(send(get(waiting)).response); // its store now waits
+
+    platform::UserDefaults::standard().setBool(true, QStringLiteral("loggingEnabled"));
+    struct Outcome {
+        QMutex mutex;
+        std::optional<platform::NetError> error;
+        QString loggedBefore;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    platform::UrlRequest slow(QUrl(BASE() + "net/slow?ms=3000"));
+    slow.timeoutInterval = 1;
+    testing::internal::CaptureStdout();
+    svk::AsyncRequest::send(slow, [outcome](auto, auto, auto error) {
+        const QString logged = QString::fromStdString(testing::internal::GetCapturedStdout());
+        QMutexLocker lock(&outcome->mutex);
+        outcome->error = error;
+        outcome->loggedBefore = logged;
+        outcome->done = true;
+    });
+    const bool done = QTest::qWaitFor([&]() {
+        QMutexLocker lock(&outcome->mutex);
+        return outcome->done;
+    }, 20000);
+    if (!done)
+        testing::internal::GetCapturedStdout();
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("loggingEnabled"));
+    hold.reset();
+    EXPECT_TRUE(cachetest::storedSoon(cache.manager, waiting)); // nothing of it outlives the cache
+    ASSERT_TRUE(done);
+    QMutexLocker lock(&outcome->mutex);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, platform::UrlErrorCode::TimedOut);
+    EXPECT_TRUE(outcome->loggedBefore.contains("NET5")) << outcome->loggedBefore.toStdString();
+}
+
 TEST_F(Interceptor, WhichRequestsAreTakenOver)
 {
     struct Case {
@@ -200,6 +391,11 @@ TEST_F(Interceptor, Gat03ForcesOneLogoutForTheWebHostOnly)
     EXPECT_FALSE(TokenStore::getToken());
 
     EXPECT_FALSE(UrlProtocol::canInitWithRequest(platform::UrlRequest(QUrl("https://annen.example/?ERROR_CODE=GAT-03"))));
+    // The exchange-rate service's addresses are taken over, but never one with the code, and it
+    // ends no session.
+    const QString rates = Constants::URLs::EXCHANGE_RATES() + "/kurser";
+    EXPECT_TRUE(UrlProtocol::canInitWithRequest(platform::UrlRequest(QUrl(rates))));
+    EXPECT_FALSE(UrlProtocol::canInitWithRequest(platform::UrlRequest(QUrl(rates + "?ERROR_CODE=GAT-03"))));
     EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
     EXPECT_TRUE(sessiontest::trackedEventContains("FORCED_LOGOUT"));
 }

@@ -4,12 +4,20 @@
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
+#include <app/shell/Constants.h>
+#include <app/tracking/ErrorMessageSanitizer.h>
 
+#include <platform/net/Reachability.h>
+#include <platform/net/UrlProtocol.h>
 #include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,57 @@ platform::HttpResponse httpResponse(int status, const QString &contentType)
     return platform::HttpResponse(QUrl("https://www.solvarkin.test/x"), status, {{"Content-Type", contentType}});
 }
 const QStringList tokenNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN"};
+
+// The text usage tracking sends for an error: code, "_", the message as the analytics service takes it.
+QString trackedError(const char *code, const QString &message)
+{
+    return QString::fromLatin1(code) + '_' + TrackingMetaCreator::ErrorMessageSanitizer::stringToTrackingString(message);
+}
+
+// Counts the runs of the travel-card prefetch hook, and what it found when it ran; removed with the object.
+struct PrefetchHook {
+    struct Runs {
+        QMutex mutex;
+        int count = 0;
+        bool sawToken = false;
+        QStringList notificationsBefore;
+    };
+    explicit PrefetchHook(const NotificationRecorder &recorder)
+        : runs(std::make_shared<Runs>())
+    {
+        TokenController::setAfterRegistration([runs = runs, &recorder]() {
+            QMutexLocker lock(&runs->mutex);
+            ++runs->count;
+            runs->sawToken = TokenStore::getToken().has_value();
+            runs->notificationsBefore = recorder.names();
+        });
+    }
+    ~PrefetchHook() { TokenController::setAfterRegistration(nullptr); }
+    int count() const
+    {
+        QMutexLocker lock(&runs->mutex);
+        return runs->count;
+    }
+    std::shared_ptr<Runs> runs;
+};
+
+// Answers the device registration with a body and no HTTP response at all, as a loader for another
+// kind of address would.
+class AnswerWithoutResponse : public platform::UrlProtocol {
+public:
+    using platform::UrlProtocol::UrlProtocol;
+    static bool canInitWithRequest(const platform::UrlRequest &request)
+    {
+        return request.httpMethod == QLatin1String("POST")
+            && request.url.toString().startsWith(Constants::URLs::DEVICES());
+    }
+    void startLoading() override
+    {
+        client()->urlProtocolDidLoadData("token-without-response");
+        client()->urlProtocolDidFinishLoading();
+    }
+    void stopLoading() override {}
+};
 } // namespace
 
 TEST(TokenReplies, CsrfReply)
@@ -51,7 +110,6 @@ TEST(TokenReplies, RegistrationReply)
         return TokenController::checkForErrorsAndUnwrapAuthToken(data, response, error);
     };
     EXPECT_EQ(std::get<QByteArray>(check("tok", httpResponse(200, "application/xml;charset=UTF-8"))), "tok");
-    EXPECT_EQ(std::get<QByteArray>(check("", httpResponse(200, "application/xml"))), "");
 
     const auto failed = [](const auto &outcome) { return std::get<RegisterTokenError>(outcome); };
     EXPECT_EQ(failed(check("tok", std::nullopt, platform::NetError(platform::UrlErrorCode::TimedOut))).type,
@@ -66,6 +124,10 @@ TEST(TokenReplies, RegistrationReply)
     EXPECT_EQ(json.mimeType, QStringLiteral("application/json"));
     EXPECT_EQ(failed(check("tok", httpResponse(200, "Application/XML"))).type, Type::MIMETypeNotMatching);
     EXPECT_FALSE(failed(check("tok", httpResponse(200, ""))).mimeType.has_value());
+    // An empty body is no token; an error status or type is still reported as such.
+    EXPECT_EQ(failed(check("", httpResponse(200, "application/xml"))).type, Type::NoDataRetrieved);
+    EXPECT_EQ(failed(check("", httpResponse(500, "application/xml"))).type, Type::StatusCodeNotMatching);
+    EXPECT_EQ(failed(check("", httpResponse(200, "text/html"))).type, Type::MIMETypeNotMatching);
 }
 
 class TokenFlows : public ::testing::Test {
@@ -100,12 +162,18 @@ TEST_F(TokenFlows, FailedRepliesEndInTheirCodes)
 {
     struct Case {
         const char *mode;
-        const char *code; // nullptr: the registration succeeds
+        const char *code;
+        QString message;
     };
     const Case cases[] = {
-        {"csrf=novalue", "TOK5"},       {"csrf=html", "TOK5"},          {"csrf=empty", "TOK5"},
-        {"register=json", "TOK8"},      {"register=status201", "TOK9"}, {"register=error500", "TOK9"},
-        {"register=empty", nullptr},
+        {"csrf=novalue", "TOK5", "Failed to parse csrf token"},
+        {"csrf=html", "TOK5", "Failed to parse csrf token"},
+        {"csrf=empty", "TOK5", "Failed to parse csrf token"},
+        {"register=json", "TOK8", "Token service: Unexpected MIMEType. application/json"},
+        {"register=status201", "TOK9", "Token service: Unexpected status code: 201"},
+        {"register=error500", "TOK9", "Token service: Unexpected status code: 500"},
+        // An empty token is no session: a failure, never "tokencreated".
+        {"register=empty", "TOK6", "Token service: No data returned"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -113,15 +181,78 @@ TEST_F(TokenFlows, FailedRepliesEndInTheirCodes)
         Backend::shared().signInOnTheWeb();
         KeychainManager::sharedManager().clear();
         NotificationRecorder recorder(tokenNotifications);
+        PrefetchHook prefetch(recorder);
         TokenController::create()->registerDevice();
-        if (c.code) {
-            ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
-            EXPECT_FALSE(TokenStore::getToken());
-            EXPECT_TRUE(sessiontest::trackedEventContains(c.code));
-        } else {
-            ASSERT_TRUE(recorder.waitFor("tokencreated"));
-        }
-        EXPECT_EQ(recorder.names().size(), 1);
+        ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
+        EXPECT_FALSE(TokenStore::getToken());
+        EXPECT_TRUE(sessiontest::trackedEventContains(trackedError(c.code, c.message)));
+        EXPECT_EQ(recorder.names(), QStringList{"COULD_NOT_RETRIEVE_TOKEN"});
+        EXPECT_EQ(prefetch.count(), 0);
+    }
+}
+
+TEST_F(TokenFlows, NoAnswerAtAllEndsInItsCode)
+{
+    const QString token = QStringLiteral("tidligere-sesjon");
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+        const char *code;
+        QString message;
+    };
+    const Case cases[] = {
+        // Offline: the CSRF request fails before any registration is sent.
+        {"offline", [] { platform::Reachability::setOverride(false); },
+         [] { platform::Reachability::setOverride(std::nullopt); }, "TOK2",
+         platform::NetError(platform::UrlErrorCode::NotConnectedToInternet).localizedDescription()},
+        // The registration reply comes without a response to judge.
+        {"no response", [] { platform::UrlProtocol::registerClass<AnswerWithoutResponse>(); },
+         [] { platform::UrlProtocol::unregisterClass<AnswerWithoutResponse>(); }, "TOK7",
+         "Token service: No response returned"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Backend::shared().clearRequests();
+        TokenStore::storeToken(token);
+        NotificationRecorder recorder(tokenNotifications);
+        PrefetchHook prefetch(recorder);
+        c.arrange();
+        TokenController::create()->registerDevice();
+        const bool reported = recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN");
+        c.restore();
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(recorder.names(), QStringList{"COULD_NOT_RETRIEVE_TOKEN"});
+        EXPECT_EQ(TokenStore::getToken(), token); // a failed registration leaves the stored token as it was
+        EXPECT_EQ(prefetch.count(), 0);
+        for (const QJsonValue &request : Backend::shared().requests())
+            EXPECT_NE(request.toObject().value("method").toString(), "POST"); // no registration reached the back end
+        EXPECT_TRUE(sessiontest::trackedEventContains(trackedError(c.code, c.message)));
+    }
+}
+
+TEST_F(TokenFlows, TheTravelCardPrefetchFollowsAnAcceptedRegistration)
+{
+    struct Case {
+        const char *mode;
+        bool tokenStored;
+    };
+    // A body that is not UTF-8 stores nothing, yet the reply passed its checks: the prefetch runs
+    // and finds no token.
+    const Case cases[] = {{"register=ok", true}, {"register=badutf8", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Backend::shared().set(QStringLiteral("reset=1&") + c.mode);
+        Backend::shared().signInOnTheWeb();
+        KeychainManager::sharedManager().clear();
+        NotificationRecorder recorder(tokenNotifications);
+        PrefetchHook prefetch(recorder);
+        TokenController::create()->registerDevice();
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return prefetch.count() == 1; }, 15000));
+        QMutexLocker lock(&prefetch.runs->mutex);
+        // It runs last: after the token was stored and announced.
+        EXPECT_EQ(prefetch.runs->sawToken, c.tokenStored);
+        EXPECT_EQ(prefetch.runs->notificationsBefore, c.tokenStored ? QStringList{"tokencreated"} : QStringList{});
     }
 }
 
