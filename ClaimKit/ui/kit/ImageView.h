@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace ck {
+
+// Shows an image scaled to fit its bounds, centred, its proportions kept; nothing without one.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+
+    const std::optional<QImage> &image() const { return m_image; }
+    void setImage(std::optional<QImage> image);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<QImage> m_image;
+};
+
+} // namespace ck
