@@ -59,6 +59,11 @@ void SVKFFActivityIndicator::xibSetup()
     m_typingDotsAnimationView = m_view->findChild<TypingDotsAnimationView *>(QStringLiteral("typingDotsAnimationView"));
 }
 
+TypingDotsAnimationView *SVKFFActivityIndicator::typingDotsAnimationView() const
+{
+    return m_typingDotsAnimationView;
+}
+
 void SVKFFActivityIndicator::startAnimating()
 {
     if (m_isAnimating)

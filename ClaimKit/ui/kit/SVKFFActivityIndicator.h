@@ -24,7 +24,7 @@ public:
     void stopAnimating();
 
     QWidget *view() const { return m_view; }
-    TypingDotsAnimationView *typingDotsAnimationView() const { return m_typingDotsAnimationView; }
+    TypingDotsAnimationView *typingDotsAnimationView() const;
 
 private:
     void xibSetup();

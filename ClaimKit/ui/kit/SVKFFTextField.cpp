@@ -64,6 +64,16 @@ SVKFFTextField::SVKFFTextField(QWidget *parent) : QWidget(parent)
     send(StateEvent::PerformInitialSetup);
 }
 
+QLabel *SVKFFTextField::inputLabel() const
+{
+    return m_inputLabel;
+}
+
+QLineEdit *SVKFFTextField::inputTextField() const
+{
+    return m_inputTextField;
+}
+
 void SVKFFTextField::send(StateEvent event)
 {
     const auto [next, command] = transition(event);
@@ -99,6 +109,9 @@ void SVKFFTextField::setupView()
     });
     m_inputTextField->setValidator(m_gate);
     m_inputTextField->installEventFilter(this);
+    // As on the phone, a field starts editing when tapped or asked to, never because its window
+    // came to the front.
+    m_inputTextField->setFocusPolicy(Qt::ClickFocus);
     // The platform's empty left view: the text starts 10 points in from the edge.
     m_inputTextField->setTextMargins(int(kit::TextField::leftPaddingFrame.width()), 0, 0, 0);
     connect(m_inputTextField, &QLineEdit::textEdited, this, [this] {
@@ -223,20 +236,18 @@ bool SVKFFTextField::isFirstResponder() const
 
 bool SVKFFTextField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_inputTextField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == m_inputTextField && event->type() == QEvent::FocusIn && m_currentState == State::Inactive) {
+        send(StateEvent::BecameFirstResponder);
+        if (m_delegate)
+            m_delegate->textFieldDidBeginEditing(*this);
+    } else if (watched == m_inputTextField && event->type() == QEvent::FocusOut && m_currentState == State::Active) {
         // Switching windows moves the keyboard focus but not the editing: the phone keeps editing
         // while the app is in the background.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (event->type() == QEvent::FocusIn) {
-                send(StateEvent::BecameFirstResponder);
-                if (m_delegate)
-                    m_delegate->textFieldDidBeginEditing(*this);
-            } else {
-                send(StateEvent::ResignedFirstResponder);
-                if (m_delegate)
-                    m_delegate->textFieldDidEndEditing(*this);
-            }
+            send(StateEvent::ResignedFirstResponder);
+            if (m_delegate)
+                m_delegate->textFieldDidEndEditing(*this);
         }
     }
     return QWidget::eventFilter(watched, event);

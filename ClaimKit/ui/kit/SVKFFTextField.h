@@ -38,8 +38,8 @@ public:
 
     explicit SVKFFTextField(QWidget *parent = nullptr);
 
-    QLabel *inputLabel() const { return m_inputLabel; }
-    QLineEdit *inputTextField() const { return m_inputTextField; }
+    QLabel *inputLabel() const;
+    QLineEdit *inputTextField() const;
 
     const QString &inputLabelText() const { return m_inputLabelText; }
     void setInputLabelText(const QString &text);

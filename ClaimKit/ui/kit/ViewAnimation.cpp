@@ -56,16 +56,18 @@ void tick(const std::shared_ptr<AnimationRun> &run)
         return;
     }
     const double elapsed = UiClock::current().now() - run->start;
-    const double linear = run->duration > 0 ? elapsed / run->duration : 1.0;
-    if (linear >= 1.0) {
+    const double remaining = run->duration - elapsed;
+    // A frame that ends within a nanosecond of the end is the last one.
+    if (remaining <= 1e-9) {
         if (run->step)
             run->step(1.0);
         finish(run, true);
         return;
     }
     if (run->step)
-        run->step(ViewAnimation::easeInOut(qMax(0.0, linear)));
-    UiClock::current().after(kit::Animation::frameInterval, [run] { tick(run); });
+        run->step(ViewAnimation::easeInOut(qMax(0.0, elapsed / run->duration)));
+    // The last frame falls on the end itself.
+    UiClock::current().after(qMin(kit::Animation::frameInterval, remaining), [run] { tick(run); });
 }
 
 } // namespace
