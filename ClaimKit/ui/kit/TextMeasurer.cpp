@@ -29,8 +29,10 @@ QTextOption TextMeasurer::textOption(const QString &text)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeading);
+    const bool rightToLeft = text.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The layout aligns by visual side only: a right-to-left text starts at the right edge.
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     return option;
 }
 

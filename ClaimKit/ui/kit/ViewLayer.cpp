@@ -86,8 +86,10 @@ void ViewLayer::paint(QWidget *view) const
                 pattern.append(length / shape.lineWidth);
             pen.setDashPattern(pattern);
         }
+        // The view clips what lies outside its bounds; the whole stroke stays inside instead.
+        const qreal half = shape.lineWidth / 2;
         QPainterPath path;
-        path.addRoundedRect(shape.rect, shape.cornerRadius, shape.cornerRadius);
+        path.addRoundedRect(shape.rect.adjusted(half, half, -half, -half), shape.cornerRadius, shape.cornerRadius);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);

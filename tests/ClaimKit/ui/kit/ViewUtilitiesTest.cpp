@@ -1,3 +1,4 @@
+#include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/core/Validation.h"
 #include "ClaimKit/ui/kit/DashedBorder.h"
 #include "ClaimKit/ui/kit/KitButton.h"
@@ -49,6 +50,15 @@ TEST(NibLoadableView, ASubclassLooksForTheNibNamedAfterItself)
     // A nib that builds no view is as broken as a missing one.
     NibRegistry::shared().registerNib(QStringLiteral("UnregisteredView"), [] { return nullptr; });
     EXPECT_DEATH(NibLoadableView::loadViewFromNib(&plain), "Failed to instantiate nib named UnregisteredView");
+}
+
+TEST(FrameworkImages, TheSelectionImagesAreInTheBundle)
+{
+    for (const char *name : {"radio-checked", "radio-unchecked"}) {
+        const auto image = imageInFrameworkWithNamed(QLatin1String(name));
+        ASSERT_TRUE(image.has_value()) << name;
+        EXPECT_EQ(image->size(), QSize(24, 24)) << name;
+    }
 }
 
 TEST(DashedBorder, ReplacesEveryShapeSublayerAndFollowsTheDefaults)
