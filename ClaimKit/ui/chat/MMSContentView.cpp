@@ -25,6 +25,7 @@ QWidget *makeMMSContentViewNib()
     auto *illustration = new ImageView(view);
     illustration->setObjectName(QStringLiteral("illustrationImageView"));
     illustration->setFixedHeight(int(Constants::illustrationImageViewHeight));
+    illustration->setTopCornerRadius(kit::MessageBubble::cornerRadius);
     view->setIllustrationImageView(illustration);
     layout->addWidget(illustration);
 

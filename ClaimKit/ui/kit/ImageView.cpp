@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/kit/ImageView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace ck {
 
@@ -14,6 +15,12 @@ void ImageView::setImage(std::optional<QImage> image)
     update();
 }
 
+void ImageView::setTopCornerRadius(qreal radius)
+{
+    m_topCornerRadius = radius;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent *)
 {
     if (!m_image)
@@ -22,6 +29,13 @@ void ImageView::paintEvent(QPaintEvent *)
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_topCornerRadius > 0) {
+        // A rounded rectangle reaching a radius below the bottom edge rounds the top corners only.
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, m_topCornerRadius), m_topCornerRadius, m_topCornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(clip);
+    }
     painter.drawImage(target, *m_image);
 }
 

@@ -15,12 +15,15 @@ public:
 
     const std::optional<QImage> &image() const { return m_image; }
     void setImage(std::optional<QImage> image);
+    // Rounds the top corners, for an image across the top of a rounded box.
+    void setTopCornerRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::optional<QImage> m_image;
+    qreal m_topCornerRadius = 0;
 };
 
 } // namespace ck
