@@ -1,0 +1,73 @@
+#include "ClaimKit/ui/chat/MMSContentView.h"
+
+#include "ClaimKit/ui/chat/MessageBubble.h"
+#include "ClaimKit/ui/kit/ImageView.h"
+#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "ClaimKit/ui/kit/TextMeasurer.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+using Constants = MMSContentView::Config::Constants;
+
+// The nib: the illustration across the top, the label below it inset by half the margins.
+QWidget *makeMMSContentViewNib()
+{
+    auto *view = new MMSContentView;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *illustration = new ImageView(view);
+    illustration->setObjectName(QStringLiteral("illustrationImageView"));
+    illustration->setFixedHeight(int(Constants::illustrationImageViewHeight));
+    illustration->setTopCornerRadius(kit::MessageBubble::cornerRadius);
+    view->setIllustrationImageView(illustration);
+    layout->addWidget(illustration);
+
+    auto *textArea = new QVBoxLayout;
+    const int side = int(Constants::messageLabelLeftAndRightMargin / 2);
+    const int vertical = int(Constants::messageLabelTopAndBottomMargin / 2);
+    textArea->setContentsMargins(side, vertical, side, vertical);
+    view->setMessageLabel(MessageBubble::makeMessageLabel(view));
+    textArea->addWidget(view->messageLabel());
+    layout->addLayout(textArea);
+    return view;
+}
+
+const NibRegistration mmsContentViewNib(QStringLiteral("MMSContentView"), makeMMSContentViewNib);
+
+} // namespace
+
+MMSContentView::MMSContentView(QWidget *parent) : GenericMessageContentView(parent) {}
+
+void MMSContentView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated)
+{
+    const auto pictureContent = std::dynamic_pointer_cast<EmbedableTextAndImageContent>(content);
+    QPointer<ImageView> illustration = m_illustrationImageView;
+    didDisplayFirstMessageLineCallback = [illustration, pictureContent] {
+        if (illustration)
+            illustration->setImage(pictureContent ? pictureContent->image() : std::nullopt);
+    };
+    // Text-only content fills the tokens too: the text shown is the text measured.
+    displayMessageLines(event, MessageBubble::embedableText(content), animated);
+}
+
+qreal MMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
+                                       qreal constrainedWidth)
+{
+    const qreal textHeight = TextMeasurer::height(MessageBubble::filledText(event, content), MessageBubble::messageFont(),
+                                                  constrainedWidth - Constants::messageLabelLeftAndRightMargin);
+    return Constants::illustrationImageViewHeight + textHeight + Constants::messageLabelTopAndBottomMargin;
+}
+
+void MMSContentView::paintEvent(QPaintEvent *)
+{
+    MessageBubble::paint(this);
+}
+
+} // namespace ck

@@ -1,0 +1,53 @@
+#include "ClaimKit/ui/chat/SMSContentView.h"
+
+#include "ClaimKit/ui/chat/MessageBubble.h"
+#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "ClaimKit/ui/kit/TextMeasurer.h"
+
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+using Constants = SMSContentView::Config::Constants;
+
+// The nib: the label inset by half the margins on each side.
+QWidget *makeSMSContentViewNib()
+{
+    auto *view = new SMSContentView;
+    auto *layout = new QVBoxLayout(view);
+    const int side = int(Constants::messageLabelLeftAndRightMargin / 2);
+    const int vertical = int(Constants::messageLabelTopAndBottomMargin / 2);
+    layout->setContentsMargins(side, vertical, side, vertical);
+    view->setMessageLabel(MessageBubble::makeMessageLabel(view));
+    layout->addWidget(view->messageLabel());
+    return view;
+}
+
+const NibRegistration smsContentViewNib(QStringLiteral("SMSContentView"), makeSMSContentViewNib);
+
+} // namespace
+
+SMSContentView::SMSContentView(QWidget *parent) : GenericMessageContentView(parent) {}
+
+void SMSContentView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated)
+{
+    displayMessageLines(event, MessageBubble::embedableText(content), animated);
+}
+
+qreal SMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
+                                       qreal constrainedWidth)
+{
+    const qreal textHeight = TextMeasurer::height(MessageBubble::filledText(event, content), MessageBubble::messageFont(),
+                                                  constrainedWidth - Constants::messageLabelLeftAndRightMargin);
+    return textHeight + Constants::messageLabelTopAndBottomMargin;
+}
+
+void SMSContentView::paintEvent(QPaintEvent *)
+{
+    MessageBubble::paint(this);
+}
+
+} // namespace ck

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+
+// The kit's sizes, durations and fixed values, in the phone's points and seconds. Screens and views
+// read them here; no size literal lives in a screen.
+namespace ck::kit {
+
+struct Animation {
+    // One frame of the kit's animations on the UiClock.
+    static constexpr double frameInterval = 1.0 / 60.0;
+};
+
+struct BorderedElement {
+    static constexpr qreal borderWidth = 5;
+};
+
+struct ModuleLabel {
+    // The text is drawn this far in from the border; the label's natural size does not grow by it.
+    static constexpr QMarginsF textInsets{25, 15, 25, 15};
+};
+
+struct PrimaryButton {
+    static constexpr qreal enabledAlpha = 1.0;
+    static constexpr qreal disabledAlpha = 0.4;
+    // Title size of a button whose nib gives none.
+    static constexpr qreal fallbackTitleSize = 14;
+    static constexpr qreal defaultTitleSize = 17;
+    static constexpr qreal minimumHeight = 50;
+    static constexpr qreal titleSidePadding = 16;
+};
+
+struct TextField {
+    static constexpr qreal activeBorderWidth = 2;
+    // The empty left view that starts the text 10 points in from the edge.
+    static constexpr QRectF leftPaddingFrame{0, 0, 10, 30};
+    static constexpr qreal captionSize = 14;
+    static constexpr qreal textSize = 18;
+    static constexpr qreal fieldHeight = 44;
+    static constexpr qreal captionSpacing = 4;
+    static constexpr qreal inactiveBorderWidth = 1;
+};
+
+struct DashedBorder {
+    static constexpr qreal lineWidth = 2;
+    static constexpr qreal defaultDashLength = 4;
+    static constexpr qreal defaultDashSpacing = 3;
+    static constexpr qreal defaultCornerRadius = 0;
+};
+
+struct TypingDots {
+    static constexpr int count = 3;
+    static constexpr int dotWidth = 8;
+    static constexpr int dotHeight = 8;
+    static constexpr qreal dotSpace = 4;
+    // One cycle of the pulse; each dot starts its cycle a third later than the one before.
+    static constexpr double totalDuration = 1.5;
+    // The keyframes carry no duration of their own and so run for the platform's default quarter
+    // second at the start of each cycle.
+    static constexpr double keyframeDuration = 0.25;
+    static constexpr qreal restingAlpha = 0.5;
+    static constexpr qreal lightGreyLevel = 0.882;
+    static constexpr qreal darkGreyLevel = 0.675;
+    static constexpr qreal scaleUp = 1.25;
+    static constexpr qreal scaleSettle = 1.12;
+    static constexpr qreal scaleDown = 0.8;
+    // How long the chat runs the dots while content is prepared: until stopped.
+    static constexpr double untilStopped = 2147483647;
+};
+
+struct ActivityIndicator {
+    static constexpr QSizeF size{100, 100};
+    static constexpr double fadeDuration = 0.2;
+};
+
+struct Dimming {
+    // The incident date picker darkens what lies behind it while it is shown.
+    static constexpr qreal datePickerAlpha = 0.8;
+    static constexpr double datePickerFadeIn = 0.4;
+    static constexpr double datePickerFadeOut = 0.2;
+    // Roadside assistance darkens the container of its busy indicator.
+    static constexpr qreal busyIndicatorAlpha = 0.5;
+    static constexpr double busyIndicatorFade = 0.2;
+};
+
+struct MessageBubble {
+    static constexpr qreal messageFontSize = 18;
+    // Insets of the message label inside a text or picture bubble, both sides together.
+    static constexpr qreal messageLabelTopAndBottomMargin = 40;
+    static constexpr qreal messageLabelLeftAndRightMargin = 40;
+    static constexpr qreal illustrationImageViewHeight = 175;
+    static constexpr qreal cornerRadius = 12;
+};
+
+} // namespace ck::kit

@@ -1,0 +1,281 @@
+#include "ClaimKit/ui/kit/SVKFFTextField.h"
+
+#include "ClaimKit/core/Validation.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
+#include "ClaimKit/ui/kit/NibLoadableView.h"
+#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/kit/SVKFFFont.h"
+#include "ClaimKit/ui/kit/TextChangeGate.h"
+#include "ClaimKit/ui/kit/ViewLayer.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+// The nib: the caption above the field.
+QWidget *makeTextFieldNib()
+{
+    auto *content = new QWidget;
+    auto *caption = new QLabel(content);
+    caption->setObjectName(QStringLiteral("inputLabel"));
+    caption->setFont(SVKFFFont::Regular.font(kit::TextField::captionSize));
+    QPalette captionPalette = caption->palette();
+    captionPalette.setColor(QPalette::WindowText, SVKFFColor::darkText());
+    caption->setPalette(captionPalette);
+    caption->setWordWrap(true);
+
+    auto *field = new QLineEdit(content);
+    field->setObjectName(QStringLiteral("inputTextField"));
+    field->setFont(SVKFFFont::Regular.font(kit::TextField::textSize));
+    field->setMinimumHeight(int(kit::TextField::fieldHeight));
+
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(kit::TextField::captionSpacing));
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    return content;
+}
+
+const NibRegistration textFieldNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib);
+
+} // namespace
+
+std::pair<SVKFFTextField::State, SVKFFTextField::StateCommand> SVKFFTextField::transition(StateEvent event)
+{
+    switch (event) {
+    case StateEvent::PerformInitialSetup: return {State::Inactive, StateCommand::SetupView};
+    case StateEvent::BecameFirstResponder: return {State::Active, StateCommand::ConfigureActiveState};
+    case StateEvent::ResignedFirstResponder: return {State::Inactive, StateCommand::ConfigureInactiveState};
+    }
+    return {State::Inactive, StateCommand::ConfigureInactiveState};
+}
+
+SVKFFTextField::SVKFFTextField(QWidget *parent) : QWidget(parent)
+{
+    send(StateEvent::PerformInitialSetup);
+}
+
+QLabel *SVKFFTextField::inputLabel() const
+{
+    return m_inputLabel;
+}
+
+QLineEdit *SVKFFTextField::inputTextField() const
+{
+    return m_inputTextField;
+}
+
+void SVKFFTextField::send(StateEvent event)
+{
+    const auto [next, command] = transition(event);
+    m_currentState = next;
+    perform(command);
+}
+
+void SVKFFTextField::perform(StateCommand command)
+{
+    switch (command) {
+    case StateCommand::SetupView: setupView(); break;
+    case StateCommand::ConfigureActiveState:
+    case StateCommand::ConfigureInactiveState: configureBorder(); break;
+    }
+}
+
+void SVKFFTextField::setupView()
+{
+    m_view = NibLoadableView::loadViewFromNib(this);
+    // The content follows the field's size; the field's natural size is its content's.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    m_inputLabel = m_view->findChild<QLabel *>(QStringLiteral("inputLabel"));
+    m_inputTextField = m_view->findChild<QLineEdit *>(QStringLiteral("inputTextField"));
+    refreshTexts();
+    if (!m_inputTextField)
+        return;
+
+    m_gate = new TextChangeGate(m_inputTextField, [this](TextRange range, const QString &replacement, const QString &result) {
+        return shouldChange(range, replacement, result);
+    });
+    m_inputTextField->setValidator(m_gate);
+    m_inputTextField->installEventFilter(this);
+    // As on the phone, a field starts editing when tapped or asked to, never because its window
+    // came to the front.
+    m_inputTextField->setFocusPolicy(Qt::ClickFocus);
+    // The platform's empty left view: the text starts 10 points in from the edge.
+    m_inputTextField->setTextMargins(int(kit::TextField::leftPaddingFrame.width()), 0, 0, 0);
+    connect(m_inputTextField, &QLineEdit::textEdited, this, [this] {
+        if (m_delegate)
+            m_delegate->textFieldEditingChanged(*m_inputTextField);
+    });
+    connect(m_inputTextField, &QLineEdit::returnPressed, this, [this] {
+        if (m_delegate)
+            m_delegate->textFieldShouldReturn(*this);
+    });
+    auto *clearButton = m_inputTextField->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                                    QLineEdit::TrailingPosition);
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    clearButton->setVisible(false);
+    connect(clearButton, &QAction::triggered, this, &SVKFFTextField::clearButtonTapped);
+    connect(m_inputTextField, &QLineEdit::textChanged, clearButton,
+            [clearButton](const QString &text) { clearButton->setVisible(!text.isEmpty()); });
+}
+
+void SVKFFTextField::configureBorder()
+{
+    if (!m_inputTextField)
+        return;
+    ViewLayer *layer = ViewLayer::of(m_inputTextField);
+    layer->setBorderWidth(m_currentState == State::Active ? kit::TextField::activeBorderWidth : 0);
+    layer->setBorderColor(SVKFFColor::darkText());
+}
+
+void SVKFFTextField::refreshTexts()
+{
+    if (m_inputLabel)
+        m_inputLabel->setText(m_inputLabelText);
+    if (m_inputTextField)
+        m_inputTextField->setPlaceholderText(m_placeholder);
+}
+
+void SVKFFTextField::setInputLabelText(const QString &text)
+{
+    m_inputLabelText = text;
+    refreshTexts();
+}
+
+void SVKFFTextField::setPlaceholder(const QString &placeholder)
+{
+    m_placeholder = placeholder;
+    refreshTexts();
+}
+
+void SVKFFTextField::setTextFieldInputAttributes(AutocapitalizationType autocapitalizationType,
+                                                 AutocorrectionType autocorrectionType, SpellCheckingType spellCheckingType)
+{
+    if (!m_inputTextField)
+        return;
+    Qt::InputMethodHints hints = m_inputTextField->inputMethodHints();
+    hints.setFlag(Qt::ImhNoAutoUppercase, autocapitalizationType == AutocapitalizationType::None);
+    hints.setFlag(Qt::ImhUppercaseOnly, autocapitalizationType == AutocapitalizationType::AllCharacters);
+    hints.setFlag(Qt::ImhNoPredictiveText,
+                  autocorrectionType == AutocorrectionType::No || spellCheckingType == SpellCheckingType::No);
+    m_inputTextField->setInputMethodHints(hints);
+}
+
+void SVKFFTextField::setTextFieldKeyboardAttributes(KeyboardType keyboardType, KeyboardAppearance, ReturnKeyType returnKeyType)
+{
+    if (!m_inputTextField)
+        return;
+    m_keyboardType = keyboardType;
+    m_returnKeyType = returnKeyType;
+    Qt::InputMethodHints hints = m_inputTextField->inputMethodHints();
+    hints.setFlag(Qt::ImhPreferNumbers, keyboardType == KeyboardType::NumbersAndPunctuation);
+    m_inputTextField->setInputMethodHints(hints);
+}
+
+bool SVKFFTextField::hasText() const
+{
+    return m_inputTextField && !m_inputTextField->text().isEmpty();
+}
+
+QString SVKFFTextField::labelText() const
+{
+    return m_inputLabel ? m_inputLabel->text() : QString();
+}
+
+void SVKFFTextField::setLabelText(const QString &text)
+{
+    if (m_inputLabel)
+        m_inputLabel->setText(text);
+}
+
+QString SVKFFTextField::text() const
+{
+    return m_inputTextField ? m_inputTextField->text() : QString();
+}
+
+void SVKFFTextField::setText(const QString &text)
+{
+    if (!m_inputTextField)
+        return;
+    m_gate->unasked([&] { m_inputTextField->setText(text); });
+}
+
+bool SVKFFTextField::becomeFirstResponder()
+{
+    if (!m_inputTextField || !m_inputTextField->isEnabled() || !m_inputTextField->isVisible())
+        return false;
+    m_inputTextField->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool SVKFFTextField::resignFirstResponder()
+{
+    if (!m_inputTextField)
+        return false;
+    if (m_inputTextField->hasFocus())
+        m_inputTextField->clearFocus();
+    return true;
+}
+
+bool SVKFFTextField::isFirstResponder() const
+{
+    return m_inputTextField && m_inputTextField->hasFocus();
+}
+
+bool SVKFFTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_inputTextField && event->type() == QEvent::FocusIn && m_currentState == State::Inactive) {
+        send(StateEvent::BecameFirstResponder);
+        if (m_delegate)
+            m_delegate->textFieldDidBeginEditing(*this);
+    } else if (watched == m_inputTextField && event->type() == QEvent::FocusOut && m_currentState == State::Active) {
+        // Switching windows moves the keyboard focus but not the editing: the phone keeps editing
+        // while the app is in the background.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            send(StateEvent::ResignedFirstResponder);
+            if (m_delegate)
+                m_delegate->textFieldDidEndEditing(*this);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SVKFFTextField::shouldChange(TextRange range, const QString &replacement, const QString &resultingText)
+{
+    if (inputValidator) {
+        // The text is checked as it will read after the change, wherever the cursor stands and
+        // whatever was selected.
+        const QString &candidate = resultingText;
+        const bool valid = inputValidator->validate(candidate);
+        if (limmitsTextInTextFieldToValidValidation) {
+            if (m_validationPassed && !replacement.isEmpty())
+                return false;
+            m_validationPassed = valid;
+        }
+        if (m_delegate)
+            m_delegate->textFieldValidationChanged(*this, valid, candidate, *inputValidator);
+    }
+    return m_delegate ? m_delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement) : true;
+}
+
+void SVKFFTextField::clearButtonTapped()
+{
+    const bool clear = m_delegate ? m_delegate->textFieldShouldClear(*this) : false;
+    if (clear && m_inputTextField)
+        m_gate->unasked([this] { m_inputTextField->clear(); });
+}
+
+} // namespace ck

@@ -1,0 +1,46 @@
+#include "ClaimKit/ui/kit/UiClock.h"
+
+#include "platform/dispatch/Dispatch.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+
+namespace ck {
+
+namespace {
+
+class MainQueueClock final : public UiClock {
+public:
+    MainQueueClock() { m_timer.start(); }
+    double now() const override { return double(m_timer.nsecsElapsed()) / 1e9; }
+    void after(double seconds, std::function<void()> work) override
+    {
+        if (!std::isfinite(seconds))
+            return;
+        platform::after(seconds, std::move(work));
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+std::shared_ptr<UiClock> &installedClock()
+{
+    static std::shared_ptr<UiClock> clock = std::make_shared<MainQueueClock>();
+    return clock;
+}
+
+} // namespace
+
+UiClock &UiClock::current()
+{
+    return *installedClock();
+}
+
+void UiClock::install(std::shared_ptr<UiClock> clock)
+{
+    installedClock() = clock ? std::move(clock) : std::make_shared<MainQueueClock>();
+}
+
+} // namespace ck

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace ck {
+
+// The time base of the kit's animations and of the chat's typing and pacing delays. The installed
+// clock is the main queue's (platform::after and a monotonic timer); a test installs a clock it
+// advances by hand, so animations and pauses run without real waits. Main thread only.
+class UiClock {
+public:
+    virtual ~UiClock() = default;
+
+    // Seconds on a monotonic scale.
+    virtual double now() const = 0;
+    // Runs `work` on the main thread `seconds` from now. A delay that is not finite never comes.
+    virtual void after(double seconds, std::function<void()> work) = 0;
+
+    static UiClock &current();
+    // Installs `clock` for the whole process; nullptr brings back the main queue's clock.
+    static void install(std::shared_ptr<UiClock> clock);
+};
+
+} // namespace ck
