@@ -4,6 +4,7 @@
 #    WebEngineWidgets or a ui-tier target;
 #  - a layer reaches a layer above it (platform < ClaimKit < app), by a link or an include;
 #  - a file of an engine target includes a header of a ui-tier target;
+#  - a file includes one of ours by a path that does not start at the source root ("shell/X.h");
 #  - a file includes a folder that svk_folder_order() puts above its own, or beside it;
 #  - the code of an object library would be linked into one program twice.
 # ARCHITECTURE.md ("Tiers") says why. Links are read from LINK_LIBRARIES and
@@ -181,6 +182,9 @@ function(svk_check_tiers)
       foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" included "${line}")
         _svk_layer_rank("${included}" included_rank)
+        if(line MATCHES "include[ \t]*\"" AND included_rank LESS 0)
+          list(APPEND problems "${file} includes \"${included}\": a path from the source root names its tier")
+        endif()
         if(included_rank GREATER rank)
           list(APPEND problems "${file} (${layer}) includes ${included} of the layer above it")
         endif()
