@@ -1,9 +1,11 @@
-#include "shell/MainWindow.h"
-#include "shell/ScreenshotOnFirstPaint.h"
+#include "app/cache/CacheManager.h"
+#include "app/session/TrackedUserManager.h"
+#include "app/window/MainWindow.h"
+#include "app/window/ScreenshotOnFirstPaint.h"
 
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/web/NetForwarder.h>
-#include <platform/web/WebEngineSetup.h>
+#include <platform/webview/WebEngineSetup.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +17,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Solvarkin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
+
+    // The engine's links that run upward, made before anything else: usage tracking reads the
+    // session's customer, and the response cache drops customer data when the customer logs out.
+    svk::TrackedUserManager::install();
+    svk::CacheManager::clearKundedataOnLogout();
 
     // Development settings are read before anything connects; the web engine is prepared (its
     // loopback bridge started) before the application object exists.

@@ -11,21 +11,66 @@ function(svk_add_leaf_directories dir)
   endforeach()
 endfunction()
 
-# svk_platform_library(NAME SOURCES ... [LIBS ...]) : one static library per platform area,
-# target platform_<NAME>, headers included as "<area>/<Header>.h".
+# svk_tier(TARGET LAYER platform|ClaimKit|app TIER engine|ui) : files the target in its tier, which
+# the tier check (cmake/Tiers.cmake) reads. An engine target links no Qt Widgets; a layer includes
+# nothing of the layers above it.
+function(svk_tier target)
+  cmake_parse_arguments(ARG "" "LAYER;TIER" "" ${ARGN})
+  if(NOT ARG_TIER MATCHES "^(engine|ui)$")
+    message(FATAL_ERROR "svk_tier(${target}): TIER is engine or ui")
+  endif()
+  set_target_properties(${target} PROPERTIES SVK_TIER ${ARG_TIER})
+  if(ARG_LAYER)
+    set_target_properties(${target} PROPERTIES SVK_LAYER ${ARG_LAYER})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SVK_TIERED_TARGETS ${target})
+endfunction()
+
+# svk_folder_order(FOLDER ...) : the order of the folders of one tier, lowest first ("app/shell
+# app/tracking ..."); a file may include its own folder and the folders before it. Folders joined
+# with "|" stand side by side and include nothing of each other. Checked by cmake/Tiers.cmake.
+function(svk_folder_order)
+  list(GET ARGN 0 order)
+  set(rank 0)
+  foreach(group IN LISTS ARGN)
+    string(REPLACE "|" ";" folders "${group}")
+    foreach(folder IN LISTS folders)
+      set_property(GLOBAL PROPERTY SVK_FOLDER_LIST_${folder} "${order}")
+      set_property(GLOBAL PROPERTY SVK_FOLDER_RANK_${folder} ${rank})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+endfunction()
+
+# svk_platform_library(NAME [UI] SOURCES ... [LIBS ...]) : one static library per platform area,
+# target platform_<NAME>, headers included as "platform/<area>/<Header>.h". UI marks an area that
+# links Qt Widgets (screens, web views); every other area is engine tier.
 function(svk_platform_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS" ${ARGN})
   add_library(platform_${name} STATIC ${ARG_SOURCES})
   target_include_directories(platform_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(platform_${name} PUBLIC ${ARG_LIBS})
+  if(ARG_UI)
+    svk_tier(platform_${name} LAYER platform TIER ui)
+  else()
+    svk_tier(platform_${name} LAYER platform TIER engine)
+  endif()
 endfunction()
 
-# svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s]) : a GoogleTest executable run by CTest.
-# Qt-using tests get a QApplication from tests/support (svk_test_main).
+# svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
+# run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
+# QApplication instead. A test without WIDGETS is checked like an engine target: nothing it links
+# may link Qt Widgets.
 function(svk_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE svk_test_main ${ARG_LIBS} GTest::gmock)
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE svk_test_widget_main)
+  else()
+    target_link_libraries(${name} PRIVATE svk_test_core_main)
+    svk_tier(${name} TIER engine)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

@@ -2,8 +2,7 @@
 
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/Logger.h"
-
-#include <platform/ui/Alert.h>
+#include "ClaimKit/core/QuestionPresenter.h"
 
 namespace ck {
 
@@ -33,24 +32,31 @@ std::optional<QGeoCoordinate> LocationManager::userLocationCoordinate() const
 
 bool LocationManager::canProvideUserLocation() const { return userLocationCoordinate().has_value(); }
 
-void LocationManager::requestLocationAuthorizationIfNeeded(QWidget *viewController)
+void LocationManager::requestLocationAuthorizationIfNeeded(QObject *viewController)
 {
     using platform::AuthorizationStatus;
     if (platform::LocationManager::authorizationStatus() == AuthorizationStatus::NotDetermined)
         m_locationManager->requestWhenInUseAuthorization();
     if (platform::LocationManager::authorizationStatus() != AuthorizationStatus::Denied)
         return;
-    platform::Alert alert(
-        QStringLiteral("Tilgang til din lokasjon"),
+    CustomerQuestion question;
+    question.title = QStringLiteral("Tilgang til din lokasjon");
+    question.message =
         QStringLiteral("For å kunne finne verksted som er nærmest der du er nå, og kunne bestille bergingsbil, trenger vi "
                        "tilatelse til å bruke din lokasjon. Du har tidligere svart nei til å bruke lokasjonen din, men om du "
-                       "vil endre det nå kan du gå til instillinger og gi tillatelse."));
-    alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default, [] {
-                         if (const auto delegate = frameworkDelegate())
-                             delegate->open(settingsURL());
-                     }});
-    alert.addAction({QStringLiteral("Avbryt"), platform::Alert::ActionStyle::Default, {}});
-    alert.present(viewController);
+                       "vil endre det nå kan du gå til instillinger og gi tillatelse.");
+    question.answers.push_back({QStringLiteral("Instillinger"), [] {
+                                    if (const auto delegate = frameworkDelegate())
+                                        delegate->open(settingsURL());
+                                }});
+    question.answers.push_back({QStringLiteral("Avbryt"), {}});
+    const auto presenter = QuestionPresenter::installed();
+    if (!presenter) {
+        Logger::error(QStringLiteral("No question presenter installed: the location question is not shown"), kLogFile,
+                      QStringLiteral("requestLocationAuthorizationIfNeeded(in:)"), __LINE__);
+        return;
+    }
+    presenter->present(question, viewController);
 }
 
 void LocationManager::fetchCordinate(const QString &forText, const QString &in, const QString &with,

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace ck {
 
@@ -28,9 +28,9 @@ public:
     virtual std::optional<QGeoCoordinate> userLocationCoordinate() const;
     virtual std::optional<platform::Location> userLocation() const;
     virtual bool canProvideUserLocation() const;
-    // Asks for when-in-use access when nobody has decided yet; when access is denied, an alert
-    // offers the settings page.
-    virtual void requestLocationAuthorizationIfNeeded(QWidget *viewController);
+    // Asks for when-in-use access when nobody has decided yet; when access is denied, a question
+    // shown over `viewController` by the installed QuestionPresenter offers the settings page.
+    virtual void requestLocationAuthorizationIfNeeded(QObject *viewController);
     // Searches for `forText`, `with` and `in`, in that order, and answers the first place's position.
     virtual void fetchCordinate(const QString &forText, const QString &in, const QString &with, CoordinateCompletion completion);
     virtual void performPlacemarkSearch(const QString &text, PlacemarkCompletion completion);

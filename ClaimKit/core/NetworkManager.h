@@ -5,7 +5,7 @@
 #include "ClaimKit/core/RequestExecution.h"
 #include "ClaimKit/core/RoadsidePartnerRequest.h"
 #include "ClaimKit/core/TravelChatRequests.h"
-#include "ClaimKit/fetch/InsuranceListFetches.h"
+#include "ClaimKit/core/InsuranceListFetches.h"
 
 namespace ck {
 

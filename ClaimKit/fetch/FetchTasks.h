@@ -2,7 +2,7 @@
 
 #include "ClaimKit/core/Task.h"
 #include "ClaimKit/core/TaskOperation.h"
-#include "ClaimKit/fetch/InsuranceListFetches.h"
+#include "ClaimKit/core/InsuranceListFetches.h"
 
 #include <functional>
 #include <memory>

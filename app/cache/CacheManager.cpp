@@ -5,7 +5,10 @@
 #include "app/cache/CachedResponseBuilder.h"
 #include "app/shell/ErrorCodes.h"
 #include "app/shell/Logging.h"
+#include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
+
+#include <platform/notifications/NotificationCenter.h>
 
 #include <QRegularExpression>
 
@@ -24,6 +27,15 @@ CacheManager &CacheManager::sharedInstance()
 {
     static CacheManager manager(CacheManagedObjectContext::sharedInstance().managedObjectContext());
     return manager;
+}
+
+void CacheManager::clearKundedataOnLogout()
+{
+    // The observer stays for the process, like the shared cache.
+    static const platform::NotificationCenter::Token observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
+        [](const platform::Notification &) { sharedInstance().clearKundedata(); });
+    Q_UNUSED(observer);
 }
 
 CacheManager::CacheManager(std::shared_ptr<platform::ManagedObjectContext> context)

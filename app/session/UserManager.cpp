@@ -1,6 +1,5 @@
 #include "app/session/UserManager.h"
 
-#include "app/cache/CacheManager.h"
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
 #include "app/session/TokenController.h"
@@ -9,7 +8,6 @@
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
-#include "app/tracking/TrackingUserManager.h"
 
 #include <platform/dispatch/Dispatch.h>
 
@@ -29,26 +27,11 @@ QString name(const char *notification)
 {
     return QString::fromLatin1(notification);
 }
-
-// What usage tracking reads of the signed-in customer.
-class TrackedUserManager final : public TrackingUserManager {
-public:
-    bool isLoggedIn() const override { return UserManager::sharedInstance().isLoggedIn(); }
-    TrackedUser getUser() const override
-    {
-        const UserModelPtr user = UserManager::sharedInstance().getUser();
-        return TrackedUser{user->partref(), user->kundeForhold()};
-    }
-};
 } // namespace
 
 UserManager &UserManager::sharedInstance()
 {
-    static UserManager *instance = []() {
-        auto *manager = new UserManager; // lives for the process
-        TrackingUserManager::registerShared(std::make_shared<TrackedUserManager>());
-        return manager;
-    }();
+    static UserManager *instance = new UserManager; // lives for the process
     return *instance;
 }
 
@@ -118,7 +101,6 @@ void UserManager::userDidLogout()
 {
     setUser(UserModel::anonymousUser());
     Tracking::sharedInstance().trackLogout(LogoutEvent::LOGOUT);
-    CacheManager::sharedInstance().clearKundedata();
     CookieHandler::setLoggedInCookie(false);
 }
 

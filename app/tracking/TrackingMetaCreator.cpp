@@ -3,7 +3,6 @@
 #include "app/tracking/ErrorMessageSanitizer.h"
 #include "app/tracking/TrackingTags.h"
 
-#include "app/session/UserManager.h"
 #include "app/shell/Logging.h"
 #include "app/shell/UniqueIdentifier.h"
 
@@ -34,9 +33,6 @@ TrackingEvent record(const QString &eventPath, const QString &description, const
 TrackingMetaCreator::TrackingMetaCreator()
     : TrackingMetaCreator(TrackingUserManager::shared(), UniqueIdentifier::sharedInstance())
 {
-    // The app's user manager exists from here on: an event reported before anything else has
-    // touched it (a cache failure early in the launch) still tells a stored token as signed in.
-    UserManager::sharedInstance();
 }
 
 TrackingMetaCreator::TrackingMetaCreator(std::shared_ptr<TrackingUserManager> userManager,

@@ -19,7 +19,8 @@ public:
     virtual bool isLoggedIn() const = 0;
     virtual TrackedUser getUser() const = 0;
 
-    // The app's user manager, as registered by the session at its creation. Until one is
+    // The app's user manager, as the session registers it at launch (TrackedUserManager::install()
+    // in app/session: tracking lies below the session and never reaches up to it). Until one is
     // registered it answers a signed-out customer. The returned object forwards every call to the
     // registered manager of the moment.
     static std::shared_ptr<TrackingUserManager> shared();

@@ -5,7 +5,7 @@
 
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/web/NetForwarder.h>
-#include <platform/web/WebEngineSetup.h>
+#include <platform/webview/WebEngineSetup.h>
 #include <platform/web/LoopbackBridge.h>
 
 #include <QApplication>

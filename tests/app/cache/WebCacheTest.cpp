@@ -2,12 +2,13 @@
 // then shown offline from the response cache.
 #include "CacheTestSupport.h"
 #include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
 
 #include <app/cache/UrlProtocol.h>
 #include <app/shell/Constants.h>
 
 #include <platform/net/Reachability.h>
-#include <platform/web/WebView.h>
+#include <platform/webview/WebView.h>
 
 #include <QTest>
 

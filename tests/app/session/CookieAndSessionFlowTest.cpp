@@ -1,4 +1,5 @@
-// Sign-in and sign-out roads against the sandbox, with the interceptor registered as at launch.
+// Sign-in and sign-out roads against the sandbox, with the interceptor registered and the response
+// cache following the logout, as at launch.
 #include "SessionTestSupport.h"
 
 #include <app/cache/CacheManager.h>
@@ -44,6 +45,7 @@ protected:
     {
         Backend::shared().startClean();
         UserManager::sharedInstance();
+        CacheManager::clearKundedataOnLogout();
         platform::UrlProtocol::registerClass<svk::UrlProtocol>();
     }
     void TearDown() override

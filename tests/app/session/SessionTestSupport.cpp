@@ -11,19 +11,13 @@
 #include <platform/net/HttpCookie.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <app/shell/Constants.h>
-#include <platform/web/LoopbackBridge.h>
-#include <platform/web/NetForwarder.h>
-#include <platform/web/WebEngineSetup.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <gtest/gtest.h>
 
 namespace sessiontest {
 
@@ -113,35 +107,6 @@ void Backend::signInOnTheWeb() const
     cookie.secure = true;
     cookie.httpOnly = true;
     platform::CookieStore::shared().setCookie(cookie);
-}
-
-namespace {
-class WebEngineEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Backend::shared();
-        QString error;
-        m_bridge = platform::web::prepareWebEngine(m_data.filePath(QStringLiteral("bridge")),
-                                                   std::make_shared<platform::web::NetForwarder>(), &error);
-        ASSERT_TRUE(m_bridge) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        if (m_bridge)
-            m_bridge->stop();
-    }
-
-private:
-    QTemporaryDir m_data;
-    std::shared_ptr<platform::web::LoopbackBridge> m_bridge;
-};
-} // namespace
-
-bool registerWebEngineEnvironment()
-{
-    static const bool registered = (::testing::AddGlobalTestEnvironment(new WebEngineEnvironment), true);
-    return registered;
 }
 
 struct NotificationRecorder::Private {

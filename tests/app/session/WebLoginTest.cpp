@@ -1,6 +1,7 @@
 // The sign-in road through the simulated BankID web login in a web view, and the cookies the pages
 // see until the logout empties the jar.
 #include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
 
 #include <app/cache/UrlProtocol.h>
 #include <app/session/CookieHandler.h>
@@ -12,7 +13,7 @@
 
 #include <platform/net/CookieStore.h>
 #include <platform/notifications/NotificationCenter.h>
-#include <platform/web/WebView.h>
+#include <platform/webview/WebView.h>
 
 #include <QTest>
 

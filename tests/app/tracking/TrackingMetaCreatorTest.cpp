@@ -1,6 +1,7 @@
 #include "TrackingTestSupport.h"
 
 #include "app/session/TokenStore.h"
+#include "app/session/TrackedUserManager.h"
 #include "app/shell/UniqueIdentifier.h"
 #include "app/tracking/Tracking.h"
 #include "app/tracking/TrackingMetaCreator.h"
@@ -129,10 +130,12 @@ TEST_F(MetaCreatorTest, EventRecords)
 TEST(AppMetaCreator, AStoredTokenCountsAsSignedInBeforeAnythingElseHasAskedTheSession)
 {
     // In a fresh process, where nothing has created the app's user manager yet (as early in the
-    // launch, when the cache reports a failure before the customer is restored).
+    // launch, when the cache reports a failure before the customer is restored). The launch's
+    // first step hands tracking the session's view of the customer; it creates nothing.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            TrackedUserManager::install();
             TokenStore::storeToken(QStringLiteral("token-of-an-earlier-run"));
             const QString signedIn = TrackingMetaCreator().customData().value(TrackingTags::signedInKey);
             TokenStore::deleteToken();

@@ -1,7 +1,7 @@
 // The web profile's cookie store and the app's jar kept in step, with changes made on the engine's
 // side: a cookie the engine still holds never leaves the jar, a real removal still does.
 #include <platform/net/CookieStore.h>
-#include <platform/web/CookieSync.h>
+#include <platform/webview/CookieSync.h>
 
 #include <QDateTime>
 #include <QNetworkCookie>

@@ -2,7 +2,7 @@
 
 #include <platform/net/CookieStore.h>
 #include <platform/net/UrlProtocol.h>
-#include <platform/web/WebView.h>
+#include <platform/webview/WebView.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include <platform/web/WebEngineSetup.h>
+#include <platform/webview/WebEngineSetup.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/MainWindow.h"
+#include "app/window/MainWindow.h"
 
 namespace svk {
 

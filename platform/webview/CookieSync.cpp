@@ -1,4 +1,4 @@
-#include "platform/web/CookieSync.h"
+#include "platform/webview/CookieSync.h"
 
 #include "platform/dispatch/Dispatch.h"
 

@@ -1,6 +1,6 @@
-#include "platform/web/LinkSchemeHandler.h"
+#include "platform/webview/LinkSchemeHandler.h"
 
-#include "platform/web/WebEngineSetup.h"
+#include "platform/webview/WebEngineSetup.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>

@@ -1,7 +1,7 @@
-#include "platform/web/WebView.h"
+#include "platform/webview/WebView.h"
 
-#include "platform/web/CookieSync.h"
-#include "platform/web/LinkSchemeHandler.h"
+#include "platform/webview/CookieSync.h"
+#include "platform/webview/LinkSchemeHandler.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -11,7 +11,9 @@
 
 namespace ck {
 
-// What the insurance list queues on the task queue.
+// What the insurance list queues on the task queue. Declared here, among the network manager's
+// other request groups, so that NetworkManager offers it; defined in ClaimKit/fetch/FetchTasks.cpp,
+// next to the tasks it queues, which need the data model.
 struct InsuranceListFetches {
     using Completion = std::function<void(bool, const std::optional<RequestError> &)>;
 

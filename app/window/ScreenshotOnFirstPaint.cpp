@@ -1,4 +1,4 @@
-#include "app/shell/ScreenshotOnFirstPaint.h"
+#include "app/window/ScreenshotOnFirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>
