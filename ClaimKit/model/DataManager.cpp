@@ -10,6 +10,7 @@
 #include "ClaimKit/core/Logger.h"
 
 #include <platform/core/FatalError.h>
+#include <platform/core/PrivateFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,9 @@ std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::persistentSto
 std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::buildCoordinator()
 {
     const QString directory = applicationDocumentsDirectory();
-    QDir().mkpath(directory);
+    // The store holds the customer's data; the coordinator makes the file itself 0600.
+    if (QString reason; !platform::makePrivateFolder(directory, &reason))
+        qWarning().noquote() << QStringLiteral("The ClaimKit database folder is not private: ") + reason;
     const QString path = QDir(directory).filePath(DataManagerConfiguration::sqliteName());
     auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(managedObjectModel());
     platform::StoreError error;
