@@ -1,6 +1,6 @@
 #include "platform/web/LoopbackBridge.h"
 
-#include <httplib.h>
+#include "platform/web/LoopbackBridgeServer.h"
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -203,8 +203,8 @@ bool LoopbackBridge::start(QString *error)
 {
     if (m_server)
         return true;
-    m_server = std::make_unique<httplib::SSLServer>(m_certificates.chainFile.toLocal8Bit().constData(),
-                                                    m_certificates.keyFile.toLocal8Bit().constData());
+    m_server = std::make_unique<LoopbackBridgeServer>(m_certificates.chainFile.toLocal8Bit().toStdString(),
+                                                      m_certificates.keyFile.toLocal8Bit().toStdString());
     if (!m_server->is_valid()) {
         if (error)
             *error = QStringLiteral("the bridge cannot load its certificate");
@@ -221,7 +221,7 @@ bool LoopbackBridge::start(QString *error)
     m_server->set_write_timeout(30);
     installHandlers();
 
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = m_server->bindLoopback();
     if (m_port <= 0) {
         if (error)
             *error = QStringLiteral("the bridge cannot listen on 127.0.0.1");
@@ -258,12 +258,6 @@ void LoopbackBridge::installHandlers()
                 field = request.headers.erase(field);
             else
                 ++field;
-        }
-        if (!m_peerCheck.isOwnConnection(request.remote_port, request.local_port)) {
-            // Closed at once, so an outside process cannot hold a worker with its connection.
-            response.set_header("Connection", "close");
-            sendPlain(response, 403, "Forbidden\n");
-            return httplib::Server::HandlerResponse::Handled;
         }
         if (!m_hosts.contains(QString::fromLatin1(hostOf(request.get_header_value("Host"))))) {
             sendPlain(response, 421, "Misdirected request\n");
