@@ -33,7 +33,6 @@ public:
     const BridgeCertificates &certificates() const { return m_certificates; }
 
 private:
-    class Exchange;
     void installHandlers();
 
     BridgeCertificates m_certificates;
