@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -63,6 +65,39 @@ void describeEnd(int socket, bool peer, std::string &ip, int &port)
     port = ntohs(address.sin_port);
 }
 
+// Writing to a connection whose client has gone raises SIGPIPE, whose default action ends the
+// process; OpenSSL writes with write(2), which cannot be asked to leave the signal out. For the
+// life of the object, this thread holds the signal back; one that a write raised is then taken.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    ~SigpipeHeldBack()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_pendingBefore && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack &) = delete;
+    SigpipeHeldBack &operator=(const SigpipeHeldBack &) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_pendingBefore = false;
+};
+
 // The library's view of one TLS connection of this process. The socket is blocking, with the
 // server's read and write time-outs.
 class TlsStream final : public httplib::Stream {
@@ -106,6 +141,7 @@ public:
             return 0;
         if (!is_writable())
             return -1;
+        const SigpipeHeldBack heldBack;
         const int written = SSL_write(m_ssl, data, int(std::min<size_t>(size, INT_MAX)));
         return written > 0 ? written : -1;
     }
@@ -182,8 +218,10 @@ bool LoopbackBridgeServer::serveOwnConnection(int socket)
         if (!served || closed)
             break;
     }
-    if (served)
+    if (served) {
+        const SigpipeHeldBack heldBack;
         SSL_shutdown(ssl.get());
+    }
     return served;
 }
 
