@@ -10,6 +10,7 @@
 #include "ClaimKit/core/Logger.h"
 
 #include <platform/core/FatalError.h>
+#include <platform/core/PrivateFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +66,12 @@ QString DataManager::applicationDocumentsDirectory()
 {
     Lock lock(m_mutex);
     if (!m_applicationDocumentsDirectory) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (documents.isEmpty())
+        // The app's own documents folder, inside its private data folder: the desktop's shared
+        // Documents folder is the user's, and the store makes its folder 0700.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (data.isEmpty())
             platform::fatalError(QStringLiteral("No Documents folder for the ClaimKit database"));
-        m_applicationDocumentsDirectory = documents;
+        m_applicationDocumentsDirectory = data + QStringLiteral("/Documents");
     }
     return *m_applicationDocumentsDirectory;
 }
@@ -98,7 +101,9 @@ std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::persistentSto
 std::shared_ptr<platform::PersistentStoreCoordinator> DataManager::buildCoordinator()
 {
     const QString directory = applicationDocumentsDirectory();
-    QDir().mkpath(directory);
+    // The store holds the customer's data; the coordinator makes the file itself 0600.
+    if (QString reason; !platform::makePrivateFolder(directory, &reason))
+        qWarning().noquote() << QStringLiteral("The ClaimKit database folder is not private: ") + reason;
     const QString path = QDir(directory).filePath(DataManagerConfiguration::sqliteName());
     auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(managedObjectModel());
     platform::StoreError error;

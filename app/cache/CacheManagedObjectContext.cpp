@@ -7,6 +7,7 @@
 #include "app/tracking/Tracking.h"
 
 #include <platform/bundle/Bundle.h>
+#include <platform/core/PrivateFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,8 @@ std::shared_ptr<platform::ManagedObjectContext> CacheManagedObjectContext::manag
 void CacheManagedObjectContext::buildStack()
 {
     auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(cacheObjectModel());
-    QDir().mkpath(m_locations.libraryDirectory);
+    // The app data folder: the user's alone (the store opens, or reports, either way).
+    platform::makePrivateFolder(m_locations.libraryDirectory);
     const QString path = storePath();
     logInfo(QStringLiteral("Store url: ") + QUrl::fromLocalFile(path).toString(), "persistentStoreCoordinator");
     copyPrepopulatedDatabase(path);

@@ -6,6 +6,7 @@
 #include "app/shell/Logging.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/core/PrivateFiles.h>
 #include <platform/store/ManagedObjectContext.h>
 
 #include <QDir>
@@ -99,7 +100,8 @@ std::shared_ptr<platform::PersistentStoreCoordinator> DatabaseMigrator::persiste
         return m_coordinator;
     m_built = true;
     auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(cacheObjectModel());
-    QDir().mkpath(m_locations.libraryDirectory);
+    // The app data folder: the user's alone (the store opens, or reports, either way).
+    platform::makePrivateFolder(m_locations.libraryDirectory);
     const QString path = QDir(m_locations.libraryDirectory).filePath(migrationFileName);
     copyPrepopulatedDatabase(path);
     platform::StoreError error;

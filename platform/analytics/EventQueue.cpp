@@ -1,17 +1,26 @@
 #include "platform/analytics/EventQueue.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 namespace platform::analytics {
 
 EventQueue::EventQueue(const QString &databasePath)
 {
-    if (databasePath != QLatin1String(inMemory))
-        QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    // The requests carry the customer's partner reference: the queue is the user's alone. A folder
+    // that cannot be made private (a link the user made) still serves; the file must be private.
+    if (databasePath != QLatin1String(inMemory)) {
+        QString reason;
+        if (!makePrivateFolder(QFileInfo(databasePath).absolutePath(), &reason))
+            qWarning("analytics: %s", qPrintable(reason));
+        if (!makePrivateDatabaseFile(databasePath, &reason))
+            throw SQLite::Exception(reason.toStdString(), SQLITE_CANTOPEN);
+    }
     m_database = std::make_unique<SQLite::Database>(databasePath.toStdString(),
                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_database->setBusyTimeout(5000);

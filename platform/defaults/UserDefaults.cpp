@@ -1,6 +1,7 @@
 #include "platform/defaults/UserDefaults.h"
 
-#include <QDir>
+#include "platform/core/PrivateFiles.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,7 +17,13 @@ UserDefaults &UserDefaults::standard()
 
 UserDefaults::UserDefaults(const QString &iniFile)
 {
-    QDir().mkpath(QFileInfo(iniFile).absolutePath());
+    // The defaults hold the customer's session state. The file exists 0600 before the settings
+    // write it: they keep an existing file's mode when they replace it.
+    QString reason;
+    if (!makePrivateFolder(QFileInfo(iniFile).absolutePath(), &reason))
+        qWarning("UserDefaults: %s", qPrintable(reason));
+    if (!makePrivateFile(iniFile, &reason))
+        qWarning("UserDefaults: %s", qPrintable(reason));
     m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
 }
 

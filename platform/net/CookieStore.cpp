@@ -1,6 +1,7 @@
 #include "platform/net/CookieStore.h"
 
-#include <QDir>
+#include "platform/core/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -80,7 +81,7 @@ struct CookieStore::Private {
             if (!cookie.isSessionOnly())
                 array.append(toJson(cookie));
         }
-        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        makePrivateFolder(QFileInfo(filePath).absolutePath());
         QSaveFile file(filePath);
         if (!file.open(QIODevice::WriteOnly))
             return;

@@ -1,5 +1,6 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/store/KeyPath.h"
 #include "platform/store/StoredValue.h"
 
@@ -185,6 +186,14 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
     if (m_db) {
         if (error)
             *error = {StoreError::Kind::NoStore, 0, QStringLiteral("The coordinator has a store already")};
+        return false;
+    }
+    // The store holds the customer's data: the file is made 0600 before SQLite opens it (SQLite
+    // would make it 0644), and SQLite then gives its -wal and -shm files the same mode.
+    const bool onDisk = !path.isEmpty() && path != QLatin1String(":memory:");
+    if (QString reason; onDisk && !makePrivateDatabaseFile(path, &reason)) {
+        if (error)
+            *error = {StoreError::Kind::Sqlite, SQLITE_CANTOPEN, reason};
         return false;
     }
     try {

@@ -1,6 +1,6 @@
 #include "platform/web/BridgeCertificates.h"
 
-#include "platform/web/PrivateFiles.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

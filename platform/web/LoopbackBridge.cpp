@@ -1,6 +1,6 @@
 #include "platform/web/LoopbackBridge.h"
 
-#include <httplib.h>
+#include "platform/web/LoopbackBridgeServer.h"
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -8,8 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace platform::web {
 
@@ -66,9 +69,8 @@ void sendPlain(httplib::Response &response, int status, const std::string &text)
     response.set_content(text, "text/plain; charset=utf-8");
 }
 
-} // namespace
-
-class LoopbackBridge::Exchange final : public BridgeExchange {
+// What the forwarder delivers for one request, handed over to the worker that answers it.
+class Exchange final : public BridgeExchange {
 public:
     explicit Exchange(const std::atomic<bool> &stopping)
         : m_stopping(stopping)
@@ -184,6 +186,182 @@ private:
     bool m_failed = false;
 };
 
+// Answers arrive from the loading system already sliced by the server and decoded; the library
+// would apply Range to them again and compress them on its own.
+void dropLibraryEncodings(httplib::Request &request)
+{
+    request.ranges.clear();
+    for (auto field = request.headers.begin(); field != request.headers.end();) {
+        if (QByteArray::fromStdString(field->first).toLower() == "accept-encoding")
+            field = request.headers.erase(field);
+        else
+            ++field;
+    }
+}
+
+// Runs before routing: only the intercepted hosts are served.
+httplib::Server::HandlerResponse screen(httplib::Request &request, httplib::Response &response,
+                                        const QStringList &hosts)
+{
+    dropLibraryEncodings(request);
+    if (!hosts.contains(QString::fromLatin1(hostOf(request.get_header_value("Host"))))) {
+        sendPlain(response, 421, "Misdirected request\n");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// The request for the forwarder; none when its address is no address.
+std::optional<BridgeRequest> toBridgeRequest(const httplib::Request &request)
+{
+    BridgeRequest forwarded;
+    forwarded.method = QByteArray::fromStdString(request.method);
+    const QByteArray address = "https://" + hostOf(request.get_header_value("Host"))
+        + QByteArray::fromStdString(request.target);
+    forwarded.url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    if (!forwarded.url.isValid())
+        forwarded.url = QUrl::fromEncoded(address, QUrl::TolerantMode);
+    if (!forwarded.url.isValid() || !request.target.starts_with('/'))
+        return std::nullopt;
+    for (const auto &[name, value] : request.headers) {
+        const QByteArray fieldName = QByteArray::fromStdString(name);
+        if (!isHopByHopRequestField(fieldName.toLower()))
+            forwarded.headers.append({fieldName, QByteArray::fromStdString(value)});
+    }
+    forwarded.body = QByteArray::fromStdString(request.body);
+    return forwarded;
+}
+
+// A load that failed (no connection, time-out, a protocol's failure) must look like a network
+// failure to the engine, not like an answer: the page then fails to load, and a script's fetch()
+// rejects. Closing the connection without an answer does that.
+void failLoad(const httplib::Request &request, httplib::Response &response)
+{
+    abortConnection(request);
+    response.status = 502;
+    response.set_header("Connection", "close");
+}
+
+// The fields of the answer's head that the library writes itself, kept for the body's turn.
+struct BodyFields {
+    std::optional<std::string> contentType;
+    std::optional<std::string> contentLength;
+};
+
+// Puts the status and the end-to-end fields of the answer's head on the response.
+BodyFields copyHead(const BridgeResponseHead &head, httplib::Response &response)
+{
+    response.status = head.status;
+    BodyFields body;
+    for (const auto &[name, value] : head.headers) {
+        const QByteArray lowerName = name.toLower();
+        if (lowerName == "content-length")
+            body.contentLength = value.toStdString();
+        if (isDroppedResponseField(lowerName))
+            continue;
+        if (lowerName == "content-type") {
+            body.contentType = value.toStdString();
+            continue;
+        }
+        if (head.noStore && (lowerName == "cache-control" || lowerName == "expires" || lowerName == "pragma"))
+            continue;
+        response.headers.emplace(name.toStdString(), value.toStdString());
+    }
+    if (head.noStore)
+        response.headers.emplace("Cache-Control", "no-store");
+    return body;
+}
+
+void putContentType(httplib::Response &response, const std::optional<std::string> &contentType)
+{
+    response.headers.erase("Content-Type");
+    if (contentType)
+        response.headers.emplace("Content-Type", *contentType);
+}
+
+// A chunked body here would put a stray terminator on the connection, which the client reads as
+// the start of the next answer.
+bool isBodiless(const std::string &method, int status)
+{
+    return method == "HEAD" || status == 204 || status == 304 || status < 200;
+}
+
+// Passes the body on as it arrives; a client that goes away cancels the load.
+void streamBody(httplib::Response &response, const std::shared_ptr<Exchange> &exchange,
+                const std::function<void()> &cancel, const std::optional<std::string> &contentType)
+{
+    response.set_chunked_content_provider(
+        contentType.value_or(std::string()),
+        [exchange](size_t, httplib::DataSink &sink) {
+            QByteArray data;
+            switch (exchange->next(&data, [&sink] { return sink.is_writable(); })) {
+            case Exchange::Next::Data:
+                return sink.write(data.constData(), size_t(data.size()));
+            case Exchange::Next::End:
+                sink.done();
+                return true;
+            case Exchange::Next::Abort:
+                break;
+            }
+            return false;
+        },
+        [exchange, cancel](bool success) {
+            if (!success && cancel)
+                cancel();
+        });
+}
+
+void sendBody(const httplib::Request &request, httplib::Response &response, int status, const BodyFields &fields,
+              const std::shared_ptr<Exchange> &exchange, const std::function<void()> &cancel)
+{
+    if (isBodiless(request.method, status)) {
+        exchange->waitForEnd();
+        if (request.method == "HEAD" && fields.contentLength)
+            response.headers.emplace("Content-Length", *fields.contentLength);
+    } else if (exchange->endedWell()) {
+        response.body = exchange->takeAll().toStdString();
+    } else {
+        streamBody(response, exchange, cancel, fields.contentType);
+    }
+    putContentType(response, fields.contentType);
+}
+
+// Forwards the request and answers it with what the forwarder delivers.
+void serve(const httplib::Request &request, httplib::Response &response, BridgeForwarder &forwarder,
+           const std::atomic<bool> &stopping)
+{
+    std::optional<BridgeRequest> forwarded = toBridgeRequest(request);
+    if (!forwarded) {
+        sendPlain(response, 400, "Bad request\n");
+        return;
+    }
+    auto exchange = std::make_shared<Exchange>(stopping);
+    const std::function<void()> cancel = forwarder.forward(std::move(*forwarded), exchange);
+    if (!exchange->waitForHead()) {
+        if (cancel)
+            cancel();
+        failLoad(request, response);
+        return;
+    }
+    const BridgeResponseHead head = exchange->head();
+    const BodyFields fields = copyHead(head, response);
+    sendBody(request, response, head.status, fields, exchange, cancel);
+}
+
+// Bodies are read through the content reader: the library's own reading refuses form bodies over
+// 8 KiB and takes multipart bodies apart.
+std::string readBody(const httplib::ContentReader &reader)
+{
+    std::string body;
+    reader([&body](const char *data, size_t length) {
+        body.append(data, length);
+        return true;
+    });
+    return body;
+}
+
+} // namespace
+
 LoopbackBridge::LoopbackBridge(BridgeCertificates certificates, QStringList hosts,
                                std::shared_ptr<BridgeForwarder> forwarder)
     : m_certificates(std::move(certificates))
@@ -203,8 +381,8 @@ bool LoopbackBridge::start(QString *error)
 {
     if (m_server)
         return true;
-    m_server = std::make_unique<httplib::SSLServer>(m_certificates.chainFile.toLocal8Bit().constData(),
-                                                    m_certificates.keyFile.toLocal8Bit().constData());
+    m_server = std::make_unique<LoopbackBridgeServer>(m_certificates.chainFile.toLocal8Bit().toStdString(),
+                                                      m_certificates.keyFile.toLocal8Bit().toStdString());
     if (!m_server->is_valid()) {
         if (error)
             *error = QStringLiteral("the bridge cannot load its certificate");
@@ -221,7 +399,7 @@ bool LoopbackBridge::start(QString *error)
     m_server->set_write_timeout(30);
     installHandlers();
 
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = m_server->bindLoopback();
     if (m_port <= 0) {
         if (error)
             *error = QStringLiteral("the bridge cannot listen on 127.0.0.1");
@@ -245,148 +423,27 @@ void LoopbackBridge::stop()
     m_server.reset();
 }
 
+// The request objects the handlers get are the library's own mutable ones.
 void LoopbackBridge::installHandlers()
 {
-    m_server->set_pre_routing_handler([this](const httplib::Request &constRequest, httplib::Response &response) {
-        // Answers arrive from the loading system already sliced by the server and decoded; the
-        // library would apply Range to them again and compress them on its own. The request object
-        // is the library's own mutable one.
-        auto &request = const_cast<httplib::Request &>(constRequest);
-        request.ranges.clear();
-        for (auto field = request.headers.begin(); field != request.headers.end();) {
-            if (QByteArray::fromStdString(field->first).toLower() == "accept-encoding")
-                field = request.headers.erase(field);
-            else
-                ++field;
-        }
-        if (!m_peerCheck.isOwnConnection(request.remote_port, request.local_port)) {
-            // Closed at once, so an outside process cannot hold a worker with its connection.
-            response.set_header("Connection", "close");
-            sendPlain(response, 403, "Forbidden\n");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!m_hosts.contains(QString::fromLatin1(hostOf(request.get_header_value("Host"))))) {
-            sendPlain(response, 421, "Misdirected request\n");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        return screen(const_cast<httplib::Request &>(request), response, m_hosts);
     });
-
-    const auto serve = [this](const httplib::Request &request, httplib::Response &response) {
-        BridgeRequest forwarded;
-        forwarded.method = QByteArray::fromStdString(request.method);
-        const QByteArray address = "https://" + hostOf(request.get_header_value("Host"))
-            + QByteArray::fromStdString(request.target);
-        forwarded.url = QUrl::fromEncoded(address, QUrl::StrictMode);
-        if (!forwarded.url.isValid())
-            forwarded.url = QUrl::fromEncoded(address, QUrl::TolerantMode);
-        if (!forwarded.url.isValid() || !request.target.starts_with('/')) {
-            sendPlain(response, 400, "Bad request\n");
-            return;
-        }
-        for (const auto &[name, value] : request.headers) {
-            const QByteArray fieldName = QByteArray::fromStdString(name);
-            if (!isHopByHopRequestField(fieldName.toLower()))
-                forwarded.headers.append({fieldName, QByteArray::fromStdString(value)});
-        }
-        forwarded.body = QByteArray::fromStdString(request.body);
-
-        auto exchange = std::make_shared<Exchange>(m_stopping);
-        const std::function<void()> cancel = m_forwarder->forward(std::move(forwarded), exchange);
-        if (!exchange->waitForHead()) {
-            if (cancel)
-                cancel();
-            // A load that failed (no connection, time-out, a protocol's failure) must look like a
-            // network failure to the engine, not like an answer: the page then fails to load, and
-            // a script's fetch() rejects. Closing the connection without an answer does that.
-            abortConnection(request);
-            response.status = 502;
-            response.set_header("Connection", "close");
-            return;
-        }
-
-        const BridgeResponseHead head = exchange->head();
-        response.status = head.status;
-        std::optional<std::string> contentType;
-        std::optional<std::string> contentLength;
-        for (const auto &[name, value] : head.headers) {
-            const QByteArray lowerName = name.toLower();
-            if (lowerName == "content-length")
-                contentLength = value.toStdString();
-            if (isDroppedResponseField(lowerName))
-                continue;
-            if (lowerName == "content-type") {
-                contentType = value.toStdString();
-                continue;
-            }
-            if (head.noStore && (lowerName == "cache-control" || lowerName == "expires" || lowerName == "pragma"))
-                continue;
-            response.headers.emplace(name.toStdString(), value.toStdString());
-        }
-        if (head.noStore)
-            response.headers.emplace("Cache-Control", "no-store");
-        const auto putContentType = [&] {
-            response.headers.erase("Content-Type");
-            if (contentType)
-                response.headers.emplace("Content-Type", *contentType);
-        };
-
-        // A chunked body here would put a stray terminator on the connection, which the client
-        // reads as the start of the next answer.
-        const bool bodyless = request.method == "HEAD" || head.status == 204 || head.status == 304
-            || head.status < 200;
-        if (bodyless) {
-            exchange->waitForEnd();
-            if (request.method == "HEAD" && contentLength)
-                response.headers.emplace("Content-Length", *contentLength);
-            putContentType();
-            return;
-        }
-        if (exchange->endedWell()) {
-            response.body = exchange->takeAll().toStdString();
-            putContentType();
-            return;
-        }
-        response.set_chunked_content_provider(
-            contentType.value_or(std::string()),
-            [exchange](size_t, httplib::DataSink &sink) {
-                QByteArray data;
-                switch (exchange->next(&data, [&sink] { return sink.is_writable(); })) {
-                case Exchange::Next::Data:
-                    return sink.write(data.constData(), size_t(data.size()));
-                case Exchange::Next::End:
-                    sink.done();
-                    return true;
-                case Exchange::Next::Abort:
-                    break;
-                }
-                return false;
-            },
-            [exchange, cancel](bool success) {
-                if (!success && cancel)
-                    cancel();
-            });
-        putContentType();
+    const auto handle = [this](const httplib::Request &request, httplib::Response &response) {
+        serve(request, response, *m_forwarder, m_stopping);
     };
-    // Bodies are read through the content reader: the library's own reading refuses form bodies
-    // over 8 KiB and takes multipart bodies apart.
-    const auto serveWithBody = [serve](const httplib::Request &request, httplib::Response &response,
-                                       const httplib::ContentReader &reader) {
-        std::string body;
-        reader([&body](const char *data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        const_cast<httplib::Request &>(request).body = std::move(body);
-        serve(request, response);
+    const auto handleWithBody = [handle](const httplib::Request &request, httplib::Response &response,
+                                         const httplib::ContentReader &reader) {
+        const_cast<httplib::Request &>(request).body = readBody(reader);
+        handle(request, response);
     };
     const std::string everything = ".*";
-    m_server->Get(everything, serve);
-    m_server->Options(everything, serve);
-    m_server->Post(everything, serveWithBody);
-    m_server->Put(everything, serveWithBody);
-    m_server->Patch(everything, serveWithBody);
-    m_server->Delete(everything, serveWithBody);
+    m_server->Get(everything, handle);
+    m_server->Options(everything, handle);
+    m_server->Post(everything, handleWithBody);
+    m_server->Put(everything, handleWithBody);
+    m_server->Patch(everything, handleWithBody);
+    m_server->Delete(everything, handleWithBody);
 }
 
 } // namespace platform::web

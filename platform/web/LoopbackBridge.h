@@ -2,7 +2,6 @@
 
 #include "platform/web/BridgeCertificates.h"
 #include "platform/web/BridgeForwarder.h"
-#include "platform/web/PeerCheck.h"
 
 #include <QStringList>
 
@@ -10,15 +9,13 @@
 #include <memory>
 #include <thread>
 
-namespace httplib {
-class SSLServer;
-}
-
 namespace platform::web {
 
+class LoopbackBridgeServer;
+
 // The TLS endpoint on 127.0.0.1 that the web engine reaches for the intercepted hosts. It serves
-// only connections that belong to this process, and hands every request to its forwarder,
-// streaming the answer back.
+// only connections that belong to this process (others are closed as they are accepted), and hands
+// every request to its forwarder, streaming the answer back.
 class LoopbackBridge {
 public:
     LoopbackBridge(BridgeCertificates certificates, QStringList hosts, std::shared_ptr<BridgeForwarder> forwarder);
@@ -36,15 +33,13 @@ public:
     const BridgeCertificates &certificates() const { return m_certificates; }
 
 private:
-    class Exchange;
     void installHandlers();
 
     BridgeCertificates m_certificates;
     QStringList m_hosts;
     std::shared_ptr<BridgeForwarder> m_forwarder;
-    std::unique_ptr<httplib::SSLServer> m_server;
+    std::unique_ptr<LoopbackBridgeServer> m_server;
     std::thread m_thread;
-    PeerCheck m_peerCheck;
     std::atomic<bool> m_stopping = false;
     int m_port = 0;
 };

@@ -20,8 +20,13 @@ namespace platform::web {
 
 namespace {
 
-// Asks the kernel for the inode of the TCP socket 127.0.0.1:clientPort -> 127.0.0.1:serverPort.
-std::optional<unsigned long> clientSocketInode(int clientPort, int serverPort)
+struct ClientSocket {
+    unsigned long inode = 0;
+    uid_t owner = 0;
+};
+
+// Asks the kernel for the inode and owner of the TCP socket 127.0.0.1:clientPort -> 127.0.0.1:serverPort.
+std::optional<ClientSocket> clientSocket(int clientPort, int serverPort)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (fd < 0)
@@ -46,7 +51,7 @@ std::optional<unsigned long> clientSocketInode(int clientPort, int serverPort)
 
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    std::optional<unsigned long> inode;
+    std::optional<ClientSocket> found;
     if (::sendto(fd, &message, sizeof(message), 0, reinterpret_cast<sockaddr *>(&kernel), sizeof(kernel))
         == ssize_t(sizeof(message))) {
         alignas(nlmsghdr) char buffer[8192];
@@ -58,13 +63,13 @@ std::optional<unsigned long> clientSocketInode(int clientPort, int serverPort)
                 break;   // NLMSG_ERROR: no such socket
             const auto *diag = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply));
             if (ntohs(diag->id.idiag_sport) == clientPort && ntohs(diag->id.idiag_dport) == serverPort) {
-                inode = diag->idiag_inode;
+                found = ClientSocket{diag->idiag_inode, diag->idiag_uid};
                 break;
             }
         }
     }
     ::close(fd);
-    return inode;
+    return found;
 }
 
 std::optional<unsigned long> socketInodeOf(int directoryFd, const char *name)
@@ -86,8 +91,9 @@ bool PeerCheck::isOwnConnection(int clientPort, int serverPort)
 {
     if (clientPort <= 0 || clientPort > 65535 || serverPort <= 0 || serverPort > 65535)
         return false;
-    const auto inode = clientSocketInode(clientPort, serverPort);
-    return inode && *inode != 0 && ownsInode(*inode);
+    const auto client = clientSocket(clientPort, serverPort);
+    // Another user's socket is never ours: no need to look through our descriptors for it.
+    return client && client->inode != 0 && client->owner == ::geteuid() && ownsInode(client->inode);
 }
 
 bool PeerCheck::ownsInode(unsigned long inode)

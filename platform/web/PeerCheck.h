@@ -6,8 +6,9 @@
 namespace platform::web {
 
 // Tells whether the client end of a loopback TCP connection is a socket of this very process. The
-// kernel's socket-diagnostics interface gives the inode of the client socket (by its 4-tuple), and
-// the socket counts as ours when one of our file descriptors refers to that inode. The set of our
+// kernel's socket-diagnostics interface gives the inode and owner of the client socket (by its
+// 4-tuple), and the socket counts as ours when it belongs to our user and one of our file
+// descriptors refers to that inode. The set of our
 // socket inodes is cached and read again on a miss; a cached entry is confirmed against its file
 // descriptor before it counts.
 class PeerCheck {

@@ -4,10 +4,14 @@
 #include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using webtest::bridge;
@@ -110,14 +114,16 @@ TEST(LoopbackBridge, ServesThisProcessAndRefusesEveryOtherOne)
     sandbox().clearRequests();
     const QString url = bridgeUrl(QStringLiteral("www.solvarkin.test"), QStringLiteral("/test-cards/card.html"));
 
-    // Another process, with the bridge's own authority and the right host: refused before forwarding.
+    // Another process, with the bridge's own authority and the right host: its connection is closed
+    // before the TLS handshake, so it gets no answer at all, and nothing is forwarded.
     QProcess curl;
     curl.start(QStringLiteral("curl"),
                {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
                 QStringLiteral("%{http_code}"), QStringLiteral("--cacert"), authorityFile(), QStringLiteral("--resolve"),
                 QStringLiteral("www.solvarkin.test:%1:127.0.0.1").arg(bridge().port()), url});
     ASSERT_TRUE(curl.waitForFinished(20000));
-    EXPECT_EQ(curl.readAllStandardOutput(), "403");
+    EXPECT_EQ(curl.readAllStandardOutput(), "000");
+    EXPECT_NE(curl.exitCode(), 0);
     EXPECT_EQ(sandboxHits(QStringLiteral("/test-cards/card.html")), 0);
 
     InProcessClient client;
@@ -174,4 +180,104 @@ TEST(LoopbackBridge, StreamsAnAnswerAsItArrives)
     ASSERT_GE(answer.bodyTimes.size(), 2);
     // The first part is passed on long before the server sends the second.
     EXPECT_GT(answer.bodyTimes.last() - answer.bodyTimes.first(), 1000) << answer.bodyTimes.first();
+}
+
+namespace {
+
+// The bridge_foreign_clients helper: another local process holding connections to the bridge.
+class ForeignClients {
+public:
+    ForeignClients(int idle, int slow)
+    {
+        m_process.start(QStringLiteral(FOREIGN_CLIENTS),
+                        {QString::number(bridge().port()), QString::number(idle), QString::number(slow)});
+    }
+    ~ForeignClients()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    int connected() { return read(), m_connected; }
+    long closed() { return read(), m_closed; }
+
+private:
+    void read()
+    {
+        while (m_process.canReadLine()) {
+            const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+            if (words.size() == 2 && words[0] == "connected")
+                m_connected = words[1].toInt();
+            if (words.size() == 2 && words[0] == "closed")
+                m_closed = words[1].toLong();
+        }
+    }
+
+    QProcess m_process;
+    int m_connected = -1;
+    long m_closed = 0;
+};
+
+// Page requests of this process, each on a connection of its own (so each needs a worker of the
+// bridge and a TLS handshake), made one after the other until `enough` holds.
+struct OwnRequests {
+    int made = 0;
+    qint64 slowest = 0; // milliseconds
+    qint64 total = 0;
+};
+OwnRequests makeOwnRequests(const std::function<bool(const OwnRequests &)> &enough)
+{
+    const QString url = bridgeUrl(QStringLiteral("www.solvarkin.test"), QStringLiteral("/test-cards/card.html"));
+    OwnRequests requests;
+    while (!enough(requests)) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = InProcessClient().fetch(url);
+        requests.slowest = std::max(requests.slowest, clock.elapsed());
+        requests.total += clock.elapsed();
+        ++requests.made;
+        if (answer.code != CURLE_OK || answer.status != 200) {
+            ADD_FAILURE() << "request " << requests.made << ": " << curl_easy_strerror(answer.code) << ", status "
+                          << answer.status << ", after " << clock.elapsed() << " ms";
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    return requests;
+}
+
+} // namespace
+
+// Another local process must not be able to hold the bridge's workers: its connections are closed
+// as they are accepted, before any TLS or HTTP, and the app's own requests stay fast meanwhile.
+TEST(LoopbackBridge, ForeignConnectionsAreClosedAtOnceAndCannotStallTheApp)
+{
+    constexpr int kIdle = 100;
+    constexpr int kSlow = 100;
+    constexpr int kRequests = 20;
+    makeOwnRequests([](const OwnRequests &made) { return made.made >= 1; }); // the first loads the authority
+    const OwnRequests alone = makeOwnRequests([](const OwnRequests &made) { return made.made >= kRequests; });
+
+    ForeignClients foreign(kIdle, kSlow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return foreign.connected() >= 0; }, 20000));
+    ASSERT_EQ(foreign.connected(), kIdle + kSlow);
+    QElapsedTimer clock;
+    clock.start();
+    // Well under the bridge's read time-out (30 s), which is what freed a worker before.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return foreign.closed() >= kIdle + kSlow; }, 10000)) << foreign.closed();
+    const qint64 allClosed = clock.elapsed();
+
+    // The helper opens every closed connection again each second; the app's requests go on through
+    // two more such rounds at least.
+    const long rounds = foreign.closed() + 2 * (kIdle + kSlow);
+    const OwnRequests beside = makeOwnRequests(
+        [&](const OwnRequests &made) { return made.made >= kRequests && foreign.closed() >= rounds; });
+    EXPECT_LT(beside.slowest, 10 * alone.slowest + 1000) << "alone, the slowest took " << alone.slowest << " ms";
+    std::printf("[ measured ] own requests alone: %d in %lld ms, slowest %lld ms; beside %d idle and %d slow "
+                "foreign connections: %d in %lld ms, slowest %lld ms; the first %d foreign ones closed within "
+                "%lld ms, %ld closed in all\n",
+                alone.made, alone.total, alone.slowest, kIdle, kSlow, beside.made, beside.total, beside.slowest,
+                kIdle + kSlow, allClosed, foreign.closed());
 }
