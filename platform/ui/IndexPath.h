@@ -1,0 +1,19 @@
+#pragma once
+
+#include <compare>
+
+namespace platform {
+
+// A row of a table or an item of a collection: section first, then row. Orders by section, then row.
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+
+    int item() const { return row; }
+    static IndexPath forRow(int row, int section = 0) { return IndexPath{section, row}; }
+    static IndexPath forItem(int item, int section = 0) { return IndexPath{section, item}; }
+
+    auto operator<=>(const IndexPath &) const = default;
+};
+
+} // namespace platform
