@@ -37,6 +37,10 @@ public:
                                             std::function<void(const QVariant &)> step,
                                             Completion completion = {});
 
+    // Ends one animation at its end value now (its completion runs with true) / stops it where it
+    // is (its completion runs with false). Animations not started here are left alone.
+    static void finish(QAbstractAnimation *animation);
+    static void stop(QAbstractAnimation *animation);
     // Ends every running animation at its end value now (completions run with true).
     static void finishAll();
     static int runningCount();

@@ -109,6 +109,7 @@ private:
     std::map<IndexPath, QPointer<CollectionViewCell>> m_cells;
     std::vector<IndexPath> m_selected;
     QSizeF m_itemSize;
+    QSizeF m_preparedBounds;
     QMarginsF m_sectionInset;
     qreal m_lineSpacing = 10;
     qreal m_interitemSpacing = 10;

@@ -23,7 +23,7 @@ public:
     explicit NavigationBar(QWidget *parent = nullptr);
 
     // Shows `item` (the top screen's) with `title`; `backTitle` empty hides the back button.
-    void show(NavigationItem *item, const QString &title, const QString &backTitle);
+    void showItem(NavigationItem *item, const QString &title, const QString &backTitle);
     QString title() const;
 
     QSize sizeHint() const override;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class QVariantAnimation;
+#include <QVariantAnimation>
 
 namespace platform {
 

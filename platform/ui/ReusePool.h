@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
 
 private:
     QHash<QString, Factory> m_factories;
-    QHash<QString, std::vector<ReusableView *>> m_free;
+    QHash<QString, std::vector<QPointer<ReusableView>>> m_free;
 };
 
 } // namespace platform

@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <QSizeF>
 
-class QVariantAnimation;
+class QTimer;
+#include <QVariantAnimation>
 
 namespace platform {
 
@@ -57,8 +58,10 @@ public:
     bool isDragging() const { return m_dragging; }
     // Ends a running scroll animation at its target now.
     void finishScrollAnimation();
-    // The indicator's geometry in the view (empty while nothing can scroll), for tests.
+    // The vertical indicator's geometry in the view (empty while nothing can scroll), for tests.
     QRect scrollIndicatorGeometry() const;
+    // A child's frame in content coordinates (the platform's frame of a subview of the scroll view).
+    QRectF contentFrame(const QWidget *child) const;
 
 signals:
     void didScroll();
@@ -68,11 +71,11 @@ protected:
     // Lay the content out for the current offset and size.
     virtual void layoutContent() {}
     void setContentSize(const QSizeF &size);
-    // Subclasses that pass a drag from a child on call these (mouse positions in viewport
-    // coordinates).
-    void beginDrag(QPointF position);
-    void moveDrag(QPointF position);
-    void endDrag(QPointF position);
+    // Lets the background of `child` (a cell) drag the content too: presses and moves that the
+    // child's own interactive widgets do not take scroll the view once they pass the drag
+    // distance, and then the release does not reach the child.
+    void trackDrags(QWidget *child);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -81,6 +84,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void beginDrag(QPointF position);
+    bool moveDrag(QPointF position);
+    bool endDrag(QPointF position);
+    void turnPage(int direction);
+    void endGesture(QPointF velocity, QPointF target);
     void applyOffset(QPointF offset);
     QPointF clamped(QPointF offset) const;
     QPointF pageAligned(QPointF offset, QPointF velocity) const;
@@ -98,6 +106,7 @@ private:
     QPointer<QVariantAnimation> m_scrollAnimation;
     bool m_animationReportsEnd = false;
     QWidget *m_indicator = nullptr;
+    QTimer *m_indicatorTimer = nullptr;
 
     bool m_dragging = false;
     bool m_pressed = false;

@@ -6,17 +6,19 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableLayout.h"
 #include "platform/ui/TableViewDelegate.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <map>
 #include <memory>
 #include <vector>
 
-namespace platform {
+class QAbstractAnimation;
 
-class TableLayout;
+namespace platform {
 
 // The platform's table view: one column of rows in sections, with optional section header and
 // footer titles and a table header and footer view. Rows come from the data source; the table
@@ -133,24 +135,30 @@ signals:
 
 protected:
     void layoutContent() override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Update;
     TableViewCell *dequeueOrNull(const QString &identifier, const IndexPath &indexPath);
     [[noreturn]] static void failToDequeue(const QString &identifier);
-    void rebuildHeights();
+    TableViewDelegate *effectiveDelegate() const;
+    std::vector<TableLayout::Section> querySections();
     qreal measure(TableViewCell *cell) const;
-    qreal viewHeight(QWidget *view) const;
-    void applyUpdates(bool animated);
-    void layoutCells(bool animated, RowAnimation insertAnimation);
+    qreal viewHeight(QWidget *view, qreal fixedHeight) const;
+    void applyUpdates(std::unique_ptr<Update> update);
+    void layoutCells(bool animated);
     TableViewCell *makeCell(const IndexPath &indexPath);
     void recycle(TableViewCell *cell);
-    void removeAnimated(TableViewCell *cell, const QRect &from, RowAnimation animation);
+    void removeAnimated(TableViewCell *cell, RowAnimation animation);
+    void animateIn(TableViewCell *cell, const QRect &target, RowAnimation animation);
+    void moveAnimated(TableViewCell *cell, const QRect &target);
+    void stopMove(TableViewCell *cell);
+    void remeasure(TableViewCell *cell);
     void cellTapped(TableViewCell *cell);
     void updateContentSize();
     void finishRowAnimations();
+    void setHeaderOrFooter(QPointer<QWidget> &slot, qreal &fixedHeight, QWidget *view);
 
     WeakTarget::Ref<TableViewDataSource> m_dataSource;
     WeakTarget::Ref<TableViewDelegate> m_delegate;
@@ -160,6 +168,11 @@ private:
     std::vector<QPointer<TableViewCell>> m_leaving;
     std::vector<IndexPath> m_selected;
     std::unique_ptr<Update> m_update;
+    std::map<IndexPath, RowAnimation> m_animateIn;
+    QHash<TableViewCell *, QPointer<QAbstractAnimation>> m_moves;
+    std::vector<QPointer<QAbstractAnimation>> m_rowAnimations;
+    qreal m_headerFixedHeight = -1;
+    qreal m_footerFixedHeight = -1;
     int m_updateDepth = 0;
     qreal m_rowHeight = automaticDimension;
     qreal m_estimatedRowHeight = 44;
@@ -169,7 +182,7 @@ private:
     bool m_inLayout = false;
     QPointer<QWidget> m_headerView;
     QPointer<QWidget> m_footerView;
-    int m_measuredWidth = -1;
+    qreal m_measuredWidth = -1;
 };
 
 } // namespace platform

@@ -62,6 +62,7 @@ private:
     WeakTarget::Ref<TextFieldDelegate> m_delegate;
     ChangeFilter *m_filter = nullptr;
     QAction *m_clearAction = nullptr;
+    QString m_lastText;
     KeyboardType m_keyboardType = KeyboardType::Default;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     AutocapitalizationType m_autocapitalization = AutocapitalizationType::Sentences;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+#include <QWidget>
 
 namespace platform {
 
@@ -43,8 +43,10 @@ public:
     NavigationController *navigationController() const;
     // The container this controller is a child of (a navigation controller), if any.
     ViewController *parentViewController() const { return m_parentViewController; }
-    ViewController *presentingViewController() const { return m_presentingViewController; }
-    ViewController *presentedViewController() const { return m_presentedViewController; }
+    // The controller that presents this one's outermost container, and the one that container
+    // presents (none when nothing is presented).
+    ViewController *presentingViewController() const;
+    ViewController *presentedViewController() const;
     // The window that shows this controller's view, if any.
     Window *window() const;
 
@@ -88,7 +90,8 @@ private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     ViewController *outermostContainer();
-    void finishDismissal(ViewController *presented, bool animated, std::function<void()> completion);
+    const ViewController *outermostContainer() const;
+    void dismissPresented(bool animated, std::function<void()> completion);
 
     QPointer<QWidget> m_view;
     QString m_title;
@@ -99,6 +102,7 @@ private:
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearanceAnimated = false;
     bool m_loading = false;
+    bool m_beingDismissed = false;
 };
 
 } // namespace platform
