@@ -1,7 +1,5 @@
 #pragma once
 
-#include <compare>
-
 namespace platform {
 
 // A row of a table or an item of a collection: section first, then row. Orders by section, then row.
@@ -13,7 +11,13 @@ struct IndexPath {
     static IndexPath forRow(int row, int section = 0) { return IndexPath{section, row}; }
     static IndexPath forItem(int item, int section = 0) { return IndexPath{section, item}; }
 
-    auto operator<=>(const IndexPath &) const = default;
+    // Spelt out rather than defaulted with <=>: moc cannot read <compare>.
+    friend bool operator==(const IndexPath &a, const IndexPath &b) { return a.section == b.section && a.row == b.row; }
+    friend bool operator!=(const IndexPath &a, const IndexPath &b) { return !(a == b); }
+    friend bool operator<(const IndexPath &a, const IndexPath &b)
+    {
+        return a.section != b.section ? a.section < b.section : a.row < b.row;
+    }
 };
 
 } // namespace platform

@@ -75,7 +75,12 @@ QPointF ScrollView::clamped(QPointF offset) const
     return {std::clamp(offset.x(), minimum.x(), maximum.x()), std::clamp(offset.y(), minimum.y(), maximum.y())};
 }
 
-QSizeF ScrollView::pageSize() const { return m_pageSize.isEmpty() ? boundsSize() : m_pageSize; }
+QSizeF ScrollView::pageSize() const
+{
+    const QSizeF bounds = boundsSize();
+    return {m_pageSize.width() > 0 ? m_pageSize.width() : bounds.width() + m_pageSize.width(),
+            m_pageSize.height() > 0 ? m_pageSize.height() : bounds.height() + m_pageSize.height()};
+}
 
 void ScrollView::setContentSize(const QSizeF &size)
 {

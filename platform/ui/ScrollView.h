@@ -50,7 +50,8 @@ public:
 
     bool isPagingEnabled() const { return m_pagingEnabled; }
     void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
-    // The distance of one page; an empty size pages by the bounds.
+    // The distance of one page. A width or height of 0 or less counts from the bounds: the
+    // default (0, 0) pages by the bounds, (-60, 0) by the bounds' width less 60.
     QSizeF pageSize() const;
     void setPageSize(const QSizeF &size) { m_pageSize = size; }
 

@@ -18,6 +18,9 @@ Window::Window(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     m_keyboard = new Keyboard(this);
+    // The window holds focus itself until the customer taps a field: a phone opens a screen
+    // without a keyboard, where the desktop would focus the first field.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 Window::~Window()
@@ -68,6 +71,8 @@ void Window::showEvent(QShowEvent *event)
     if (m_visible)
         return;
     m_visible = true;
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
     if (ViewController *top = topViewController()) {
         top->beginAppearanceTransition(true, false);
         top->endAppearanceTransition();
