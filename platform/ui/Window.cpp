@@ -39,17 +39,22 @@ void Window::setRootViewController(std::unique_ptr<ViewController> controller)
         m_root->endAppearanceTransition();
     }
     m_root = std::move(controller);
-    if (!m_root)
-        return;
+    if (!m_root || !m_visible)
+        return; // the view loads when the window shows, as the platform's makeKeyAndVisible
+    installRootView();
+    m_root->beginAppearanceTransition(true, false);
+    m_root->endAppearanceTransition();
+}
+
+void Window::installRootView()
+{
     QWidget *view = m_root->view();
+    if (view->parentWidget() == this)
+        return;
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
     view->lower();
-    if (m_visible) {
-        m_root->beginAppearanceTransition(true, false);
-        m_root->endAppearanceTransition();
-    }
 }
 
 ViewController *Window::topViewController() const
@@ -71,6 +76,8 @@ void Window::showEvent(QShowEvent *event)
     if (m_visible)
         return;
     m_visible = true;
+    if (m_root)
+        installRootView();
     if (!focusWidget())
         setFocus(Qt::OtherFocusReason);
     if (ViewController *top = topViewController()) {

@@ -21,7 +21,8 @@ public:
     explicit Window(QWidget *parent = nullptr);
     ~Window() override;
 
-    // Replaces the root (the old one disappears and is deleted).
+    // Replaces the root (the old one disappears and is deleted). The root's view loads when the
+    // window shows.
     void setRootViewController(std::unique_ptr<ViewController> controller);
     ViewController *rootViewController() const { return m_root.get(); }
     // The top-most controller on screen: the root, or the last one presented above it.
@@ -41,6 +42,7 @@ private:
     friend class ViewController;
     // Presentation layers: the presented controllers' views, in order, above the root's view.
     void addPresentedView(QWidget *view);
+    void installRootView();
     void layoutViews();
 
     std::unique_ptr<ViewController> m_root;
