@@ -25,7 +25,8 @@ void CollectionView::setDataSource(CollectionViewDataSource *dataSource)
 {
     m_dataSource = dataSource;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible()) // a hidden view loads when it shows, at its real size
+        layoutContent();
 }
 
 void CollectionView::setDelegate(CollectionViewDelegate *delegate)
@@ -33,14 +34,16 @@ void CollectionView::setDelegate(CollectionViewDelegate *delegate)
     m_delegate = delegate;
     setScrollViewDelegate(delegate);
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void CollectionView::setScrollDirection(FlowLayout::ScrollDirection direction)
 {
     m_direction = direction;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 QSizeF CollectionView::itemSize() const { return m_itemSize.isEmpty() ? boundsSize() : m_itemSize; }
@@ -49,28 +52,32 @@ void CollectionView::setItemSize(const QSizeF &size)
 {
     m_itemSize = size;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void CollectionView::setSectionInset(const QMarginsF &inset)
 {
     m_sectionInset = inset;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void CollectionView::setMinimumLineSpacing(qreal spacing)
 {
     m_lineSpacing = spacing;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void CollectionView::setMinimumInteritemSpacing(qreal spacing)
 {
     m_interitemSpacing = spacing;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void CollectionView::registerClass(const QString &identifier, ReusePool::Factory factory)

@@ -54,7 +54,8 @@ void TableView::setDataSource(TableViewDataSource *dataSource)
 {
     m_dataSource = dataSource;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible()) // a hidden table loads when it shows, at its real size
+        layoutContent();
 }
 
 void TableView::setDelegate(TableViewDelegate *delegate)
@@ -62,7 +63,8 @@ void TableView::setDelegate(TableViewDelegate *delegate)
     m_delegate = delegate;
     setScrollViewDelegate(delegate);
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 TableViewDelegate *TableView::effectiveDelegate() const
@@ -77,7 +79,8 @@ void TableView::setRowHeight(qreal height)
 {
     m_rowHeight = height;
     m_needsReload = true;
-    layoutContent();
+    if (isVisible())
+        layoutContent();
 }
 
 void TableView::setEstimatedRowHeight(qreal height) { m_estimatedRowHeight = std::max<qreal>(1, height); }
@@ -392,6 +395,17 @@ void TableView::layoutCells(bool animated)
     for (int pass = 0; pass < 8; ++pass) {
         const qreal top = contentOffset().y();
         rows = m_layout->rowsIn(top, top + viewport()->height());
+        // Cells of rows that left go back to the pool first, so the rows that came can reuse them.
+        const std::set<IndexPath> onScreen(rows.begin(), rows.end());
+        for (auto it = m_cells.begin(); it != m_cells.end();) {
+            if (!onScreen.count(it->first) || !it->second) {
+                if (it->second)
+                    recycle(it->second);
+                it = m_cells.erase(it);
+            } else {
+                ++it;
+            }
+        }
         bool changed = false;
         qreal shift = 0;
         for (const IndexPath &indexPath : rows) {
@@ -421,16 +435,11 @@ void TableView::layoutCells(bool animated)
         if (shift != 0 && !isScrollAnimating() && !isDragging())
             setContentOffset(contentOffset() + QPointF(0, shift));
     }
-
-    const std::set<IndexPath> onScreen(rows.begin(), rows.end());
     for (auto it = m_cells.begin(); it != m_cells.end();) {
-        if (!onScreen.count(it->first) || !it->second) {
-            if (it->second)
-                recycle(it->second);
+        if (!it->second)
             it = m_cells.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 
     const QPointF offset = contentOffset();
