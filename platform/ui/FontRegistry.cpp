@@ -18,6 +18,8 @@ namespace {
 struct Registered {
     QString family;
     QString style;
+    int weight = QFont::Normal;
+    QFont::Style slant = QFont::StyleNormal;
 };
 
 // Touched on the main thread only.
@@ -86,7 +88,12 @@ int FontRegistry::registerFonts(const Bundle &bundle, const QString &folder)
         ++count;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         const QRawFont raw(path, 12);
-        const Registered font{families.value(0), raw.isValid() ? raw.styleName() : QString()};
+        Registered font{families.value(0), QString()};
+        if (raw.isValid()) {
+            font.style = raw.styleName();
+            font.weight = raw.weight();
+            font.slant = raw.style();
+        }
         byName().insert(QFileInfo(path).completeBaseName(), font);
         if (raw.isValid()) {
             const QString postScript = postScriptName(raw);
@@ -105,8 +112,9 @@ QFont FontRegistry::font(const QString &name, qreal pointSize, QFont::Weight fal
     if (it == byName().constEnd())
         return systemFont(pointSize, fallbackWeight);
     QFont font(it->family);
-    if (!it->style.isEmpty())
-        font.setStyleName(it->style);
+    // Weight and slant pick the face; the style name alone does not on every font database.
+    font.setWeight(static_cast<QFont::Weight>(it->weight));
+    font.setStyle(it->slant);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize))));
     return font;
 }

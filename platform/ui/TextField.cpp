@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QValidator>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ public:
     State validate(QString &input, int &position) const override
     {
         const QString &current = m_field->m_lastText;
-        if (input == current)
+        if (input == current || m_field->m_userEdits == 0)
             return Acceptable;
         TextFieldDelegate *delegate = m_field->delegate();
         if (!delegate)
@@ -161,7 +162,34 @@ void TextField::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    QScopedValueRollback<int> user(m_userEdits, m_userEdits + 1);
     QLineEdit::keyPressEvent(event);
+}
+
+// Typing, composing, dropping, the context menu's cut and paste and a middle-click paste are the
+// customer's; everything else changes the text by code.
+void TextField::inputMethodEvent(QInputMethodEvent *event)
+{
+    QScopedValueRollback<int> user(m_userEdits, m_userEdits + 1);
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TextField::dropEvent(QDropEvent *event)
+{
+    QScopedValueRollback<int> user(m_userEdits, m_userEdits + 1);
+    QLineEdit::dropEvent(event);
+}
+
+void TextField::contextMenuEvent(QContextMenuEvent *event)
+{
+    QScopedValueRollback<int> user(m_userEdits, m_userEdits + 1);
+    QLineEdit::contextMenuEvent(event);
+}
+
+void TextField::mouseReleaseEvent(QMouseEvent *event)
+{
+    QScopedValueRollback<int> user(m_userEdits, m_userEdits + 1);
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 bool TextField::becomeFirstResponder()

@@ -7,7 +7,8 @@
 namespace platform {
 
 // The platform's one-line text field on a QLineEdit: a delegate that is asked before every change
-// (with the exact range and replacement, wherever the cursor is), a placeholder, an optional
+// the customer makes (with the exact range and replacement, wherever the cursor is; text set by
+// code is not asked about, as on the platform), a placeholder, an optional
 // clear button, and the phone keyboard's attributes. A number pad, phone pad or decimal pad lets
 // only its keys' characters be typed, as the phone's keyboard does. Focus brings the simulated
 // keyboard up (Keyboard).
@@ -53,6 +54,10 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     class ChangeFilter;
@@ -69,6 +74,7 @@ private:
     AutocorrectionType m_autocorrection = AutocorrectionType::Default;
     AutocorrectionType m_spellChecking = AutocorrectionType::Default;
     bool m_editing = false;
+    int m_userEdits = 0; // > 0 while the customer's own input is handled
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/UrlOpener.h"
 
 #include <QDesktopServices>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
@@ -8,12 +9,21 @@
 namespace platform {
 
 namespace {
-// "tel://22 33 44 55" and "tel:+4722334455": digits with the usual separators, nothing else.
+// "tel:+47 22 33 44 55", "tel://+4722334455": digits with the usual separators, nothing else.
 std::optional<QString> phoneNumber(const QUrl &url)
 {
-    QString number = url.toString(QUrl::RemoveScheme | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyDecoded);
-    while (number.startsWith(QLatin1Char('/')))
-        number.remove(0, 1);
+    QString number;
+    bool isAddress = false;
+    const quint32 asAddress = QHostAddress(url.host()).toIPv4Address(&isAddress);
+    if (isAddress && url.path().isEmpty()) {
+        // QUrl reads "tel://22334455" as the IPv4 host 1.84.203.247: the number it was.
+        number = QString::number(asAddress);
+    } else {
+        number = QUrl::fromPercentEncoding(
+            url.toString(QUrl::RemoveScheme | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8());
+        while (number.startsWith(QLatin1Char('/')))
+            number.remove(0, 1);
+    }
     static const QRegularExpression allowed(QStringLiteral("^\\+?[0-9 ()\\-]{3,32}$"));
     if (!allowed.match(number).hasMatch())
         return std::nullopt;
@@ -37,7 +47,7 @@ QUrl mapsAddress(const QUrl &url)
         if (!text.isEmpty()) {
             QUrl geo(QStringLiteral("geo:0,0"));
             QUrlQuery search;
-            search.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+            search.addQueryItem(QStringLiteral("q"), text);
             geo.setQuery(search);
             return geo;
         }
@@ -45,6 +55,16 @@ QUrl mapsAddress(const QUrl &url)
     return {};
 }
 } // namespace
+
+QUrl UrlOpener::url(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QLatin1String scheme : {QLatin1String("tel://"), QLatin1String("sms://")}) {
+        if (trimmed.startsWith(scheme, Qt::CaseInsensitive))
+            return QUrl(trimmed.left(scheme.size() - 2).toLower() + trimmed.mid(scheme.size()));
+    }
+    return QUrl(trimmed);
+}
 
 QUrl UrlOpener::desktopUrl(const QUrl &url)
 {

@@ -13,6 +13,11 @@ namespace platform {
 // "(", ")" is refused. Main thread only.
 class UrlOpener {
 public:
+    // An address from its text. Phone addresses are written "tel://" + number, which QUrl cannot
+    // hold ("+" is no host character, and "tel://22334455" reads as an IPv4 host): "tel://" and
+    // "sms://" become "tel:" and "sms:". Anything else is QUrl's reading of the text.
+    static QUrl url(const QString &text);
+
     static bool canOpenUrl(const QUrl &url);
     // Hands the address to the desktop; `completion` gets whether it was handed on, on the next
     // turn of the event loop.
