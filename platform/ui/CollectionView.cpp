@@ -161,6 +161,7 @@ void CollectionView::resizeEvent(QResizeEvent *event)
 {
     // Item sizes may follow the bounds (a carousel's cards do); the page in front stays in front.
     const int page = m_page;
+    finishScrollAnimation();
     ScrollView::resizeEvent(event);
     if (isPagingEnabled() && currentPage() != page)
         scrollToPage(page, false);
