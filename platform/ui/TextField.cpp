@@ -45,7 +45,12 @@ TextField::TextField(QWidget *parent)
 {
     m_filter = new ChangeFilter(this);
     setValidator(m_filter);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) { m_lastText = text; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_lastText = text;
+        // As the platform's clear button: there while there is something to clear.
+        if (m_clearAction)
+            m_clearAction->setVisible(m_clearShown && !text.isEmpty());
+    });
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (TextFieldDelegate *delegate = m_delegate.get())
             delegate->textFieldEditingChanged(this);
@@ -97,8 +102,9 @@ void TextField::setClearButtonShown(bool shown)
         m_clearAction->setObjectName(QStringLiteral("textFieldClearButton"));
         connect(m_clearAction, &QAction::triggered, this, &TextField::clearTapped);
     }
+    m_clearShown = shown;
     if (m_clearAction)
-        m_clearAction->setVisible(shown);
+        m_clearAction->setVisible(shown && !text().isEmpty());
 }
 
 void TextField::clearTapped()

@@ -27,6 +27,7 @@ public:
     void setDelegate(TextFieldDelegate *delegate) { m_delegate = delegate; }
 
     bool hasText() const { return !text().isEmpty(); }
+    // A clear button at the end of the field, shown while the field has text.
     void setClearButtonShown(bool shown);
 
     KeyboardType keyboardType() const { return m_keyboardType; }
@@ -68,6 +69,7 @@ private:
     ChangeFilter *m_filter = nullptr;
     QAction *m_clearAction = nullptr;
     QString m_lastText;
+    bool m_clearShown = false;
     KeyboardType m_keyboardType = KeyboardType::Default;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     AutocapitalizationType m_autocapitalization = AutocapitalizationType::Sentences;
