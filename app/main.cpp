@@ -1,9 +1,11 @@
 #include "app/cache/CacheManager.h"
+#include "app/demo/ScreenRegistry.h"
 #include "app/session/TrackedUserManager.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
 
@@ -45,9 +47,30 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Save a PNG of the main window once it has rendered, then quit."),
                                   QStringLiteral("file"));
     parser.addOption(screenshot);
+    QCommandLineOption screen(QStringLiteral("screen"),
+                              QStringLiteral("Open the named screen with demo data instead of the first screen; "
+                                             "\"list\" prints the names."),
+                              QStringLiteral("name"));
+    parser.addOption(screen);
     parser.process(arguments);
 
+    const svk::ScreenRegistry &screens = svk::ScreenRegistry::shared();
+    if (parser.value(screen) == QLatin1String("list")) {
+        for (const QString &name : screens.names())
+            std::printf("%-16s %s\n", qPrintable(name), qPrintable(screens.description(name)));
+        return 0;
+    }
+
     svk::MainWindow window;
+    if (parser.isSet(screen)) {
+        auto controller = screens.make(parser.value(screen));
+        if (!controller) {
+            std::fprintf(stderr, "solvarkin: no screen named \"%s\"; --screen list prints the names\n",
+                         qPrintable(parser.value(screen)));
+            return 2;
+        }
+        window.setRootViewController(std::move(controller));
+    }
     if (parser.isSet(screenshot))
         new svk::ScreenshotOnFirstPaint(&window, parser.value(screenshot), &window);
     window.show();

@@ -3,11 +3,9 @@
 namespace svk {
 
 MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent)
+    : platform::Window(parent)
 {
     setWindowTitle(QStringLiteral("Solvarkin"));
-    resize(kWidth, kHeight);
-    setAutoFillBackground(true);
 }
 
 } // namespace svk

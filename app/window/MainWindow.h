@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/ui/Window.h"
 
 namespace svk {
 
 // The phone-sized top-level window that every screen of the app lives in.
-class MainWindow : public QWidget {
+class MainWindow : public platform::Window {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 390;
-    static constexpr int kHeight = 844;
-
     explicit MainWindow(QWidget *parent = nullptr);
 };
 

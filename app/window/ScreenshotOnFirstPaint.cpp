@@ -1,6 +1,6 @@
 #include "app/window/ScreenshotOnFirstPaint.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -20,12 +20,15 @@ ScreenshotOnFirstPaint::ScreenshotOnFirstPaint(QWidget *window, QString path, QO
     , m_window(window)
     , m_path(std::move(path))
 {
-    window->installEventFilter(this);
+    // The window itself may never paint: an opaque screen that covers it paints instead. Any
+    // paint inside the window counts.
+    qApp->installEventFilter(this);
 }
 
 bool ScreenshotOnFirstPaint::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Paint && !m_scheduled) {
+    if (event->type() == QEvent::Paint && !m_scheduled && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == m_window) {
         m_scheduled = true;
         QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotOnFirstPaint::capture);
     }

@@ -1,0 +1,21 @@
+#include "app/demo/DemoScreens.h"
+
+#include "app/demo/KitCarouselViewController.h"
+#include "app/demo/KitViewController.h"
+#include "app/demo/ScreenRegistry.h"
+
+#include <platform/ui/NavigationController.h>
+
+namespace svk {
+
+void addDemoScreens(ScreenRegistry &registry)
+{
+    registry.add(QStringLiteral("kit"), QStringLiteral("the UI kit's widgets and a table of 1 000 rows"), [] {
+        return std::make_unique<platform::NavigationController>(std::make_unique<KitViewController>());
+    });
+    registry.add(QStringLiteral("kit-carousel"), QStringLiteral("the UI kit's paging carousel"), [] {
+        return std::make_unique<platform::NavigationController>(std::make_unique<KitCarouselViewController>());
+    });
+}
+
+} // namespace svk

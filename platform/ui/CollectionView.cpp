@@ -1,0 +1,388 @@
+#include "platform/ui/CollectionView.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace platform {
+
+namespace {
+const char *const kManagedProperty = "platformCollectionCell";
+}
+
+CollectionView::CollectionView(FlowLayout::ScrollDirection direction, QWidget *parent)
+    : ScrollView(parent)
+    , m_direction(direction)
+{
+    connect(this, &ScrollView::didEndScrolling, this, &CollectionView::checkPage);
+}
+
+CollectionView::~CollectionView() = default;
+
+void CollectionView::setDataSource(CollectionViewDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+    m_needsReload = true;
+    if (isVisible()) // a hidden view loads when it shows, at its real size
+        layoutContent();
+}
+
+void CollectionView::setDelegate(CollectionViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    setScrollViewDelegate(delegate);
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+void CollectionView::setScrollDirection(FlowLayout::ScrollDirection direction)
+{
+    m_direction = direction;
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+QSizeF CollectionView::itemSize() const { return m_itemSize.isEmpty() ? boundsSize() : m_itemSize; }
+
+void CollectionView::setItemSize(const QSizeF &size)
+{
+    m_itemSize = size;
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+void CollectionView::setSectionInset(const QMarginsF &inset)
+{
+    m_sectionInset = inset;
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+void CollectionView::setMinimumLineSpacing(qreal spacing)
+{
+    m_lineSpacing = spacing;
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+void CollectionView::setMinimumInteritemSpacing(qreal spacing)
+{
+    m_interitemSpacing = spacing;
+    m_needsReload = true;
+    if (isVisible())
+        layoutContent();
+}
+
+void CollectionView::registerClass(const QString &identifier, ReusePool::Factory factory)
+{
+    m_pool.registerFactory(identifier, std::move(factory));
+}
+
+void CollectionView::registerNib(const QString &nibName, const QString &identifier)
+{
+    m_pool.registerNib(nibName, identifier);
+}
+
+CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier, const IndexPath &indexPath)
+{
+    (void)indexPath;
+    ReusableView *view = m_pool.dequeue(identifier, viewport());
+    auto *cell = qobject_cast<CollectionViewCell *>(view);
+    if (!cell) {
+        if (view)
+            view->deleteLater();
+        fatalError(QStringLiteral("Unable to dequeue UICollectionViewCell with reuseidentifier ") + identifier);
+    }
+    return cell;
+}
+
+void CollectionView::prepareLayout()
+{
+    std::vector<FlowLayout::SectionMetrics> sections;
+    CollectionViewDataSource *source = m_dataSource.get();
+    if (source) {
+        static CollectionViewDelegate defaults;
+        CollectionViewDelegate *delegate = m_delegate.get() ? m_delegate.get() : &defaults;
+        const int count = std::max(0, source->numberOfSectionsInCollectionView(this));
+        sections.resize(count);
+        for (int s = 0; s < count; ++s) {
+            FlowLayout::SectionMetrics &section = sections[s];
+            section.inset = delegate->collectionViewInsetForSectionAtIndex(this, s);
+            section.lineSpacing = delegate->collectionViewMinimumLineSpacingForSectionAtIndex(this, s);
+            section.interitemSpacing = delegate->collectionViewMinimumInteritemSpacingForSectionAtIndex(this, s);
+            const int items = std::max(0, source->collectionViewNumberOfItemsInSection(this, s));
+            for (int i = 0; i < items; ++i)
+                section.itemSizes.push_back(delegate->collectionViewSizeForItemAtIndexPath(this, IndexPath{s, i}));
+        }
+    }
+    m_preparedBounds = boundsSize();
+    m_layout.prepare(m_direction, m_preparedBounds, sections);
+    setContentSize(m_layout.contentSize());
+}
+
+void CollectionView::reloadData()
+{
+    for (auto &[indexPath, cell] : m_cells) {
+        if (cell)
+            recycle(cell);
+    }
+    m_cells.clear();
+    m_selected.clear();
+    m_needsReload = false;
+    prepareLayout();
+    layoutCells();
+}
+
+void CollectionView::layoutIfNeeded()
+{
+    if (m_needsReload)
+        reloadData();
+}
+
+void CollectionView::layoutContent()
+{
+    if (m_needsReload) {
+        reloadData();
+        return;
+    }
+    if (boundsSize() != m_preparedBounds)
+        prepareLayout();
+    layoutCells();
+}
+
+void CollectionView::resizeEvent(QResizeEvent *event)
+{
+    // Item sizes may follow the bounds (a carousel's cards do); the page in front stays in front.
+    const int page = m_page;
+    finishScrollAnimation();
+    ScrollView::resizeEvent(event);
+    if (isPagingEnabled() && currentPage() != page)
+        scrollToPage(page, false);
+}
+
+int CollectionView::numberOfSections() const
+{
+    const_cast<CollectionView *>(this)->layoutIfNeeded();
+    CollectionViewDataSource *source = m_dataSource.get();
+    return source ? source->numberOfSectionsInCollectionView(const_cast<CollectionView *>(this)) : 0;
+}
+
+int CollectionView::numberOfItemsInSection(int section) const
+{
+    const_cast<CollectionView *>(this)->layoutIfNeeded();
+    CollectionViewDataSource *source = m_dataSource.get();
+    return source ? source->collectionViewNumberOfItemsInSection(const_cast<CollectionView *>(this), section) : 0;
+}
+
+QRectF CollectionView::frameForItem(const IndexPath &indexPath) const
+{
+    const_cast<CollectionView *>(this)->layoutIfNeeded();
+    return m_layout.frameForItem(indexPath);
+}
+
+void CollectionView::layoutCells()
+{
+    if (m_inLayout)
+        return;
+    QScopedValueRollback<bool> guard(m_inLayout, true);
+    const QRectF visible(contentOffset(), boundsSize());
+    const std::vector<IndexPath> items = m_layout.itemsIn(visible);
+    const std::set<IndexPath> onScreen(items.begin(), items.end());
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (!onScreen.count(it->first) || !it->second) {
+            if (it->second)
+                recycle(it->second);
+            it = m_cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    CollectionViewDataSource *source = m_dataSource.get();
+    for (const IndexPath &indexPath : items) {
+        QPointer<CollectionViewCell> &cell = m_cells[indexPath];
+        if (!cell && source) {
+            cell = source->collectionViewCellForItemAtIndexPath(this, indexPath);
+            if (cell) {
+                if (cell->parentWidget() != viewport())
+                    cell->setParent(viewport());
+                if (!cell->property(kManagedProperty).toBool()) {
+                    cell->setProperty(kManagedProperty, true);
+                    trackDrags(cell);
+                    QPointer<CollectionViewCell> tapped(cell);
+                    connect(cell, &ReusableView::tapped, this, [this, tapped] {
+                        if (tapped)
+                            cellTapped(tapped);
+                    });
+                }
+                cell->setSelected(std::find(m_selected.begin(), m_selected.end(), indexPath) != m_selected.end());
+            }
+        }
+        if (!cell)
+            continue;
+        const QRectF frame = m_layout.frameForItem(indexPath).translated(-contentOffset());
+        cell->setGeometry(frame.toAlignedRect());
+        cell->show();
+    }
+    if (!isScrollAnimating() && !isDragging())
+        checkPage();
+}
+
+void CollectionView::recycle(CollectionViewCell *cell) { m_pool.enqueue(cell); }
+
+void CollectionView::scrollToItem(const IndexPath &indexPath, ScrollPosition position, bool animated)
+{
+    layoutIfNeeded();
+    if (!m_layout.contains(indexPath))
+        return;
+    const QRectF frame = m_layout.frameForItem(indexPath);
+    const QSizeF bounds = boundsSize();
+    QPointF target = contentOffset();
+    switch (position) {
+    case ScrollPosition::Left:
+        target.setX(frame.left());
+        break;
+    case ScrollPosition::CenteredHorizontally:
+        target.setX(frame.center().x() - bounds.width() / 2);
+        break;
+    case ScrollPosition::Right:
+        target.setX(frame.right() - bounds.width());
+        break;
+    case ScrollPosition::Top:
+        target.setY(frame.top());
+        break;
+    case ScrollPosition::CenteredVertically:
+        target.setY(frame.center().y() - bounds.height() / 2);
+        break;
+    case ScrollPosition::Bottom:
+        target.setY(frame.bottom() - bounds.height());
+        break;
+    case ScrollPosition::None:
+        scrollRectToVisible(frame, animated);
+        return;
+    }
+    setContentOffset(target, animated);
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const QWidget *cell) const
+{
+    for (const auto &[indexPath, visible] : m_cells) {
+        if (visible && visible == cell)
+            return indexPath;
+    }
+    return std::nullopt;
+}
+
+CollectionViewCell *CollectionView::cellForItem(const IndexPath &indexPath) const
+{
+    const auto it = m_cells.find(indexPath);
+    return it == m_cells.end() ? nullptr : it->second.data();
+}
+
+std::vector<CollectionViewCell *> CollectionView::visibleCells() const
+{
+    std::vector<CollectionViewCell *> cells;
+    for (const auto &[indexPath, cell] : m_cells) {
+        if (cell)
+            cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::vector<IndexPath> CollectionView::visibleIndexPaths() const
+{
+    std::vector<IndexPath> items;
+    for (const auto &[indexPath, cell] : m_cells) {
+        if (cell)
+            items.push_back(indexPath);
+    }
+    std::sort(items.begin(), items.end(), [](const IndexPath &a, const IndexPath &b) { return a.row < b.row; });
+    return items;
+}
+
+void CollectionView::selectItem(const IndexPath &indexPath, bool animated)
+{
+    if (std::find(m_selected.begin(), m_selected.end(), indexPath) == m_selected.end())
+        m_selected.push_back(indexPath);
+    if (CollectionViewCell *cell = cellForItem(indexPath))
+        cell->setSelected(true, animated);
+}
+
+void CollectionView::deselectItem(const IndexPath &indexPath, bool animated)
+{
+    m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), indexPath), m_selected.end());
+    if (CollectionViewCell *cell = cellForItem(indexPath))
+        cell->setSelected(false, animated);
+}
+
+void CollectionView::cellTapped(CollectionViewCell *cell)
+{
+    const std::optional<IndexPath> indexPath = indexPathForCell(cell);
+    if (!indexPath)
+        return;
+    for (const IndexPath &other : std::vector<IndexPath>(m_selected)) {
+        if (other == *indexPath)
+            continue;
+        deselectItem(other, true);
+        if (CollectionViewDelegate *delegate = m_delegate.get())
+            delegate->collectionViewDidDeselectItemAtIndexPath(this, other);
+    }
+    selectItem(*indexPath, true);
+    if (CollectionViewDelegate *delegate = m_delegate.get())
+        delegate->collectionViewDidSelectItemAtIndexPath(this, *indexPath);
+}
+
+int CollectionView::currentPage() const
+{
+    const QSizeF page = pageSize();
+    const bool horizontal = m_direction == FlowLayout::ScrollDirection::Horizontal;
+    const qreal length = horizontal ? page.width() : page.height();
+    if (length <= 0)
+        return 0;
+    const qreal position = horizontal ? contentOffset().x() : contentOffset().y();
+    return std::max(0, static_cast<int>(std::lround(position / length)));
+}
+
+int CollectionView::numberOfPages() const
+{
+    const QSizeF page = pageSize();
+    const bool horizontal = m_direction == FlowLayout::ScrollDirection::Horizontal;
+    const qreal length = horizontal ? page.width() : page.height();
+    const qreal range = horizontal ? maximumContentOffset().x() - minimumContentOffset().x()
+                                   : maximumContentOffset().y() - minimumContentOffset().y();
+    if (length <= 0 || m_layout.itemCount() == 0)
+        return 0;
+    return static_cast<int>(std::lround(range / length)) + 1;
+}
+
+void CollectionView::scrollToPage(int page, bool animated)
+{
+    layoutIfNeeded();
+    const QSizeF size = pageSize();
+    const bool horizontal = m_direction == FlowLayout::ScrollDirection::Horizontal;
+    const QPointF target = horizontal ? QPointF(page * size.width(), contentOffset().y())
+                                      : QPointF(contentOffset().x(), page * size.height());
+    setContentOffset(target, animated);
+}
+
+void CollectionView::checkPage()
+{
+    const int page = currentPage();
+    if (page == m_page)
+        return;
+    m_page = page;
+    emit currentPageChanged(page);
+}
+
+int CollectionView::cellWidgetCount() const
+{
+    return static_cast<int>(viewport()->findChildren<CollectionViewCell *>(Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace platform

@@ -1,0 +1,138 @@
+#include "platform/ui/Label.h"
+
+#include "platform/ui/TextMeasurer.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+// Wide enough for a phone screen: a wrapping label does not ask for more.
+constexpr int kNaturalWrapWidth = 358;
+
+QString laidOutText(const QString &text)
+{
+    QString copy = text;
+    copy.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return copy;
+}
+} // namespace
+
+Label::Label(QWidget *parent)
+    : Label(QString(), parent)
+{
+}
+
+Label::Label(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(Qt::black)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void Label::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void Label::setTextColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_lines = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+void Label::setTextAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+int Label::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const qreal text = TextMeasurer::shared().height(m_text, width - margins.left() - margins.right(), font(), m_lines);
+    return static_cast<int>(std::ceil(text)) + margins.top() + margins.bottom();
+}
+
+QSize Label::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    qreal natural = 0;
+    for (const QString &line : m_text.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line));
+    const QMargins margins = contentsMargins();
+    int width = static_cast<int>(std::ceil(natural)) + margins.left() + margins.right();
+    if (m_lines != 1)
+        width = std::min(width, kNaturalWrapWidth);
+    return {width, heightForWidth(width)};
+}
+
+QSize Label::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int line = m_text.isEmpty() ? 0 : static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
+    return {margins.left() + margins.right(), line + margins.top() + margins.bottom()};
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    const QRect area = contentsRect();
+    const QString text = laidOutText(m_text);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
+    layout.setTextOption(option);
+    // As many lines as the label allows and its height holds.
+    const QFontMetricsF metrics(font());
+    const int fitting = std::max(1, static_cast<int>((area.height() + metrics.leading()) / metrics.lineSpacing()));
+    const int lines = m_lines == 0 ? fitting : std::min(m_lines, fitting);
+    const qreal height = TextMeasurer::layoutLines(layout, area.width(), lines);
+
+    QPainter painter(this);
+    painter.setPen(m_color);
+    // Vertically centred, as the platform's label.
+    const qreal top = area.top() + std::max<qreal>(0, (area.height() - height) / 2);
+    const int count = layout.lineCount();
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const bool truncated = i == count - 1 && line.textStart() + line.textLength() < text.length();
+        if (!truncated) {
+            line.draw(&painter, QPointF(area.left(), top));
+            continue;
+        }
+        const QString rest = metrics.elidedText(text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' ')),
+                                                Qt::ElideRight, area.width());
+        painter.drawText(QRectF(area.left(), top + line.y(), area.width(), line.height()),
+                         static_cast<int>(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, rest);
+    }
+}
+
+} // namespace platform

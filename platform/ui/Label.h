@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+
+// The platform's label: text in a font and colour, aligned, on at most numberOfLines lines
+// (0: as many as the text needs; the last line that does not fit ends in "…"). Wraps inside
+// words too long for a line. Its height for a width comes from TextMeasurer::shared().
+class Label : public QWidget {
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    explicit Label(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor &color);
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    int m_lines = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+} // namespace platform

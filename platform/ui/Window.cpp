@@ -1,0 +1,125 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ViewController.h"
+
+#include <QHideEvent>
+#include <QPalette>
+#include <QShowEvent>
+
+namespace platform {
+
+Window::Window(QWidget *parent)
+    : QWidget(parent)
+{
+    resize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    m_keyboard = new Keyboard(this);
+    // The window holds focus itself until the customer taps a field: a phone opens a screen
+    // without a keyboard, where the desktop would focus the first field.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+Window::~Window()
+{
+    // No keyboard notifications while the screens go; then the root goes, while the window's
+    // widgets still stand.
+    delete m_keyboard;
+    m_keyboard = nullptr;
+    m_root.reset();
+}
+
+void Window::setRootViewController(std::unique_ptr<ViewController> controller)
+{
+    if (m_root && m_visible) {
+        m_root->beginAppearanceTransition(false, false);
+        m_root->endAppearanceTransition();
+    }
+    m_root = std::move(controller);
+    if (!m_root || !m_visible)
+        return; // the view loads when the window shows, as the platform's makeKeyAndVisible
+    installRootView();
+    m_root->beginAppearanceTransition(true, false);
+    m_root->endAppearanceTransition();
+}
+
+void Window::installRootView()
+{
+    QWidget *view = m_root->view();
+    if (view->parentWidget() == this)
+        return;
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    view->lower();
+}
+
+ViewController *Window::topViewController() const
+{
+    ViewController *top = m_root.get();
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+Window *Window::forWidget(const QWidget *widget)
+{
+    return widget ? qobject_cast<Window *>(widget->window()) : nullptr;
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_visible)
+        return;
+    m_visible = true;
+    if (m_root)
+        installRootView();
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+    if (ViewController *top = topViewController()) {
+        top->beginAppearanceTransition(true, false);
+        top->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!m_visible || event->spontaneous())
+        return;
+    m_visible = false;
+    if (ViewController *top = topViewController()) {
+        top->beginAppearanceTransition(false, false);
+        top->endAppearanceTransition();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutViews();
+}
+
+void Window::addPresentedView(QWidget *view)
+{
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    view->raise();
+    if (m_keyboard)
+        emit m_keyboard->visibilityChanged(m_keyboard->isVisible()); // keeps the keyboard panel on top
+}
+
+void Window::layoutViews()
+{
+    for (ViewController *controller = m_root.get(); controller; controller = controller->presentedViewController()) {
+        if (QWidget *view = controller->viewIfLoaded())
+            view->setGeometry(QRect(view->x(), view->y(), width(), height()));
+    }
+}
+
+} // namespace platform

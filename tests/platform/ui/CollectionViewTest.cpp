@@ -1,0 +1,171 @@
+#include <platform/ui/Animation.h>
+#include <platform/ui/CollectionView.h>
+#include <platform/ui/Label.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using platform::CollectionView;
+using platform::IndexPath;
+
+namespace {
+
+class CardCell : public platform::CollectionViewCell {
+public:
+    static inline int made = 0;
+    CardCell() { ++made; }
+    int card = -1;
+};
+
+// A deck of cards one page each; `pageWidthOffset` narrows the cards (and the pages) so that the
+// neighbours show at the edges, as the card deck does.
+class Deck : public platform::CollectionViewDataSource, public platform::CollectionViewDelegate {
+public:
+    int count = 10;
+    qreal pageWidthOffset = 0;
+    std::vector<IndexPath> selected;
+    int scrollingAnimationsEnded = 0;
+    bool turnsPagesItself = false;
+
+    int collectionViewNumberOfItemsInSection(CollectionView *, int) override { return count; }
+    platform::CollectionViewCell *collectionViewCellForItemAtIndexPath(CollectionView *view, const IndexPath &indexPath) override
+    {
+        auto *cell = static_cast<CardCell *>(view->dequeueReusableCell(QStringLiteral("Card"), indexPath));
+        cell->card = indexPath.item();
+        return cell;
+    }
+    QSizeF collectionViewSizeForItemAtIndexPath(CollectionView *view, const IndexPath &) override
+    {
+        return {view->boundsSize().width() - pageWidthOffset, view->boundsSize().height()};
+    }
+    QMarginsF collectionViewInsetForSectionAtIndex(CollectionView *, int) override
+    {
+        return {pageWidthOffset / 2, 0, pageWidthOffset / 2, 0};
+    }
+    qreal collectionViewMinimumLineSpacingForSectionAtIndex(CollectionView *, int) override { return 0; }
+    void collectionViewDidSelectItemAtIndexPath(CollectionView *, const IndexPath &indexPath) override
+    {
+        selected.push_back(indexPath);
+    }
+    // The deck's own paging: the view stays where the finger left it and scrolls itself.
+    void scrollViewWillEndDragging(platform::ScrollView *view, QPointF velocity, QPointF *target) override
+    {
+        if (!turnsPagesItself)
+            return;
+        const qreal page = view->boundsSize().width() - pageWidthOffset;
+        const qreal x = view->contentOffset().x();
+        const qreal index = velocity.x() > 0 ? std::ceil(x / page) : std::floor(x / page);
+        target->setX(x);
+        view->setContentOffset(QPointF(index * page, target->y()), true);
+    }
+    void scrollViewDidEndScrollingAnimation(platform::ScrollView *) override { ++scrollingAnimationsEnded; }
+};
+
+struct Carousel {
+    Deck deck;
+    CollectionView view{platform::FlowLayout::ScrollDirection::Horizontal};
+
+    explicit Carousel(qreal pageWidthOffset = 0)
+    {
+        deck.pageWidthOffset = pageWidthOffset;
+        view.resize(390, 700);
+        view.registerClass(QStringLiteral("Card"), [] { return new CardCell; });
+        view.setPagingEnabled(true);
+        view.setPageSize(QSizeF(-pageWidthOffset, 0));
+        view.setDataSource(&deck);
+        view.setDelegate(&deck);
+        view.show();
+    }
+    std::vector<int> visible() const
+    {
+        std::vector<int> items;
+        for (const IndexPath &indexPath : view.visibleIndexPaths())
+            items.push_back(indexPath.item());
+        return items;
+    }
+    void drag(int dx)
+    {
+        QWidget *target = view.viewport();
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(200, 300));
+        QTest::mouseMove(target, QPoint(200 + dx / 2, 300));
+        QTest::mouseMove(target, QPoint(200 + dx, 300));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(200 + dx, 300));
+    }
+};
+
+} // namespace
+
+TEST(CollectionView, PagesOfACarouselTurnAndReportTheNewPage)
+{
+    CardCell::made = 0;
+    Carousel carousel;
+    QSignalSpy pages(&carousel.view, &CollectionView::currentPageChanged);
+    EXPECT_EQ(carousel.view.numberOfPages(), 10);
+    EXPECT_EQ(carousel.visible(), std::vector<int>{0});
+
+    carousel.view.scrollToPage(3, true);
+    ASSERT_TRUE(pages.wait(5000));
+    EXPECT_EQ(pages.takeFirst().at(0).toInt(), 3);
+    EXPECT_EQ(carousel.view.currentPage(), 3);
+    EXPECT_EQ(carousel.visible(), std::vector<int>{3});
+
+    // Arrow keys and the wheel turn one page.
+    carousel.view.setFocus();
+    QTest::keyClick(&carousel.view, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 4 && !carousel.view.isScrollAnimating(); }, 5000));
+    QTest::keyClick(&carousel.view, Qt::Key_Left);
+    QTest::keyClick(&carousel.view, Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 2 && !carousel.view.isScrollAnimating(); }, 5000));
+
+    // A drag of a third of a page to the left comes to rest on the next page.
+    carousel.drag(-130);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel.view.isScrollAnimating(); }, 5000));
+    EXPECT_EQ(carousel.view.currentPage(), 3);
+    EXPECT_DOUBLE_EQ(carousel.view.contentOffset().x(), 3 * 390);
+
+    // Never past the ends.
+    carousel.view.scrollToPage(9, false);
+    QTest::keyClick(&carousel.view, Qt::Key_Right);
+    platform::Animation::finishAll();
+    EXPECT_EQ(carousel.view.currentPage(), 9);
+    EXPECT_LE(CardCell::made, 3) << "the carousel reuses its cards";
+}
+
+TEST(CollectionView, NarrowPagesShowTheNeighboursAndTheDelegateCanTurnPagesItself)
+{
+    Carousel carousel(60);
+    const qreal page = 390 - 60;
+    EXPECT_EQ(carousel.view.frameForItem(IndexPath::forItem(1)), QRectF(30 + page, 0, page, 700));
+    EXPECT_DOUBLE_EQ(carousel.view.maximumContentOffset().x(), 9 * page);
+    EXPECT_EQ(carousel.visible(), (std::vector<int>{0, 1}));
+    carousel.view.scrollToItem(IndexPath::forItem(4), CollectionView::ScrollPosition::CenteredHorizontally, false);
+    EXPECT_EQ(carousel.visible(), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(carousel.view.currentPage(), 4);
+
+    carousel.deck.turnsPagesItself = true;
+    carousel.drag(-100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.deck.scrollingAnimationsEnded == 1; }, 5000));
+    EXPECT_DOUBLE_EQ(carousel.view.contentOffset().x(), 5 * page);
+    EXPECT_EQ(carousel.view.currentPage(), 5);
+}
+
+TEST(CollectionView, TapSelectsTheItemAndCellsHaveRowsOnlyOnScreen)
+{
+    Carousel carousel;
+    auto *front = carousel.view.cellForItem(IndexPath::forItem(0));
+    ASSERT_NE(front, nullptr);
+    QTest::mouseClick(front, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(carousel.deck.selected, std::vector<IndexPath>{IndexPath::forItem(0)});
+    EXPECT_EQ(carousel.view.indexPathsForSelectedItems(), std::vector<IndexPath>{IndexPath::forItem(0)});
+    carousel.view.scrollToPage(5, false);
+    EXPECT_EQ(carousel.view.cellForItem(IndexPath::forItem(0)), nullptr);
+    const auto row = carousel.view.indexPathForCell(front);
+    EXPECT_TRUE(!row || row->item() == 5);
+
+    carousel.deck.count = 0;
+    carousel.view.reloadData();
+    EXPECT_TRUE(carousel.view.visibleIndexPaths().empty());
+    EXPECT_EQ(carousel.view.numberOfPages(), 0);
+}

@@ -1,0 +1,235 @@
+#include "UiTestSupport.h"
+
+#include <platform/ui/Animation.h>
+#include <platform/ui/BarButtonItem.h>
+#include <platform/ui/NavigationBar.h>
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/NavigationItem.h>
+#include <platform/ui/Storyboard.h>
+#include <platform/ui/Window.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using platform::NavigationController;
+using platform::ViewController;
+using uitest::RecordingViewController;
+
+namespace {
+
+struct Screens {
+    QStringList log;
+    platform::Window window;
+    NavigationController *navigation = nullptr;
+    QPointer<ViewController> root;
+
+    Screens()
+    {
+        auto first = std::make_unique<RecordingViewController>(QStringLiteral("A"), &log);
+        root = first.get();
+        auto stack = std::make_unique<NavigationController>(std::move(first));
+        navigation = stack.get();
+        window.setRootViewController(std::move(stack));
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    std::unique_ptr<RecordingViewController> make(const QString &name)
+    {
+        return std::make_unique<RecordingViewController>(name, &log);
+    }
+    QString barTitle() { return navigation->navigationBar()->title(); }
+    QPushButton *back() { return navigation->navigationBar()->findChild<QPushButton *>(QStringLiteral("navigationBackButton")); }
+};
+
+} // namespace
+
+TEST(ViewController, LoadsOnceOnFirstAccessAndAppearsWithTheWindow)
+{
+    Screens screens;
+    EXPECT_TRUE(screens.log.isEmpty()) << "nothing loads before the window shows";
+    ASSERT_TRUE(screens.show());
+    EXPECT_EQ(screens.log, QStringList({"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+    screens.root->view();
+    screens.root->view();
+    EXPECT_EQ(screens.log.count(QStringLiteral("A.viewDidLoad")), 1);
+    EXPECT_EQ(screens.window.size(), QSize(390, 844));
+
+    screens.log.clear();
+    screens.window.hide();
+    EXPECT_EQ(screens.log, QStringList({"A.viewWillDisappear", "A.viewDidDisappear"}));
+}
+
+TEST(ViewController, PushAndPopCallTheLifecycleInThePlatformsOrder)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    screens.log.clear();
+
+    auto second = screens.make(QStringLiteral("B"));
+    QPointer<ViewController> b = second.get();
+    screens.navigation->pushViewController(std::move(second), true);
+    EXPECT_EQ(screens.log, QStringList({"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.log.size() == 5; }, 5000)) << screens.log.join(' ').toStdString();
+    EXPECT_EQ(screens.log.mid(3), QStringList({"A.viewDidDisappear", "B.viewDidAppear"}));
+    EXPECT_EQ(b->navigationController(), screens.navigation);
+    EXPECT_EQ(screens.navigation->topViewController(), b);
+    EXPECT_EQ(screens.barTitle(), "B");
+    ASSERT_TRUE(screens.back()->isVisible());
+    EXPECT_EQ(screens.back()->text(), QStringLiteral("‹ A"));
+
+    // The bar's back button pops, animated.
+    screens.log.clear();
+    QTest::mouseClick(screens.back(), Qt::LeftButton);
+    EXPECT_EQ(screens.log, QStringList({"B.viewWillDisappear", "A.viewWillAppear"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.log.size() == 4; }, 5000));
+    EXPECT_EQ(screens.log.mid(2), QStringList({"B.viewDidDisappear", "A.viewDidAppear"}));
+    EXPECT_EQ(screens.barTitle(), "A");
+    EXPECT_FALSE(screens.back()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.isNull(); }, 5000)) << "a popped screen is deleted after its transition";
+}
+
+TEST(ViewController, PushDuringATransitionFinishesItFirstAndPopToRootSkipsTheMiddle)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    screens.log.clear();
+    screens.navigation->pushViewController(screens.make(QStringLiteral("B")), true);
+    screens.navigation->pushViewController(screens.make(QStringLiteral("C")), false);
+    EXPECT_EQ(screens.log, QStringList({"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear",
+                                        "B.viewDidAppear", "C.viewDidLoad", "B.viewWillDisappear", "C.viewWillAppear",
+                                        "B.viewDidDisappear", "C.viewDidAppear"}));
+    EXPECT_EQ(screens.navigation->viewControllers().size(), 3u);
+    EXPECT_EQ(screens.back()->text(), QStringLiteral("‹ B"));
+
+    screens.log.clear();
+    screens.navigation->popToRootViewController(false);
+    EXPECT_EQ(screens.log, QStringList({"C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear", "A.viewDidAppear"}));
+    EXPECT_EQ(screens.navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(screens.navigation->popViewController(true), nullptr) << "the root is never popped";
+}
+
+TEST(ViewController, PresentsAndDismissesANavigationControllerOverTheWindow)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    screens.log.clear();
+
+    auto modalRoot = screens.make(QStringLiteral("M"));
+    QPointer<ViewController> modal = modalRoot.get();
+    auto modalStack = std::make_unique<NavigationController>(std::move(modalRoot));
+    QPointer<ViewController> stack = modalStack.get();
+    bool presented = false;
+    screens.root->present(std::move(modalStack), true, [&] { presented = true; });
+    EXPECT_EQ(screens.log, QStringList({"M.viewDidLoad", "A.viewWillDisappear", "M.viewWillAppear"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
+    EXPECT_EQ(screens.log.mid(3), QStringList({"M.viewDidAppear", "A.viewDidDisappear"}));
+    // The outermost container presents; its children see the same links.
+    EXPECT_EQ(screens.navigation->presentedViewController(), stack);
+    EXPECT_EQ(screens.root->presentedViewController(), stack);
+    EXPECT_EQ(modal->presentingViewController(), screens.navigation);
+    EXPECT_EQ(screens.window.topViewController(), stack);
+    EXPECT_EQ(stack->view()->geometry(), screens.window.rect());
+    EXPECT_EQ(stack->view()->parentWidget(), &screens.window);
+
+    // A second presentation from the same screen is refused (logged), as on the platform.
+    screens.root->present(screens.make(QStringLiteral("X")), false);
+    EXPECT_EQ(screens.root->presentedViewController(), stack);
+
+    // The modal screen dismisses itself; the completion runs once it is gone.
+    screens.log.clear();
+    bool dismissed = false;
+    modal->dismiss(true, [&] { dismissed = true; });
+    EXPECT_EQ(screens.log, QStringList({"M.viewWillDisappear", "A.viewWillAppear"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
+    EXPECT_EQ(screens.log.mid(2), QStringList({"M.viewDidDisappear", "A.viewDidAppear"}));
+    EXPECT_EQ(screens.navigation->presentedViewController(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.isNull() && modal.isNull(); }, 5000));
+    EXPECT_TRUE(screens.root->view()->isVisible());
+}
+
+TEST(ViewController, DismissingTheLowerOfTwoModalsTakesBothAway)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    auto first = screens.make(QStringLiteral("M1"));
+    QPointer<ViewController> m1 = first.get();
+    screens.root->present(std::move(first), false);
+    auto second = screens.make(QStringLiteral("M2"));
+    QPointer<ViewController> m2 = second.get();
+    m1->present(std::move(second), false);
+    EXPECT_EQ(screens.window.topViewController(), m2);
+
+    screens.log.clear();
+    bool done = false;
+    screens.root->dismiss(false, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(screens.log.contains("M2.viewDidDisappear"));
+    EXPECT_EQ(screens.log.last(), "A.viewDidAppear");
+    EXPECT_EQ(screens.window.topViewController(), screens.navigation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m1.isNull() && m2.isNull(); }, 5000));
+
+    // Nothing to dismiss: the completion runs at once.
+    bool nothing = false;
+    screens.root->dismiss(true, [&] { nothing = true; });
+    EXPECT_TRUE(nothing);
+}
+
+TEST(ViewController, BarShowsTheTopScreensItemsAndTitles)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    int saved = 0;
+    auto *save = new platform::BarButtonItem(platform::BarButtonItem::SystemItem::Save, [&] { ++saved; });
+    screens.root->navigationItem()->setRightBarButtonItem(save);
+    auto *button = screens.navigation->navigationBar()->findChild<QPushButton *>(QStringLiteral("navigationRightButton0"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Lagre");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(saved, 1);
+
+    save->setEnabled(false);
+    button = screens.navigation->navigationBar()->findChild<QPushButton *>(QStringLiteral("navigationRightButton0"));
+    EXPECT_FALSE(button->isEnabled());
+    save->trigger();
+    EXPECT_EQ(saved, 1) << "a disabled item does nothing";
+
+    screens.root->navigationItem()->setTitle(QStringLiteral("Mine forsikringer"));
+    EXPECT_EQ(screens.barTitle(), "Mine forsikringer");
+    auto pushed = screens.make(QStringLiteral("B"));
+    pushed->navigationItem()->setLeftBarButtonItem(
+        new platform::BarButtonItem(platform::BarButtonItem::SystemItem::Cancel, [] {}));
+    screens.navigation->pushViewController(std::move(pushed), false);
+    EXPECT_FALSE(screens.back()->isVisible()) << "a left item takes the back button's place";
+    screens.navigation->setNavigationBarHidden(true, false);
+    EXPECT_FALSE(screens.navigation->navigationBar()->isVisible());
+    EXPECT_EQ(screens.navigation->topViewController()->view()->height(), 844);
+}
+
+TEST(Storyboard, InstantiatesRegisteredScenesAndNothingElse)
+{
+    QStringList log;
+    platform::Storyboard::registerStoryboard(QStringLiteral("TestChat"), [&log] {
+        return std::make_unique<NavigationController>(std::make_unique<RecordingViewController>("Chat", &log));
+    });
+    platform::Storyboard::registerScene(QStringLiteral("TestChat"), QStringLiteral("Detail"),
+                                        [&log] { return std::make_unique<RecordingViewController>("Detail", &log); });
+    platform::Storyboard::registerScene(QStringLiteral("NoInitial"), QStringLiteral("Only"),
+                                        [&log] { return std::make_unique<RecordingViewController>("Only", &log); });
+
+    auto initial = platform::Storyboard(QStringLiteral("TestChat")).instantiateInitialViewController();
+    ASSERT_NE(qobject_cast<NavigationController *>(initial.get()), nullptr);
+    EXPECT_EQ(platform::Storyboard(QStringLiteral("TestChat")).instantiateViewController("Detail")->title(), "Detail");
+    EXPECT_EQ(platform::Storyboard(QStringLiteral("TestChat")).instantiateViewController("Missing"), nullptr);
+    EXPECT_EQ(platform::Storyboard(QStringLiteral("NoInitial")).instantiateInitialViewController(), nullptr);
+    EXPECT_EQ(platform::Storyboard(QStringLiteral("Unknown")).instantiateInitialViewController(), nullptr);
+    EXPECT_FALSE(platform::Storyboard::exists(QStringLiteral("Unknown")));
+    EXPECT_TRUE(log.isEmpty()) << "instantiating loads no view";
+}
+
+#include "ViewControllerTest.moc"

@@ -1,0 +1,207 @@
+#include <platform/bundle/Bundle.h>
+#include <platform/ui/ActivityIndicator.h>
+#include <platform/ui/Alpha.h>
+#include <platform/ui/Animation.h>
+#include <platform/ui/DatePicker.h>
+#include <platform/ui/FontRegistry.h>
+#include <platform/ui/Image.h>
+#include <platform/ui/Label.h>
+#include <platform/ui/TextMeasurer.h>
+#include <platform/ui/UrlOpener.h>
+
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QFontInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QFont bodyFont()
+{
+    QFont font;
+    font.setPixelSize(15);
+    return font;
+}
+
+class TallMeasurer : public platform::TextMeasurer {
+public:
+    qreal height(const QString &, qreal, const QFont &, int) const override { return 123; }
+};
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST(TextMeasurer, MeasuresWrappedTextAndCanBeReplaced)
+{
+    const platform::TextMeasurer &measurer = platform::TextMeasurer::shared();
+    const QFont font = bodyFont();
+    const qreal line = measurer.height(QStringLiteral("Hei"), 300, font);
+    EXPECT_GT(line, 10);
+    EXPECT_EQ(measurer.height(QString(), 300, font), 0);
+    const QString sentence = QStringLiteral("Skaden skjedde på vei hjem fra jobb, i krysset ved Storgata og Torggata.");
+    EXPECT_GT(measurer.height(sentence, 120, font), 3 * line);
+    EXPECT_EQ(measurer.height(sentence, 120, font, 2), measurer.height(QStringLiteral("a\nb"), 120, font));
+    // A word longer than the line breaks inside; 10 000 characters lay out too.
+    EXPECT_GT(measurer.height(QString(80, QLatin1Char('W')), 100, font), 4 * line);
+    EXPECT_GT(measurer.height(QString(10000, QLatin1Char('a')), 358, font), 50 * line);
+    EXPECT_GT(measurer.height(QStringLiteral("x"), 0, font), 0) << "no width still takes a line";
+
+    platform::Label label(sentence);
+    label.setNumberOfLines(0);
+    label.setFont(font);
+    EXPECT_EQ(label.heightForWidth(120), measurer.height(sentence, 120, font));
+    platform::TextMeasurer::setShared(std::make_shared<TallMeasurer>());
+    EXPECT_EQ(label.heightForWidth(120), 123);
+    platform::TextMeasurer::setShared(nullptr);
+    EXPECT_EQ(label.heightForWidth(120), measurer.height(sentence, 120, font));
+}
+
+TEST(Animation, CompletionsSayWhetherTheAnimationRanToItsEnd)
+{
+    QWidget widget;
+    widget.resize(100, 100);
+    std::vector<bool> first, second;
+    platform::Animation::animate(&widget, "pos", QPoint(50, 0), 0.3, platform::Animation::Curve::EaseInOut,
+                                 [&](bool finished) { first.push_back(finished); });
+    platform::Animation::animate(&widget, "pos", QPoint(0, 80), 0.3, platform::Animation::Curve::EaseOut,
+                                 [&](bool finished) { second.push_back(finished); });
+    EXPECT_EQ(first, std::vector<bool>{false}) << "taken over by the second";
+    EXPECT_EQ(platform::Animation::runningCount(), 1);
+    platform::Animation::finishAll();
+    EXPECT_EQ(second, std::vector<bool>{true});
+    EXPECT_EQ(widget.pos(), QPoint(0, 80));
+
+    // Alpha: animated to 0 and back to 1, where the effect goes again.
+    platform::Animation::animateAlpha(&widget, 0, 0.1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::Animation::runningCount() == 0; }, 5000));
+    EXPECT_EQ(platform::alpha(&widget), 0);
+    platform::Animation::animateAlpha(&widget, 1, 0.1);
+    platform::Animation::finishAll();
+    EXPECT_EQ(platform::alpha(&widget), 1);
+    EXPECT_EQ(widget.graphicsEffect(), nullptr);
+
+    // Turned off: the value is set at once, the completion comes on the next turn of the loop.
+    platform::Animation::setEnabled(false);
+    bool done = false;
+    platform::Animation::animate(&widget, "pos", QPoint(7, 7), 5, platform::Animation::Curve::Linear,
+                                 [&](bool finished) { done = finished; });
+    EXPECT_EQ(widget.pos(), QPoint(7, 7));
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    platform::Animation::setEnabled(true);
+}
+
+TEST(DatePicker, KeepsItsValueBetweenTheBoundsInTheNorwegianCalendar)
+{
+    platform::DatePicker picker(platform::DatePicker::Mode::DateAndTime);
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 30));
+    picker.setMinimumDate(now.addYears(-1));
+    picker.setMaximumDate(now);
+    picker.setDate(now.addDays(3));
+    EXPECT_EQ(picker.date(), now) << "a date after the maximum becomes the maximum";
+    picker.setDate(QDateTime(QDate(1990, 1, 1), QTime(8, 0)));
+    EXPECT_EQ(picker.date(), now.addYears(-1));
+
+    auto *calendar = picker.findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale().name(), "nb_NO");
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(calendar->maximumDate(), now.date());
+
+    // The customer picks a day: reported once, with the time kept.
+    QDateTime reported;
+    QObject::connect(&picker, &platform::DatePicker::valueChanged, [&](const QDateTime &date) { reported = date; });
+    calendar->setSelectedDate(QDate(2026, 6, 1));
+    EXPECT_EQ(reported, QDateTime(QDate(2026, 6, 1), QTime(10, 30)));
+    EXPECT_EQ(picker.locale().toString(reported, QStringLiteral("d. MMMM yyyy")), "1. juni 2026");
+}
+
+TEST(UrlOpener, OpensOnlyTheAllowedSchemes)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"tel://22334455", "tel:22334455"},
+        {"tel://+47 22 33 44 55", "tel:+4722334455"},
+        {"tel:+4722334455", "tel:+4722334455"},
+        {"tel://02800", "tel:02800"},
+        {"tel:+4722334455", "tel:+4722334455"},
+        {"sms:+4790000000", "sms:+4790000000"},
+        {"mailto:kundeservice@solvarkin.test", "mailto:kundeservice@solvarkin.test"},
+        {"https://www.solvarkin.test/kort", "https://www.solvarkin.test/kort"},
+        {"maps://?daddr=59.91,10.75", "geo:59.91,10.75"},
+        {"maps://?q=Storgata%201", "geo:0,0?q=Storgata 1"},
+        {"tel://2233;reboot", ""},
+        {"tel://", ""},
+        {"http://www.solvarkin.test", ""},
+        {"https:///kort", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"comgooglemaps://?daddr=1,2", ""},
+        {"app-settings:", ""},
+        {"mailto:", ""},
+        {"maps://", ""},
+    };
+    for (const auto &[url, desktop] : cases) {
+        const QUrl address = platform::UrlOpener::url(url);
+        EXPECT_EQ(platform::UrlOpener::desktopUrl(address).toString(), desktop) << url.toStdString();
+        EXPECT_EQ(platform::UrlOpener::canOpenUrl(address), !desktop.isEmpty()) << url.toStdString();
+    }
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
+    std::optional<bool> opened;
+    platform::UrlOpener::openUrl(platform::UrlOpener::url(QStringLiteral("tel://22334455")), [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_TRUE(*opened);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("tel:22334455"))});
+    opened.reset();
+    platform::UrlOpener::openUrl(QUrl(QStringLiteral("file:///etc/passwd")), [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_FALSE(*opened);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+}
+
+TEST(FontRegistry, FindsBundleFontsByFileAndPostScriptNameAndFallsBack)
+{
+    const platform::Bundle bundle(QStringLiteral("UiTest"));
+    EXPECT_EQ(platform::FontRegistry::registerFonts(bundle), 1);
+    EXPECT_EQ(platform::FontRegistry::registerFonts(bundle), 1) << "registered once";
+    EXPECT_TRUE(platform::FontRegistry::isRegistered(QStringLiteral("brand")));
+    EXPECT_TRUE(platform::FontRegistry::isRegistered(QStringLiteral("DejaVuSans-Bold")));
+    const QFont bold = platform::FontRegistry::font(QStringLiteral("DejaVuSans-Bold"), 17);
+    EXPECT_EQ(QFontInfo(bold).family(), "DejaVu Sans");
+    EXPECT_TRUE(QFontInfo(bold).bold());
+    EXPECT_EQ(bold.pixelSize(), 17);
+
+    const QFont missing = platform::FontRegistry::font(QStringLiteral("SolvarkinBrownTT-Light"), 13, QFont::Light);
+    EXPECT_EQ(missing.weight(), QFont::Light);
+    EXPECT_EQ(missing.pixelSize(), 13);
+    EXPECT_EQ(platform::FontRegistry::registerFonts(platform::Bundle(QStringLiteral("NoSuchBundle"))), 0);
+}
+
+TEST(Widgets, ImagesByNameAndTheActivityIndicator)
+{
+    EXPECT_TRUE(platform::Image::named(QStringLiteral("missing"), platform::Bundle(QStringLiteral("UiTest"))).isNull());
+    const QPixmap badge = platform::Image::named(QStringLiteral("badge"), platform::Bundle(QStringLiteral("UiTest")));
+    ASSERT_FALSE(badge.isNull());
+    EXPECT_EQ(badge.devicePixelRatio(), 2) << "the @2x file, shown at half its pixels";
+
+    platform::ActivityIndicator indicator;
+    EXPECT_FALSE(indicator.isVisible());
+    indicator.startAnimating();
+    EXPECT_TRUE(indicator.isAnimating());
+    EXPECT_TRUE(indicator.isVisible());
+    indicator.stopAnimating();
+    EXPECT_FALSE(indicator.isAnimating());
+    EXPECT_FALSE(indicator.isVisible()) << "hidden when stopped";
+}
+
+#include "WidgetsTest.moc"
