@@ -189,8 +189,13 @@ void photoUpload(const httplib::Request &request, const httplib::ContentReader &
         }
     }
     QMutexLocker lock(&state().mutex);
-    if (const auto answer = std::exchange(state().nextUploadAnswer, std::nullopt))
+    if (const auto answer = std::exchange(state().nextUploadAnswer, std::nullopt)) {
+        if (answer->first == 204) {
+            response.status = 204; // no body may follow
+            return;
+        }
         return sandbox::sendJson(response, answer->second, answer->first);
+    }
     sandbox::sendJson(response, R"({"msg":"Takk, vi har mottatt bildet."})");
 }
 
@@ -242,7 +247,7 @@ SANDBOX_ROUTES(incidentRoutes)
         sandbox::sendJson(response, QJsonDocument(state().created).toJson(QJsonDocument::Compact));
     });
     // The answer to the next well-formed photo upload: /__sandbox/one-click-claim/next-answer?status=500
-    // with the body to send (a refusal, a message of the tests' choosing).
+    // with the body to send (a refusal, a message of the tests' choosing; none with 204).
     server.Put("/__sandbox/one-click-claim/next-answer", [](const httplib::Request &request, httplib::Response &response) {
         QMutexLocker lock(&state().mutex);
         const int status = request.has_param("status") ? std::atoi(request.get_param_value("status").c_str()) : 200;

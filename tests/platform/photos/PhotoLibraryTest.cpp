@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "PictureFixtures.h"
 
 #include "platform/photos/PhotoLibrary.h"
@@ -8,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using platform::PhotoError;
@@ -25,29 +24,6 @@ protected:
     PhotoLibrary library{folder};
 
     QStringList filesInFolder() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
-};
-
-// Lowers this process's file-size limit for the life of the object: a write past it fails with
-// EFBIG, as on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
 };
 
 unsigned mode(const QString &path)
@@ -117,7 +93,7 @@ TEST_F(PhotoLibraryTest, AFailedSaveKeepsNothing)
     {
         SCOPED_TRACE("a full disk");
         ASSERT_GT(jpeg.size(), 16 * 1024);
-        FileSizeLimit limit(16 * 1024);
+        testsupport::FileSizeLimit limit(16 * 1024);
         PhotoError error;
         EXPECT_FALSE(library.save(jpeg, &error));
         EXPECT_EQ(error.kind, PhotoError::Kind::SaveFailed);
