@@ -207,3 +207,28 @@ TEST_F(PhotoUploadTest, ADamagedCarWithoutItsDataIsNotSent)
               (QStringList{QStringLiteral("Could not get current risc"), QStringLiteral("No payload for the request")}));
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
+
+TEST_F(PhotoUploadTest, PhotosThatCannotBeEncodedSendNoRequestWithoutAPicture)
+{
+    // A view model whose photos give no file part (imageFiles is the operation a subclass may change).
+    class NoFiles : public CameraInputViewViewModel {
+    public:
+        std::vector<ImageFile> imageFiles() const override { return {}; }
+    };
+    auto camera = platform::FakeCaptureDeviceProvider::installBackCamera();
+    RecordingScreen screen;
+    NoFiles viewModel;
+    viewModel.setDelegate(&screen);
+    viewModel.startSession(std::nullopt, [](bool, auto) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->isConnected(); }, kWaitMs));
+    viewModel.captureStillImage(screen.imageView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.completed == 1; }, kWaitMs));
+    prepareClaim(true);
+
+    const Upload result = upload(viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.reply);
+    EXPECT_TRUE(log->messages(LogLevel::Error).contains(QStringLiteral("No image could be encoded for the upload")));
+    EXPECT_TRUE(uploads().isEmpty());
+    platform::CaptureDeviceProvider::install(nullptr);
+}
