@@ -125,10 +125,17 @@ public:
     ChatEventActionPtr clone() const override { return std::make_shared<GridInputAction>(*this); }
 };
 
-class MultiImageInputAction final : public ChatEventActionType {
+// Multi-image kinds: the answer to a question asked with pictures. The type alone tells the
+// process-guide answer registration what kind of answer to expect; it adds nothing of its own.
+class MultiImageInputActionType : public ChatEventActionType {};
+
+class MultiImageInputAction final : public MultiImageInputActionType {
 public:
     static std::shared_ptr<MultiImageInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<MultiImageInputAction>(*this); }
+
+    // A check of the answer; the chat script gives none.
+    std::shared_ptr<const StringValidateable> validator;
 };
 
 } // namespace ck

@@ -129,7 +129,9 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
         form.appendFile(QStringLiteral("image"), data, fileName, QStringLiteral("image/jpeg"));
 
     if (isDemoMode()) {
-        const auto demo = DemoMockData::jsonObject(QStringLiteral("OCCDamagedCar"));
+        // The damaged car has its own demo answer; both damage-report uploads share the other.
+        const auto demo = DemoMockData::jsonObject(kind == CameraCaller::OCCDamagedCar ? QStringLiteral("OCCDamagedCar")
+                                                                                     : QStringLiteral("OCCDamageReport"));
         if (!demo) {
             CK_LOG_ERROR(QStringLiteral("Unable to read mock json"));
             completion(false, std::nullopt);

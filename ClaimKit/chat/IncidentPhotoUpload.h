@@ -26,10 +26,12 @@ namespace IncidentPhotoUpload {
 
 using UploadCompletion = std::function<void(bool success, std::optional<QJsonObject> reply)>;
 using FetchCompletion = std::function<void(bool success, std::optional<std::vector<QImage>> images)>;
-// Reads photos back from the photo library by local identifier; no completion when none is found.
+// Reads photos back from the photo library by local identifier, on the main thread: (true, the
+// photos in the order asked), or (false, none) when one of them cannot be read.
 using ImageFetcher = std::function<void(const QStringList &localIdentifiers, FetchCompletion completion)>;
 
-// The photo library the archive steps read from (the camera steps register it).
+// The photo library the archive steps read from (ClaimKit/capture links the device's library at
+// start-up).
 void setImageFetcher(ImageFetcher fetcher);
 void fetchImages(const QStringList &localIdentifiers, FetchCompletion completion);
 

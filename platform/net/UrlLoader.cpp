@@ -48,6 +48,25 @@ bool isGet(const UrlRequest &request)
     return request.httpMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && port(a) == port(b);
+}
+
+// Fields that say what is asked for and how the body is written, and nothing about who asks:
+// the ones a redirect to another site may carry.
+bool isDescriptiveHeader(const QString &name)
+{
+    static const QStringList descriptive{
+        QStringLiteral("Accept"),         QStringLiteral("Accept-Encoding"), QStringLiteral("Accept-Language"),
+        QStringLiteral("Cache-Control"),  QStringLiteral("Content-Language"), QStringLiteral("Content-Length"),
+        QStringLiteral("Content-Type"),   QStringLiteral("Pragma"),          QStringLiteral("User-Agent"),
+    };
+    return descriptive.contains(name, Qt::CaseInsensitive);
+}
+
 bool cacheControlHas(const HttpHeaders &headers, QLatin1String directive)
 {
     for (const QString &value : headers.values(QStringLiteral("Cache-Control"))) {
@@ -334,14 +353,17 @@ private:
             next.allHttpHeaderFields.remove(QStringLiteral("Content-Type"));
             next.allHttpHeaderFields.remove(QStringLiteral("Content-Length"));
         }
-        const QUrl &from = m_current.url;
-        if (from.scheme().compare(target.scheme(), Qt::CaseInsensitive) != 0
-            || from.host().compare(target.host(), Qt::CaseInsensitive) != 0
-            || from.port(from.scheme() == QLatin1String("https") ? 443 : 80)
-                   != target.port(target.scheme() == QLatin1String("https") ? 443 : 80)) {
-            // Credentials the caller gave for one site do not travel to another.
-            next.allHttpHeaderFields.remove(QStringLiteral("Authorization"));
-            next.allHttpHeaderFields.remove(QStringLiteral("Cookie"));
+        if (!sameOrigin(m_current.url, target)) {
+            // Credentials the caller gave for one site do not travel to another. Which of its own
+            // fields carry them (a session token under a name of the back end's choosing) the
+            // loader cannot tell, so only fields that describe the request itself go on.
+            HttpHeaders kept;
+            for (const auto &[name, value] : next.allHttpHeaderFields.fields()) {
+                if (isDescriptiveHeader(name))
+                    kept.add(name, value);
+            }
+            next.allHttpHeaderFields = kept;
+            m_leftFirstOrigin = true;
         }
         m_current = next;
         startHop();
@@ -361,7 +383,9 @@ private:
         transfer.method = m_current.httpMethod.toLatin1();
         transfer.headers = m_current.allHttpHeaderFields;
         for (const auto &[name, value] : m_options.additionalHeaders.fields()) {
-            if (!transfer.headers.contains(name))
+            // The session's own fields follow the same rule as the request's once a redirect left
+            // the site the request was made for.
+            if (!transfer.headers.contains(name) && (!m_leftFirstOrigin || isDescriptiveHeader(name)))
                 transfer.headers.add(name, value);
         }
         if (handlesCookies()) {
@@ -409,6 +433,7 @@ private:
     int m_redirectCount = 0;
     std::optional<QUrl> m_redirectTo;
     int m_redirectStatus = 0;
+    bool m_leftFirstOrigin = false;
     std::optional<HttpResponse> m_response;
     bool m_keepForCache = false;
     QByteArray m_cacheBody;

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,7 @@ struct IncidentState {
     QMutex mutex;
     QJsonArray created;                   // {"fnr", "rnr", "skadelopenr", "body"} per incident
     std::optional<QByteArray> nextAnswer; // the answer to the next create request, once
+    std::optional<std::pair<int, QByteArray>> nextUploadAnswer; // status and body for the next photo upload, once
     int nextRunningNumber = 1;
 };
 
@@ -121,7 +124,8 @@ bool wasCreated(const QString &fnr, const QString &running)
 }
 
 // A one-click-claim upload: a multipart body with one JPEG under "image", and for a damaged car
-// the car's description. The request log gets what arrived as JSON: {"fields": {...}, "files": [...]}.
+// the car's description. The request log gets what arrived as JSON: {"fields": {...}, "files": [...]},
+// each file with its name, file name, content type, size and bytes (base64).
 void photoUpload(const httplib::Request &request, const httplib::ContentReader &reader, httplib::Response &response,
                  bool damagedCar)
 {
@@ -149,7 +153,8 @@ void photoUpload(const httplib::Request &request, const httplib::ContentReader &
             files.append(QJsonObject{{QStringLiteral("name"), text(current.name)},
                                      {QStringLiteral("filename"), text(current.filename)},
                                      {QStringLiteral("contentType"), text(current.content_type)},
-                                     {QStringLiteral("size"), qint64(data.size())}});
+                                     {QStringLiteral("size"), qint64(data.size())},
+                                     {QStringLiteral("base64"), QString::fromLatin1(QByteArray::fromStdString(data).toBase64())}});
     };
     reader(
         [&](const httplib::MultipartFormData &header) {
@@ -182,6 +187,14 @@ void photoUpload(const httplib::Request &request, const httplib::ContentReader &
             if (!fields.value(QLatin1String(field)).isString())
                 return refuse(response, QStringLiteral("%1 mangler").arg(QLatin1String(field)));
         }
+    }
+    QMutexLocker lock(&state().mutex);
+    if (const auto answer = std::exchange(state().nextUploadAnswer, std::nullopt)) {
+        if (answer->first == 204) {
+            response.status = 204; // no body may follow
+            return;
+        }
+        return sandbox::sendJson(response, answer->second, answer->first);
     }
     sandbox::sendJson(response, R"({"msg":"Takk, vi har mottatt bildet."})");
 }
@@ -232,6 +245,14 @@ SANDBOX_ROUTES(incidentRoutes)
     server.Get("/__sandbox/incidents", [](const httplib::Request &, httplib::Response &response) {
         QMutexLocker lock(&state().mutex);
         sandbox::sendJson(response, QJsonDocument(state().created).toJson(QJsonDocument::Compact));
+    });
+    // The answer to the next well-formed photo upload: /__sandbox/one-click-claim/next-answer?status=500
+    // with the body to send (a refusal, a message of the tests' choosing; none with 204).
+    server.Put("/__sandbox/one-click-claim/next-answer", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&state().mutex);
+        const int status = request.has_param("status") ? std::atoi(request.get_param_value("status").c_str()) : 200;
+        state().nextUploadAnswer = std::make_pair(status, QByteArray::fromStdString(request.body));
+        sandbox::sendJson(response, "{}");
     });
     server.Put("/__sandbox/incidents/next-answer", [](const httplib::Request &request, httplib::Response &response) {
         QMutexLocker lock(&state().mutex);

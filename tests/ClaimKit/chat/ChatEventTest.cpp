@@ -134,6 +134,30 @@ TEST(ChatEventActions, AnswerTextByKind)
     EXPECT_FALSE(plain->leadsToModalEvent);
 }
 
+TEST(ChatEventActions, MultiImageActionsReadTheCommonKeysOnly)
+{
+    auto minimal = MultiImageInputAction::fromJson(json(R"({"id": "q2-a1", "title": "Velg bilde", "values": ["ignored"]})"));
+    ASSERT_TRUE(minimal);
+    EXPECT_FALSE(minimal->trailingEventId);
+    EXPECT_FALSE(minimal->leadsToModalEvent);
+    EXPECT_TRUE(minimal->visible);
+    EXPECT_FALSE(minimal->actionCommandProvider);
+    EXPECT_FALSE(minimal->validator);
+    EXPECT_FALSE(minimal->commandHandOffAttributes.has_value());
+    // The answer registration tells the kind by its type; a copy keeps it.
+    const ChatEventActionPtr copy = minimal->clone();
+    EXPECT_TRUE(std::dynamic_pointer_cast<MultiImageInputActionType>(copy));
+    for (const QVariant &value : {QVariant(), QVariant(QStringLiteral("A1")), QVariant(3)})
+        EXPECT_EQ(copy->answerText(value), QStringLiteral("Velg bilde"));
+
+    auto modal = MultiImageInputAction::fromJson(json(R"({"id": "a", "title": "T", "trailingEventId": "q3", "leadsToModalEvent": true})"));
+    EXPECT_EQ(modal->trailingEventId, QStringLiteral("q3"));
+    EXPECT_TRUE(modal->leadsToModalEvent);
+    EXPECT_FALSE(MultiImageInputAction::fromJson(json(R"({"id": "a", "title": "T", "leadsToModalEvent": "true"})"))->leadsToModalEvent);
+    EXPECT_FALSE(MultiImageInputAction::fromJson(json(R"({"id": "a"})")));
+    EXPECT_FALSE(MultiImageInputAction::fromJson(json(R"({"id": 7, "title": "T"})")));
+}
+
 namespace {
 class StubProvider : public EmbedableContentProvider {
 public:

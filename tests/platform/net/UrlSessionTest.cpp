@@ -209,6 +209,49 @@ TEST_F(UrlSessionTest, FollowsRedirectsAsBrowsersDo)
     EXPECT_FALSE(loop.response || loop.data);
 }
 
+TEST_F(UrlSessionTest, CredentialsStayWithTheSiteTheyWereGivenFor)
+{
+    // A second site on the same sandbox: a redirect there leaves the origin.
+    const QString otherHost = QStringLiteral("andre.solvarkin.test");
+    DevelopmentOverrides::shared().connectTo.append(QStringLiteral("%1:443:127.0.0.1:%2").arg(otherHost).arg(sandbox->port()));
+    configuration.httpAdditionalHeaders.set(QStringLiteral("X-Klient-Navn"), QStringLiteral("sesjon-klient"));
+    configuration.httpAdditionalHeaders.set(QStringLiteral("Accept-Language"), QStringLiteral("nb-NO"));
+    session->setConfiguration(configuration);
+
+    struct Case {
+        const char *name;
+        QString target;
+        bool credentialsArrive;
+    };
+    const Case cases[] = {
+        {"same site", hostUrl(QStringLiteral("/net/echo")).toString(), true},
+        {"other site", QStringLiteral("https://%1/net/echo").arg(otherHost), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UrlRequest request(hostUrl(QStringLiteral("/net/redirect?status=307&to=%1")
+                                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(c.target)))));
+        request.httpMethod = QStringLiteral("POST");
+        request.httpBody = "skjema=1";
+        request.setValue(QStringLiteral("hemmelig-token"), QStringLiteral("token"));
+        request.setValue(QStringLiteral("Bearer abc"), QStringLiteral("Authorization"));
+        request.setValue(QStringLiteral("application/x-www-form-urlencoded"), QStringLiteral("Content-Type"));
+        request.setValue(QStringLiteral("application/json"), QStringLiteral("Accept"));
+        const auto outcome = run(session, request);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->url, QUrl(c.target));
+        const QJsonObject headers = outcome.echoedHeaders();
+        EXPECT_EQ(headers.contains("token"), c.credentialsArrive);
+        EXPECT_EQ(headers.contains("authorization"), c.credentialsArrive);
+        EXPECT_EQ(headers.contains("x-klient-navn"), c.credentialsArrive);
+        // What describes the request goes on, and the body with it.
+        EXPECT_EQ(headers.value("accept").toString(), QStringLiteral("application/json"));
+        EXPECT_EQ(headers.value("accept-language").toString(), QStringLiteral("nb-NO"));
+        EXPECT_EQ(headers.value("content-type").toString(), QStringLiteral("application/x-www-form-urlencoded"));
+        EXPECT_EQ(outcome.json().value("method").toString(), QStringLiteral("POST"));
+    }
+}
+
 TEST_F(UrlSessionTest, RequestTimeOutCountsSilenceAndResourceTimeOutCountsEverything)
 {
     QElapsedTimer timer;

@@ -1,0 +1,142 @@
+// The view model's upload and saving: what is done with the photos the customer accepted.
+#include "ClaimKit/capture/CameraInputViewViewModel.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/RiscReading.h"
+
+#include "ClaimKit/core/Logger.h"
+
+#include <platform/dispatch/Dispatch.h>
+#include <platform/photos/PhotoLibrary.h>
+
+#include <QBuffer>
+#include <QPointer>
+
+namespace ck {
+
+namespace {
+
+struct ClaimNumbers {
+    std::optional<QString> insuranceNumber;
+    std::optional<QString> runningNumber;
+};
+
+// Both numbers, once the incident exists at the back end; otherwise neither.
+ClaimNumbers claimNumbers()
+{
+    const auto &report = IncidentReporter::currentReporter().currentReport();
+    if (!report || !report->risc || !report->createdIncidentResponse)
+        return {};
+    return {riscreading::insuranceNumber(*report->risc), report->createdIncidentResponse->claimRunningNumber};
+}
+
+PlatformError platformError(const platform::PhotoError &error)
+{
+    return PlatformError{QStringLiteral("PhotoLibrary"), long(error.kind), error.localizedDescription()};
+}
+
+} // namespace
+
+std::vector<CameraInputViewViewModel::ImageFile> CameraInputViewViewModel::imageFiles() const
+{
+    std::vector<ImageFile> files;
+    for (std::size_t i = 0; i < m_capturedImages.size(); ++i) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        const QImage image = m_capturedImages[i].orientedImage();
+        if (image.isNull() || !image.save(&buffer, "JPEG", 10)) // quality 0.1
+            continue;
+        files.push_back({QStringLiteral("image"), QStringLiteral("image-%1.jpg").arg(i), data, QStringLiteral("image/jpeg")});
+    }
+    return files;
+}
+
+std::optional<QMap<QString, QString>> CameraInputViewViewModel::createOCCDamagedCarRequestPayload() const
+{
+    return IncidentPhotoUpload::createOCCDamagedCarRequestPayload();
+}
+
+void CameraInputViewViewModel::uploadImages(CameraCaller caller, UploadCompletion completion)
+{
+    const ClaimNumbers numbers = claimNumbers();
+    if (m_capturedImages.empty()) {
+        CK_LOG_ERROR(QStringLiteral("No images to upload"));
+        completion(false, std::nullopt);
+        return;
+    }
+    // Every photo goes, each as a part of its own; a request without any picture is not sent.
+    if (imageFiles().empty()) {
+        CK_LOG_ERROR(QStringLiteral("No image could be encoded for the upload"));
+        completion(false, std::nullopt);
+        return;
+    }
+    std::vector<QImage> images;
+    for (const CapturedImage &photo : m_capturedImages)
+        images.push_back(photo.orientedImage());
+    QPointer<CameraInputViewViewModel> guard(this);
+    IncidentPhotoUpload::uploadOCCImages(caller, images, numbers.insuranceNumber, numbers.runningNumber,
+                                         [guard, completion](bool success, std::optional<QJsonObject> reply) {
+                                             if (guard) // a screen closed meanwhile hears nothing
+                                                 completion(success, std::move(reply));
+                                         });
+}
+
+void CameraInputViewViewModel::saveImageToDevice(CameraCaller caller, SaveCompletion completion)
+{
+    const auto library = m_photoLibrary;
+    if (!library || library->authorizationStatus() == platform::PhotoLibrary::AuthorizationStatus::Denied) {
+        completion(false, std::nullopt);
+        return;
+    }
+    if (m_capturedImages.empty()) {
+        CK_LOG_ERROR(QStringLiteral("No images to save"));
+        completion(false, std::nullopt);
+        return;
+    }
+    std::vector<QImage> images;
+    for (const CapturedImage &photo : m_capturedImages)
+        images.push_back(photo.orientedImage());
+
+    // The disk is written off the main thread. Success is told once every photo is in the
+    // library, and only then; a photo that fails takes back those saved before it, so the
+    // library and the reporter never hold part of a save.
+    QPointer<CameraInputViewViewModel> guard(this);
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [library, images, caller, guard, completion] {
+        QStringList saved;
+        std::optional<platform::PhotoError> failure;
+        for (const QImage &image : images) {
+            platform::PhotoError error;
+            const auto identifier = library->saveImage(image, &error);
+            if (!identifier) {
+                failure = error;
+                break;
+            }
+            saved << *identifier;
+        }
+        if (failure) {
+            for (const QString &identifier : saved)
+                library->remove(identifier);
+        }
+        platform::MainQueue::async([guard, saved, failure, caller, completion] {
+            if (!guard)
+                return;
+            if (failure) {
+                CK_LOG_DEBUG(QStringLiteral("Image saving failed"));
+                completion(false, platformError(*failure));
+                return;
+            }
+            IncidentReporter &reporter = IncidentReporter::currentReporter();
+            for (const QString &identifier : saved) {
+                CK_LOG_DEBUG(QStringLiteral("Asset placeholder: ") + identifier);
+                if (caller == CameraCaller::OCCDamagedCar)
+                    reporter.registerOccDamagedCarImage(identifier);
+                else
+                    reporter.registerOccDamageReportImage(identifier);
+            }
+            completion(true, std::nullopt);
+        });
+    });
+}
+
+} // namespace ck

@@ -1,0 +1,143 @@
+#include "ClaimKit/capture/OneClickPhotoFlow.h"
+
+#include "ClaimKit/capture/CameraInputViewViewModel.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+
+#include "ClaimKit/core/Logger.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace ck {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Beklager");
+const QString kUploadFailed = QStringLiteral("Noe galt skjedde når vi skulle laste opp bildet.");
+const QString kArchiveFailed = QStringLiteral("Noe galt skjedde når vi skulle laste opp bildet til EArkiv.");
+const QString kSaveFailed = QStringLiteral("Noe galt skjedde når vi skulle lagre bildet.");
+
+QString textOf(const std::optional<QJsonObject> &reply)
+{
+    return reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact)) : QStringLiteral("nil");
+}
+
+} // namespace
+
+OneClickPhotoFlow::OneClickPhotoFlow(Step step, CameraInputViewViewModel &viewModel, Screen &screen, QObject *parent)
+    : QObject(parent), m_step(step), m_viewModel(viewModel), m_screen(screen)
+{
+}
+
+void OneClickPhotoFlow::photoCaptured()
+{
+    if (m_state == State::Live)
+        enter(State::Review);
+}
+
+void OneClickPhotoFlow::rejectPhoto()
+{
+    if (m_state != State::Review)
+        return;
+    enter(State::Live);
+    m_viewModel.rejectCurrentPhoto();
+}
+
+void OneClickPhotoFlow::usePhoto(bool photoShown)
+{
+    if (photoShown && m_state == State::Review)
+        upload();
+}
+
+void OneClickPhotoFlow::upload()
+{
+    enter(State::Uploading);
+    const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
+    QPointer<OneClickPhotoFlow> self(this);
+    m_viewModel.uploadImages(caller, [self](bool success, std::optional<QJsonObject> reply) {
+        if (!self)
+            return;
+        if (!success)
+            return self->alert(kUploadFailed, true);
+        self->handleMessage(reply);
+        if (self->m_step == Step::DamageReport)
+            self->uploadToEarkiv();
+        else
+            self->save();
+    });
+}
+
+void OneClickPhotoFlow::uploadToEarkiv()
+{
+    enter(State::Archiving);
+    QPointer<OneClickPhotoFlow> self(this);
+    m_viewModel.uploadImages(CameraCaller::OCCDamageReportWithoutInsurance, [self](bool success, std::optional<QJsonObject> reply) {
+        if (!self)
+            return;
+        // "Prøv igjen" runs the whole chain again, from the upload for the claim.
+        if (!success)
+            return self->alert(kArchiveFailed, true);
+        self->handleMessage(reply);
+        self->save();
+    });
+}
+
+void OneClickPhotoFlow::save()
+{
+    enter(State::Saving);
+    const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
+    QPointer<OneClickPhotoFlow> self(this);
+    m_viewModel.saveImageToDevice(caller, [self](bool success, std::optional<PlatformError>) {
+        if (!self)
+            return;
+        if (!success)
+            return self->alert(kSaveFailed, false);
+        self->enter(State::Done);
+        self->m_screen.finish();
+    });
+}
+
+void OneClickPhotoFlow::handleMessage(const std::optional<QJsonObject> &reply)
+{
+    const QJsonValue message = reply ? reply->value(QLatin1String("msg")) : QJsonValue();
+    if (!message.isString()) {
+        CK_LOG_DEBUG(QStringLiteral("No message to the customer regarding the uploaded image. Server returned: ") + textOf(reply));
+        return;
+    }
+    CK_LOG_DEBUG(QStringLiteral("Response from processing uploaded image:\n") + textOf(reply));
+    if (m_step == Step::DamagedCar) {
+        IncidentReporter::currentReporter().registerOccDamagedCarResponse(message.toString());
+        return;
+    }
+    // A report that cannot hold the message does not stop the step: the photo is at the back end
+    // all the same, and the chat step after it says "Takk." without a message. Stopping here would
+    // leave the customer before a running indicator with no way on but closing.
+    if (!m_keepDamageReportMessage || !m_keepDamageReportMessage(message.toString()))
+        CK_LOG_DEBUG(QStringLiteral("No CIDamageReport to work with"));
+}
+
+void OneClickPhotoFlow::enter(State state)
+{
+    m_state = state;
+    m_screen.showState(state);
+}
+
+void OneClickPhotoFlow::alert(const QString &message, bool retry)
+{
+    enter(State::Review);
+    CustomerQuestion question{kTitle, message, {}};
+    if (retry) {
+        QPointer<OneClickPhotoFlow> self(this);
+        question.answers.push_back({QStringLiteral("Prøv igjen"), [self] {
+                                        if (self)
+                                            self->upload();
+                                    }});
+        question.answers.push_back({QStringLiteral("Avbryt"), {}});
+    } else {
+        question.answers.push_back({QStringLiteral("OK"), {}});
+    }
+    m_screen.presentAlert(question);
+}
+
+} // namespace ck

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ClaimKit/core/QuestionPresenter.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ck {
+
+class CameraInputViewViewModel;
+
+// What a one-click-claim camera screen does between its buttons and its view model, without the
+// widgets: taking and rejecting a photo, and once the customer uses it the upload (for the damage
+// report twice: to the claim, then to the archive), the back end's message for the following chat
+// steps, the saving in the photo library, the alerts on failure and the end of the step. The
+// screen owns the flow and the view model, shows what it is told and hands the chat event back
+// when the flow finishes. Main thread.
+class OneClickPhotoFlow : public QObject {
+public:
+    enum class Step { DamagedCar, DamageReport };
+    // Live: the camera's picture. Review: the photo with both buttons. Uploading, Archiving and
+    // Saving: the photo with both buttons off and the activity indicator running. Done: finished.
+    enum class State { Live, Review, Uploading, Archiving, Saving, Done };
+
+    // What the flow asks of its screen.
+    class Screen {
+    public:
+        virtual ~Screen() = default;
+        virtual void showState(State state) = 0;
+        // An alert titled "Beklager"; the chosen answer's handler runs once it has closed.
+        virtual void presentAlert(const CustomerQuestion &alert) = 0;
+        // The photo is uploaded and saved: the screen dismisses itself and then hands its event back.
+        virtual void finish() = 0;
+    };
+
+    // Keeps the back end's message about a damage-report photo in the current report for the
+    // chat step that shows it; false when the current report cannot hold one.
+    using MessageKeeper = std::function<bool(const QString &message)>;
+
+    // `screen` owns the flow and the view model, so it outlives both.
+    OneClickPhotoFlow(Step step, CameraInputViewViewModel &viewModel, Screen &screen, QObject *parent = nullptr);
+
+    State state() const { return m_state; }
+    void setDamageReportMessageKeeper(MessageKeeper keeper) { m_keepDamageReportMessage = std::move(keeper); }
+
+    // The view model kept a photo and showed it ("capturedPhotoPreviewComplete").
+    void photoCaptured();
+    // "Ta nytt bilde".
+    void rejectPhoto();
+    // "Bruk dette bilde": uploads when a photo is shown, else does nothing.
+    void usePhoto(bool photoShown);
+    // The chain from the first upload; also what "Prøv igjen" runs.
+    void upload();
+
+private:
+    void uploadToEarkiv();
+    void save();
+    // Keeps the message of a successful upload where the step keeps it.
+    void handleMessage(const std::optional<QJsonObject> &reply);
+    void enter(State state);
+    void alert(const QString &message, bool retry);
+
+    Step m_step;
+    CameraInputViewViewModel &m_viewModel; // the screen's, which outlives the flow
+    Screen &m_screen;
+    State m_state = State::Live;
+    MessageKeeper m_keepDamageReportMessage;
+};
+
+} // namespace ck

@@ -1,0 +1,7 @@
+#include "platform/camera/FrameSource.h"
+
+namespace platform {
+
+FrameSource::~FrameSource() = default;
+
+} // namespace platform

@@ -1,0 +1,234 @@
+#include "CaptureTestSupport.h"
+#include "../chat/RiscFixtures.h"
+#include "../core/SandboxFixture.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+
+#include <platform/dispatch/Dispatch.h>
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+using namespace ck;
+using namespace capturetest;
+using chattest::RiscFixtures;
+
+namespace {
+
+struct Upload {
+    int calls = 0;
+    bool success = false;
+    std::optional<QJsonObject> reply;
+};
+
+class PhotoUploadTest : public SandboxTest {
+protected:
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+
+    // A car claim; `created`: the back end has given it running number 7.
+    void prepareClaim(bool created)
+    {
+        reporter.prepareForCreatingReport(RiscFixtures::carRisc());
+        reporter.registerOccDamagedCarArea(CarDamageArea{3, QRectF()});
+        reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QStringLiteral("AR2000")));
+        ASSERT_FALSE(reporter.generateReportFromIncidentPickerChoices());
+        if (created)
+            reporter.currentReport()->createdIncidentResponse = CreatedIncidentResponse{"80001", "7", std::nullopt, "80001,7"};
+    }
+
+    Upload upload(CameraInputViewViewModel &viewModel, CameraCaller caller)
+    {
+        Upload result;
+        viewModel.uploadImages(caller, [&](bool success, std::optional<QJsonObject> reply) {
+            result.calls++;
+            result.success = success;
+            result.reply = std::move(reply);
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.calls > 0; }, kWaitMs));
+        return result;
+    }
+
+    QJsonArray uploads() const
+    {
+        QJsonArray found;
+        for (const auto &entry : backEndRequests()) {
+            if (entry.toObject().value("path").toString().contains("/one-click-claim/"))
+                found.append(entry);
+        }
+        return found;
+    }
+    static QJsonObject received(const QJsonValue &entry)
+    {
+        return QJsonDocument::fromJson(entry.toObject().value("body").toString().toUtf8()).object();
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoUploadTest, EveryPhotoTakenArrivesByteForByteAtTheRouteOfItsStep)
+{
+    StartedCamera started;
+    started.takePhotos(2);
+    const auto files = started.viewModel->imageFiles();
+    ASSERT_EQ(files.size(), 2u);
+
+    struct Case {
+        const char *name;
+        CameraCaller caller;
+        bool created;
+        QString path;
+        QString query;
+        bool carFields;
+    };
+    const Case cases[] = {
+        {"damaged car, claim created", CameraCaller::OCCDamagedCar, true,
+         "/ip-web/skader/one-click-claim/80001/7/damaged-car", "processImage=false", true},
+        {"damaged car before the claim", CameraCaller::OCCDamagedCar, false, "/ip-web/skader/one-click-claim/damaged-car", "", true},
+        {"damage report, claim created", CameraCaller::OCCDamageReport, true, "/ip-web/skader/one-click-claim/80001/7/claim-form", "", false},
+        {"damage report before the claim", CameraCaller::OCCDamageReport, false, "/ip-web/skader/one-click-claim/claim-form", "", false},
+        {"damage report to the archive", CameraCaller::OCCDamageReportWithoutInsurance, true,
+         "/ip-web/skader/one-click-claim/claim-form", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.clearRequests();
+        prepareClaim(c.created);
+        const Upload result = upload(*started.viewModel, c.caller);
+        EXPECT_TRUE(result.success) << qPrintable(log->messages().join('\n'));
+        EXPECT_EQ(result.reply->value("msg").toString(), QStringLiteral("Takk, vi har mottatt bildet."));
+
+        ASSERT_EQ(uploads().size(), 1);
+        const QJsonObject request = uploads()[0].toObject();
+        EXPECT_EQ(request.value("path").toString(), c.path);
+        EXPECT_EQ(request.value("query").toString(), c.query);
+        EXPECT_TRUE(header(request, "content-type").startsWith("multipart/form-data; boundary="));
+        EXPECT_EQ(header(request, "token"), QStringLiteral("hemmelig-token-123"));
+        EXPECT_EQ(header(request, "X-Requested-By"), QStringLiteral("sandbox-csrf-token")) << "the token fetched just before";
+        const QJsonObject body = received(request);
+        EXPECT_EQ(body.value("fields").toObject().isEmpty(), !c.carFields);
+        if (c.carFields) {
+            EXPECT_EQ(body.value("fields").toObject(), (QJsonObject{{"brand", "Volvo"}, {"model", "V70"},
+                {"licensePlate", "AB12345"}, {"year", "2012"}, {"position", "3"}}));
+        }
+        // Both photos, not only the last: each its own part, as the view model encoded it.
+        const QJsonArray parts = body.value("files").toArray();
+        ASSERT_EQ(parts.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject part = parts[i].toObject();
+            EXPECT_EQ(part.value("name").toString(), QStringLiteral("image"));
+            EXPECT_EQ(part.value("filename").toString(), QStringLiteral("image-%1.jpg").arg(i));
+            EXPECT_EQ(part.value("contentType").toString(), QStringLiteral("image/jpeg"));
+            EXPECT_EQ(QByteArray::fromBase64(part.value("base64").toString().toLatin1()), files[std::size_t(i)].data);
+        }
+    }
+    EXPECT_EQ(started.viewModel->capturedImages().size(), 2u) << "an upload keeps the photos for a retry";
+}
+
+TEST_F(PhotoUploadTest, FailuresCompleteOnceWithWhatTheScreenNeedsAndNoSecret)
+{
+    StartedCamera started;
+    prepareClaim(true);
+
+    // No photo: nothing is sent.
+    Upload none = upload(*started.viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_FALSE(none.success);
+    EXPECT_FALSE(none.reply);
+    EXPECT_TRUE(log->messages(LogLevel::Error).contains(QStringLiteral("No images to upload")));
+
+    started.takePhotos(1);
+    // The back end refuses a well-formed upload.
+    auto refuseNext = [&](int status, const QByteArray &body) {
+        const auto result = testsupport::httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/one-click-claim/next-answer?status=%1").arg(status),
+                                                    testsupport::SandboxProcess::caFile(), "PUT", body);
+        ASSERT_EQ(result.status, 200);
+    };
+    refuseNext(500, R"({"feilmelding": "Bildet kunne ikke behandles"})");
+    Upload refused = upload(*started.viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_FALSE(refused.success);
+    ASSERT_TRUE(refused.reply);
+    EXPECT_EQ(refused.reply->value("code").toInt(), 500);
+    EXPECT_EQ(refused.reply->value("url").toString(), QStringLiteral("https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form"));
+    EXPECT_EQ(refused.reply->value("request").toString(),
+              QStringLiteral("POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form"));
+    EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Image upload failed")));
+
+    // A successful status is any outside 400 to 599; an empty body gives no reply.
+    refuseNext(204, "-");
+    Upload empty = upload(*started.viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_TRUE(empty.success);
+    EXPECT_FALSE(empty.reply);
+
+    // The CSRF token cannot be had.
+    setCsrfAnswer("<ingen/>");
+    Upload noToken = upload(*started.viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_FALSE(noToken.success);
+    EXPECT_EQ(noToken.reply, (QJsonObject{{"error", "Token error"}}));
+
+    for (const QString &secret : host->networkingAuthenticationHTTPHeaders())
+        EXPECT_FALSE(log->allText().contains(secret)) << "headers are never logged: " << qPrintable(secret);
+    bool marker = false;
+    platform::MainQueue::async([&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+    EXPECT_EQ(none.calls + refused.calls + empty.calls + noToken.calls, 4) << "each completes once";
+}
+
+TEST_F(PhotoUploadTest, DemoModeAnswersFromTheStepsOwnDemoDataWithoutTheNetwork)
+{
+    StartedCamera started;
+    started.takePhotos(1);
+    prepareClaim(false);
+    host->demo = true;
+    struct Case {
+        CameraCaller caller;
+        const char *bildeId;
+    };
+    for (const Case &c : {Case{CameraCaller::OCCDamagedCar, "OCC-IMG-55102"}, Case{CameraCaller::OCCDamageReport, "OCC-IMG-55103"},
+                          Case{CameraCaller::OCCDamageReportWithoutInsurance, "OCC-IMG-55103"}}) {
+        Upload result;
+        started.viewModel->uploadImages(c.caller, [&](bool success, std::optional<QJsonObject> reply) {
+            result = {1, success, reply};
+        });
+        EXPECT_EQ(result.calls, 1) << "before the call returns";
+        EXPECT_TRUE(result.success);
+        EXPECT_EQ(result.reply->value("bildeId").toString(), QString::fromLatin1(c.bildeId));
+    }
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}
+
+TEST_F(PhotoUploadTest, ADamagedCarWithoutItsDataIsNotSent)
+{
+    StartedCamera started;
+    started.takePhotos(1);
+    reporter.prepareForCreatingReport(RiscFixtures::travelRisc());
+    Upload travel = upload(*started.viewModel, CameraCaller::OCCDamagedCar);
+    EXPECT_FALSE(travel.success);
+    EXPECT_FALSE(travel.reply);
+    EXPECT_EQ(log->messages(LogLevel::Error),
+              (QStringList{QStringLiteral("Could not get current risc"), QStringLiteral("No payload for the request")}));
+    EXPECT_TRUE(backEndRequests().isEmpty());
+}
+
+TEST_F(PhotoUploadTest, PhotosThatCannotBeEncodedSendNoRequestWithoutAPicture)
+{
+    // A view model whose photos give no file part (imageFiles is the operation a subclass may change).
+    class NoFiles : public CameraInputViewViewModel {
+    public:
+        std::vector<ImageFile> imageFiles() const override { return {}; }
+    };
+    auto camera = platform::FakeCaptureDeviceProvider::installBackCamera();
+    RecordingScreen screen;
+    NoFiles viewModel;
+    viewModel.setDelegate(&screen);
+    viewModel.startSession(std::nullopt, [](bool, auto) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->isConnected(); }, kWaitMs));
+    viewModel.captureStillImage(screen.imageView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.completed == 1; }, kWaitMs));
+    prepareClaim(true);
+
+    const Upload result = upload(viewModel, CameraCaller::OCCDamageReport);
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.reply);
+    EXPECT_TRUE(log->messages(LogLevel::Error).contains(QStringLiteral("No image could be encoded for the upload")));
+    EXPECT_TRUE(uploads().isEmpty());
+    platform::CaptureDeviceProvider::install(nullptr);
+}
