@@ -6,6 +6,7 @@
 #include <ClaimKit/core/TaskManager.h>
 
 #include <platform/dispatch/Dispatch.h>
+#include <platform/dispatch/Semaphore.h>
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -152,6 +153,42 @@ TEST_F(TaskQueueTest, RetryRequeuesEveryWaitingTaskInOrder)
         EXPECT_TRUE(result.isSuccess());
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Suspending request queue with 3 requests on queue."));
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Re-enqueueing task: Kunde"));
+}
+
+TEST_F(TaskQueueTest, ADependencyOnAnotherQueueIsWaitedForThroughARetry)
+{
+    auto journal = std::make_shared<Journal>();
+    auto &manager = TaskManager::sharedManager();
+    // The dependency runs on a queue of its own and finishes only when the test lets it.
+    platform::OperationQueue other;
+    platform::Semaphore release;
+    std::atomic_bool foreignDone{false};
+    auto foreign = std::make_shared<platform::BlockOperation>([&] {
+        release.wait();
+        foreignDone = true;
+    });
+    other.addOperation(foreign);
+    struct Release {
+        platform::Semaphore &semaphore;
+        ~Release() { semaphore.signal(); }
+    } releaseAtEnd{release};
+
+    // The first task fails once with a transport error, so every task behind it is re-queued.
+    manager.add(ScriptedTask(journal, "Kunde", 1, kTransport));
+    manager.add(ScriptedTask(journal, "Skader", 0, kTransport), foreign);
+    manager.add(ScriptedTask(journal, "Etter", 0, kTransport));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 2; }, kWaitMs));
+    {
+        QMutexLocker lock(&journal->mutex);
+        EXPECT_EQ(journal->attempts, (QStringList{"Kunde", "Kunde", "Etter"}));
+    }
+    // Only the waiting one is left on the queue.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.taskCount() == 1; }, kWaitMs));
+
+    release.signal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 3; }, kWaitMs));
+    EXPECT_TRUE(foreignDone);
+    EXPECT_EQ(journal->attempts.last(), QString("Skader"));
 }
 
 TEST_F(TaskQueueTest, CancelledTasksNeverRunAndAreNotCounted)
