@@ -9,11 +9,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
 int main(int argc, char **argv)
 {
+    // It imports for ever: it must end with the test that started it, however that ends.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        return 1;
     QCoreApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: claims_import_child <documents folder>\n");
