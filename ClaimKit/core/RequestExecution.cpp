@@ -7,8 +7,6 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/dispatch/Semaphore.h>
 
-#include <atomic>
-
 namespace ck {
 
 namespace {
@@ -38,8 +36,10 @@ public:
     }
 
     platform::OperationQueue queue;
-    // Operations queued and not yet finished.
-    std::atomic_int activeOperations{0};
+    // Operations queued whose outcome has not been delivered yet. Only the main queue reads and
+    // writes it: each update is decided where it is shown, so two operations that finish together
+    // cannot hand the host their updates in the wrong order.
+    int activeOperations = 0;
 
 private:
     std::mutex m_mutex;
@@ -47,12 +47,12 @@ private:
     std::shared_ptr<URLSession> m_testSession;
 };
 
-void updateActivityIndicator(int activeOperations)
+// Main queue only: counts an operation in (+1) or out (-1) and tells the host.
+void updateActivityIndicator(Manager &manager, int change)
 {
-    platform::MainQueue::async([visible = activeOperations > 0] {
-        if (const auto delegate = frameworkDelegate())
-            delegate->networkActivityIndicatorVisible(visible);
-    });
+    manager.activeOperations += change;
+    if (const auto delegate = frameworkDelegate())
+        delegate->networkActivityIndicatorVisible(manager.activeOperations > 0);
 }
 
 } // namespace
@@ -101,13 +101,18 @@ std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest reque
         const DataResult outcome = finished && finished->result()
             ? *finished->result()
             : DataResult::failure(RequestError::invalidRequest());
-        platform::MainQueue::async([completion, outcome] {
+        platform::MainQueue::async([completion, outcome, &manager] {
             if (completion)
                 completion(outcome);
+            updateActivityIndicator(manager, -1);
         });
-        updateActivityIndicator(--manager.activeOperations);
     };
-    updateActivityIndicator(++manager.activeOperations);
+    // Counted in before the operation is queued (posted from another thread: posted before), so
+    // the main queue always counts it in before it counts it out.
+    if (platform::MainQueue::isCurrent())
+        updateActivityIndicator(manager, +1);
+    else
+        platform::MainQueue::async([&manager] { updateActivityIndicator(manager, +1); });
     manager.queue.addOperation(operation);
     return operation;
 }

@@ -44,8 +44,9 @@ void TaskManager::enqueue(const std::shared_ptr<TaskOperation> &operation)
 std::shared_ptr<TaskOperation> TaskManager::add(const Task &task, std::shared_ptr<platform::Operation> dependency)
 {
     auto operation = TaskOperation::make(task);
+    // Waited for whichever queue runs it; the queue being serial is not enough when it is another.
     if (dependency)
-        operation->dependency = dependency;
+        operation->addDependency(std::move(dependency));
     enqueue(operation);
     return operation;
 }
@@ -103,6 +104,9 @@ void TaskManager::reEnqueue(const TaskOperation &failed)
     Logger::debug(QStringLiteral("Re-enqueueing task: ") + failedName, kLogFile, QStringLiteral("reEnqueue"), __LINE__);
     Logger::debug(QStringLiteral("Task on queue prior to re-enqueue: ") + failedName, kLogFile,
                   QStringLiteral("reEnqueue"), __LINE__);
+    // Each copy waits for what its original waited for: a dependency re-queued here is replaced
+    // by its copy, one elsewhere (another queue) still holds until it finishes.
+    std::vector<std::pair<const platform::Operation *, std::shared_ptr<TaskOperation>>> copies;
     for (const auto &operation : operations()) {
         const QString name = operation->task()->typeName();
         if (operation->isCancelled()) {
@@ -111,7 +115,17 @@ void TaskManager::reEnqueue(const TaskOperation &failed)
             continue;
         }
         operation->cancel();
-        enqueue(operation->copy());
+        auto copy = operation->copy();
+        for (const auto &dependency : operation->dependencies()) {
+            const auto replaced = std::find_if(copies.begin(), copies.end(),
+                                               [&](const auto &entry) { return entry.first == dependency.get(); });
+            if (replaced != copies.end())
+                copy->addDependency(replaced->second);
+            else if (!dependency->isFinished())
+                copy->addDependency(dependency);
+        }
+        copies.emplace_back(operation.get(), copy);
+        enqueue(copy);
     }
 }
 

@@ -13,7 +13,8 @@ namespace ck {
 
 // The serial queue "TaskManager" that runs the fetch tasks one at a time. A transport failure
 // suspends it, puts fresh copies of its operations back in the same order and resumes it one
-// second later on the main queue.
+// second later on the main queue. A task added with a dependency starts only after that operation
+// has finished, whichever queue runs it; the copies keep waiting for it.
 class TaskManager {
 public:
     static TaskManager &sharedManager();

@@ -26,10 +26,6 @@ public:
 
     const std::shared_ptr<Task> &task() const { return m_task; }
 
-    // The operation this one runs after. The task queue is serial and runs operations in the order
-    // added, so a dependency added earlier to the same queue has finished when this one starts.
-    std::weak_ptr<platform::Operation> dependency;
-
 private:
     explicit TaskOperation(std::shared_ptr<Task> task);
     // True when a retry was scheduled.

@@ -43,7 +43,8 @@ public:
 
     // "forsikringsnr" + "," + "lopenr", when both are strings.
     static std::optional<QString> claimNumber(const QJsonObject &json);
-    // Batch-deletes the stored claims that the list no longer holds (all of them for an empty list).
+    // Deletes in the context the claims that the list no longer holds (all of them for an empty
+    // list); they leave the store with the context's save, together with the rest of the import.
     static void removeObsoleteObjectsIn(const QJsonArray &json, const ContextPtr &context);
     // Inserts or updates by insurance number and running number; nothing when a number is missing.
     static std::shared_ptr<Claim> newOrUpdatedFrom(const QJsonObject &json, const ContextPtr &context);

@@ -82,21 +82,25 @@ struct FetchableEntity : CoreDataEntity<Self> {
 
 template <typename Self>
 struct DeletableEntity : CoreDataEntity<Self> {
-    // One batch delete in the store; loaded objects are not told. Failures are only logged.
+    // Deletes the matching objects in the context, as one batch. Nothing reaches the store before
+    // the context is saved: an import that deletes and inserts keeps all of it or none, whatever
+    // ends the process in between. Failures are only logged.
     static void deleteAll(const ContextPtr &context, const Predicate &predicate = {})
     {
         const QString name = CoreDataEntity<Self>::entityName();
         platform::FetchRequest request(name);
         request.predicate = predicate;
         platform::StoreError error;
-        const auto count = context->execute(platform::BatchDeleteRequest(request), &error);
-        if (!count) {
+        const auto objects = context->fetch(request, &error);
+        if (!objects) {
             CK_LOG_ERROR(QStringLiteral("Failed to delete all objects for entity \"%1\" with error %2")
                              .arg(name, error.localizedDescription()));
             return;
         }
-        if (*count > 0)
-            CK_LOG_DEBUG(QStringLiteral("Batch deleted %1 objects with entity name \"%2\"").arg(*count).arg(name));
+        for (const auto &object : *objects)
+            context->deleteObject(object);
+        if (!objects->empty())
+            CK_LOG_DEBUG(QStringLiteral("Batch deleted %1 objects with entity name \"%2\"").arg(objects->size()).arg(name));
     }
 
     // Deletes every object whose `key` holds a value not in `values`; nothing when `values` is empty.

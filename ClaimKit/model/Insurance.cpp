@@ -54,15 +54,47 @@ std::optional<InsuranceCategory> Insurance::category() const
     return *riscCategory == RiscCategory::Vehicle ? InsuranceCategory::CarInsurance : InsuranceCategory::TravelInsurance;
 }
 
+namespace {
+
+using RiscIDs = QSet<platform::ObjectID>;
+
+// Notes the risk of `insurance` that importing `json` as a `Kind` found or made: the one with the
+// JSON's risk number and of that kind, as Risc::newOrExisting finds it.
+template <typename Kind>
+void noteImported(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, RiscIDs *imported)
+{
+    if (!imported)
+        return;
+    const auto number = modeljson::string(json, rawValue(Risc::JSONKeys::RiscNumber));
+    for (const auto &risc : insurance->allRiscs()) {
+        if (number && risc->riscNumber() == *number && std::dynamic_pointer_cast<Kind>(risc))
+            imported->insert(risc->objectID());
+    }
+}
+
+} // namespace
+
 std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(const QJsonArray &json,
                                                                                       const ContextPtr &context)
 {
     auto customer = Customer::loggedInCustomer(context);
     if (!customer)
         return RequestError::modelJSONParsingError(QStringLiteral("Could find stored logged in customer"));
+    RiscIDs imported;
     for (const QJsonValue &element : json) {
-        if (auto error = insertOrUpdateInsuranceFrom(element.toObject(), customer, context))
+        if (auto error = importInsurance(element.toObject(), customer, context, &imported))
             return error;
+    }
+    // The list is the whole of the customer's insurance. The overview fetches every stored risk,
+    // and the back end answers 404 for one it no longer has, on every fetch: a risk this import
+    // did not bring in (gone from the list, or of a product the framework no longer handles)
+    // goes, in the import's context, so the import's one save removes it with its coverages.
+    for (const auto &risc : Risc::fetchAll(context)) {
+        if (imported.contains(risc->objectID()))
+            continue;
+        CK_LOG_DEBUG(QStringLiteral("Removing risk %1 of insurance %2: no longer in the insurance list")
+                         .arg(risc->riscNumber(), risc->insuranceNumber()));
+        context->deleteObject(risc);
     }
     return std::nullopt;
 }
@@ -70,6 +102,12 @@ std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustom
 std::optional<RequestError> Insurance::insertOrUpdateInsuranceFrom(const QJsonObject &json,
                                                                    const std::shared_ptr<Customer> &customer,
                                                                    const ContextPtr &context)
+{
+    return importInsurance(json, customer, context, nullptr);
+}
+
+std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
+                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported)
 {
     const QString descriptionKey = rawValue(JSONKeys::InsuranceDescription);
     const auto description = modeljson::string(json, descriptionKey);
@@ -95,10 +133,12 @@ std::optional<RequestError> Insurance::insertOrUpdateInsuranceFrom(const QJsonOb
     for (const QJsonValue &risc : travel) {
         if (auto error = TIRisc::insertOrUpdateRiscFrom(risc.toObject(), insurance, context))
             return error;
+        noteImported<TIRisc>(risc.toObject(), insurance, imported);
     }
     for (const QJsonValue &risc : car) {
         if (auto error = CIRisc::insertOrUpdateRiscFrom(risc.toObject(), insurance, context))
             return error;
+        noteImported<CIRisc>(risc.toObject(), insurance, imported);
     }
     customer->addInsurance(insurance);
     return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace ck {
 
@@ -43,12 +44,20 @@ public:
     // From the first risk; nothing without risks.
     std::optional<InsuranceCategory> category() const;
 
-    // The back end's insurance list for the logged-in customer of the context (see the import).
+    // The back end's insurance list for the logged-in customer of the context, in list order;
+    // each insurance's travel risks before its car risks. Every stored risk that the list did not
+    // import is deleted in the context (an insurance stays, without it). Stops at the first
+    // failure, with what it did left in the context for the caller to drop.
     static std::optional<RequestError> insertOrUpdateInsurancesForLoggedInCustomerFrom(const QJsonArray &json,
                                                                                       const ContextPtr &context);
     static std::optional<RequestError> insertOrUpdateInsuranceFrom(const QJsonObject &json,
                                                                    const std::shared_ptr<Customer> &customer,
                                                                    const ContextPtr &context);
+
+private:
+    // The one-insurance import; adds the risks it imported to `imported` when given.
+    static std::optional<RequestError> importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
+                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported);
 };
 
 template <>

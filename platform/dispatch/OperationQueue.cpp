@@ -7,11 +7,82 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 Operation::~Operation() = default;
+
+void Operation::cancel()
+{
+    m_cancelled = true;
+    Wake wake;
+    {
+        std::lock_guard lock(m_mutex);
+        wake = m_wakeQueue;
+    }
+    // A waiting operation may now be dropped, which lets its dependents go on.
+    if (wake)
+        wake();
+}
+
+void Operation::addDependency(std::shared_ptr<Operation> dependency)
+{
+    if (!dependency || dependency.get() == this)
+        return;
+    Wake wake;
+    {
+        std::lock_guard lock(m_mutex);
+        m_dependencies.push_back(dependency);
+        wake = m_wakeQueue;
+    }
+    // Already queued: the queue must hear when the new dependency finishes.
+    if (wake)
+        dependency->notifyWhenFinished(wake);
+}
+
+void Operation::removeDependency(const std::shared_ptr<Operation> &dependency)
+{
+    Wake wake;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_dependencies, dependency);
+        wake = m_wakeQueue;
+    }
+    if (wake)
+        wake();
+}
+
+std::vector<std::shared_ptr<Operation>> Operation::dependencies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dependencies;
+}
+
+bool Operation::isReady() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::all_of(m_dependencies.begin(), m_dependencies.end(),
+                       [](const auto &dependency) { return dependency->isFinished(); });
+}
+
+bool Operation::notifyWhenFinished(const Wake &wake)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished)
+        return false;
+    m_whenFinished.push_back(wake);
+    return true;
+}
+
+std::vector<Operation::Wake> Operation::finish()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+    m_wakeQueue = nullptr;
+    return std::exchange(m_whenFinished, {});
+}
 
 BlockOperation::BlockOperation(std::function<void()> block)
     : m_block(std::move(block))
@@ -44,20 +115,40 @@ struct OperationQueue::Private {
     bool closing = false;
     std::deque<std::shared_ptr<Operation>> pending;
     std::vector<std::shared_ptr<Operation>> running;
+    // Wake-ups of operations that finished while the mutex was held: they may lock other queues
+    // (or this one), so they run only once it is released (unlockAndWake).
+    std::vector<Operation::Wake> wakes;
+    // Makes this queue look at its waiting operations again; safe from any thread once the
+    // mutex is not held, and a no-op once the queue has gone.
+    Operation::Wake wakeThis;
     QThreadPool pool;
 
     int limit() const { return maxConcurrent > 0 ? maxConcurrent : unlimitedThreadCount(); }
 
-    // Starts as many pending operations as the limit allows. Called with the mutex held.
+    // Called with the mutex held.
+    void finish(const std::shared_ptr<Operation> &operation)
+    {
+        for (auto &wake : operation->finish())
+            wakes.push_back(std::move(wake));
+    }
+
+    // Starts as many ready operations as the limit allows, in the order added; one that waits on
+    // a dependency keeps its place. Called with the mutex held.
     void startReady()
     {
-        while (!suspended && !closing && !pending.empty() && static_cast<int>(running.size()) < limit()) {
-            std::shared_ptr<Operation> operation = std::move(pending.front());
-            pending.pop_front();
+        for (auto it = pending.begin();
+             it != pending.end() && !suspended && !closing && static_cast<int>(running.size()) < limit();) {
+            const std::shared_ptr<Operation> operation = *it;
             if (operation->isCancelled()) {
-                operation->m_finished = true;
+                it = pending.erase(it);
+                finish(operation);
                 continue;
             }
+            if (!operation->isReady()) {
+                ++it;
+                continue;
+            }
+            it = pending.erase(it);
             running.push_back(operation);
             operation->m_executing = true;
             pool.start([this, operation] { run(operation); });
@@ -65,22 +156,32 @@ struct OperationQueue::Private {
         changed.notify_all();
     }
 
+    // Releases the mutex, then runs the wake-ups collected under it.
+    void unlockAndWake(std::unique_lock<std::mutex> &lock)
+    {
+        std::vector<Operation::Wake> toRun = std::exchange(wakes, {});
+        lock.unlock();
+        for (const auto &wake : toRun)
+            wake();
+    }
+
     void run(const std::shared_ptr<Operation> &operation)
     {
         if (!operation->isCancelled())
             operation->main();
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         operation->m_executing = false;
-        operation->m_finished = true;
         running.erase(std::find(running.begin(), running.end(), operation));
+        finish(operation);
         startReady();
+        unlockAndWake(lock);
     }
 
     void finishPendingAsCancelled()
     {
         for (const auto &operation : pending) {
-            operation->cancel();
-            operation->m_finished = true;
+            operation->m_cancelled = true;
+            finish(operation);
         }
         pending.clear();
     }
@@ -92,6 +193,13 @@ OperationQueue::OperationQueue(QString name)
     d->name = std::move(name);
     d->pool.setObjectName(d->name);
     d->pool.setMaxThreadCount(unlimitedThreadCount());
+    d->wakeThis = [weak = std::weak_ptr<Private>(d)] {
+        if (const auto queue = weak.lock()) {
+            std::unique_lock lock(queue->mutex);
+            queue->startReady();
+            queue->unlockAndWake(lock);
+        }
+    };
 }
 
 OperationQueue::~OperationQueue()
@@ -100,7 +208,10 @@ OperationQueue::~OperationQueue()
         std::unique_lock lock(d->mutex);
         d->closing = true;
         d->finishPendingAsCancelled();
+        d->unlockAndWake(lock);
+        lock.lock();
         d->changed.wait(lock, [this] { return d->running.empty(); });
+        // Operations that finished meanwhile told their dependents' queues already (run()).
     }
     // The last worker may still be returning from run(); let it leave before Private goes.
     d->pool.waitForDone();
@@ -127,21 +238,36 @@ int OperationQueue::maxConcurrentOperationCount() const
 
 void OperationQueue::setMaxConcurrentOperationCount(int count)
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->maxConcurrent = count > 0 ? count : kDefaultMaxConcurrentOperationCount;
     d->pool.setMaxThreadCount(std::max(d->limit(), unlimitedThreadCount()));
     d->startReady();
+    d->unlockAndWake(lock);
 }
 
 void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
 {
     if (!operation || operation->isExecuting() || operation->isFinished())
         return;
-    std::lock_guard lock(d->mutex);
-    if (d->closing)
+    {
+        std::lock_guard lock(operation->m_mutex);
+        if (operation->m_wakeQueue)
+            return; // on a queue already
+        operation->m_wakeQueue = d->wakeThis;
+    }
+    // A dependency that finishes later (on any queue) makes this queue look again.
+    for (const auto &dependency : operation->dependencies())
+        dependency->notifyWhenFinished(d->wakeThis);
+    std::unique_lock lock(d->mutex);
+    if (d->closing) {
+        lock.unlock();
+        std::lock_guard operationLock(operation->m_mutex);
+        operation->m_wakeQueue = nullptr;
         return;
+    }
     d->pending.push_back(std::move(operation));
     d->startReady();
+    d->unlockAndWake(lock);
 }
 
 void OperationQueue::addOperation(std::function<void()> block)
@@ -157,19 +283,21 @@ bool OperationQueue::isSuspended() const
 
 void OperationQueue::setSuspended(bool suspended)
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->suspended = suspended;
     d->startReady();
+    d->unlockAndWake(lock);
 }
 
 void OperationQueue::cancelAllOperations()
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->finishPendingAsCancelled();
     // Running operations are told; they end when their main() sees it and returns.
     for (const auto &operation : d->running)
-        operation->cancel();
+        operation->m_cancelled = true;
     d->changed.notify_all();
+    d->unlockAndWake(lock);
 }
 
 int OperationQueue::operationCount() const

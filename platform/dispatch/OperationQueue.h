@@ -5,26 +5,51 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
 // A unit of work for an OperationQueue. Subclasses implement main(); a cancelled operation that
 // has not started is skipped, one that runs should look at isCancelled().
+//
+// An operation starts only once every one of its dependencies has finished, whichever queue runs
+// them; a dependency that is never added to a queue never finishes. A cancelled dependency
+// finishes when its queue drops it. Operations behind one that waits on a dependency may start
+// before it, on a serial queue too.
 class Operation {
 public:
     virtual ~Operation();
 
     virtual void main() = 0;
 
-    void cancel() { m_cancelled = true; }
+    void cancel();
     bool isCancelled() const { return m_cancelled; }
     bool isExecuting() const { return m_executing; }
     bool isFinished() const { return m_finished; }
+
+    // Dependencies added or removed after the operation has started change nothing.
+    void addDependency(std::shared_ptr<Operation> dependency);
+    void removeDependency(const std::shared_ptr<Operation> &dependency);
+    std::vector<std::shared_ptr<Operation>> dependencies() const;
+    // True when every dependency has finished.
+    bool isReady() const;
 
     QString name;
 
 private:
     friend class OperationQueue;
+    using Wake = std::function<void()>;
+
+    // Runs `wake` once this operation has finished; false (and nothing kept) when it already has.
+    bool notifyWhenFinished(const Wake &wake);
+    // Marks the operation finished and hands back the wake-ups to run, outside every queue's lock.
+    std::vector<Wake> finish();
+
+    mutable std::mutex m_mutex; // guards the members below; never held while calling out
+    std::vector<std::shared_ptr<Operation>> m_dependencies;
+    std::vector<Wake> m_whenFinished;
+    Wake m_wakeQueue; // makes the queue that holds this operation look at it again
     std::atomic_bool m_cancelled{false};
     std::atomic_bool m_executing{false};
     std::atomic_bool m_finished{false};

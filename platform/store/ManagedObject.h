@@ -51,6 +51,7 @@ public:
 
 private:
     friend class ManagedObjectContext;
+    friend class ObjectPredicate;
 
     const PropertyInfo *requireProperty(const QString &key, PropertyInfo::Kind kind) const;
     void setSlot(const PropertyInfo *info, const QVariant &stored);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/store/EqualityIndexes.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectID.h"
@@ -98,6 +99,7 @@ public:
 
 private:
     friend class ManagedObject;
+    using Lock = std::lock_guard<std::recursive_mutex>;
 
     // An object changed and not yet saved, in this context or a parent.
     struct Pending {
@@ -115,20 +117,12 @@ private:
                                                   std::vector<QVariant> values, qint64 version);
     std::optional<Pending> pendingFor(const ObjectID &id) const;
     void collectPending(const EntityDescription *root, QHash<ObjectID, Pending> &out) const;
-    struct Compiled;
-    bool compile(const EntityDescription *entity, const Predicate::Node &node, Compiled &out, StoreError *error) const;
-    bool evaluate(const Compiled &predicate, ManagedObject &object);
     void relink(ManagedObject &source, const PropertyInfo *toOne, const QVariant &before, const QVariant &after);
     void markToManyLoaded(ManagedObject &object);
-    // Equality indexes over this context's inserted and updated objects, built when a fetch
-    // first asks for one (root, slot) and dropped when the changes are saved.
-    static QString indexKey(const QVariant &stored);
-    static const Compiled *findProbe(const Compiled &predicate);
     bool hasChangesFor(const EntityDescription *root) const;
     bool changedInChain(const ObjectID &id) const;
+    // The changed objects, here and in the parents, whose `slot` holds a value of index key `key`.
     QSet<ObjectID> probe(const EntityDescription *root, int slot, const QString &key);
-    void indexInsert(const ManagedObject &object);
-    void indexRemove(const ManagedObject &object);
     void willChangeSlot(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
     void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
     static std::vector<QVariant> valuesOf(const ManagedObject &source);
@@ -151,7 +145,7 @@ private:
     QSet<ObjectID> m_inserted;
     QSet<ObjectID> m_updated;
     QSet<ObjectID> m_deleted;
-    QHash<const EntityDescription *, QHash<int, QHash<QString, QSet<ObjectID>>>> m_indexes;
+    EqualityIndexes m_indexes; // over m_inserted and m_updated
     QSet<ObjectID> m_unnotified; // ids changed here and not yet told to observers
 
     QHash<int, ChangeObserver> m_observers;

@@ -84,6 +84,36 @@ TEST_F(SandboxTest, FetchesTheInsurancesWithTheHostsHeadersOnTheMainQueue)
     EXPECT_FALSE(log->allText().contains("enhet-42"));
 }
 
+TEST_F(SandboxTest, ActivityIndicatorFollowsTheRequestsInFlightThroughBursts)
+{
+    // Requests sent and not yet answered, as the main queue sees them. Every update the host gets
+    // must agree with it, and after each burst the indicator must end off.
+    int outstanding = 0;
+    int disagreements = 0;
+    bool offMain = false;
+    host->onIndicator = [&](bool visible) {
+        offMain = offMain || !platform::MainQueue::isCurrent();
+        if (visible != (outstanding > 0))
+            ++disagreements;
+    };
+    constexpr int kBursts = 100;
+    constexpr int kBurstSize = 8;
+    const NetworkRequest request = answer(200, "{}").request();
+    for (int burst = 1; burst <= kBursts; ++burst) {
+        for (int i = 0; i < kBurstSize; ++i) {
+            ++outstanding;
+            NetworkManager::execute(request, [&](const DataResult &) { --outstanding; });
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outstanding == 0; }, kWaitMs));
+        // One update when each request is queued and one when it is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host->indicator().size() == 2 * kBurstSize * burst; }, kWaitMs));
+        ASSERT_FALSE(host->indicator().last()) << "burst " << burst;
+    }
+    host->onIndicator = nullptr;
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_FALSE(offMain);
+}
+
 TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
 {
     const struct {

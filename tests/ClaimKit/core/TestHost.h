@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The host app as the framework sees it, answering what a test sets and recording what the
@@ -16,6 +17,8 @@ public:
     ck::HTTPHeaders headers{{"Applikasjon", "TARNVIKAPP"}, {"X-Klient-Navn", "ZevAraDivuda-iOS"},
                             {"token", "hemmelig-token-123"}, {"X-Requested-By", "csrf-abc"}, {"devid", "enhet-42"}};
     bool demo = false;
+    // Called with each indicator update, on the thread the framework calls the host on.
+    std::function<void(bool)> onIndicator;
     ck::ClaimKitEnvironment env = ck::ClaimKitEnvironment::Test;
 
     QUrl networkingBaseURL() const override { return baseURL; }
@@ -39,8 +42,12 @@ public:
     bool canOpen(const QUrl &) override { return true; }
     void networkActivityIndicatorVisible(bool visible) override
     {
-        QMutexLocker lock(&m_mutex);
-        m_indicator << visible;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_indicator << visible;
+        }
+        if (onIndicator)
+            onIndicator(visible);
     }
     bool isDemo() override { return demo; }
     ck::ClaimKitEnvironment environment() const override { return env; }

@@ -109,8 +109,22 @@ TEST_F(FetchTasksTest, CustomerInsurancesRisksAndClaimsArriveFromTheBackEnd)
 
 TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
 {
-    // A risk stored earlier that the back end does not know: its fetch fails (404) and comes
-    // first in the order of product risk numbers.
+    // The back end lists both risks but cannot deliver the car risk, the first in the order of
+    // product risk numbers.
+    host->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/failing-risk/83027465/"));
+    const auto fetched = await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); });
+    ASSERT_TRUE(fetched);
+    EXPECT_FALSE(fetched->success);
+    EXPECT_EQ(fetched->error, RequestError::httpResponse(HTTPResponseError::fromStatusCode(503)));
+    EXPECT_EQ(log->messages(LogLevel::Error).filter(QStringLiteral("Fetching risk 83027465 of insurance 72380951 failed")).size(), 1);
+    // The risk after it was fetched all the same.
+    EXPECT_EQ(log->messages(LogLevel::Debug).filter(QStringLiteral("/risikoer/83027466] (200)")).size(), 1);
+}
+
+TEST_F(FetchTasksTest, ARiskTheBackEndNoLongerListsIsRemovedAndFailsNothing)
+{
+    // A risk stored earlier that the back end has since dropped: fetching it would answer 404 at
+    // every opening of the overview.
     bool customer = false;
     DataManager::sharedManager().importCustomer(QJsonDocument::fromJson(R"({"id":"19028512345"})").object(),
                                                 [&](const auto &) { customer = true; });
@@ -124,12 +138,14 @@ TEST_F(FetchTasksTest, AFailedRiskIsReportedEvenWhenItIsNotTheLast)
 
     const auto fetched = await([](auto done) { NetworkManager::fetchCustomerAndInsurances(done); });
     ASSERT_TRUE(fetched);
-    EXPECT_FALSE(fetched->success);
-    ASSERT_TRUE(fetched->error);
-    EXPECT_EQ(fetched->error->kind(), RequestError::Kind::HTTPResponse);
-    EXPECT_EQ(log->messages(LogLevel::Error).filter(QStringLiteral("Fetching risk 999 of insurance 1 failed")).size(), 1);
-    // The risks after it were fetched all the same.
-    EXPECT_EQ(requestedPaths().filter(QStringLiteral("/risikoer/")).size(), int(Risc::fetchAll(mainContext()).size()));
+    EXPECT_TRUE(fetched->success);
+    EXPECT_FALSE(fetched->error);
+    EXPECT_TRUE(requestedPaths().filter(QStringLiteral("/risikoer/999")).isEmpty());
+    QStringList numbers;
+    for (const auto &risc : Risc::fetchAll(mainContext()))
+        numbers << risc->riscNumber();
+    EXPECT_EQ(numbers, QStringList({"83027465", "83027466"}));
+    EXPECT_TRUE(log->messages(LogLevel::Error).isEmpty());
 }
 
 TEST_F(FetchTasksTest, ClaimsThatCouldNotBeSavedAreAFailure)

@@ -88,12 +88,18 @@ TEST_F(ModelTest, RemovingObsoleteClaimsUsesTheClaimNumbers)
         });
         ASSERT_TRUE(mainContext()->save());
     };
-    auto numbers = [&] {
-        mainContext()->reset();
+    auto numbersIn = [&](const ContextPtr &context) {
         QStringList out;
-        for (const auto &claim : Claim::fetchAll(mainContext(), {}, SortDescriptor{QStringLiteral("claimNumber"), true}))
+        for (const auto &claim : Claim::fetchAll(context, {}, SortDescriptor{QStringLiteral("claimNumber"), true}))
             out << claim->claimNumber();
         return out;
+    };
+    // As the main context sees them; the store keeps its claims until the context is saved.
+    auto numbers = [&] { return numbersIn(mainContext()); };
+    auto stored = [&] {
+        auto fresh = platform::ManagedObjectContext::create(platform::ConcurrencyType::MainQueue);
+        fresh->setPersistentStoreCoordinator(manager().persistentStoreCoordinator());
+        return numbersIn(fresh);
     };
     store(R"([{"forsikringsnr":"1","lopenr":"1","risikonr":"1"},{"forsikringsnr":"1","lopenr":"2","risikonr":"1"},
               {"forsikringsnr":"2","lopenr":"1","risikonr":"1"}])");
@@ -108,6 +114,9 @@ TEST_F(ModelTest, RemovingObsoleteClaimsUsesTheClaimNumbers)
     Claim::removeObsoleteObjectsIn(array(R"([{"forsikringsnr":"1","lopenr":"2"},{"forsikringsnr":"2","lopenr":"1","risikonr":"1"}])"), mainContext());
     EXPECT_EQ(numbers(), QStringList({"1,2", "2,1"}));
     EXPECT_EQ(takeLog(), QStringList{"DEBUG: Batch deleted 1 objects with entity name \"Claim\""});
+    EXPECT_EQ(stored(), QStringList({"1,1", "1,2", "2,1"}));
+    ASSERT_TRUE(mainContext()->save());
+    EXPECT_EQ(stored(), QStringList({"1,2", "2,1"}));
 
     Claim::removeObsoleteObjectsIn(QJsonArray(), mainContext());
     EXPECT_TRUE(numbers().isEmpty());

@@ -119,6 +119,27 @@ TEST_F(DataManagerTest, FailedImportsReportOffTheMainQueueAndSaveNothing)
     EXPECT_EQ(rows(QStringLiteral("Risc")), riscsBefore);
 }
 
+TEST_F(DataManagerTest, AnInsuranceListImportRemovesTheRisksTheListNoLongerHolds)
+{
+    importCustomerAndInsurances();
+    ASSERT_EQ(rows(QStringLiteral("Risc")), 2);
+    ASSERT_EQ(rows(QStringLiteral("Coverage")), 1);
+    // The back end has dropped the car risk: it goes with its coverage in the import's save, and
+    // its insurance stays.
+    auto outcome = await([&](auto done) {
+        manager().importInsurances(array(R"([{"beskrivelse":"Reiseforsikring","risikoer":[{"risikonummer":"2",
+            "produktrisikonummer":"1884","forsikringsnummer":"11","dekninger":[]}]}])"), done);
+    });
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(rows(QStringLiteral("Risc")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Coverage")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Insurance")), 2);
+    const auto riscs = Risc::fetchAll(mainContext());
+    ASSERT_EQ(riscs.size(), 1u);
+    EXPECT_EQ(riscs.front()->riscNumber(), QStringLiteral("2"));
+    EXPECT_TRUE(takeLog().contains(QStringLiteral("DEBUG: Removing risk 1 of insurance 10: no longer in the insurance list")));
+}
+
 TEST_F(DataManagerTest, AFailedSaveIsReportedAsAFailure)
 {
     importCustomerAndInsurances();

@@ -53,30 +53,44 @@ TEST_F(ModelTest, InsuranceListSplitsRisksByProductAndMergesByDescription)
     EXPECT_EQ(empty->customer(), customer);
     EXPECT_TRUE(takeLog().isEmpty()); // dropped risks are dropped silently
 
-    // A later list without "Tom" leaves it in place.
+    // A later list without "Tom" leaves the insurance in place; the risks it no longer holds go.
     ASSERT_FALSE(Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(
-        array(R"([{"beskrivelse":"Pakke","risikoer":[]}])"), mainContext()));
+        array(R"([{"beskrivelse":"Pakke","risikoer":[{"risikonummer":"6","produktrisikonummer":"1460","dekninger":[]}]}])"),
+        mainContext()));
     EXPECT_EQ(customer->allInsurances().size(), 2u);
-    EXPECT_EQ(riscSummary(package).size(), 3);
+    EXPECT_EQ(riscSummary(package), QStringList{"CIRisc:6"});
+    EXPECT_EQ(Risc::fetchAll(mainContext()).size(), 1u);
+    const QStringList removed = takeLog();
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_TRUE(removed.contains(QStringLiteral("DEBUG: Removing risk 1 of insurance : no longer in the insurance list")));
 }
 
-TEST_F(ModelTest, InsuranceListStopsAtTheFirstBadElement)
+TEST_F(ModelTest, InsuranceListImportsTravelRisksBeforeCarRisks)
 {
-    Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());
+    // Where the import stops shows which kind it reached first: each list holds a car risk ahead
+    // of a travel risk in "risikoer", and at least one of them cannot be imported. The travel risk
+    // is reached every time (a risk is made before its coverages are read); the car risk only when
+    // the travel risk went through.
     const struct {
-        const char *list;
-        const char *message;
+        const char *riscs;
+        const char *error;
+        bool carReached;
     } cases[] = {
-        {R"([{"beskrivelse":5,"risikoer":[]}])", "No value for key 'beskrivelse'"},
-        {R"([{"beskrivelse":"Bil","risikoer":{}}])", "No value for key 'risikoer'"},
-        {R"([{"beskrivelse":"Bil","risikoer":[{"produktrisikonummer":"1465","dekninger":[]}]}])", "No value for key 'risikonummer'"},
-        {R"([{"beskrivelse":"Bil","risikoer":[{"risikonummer":"1","produktrisikonummer":"1884"}]}])", "No value for key 'dekninger'"},
-        {R"([7])", "No value for key 'beskrivelse'"},
+        {R"([{"risikonummer":"1","produktrisikonummer":"1465","dekninger":[]},{"risikonummer":"2","produktrisikonummer":"1884"}])",
+         "No value for key 'dekninger'", false},
+        {R"([{"produktrisikonummer":"1465","dekninger":[]},{"risikonummer":"2","produktrisikonummer":"1884"}])",
+         "No value for key 'dekninger'", false},
+        {R"([{"risikonummer":"1","produktrisikonummer":"1465"},{"risikonummer":"2","produktrisikonummer":"1884","dekninger":[]}])",
+         "No value for key 'dekninger'", true},
     };
     for (const auto &c : cases) {
-        const auto error = Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(array(c.list), mainContext());
-        ASSERT_TRUE(error) << c.list;
-        EXPECT_EQ(error->kind(), RequestError::Kind::ModelJSONParsingError);
-        EXPECT_EQ(error->parsingText(), QString::fromLatin1(c.message)) << c.list;
+        mainContext()->reset();
+        Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());
+        const QByteArray list = QByteArray(R"([{"beskrivelse":"Pakke","risikoer":)") + c.riscs + "}]";
+        const auto error = Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(array(list.constData()), mainContext());
+        ASSERT_TRUE(error) << c.riscs;
+        EXPECT_EQ(error->parsingText(), QString::fromLatin1(c.error)) << c.riscs;
+        EXPECT_EQ(TIRisc::fetchAll(mainContext()).size(), 1u) << c.riscs;
+        EXPECT_EQ(CIRisc::fetchAll(mainContext()).size(), c.carReached ? 1u : 0u) << c.riscs;
     }
 }

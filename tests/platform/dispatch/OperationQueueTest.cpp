@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -170,4 +172,120 @@ TEST(OperationQueue, DestructionWaitsForTheRunningOperationAndDropsTheRest)
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(laterRan, 0);
+}
+
+namespace {
+
+// The order in which operations of several threads ran.
+struct Order {
+    std::mutex mutex;
+    std::vector<std::string> names;
+    std::function<void()> note(std::string name)
+    {
+        return [this, name] {
+            std::lock_guard lock(mutex);
+            names.push_back(name);
+        };
+    }
+    std::vector<std::string> get()
+    {
+        std::lock_guard lock(mutex);
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(OperationQueue, AnOperationWaitsForItsDependenciesOnAnyQueue)
+{
+    OperationQueue serial;
+    serial.setMaxConcurrentOperationCount(1);
+    OperationQueue other;
+    Order order;
+    Semaphore release;
+    auto foreign = std::make_shared<BlockOperation>([&, note = order.note("foreign")] {
+        release.wait();
+        note();
+    });
+    auto dependent = std::make_shared<BlockOperation>(order.note("dependent"));
+    dependent->addDependency(foreign);
+    EXPECT_FALSE(dependent->isReady());
+    EXPECT_EQ(dependent->dependencies(), std::vector<std::shared_ptr<Operation>>{foreign});
+    serial.addOperation(dependent);
+    other.addOperation(foreign);
+    // What stands behind a waiting operation is not held up, on a serial queue too.
+    Semaphore markerRan;
+    serial.addOperation([&, note = order.note("marker")] {
+        note();
+        markerRan.signal();
+    });
+    ASSERT_TRUE(markerRan.wait(10.0));
+    EXPECT_FALSE(dependent->isExecuting() || dependent->isFinished());
+    release.signal();
+    serial.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order.get(), (std::vector<std::string>{"marker", "foreign", "dependent"}));
+
+    // On one queue with room for both, the dependency added last still runs first; a dependency
+    // added to an operation already waiting on the queue holds it too.
+    OperationQueue concurrent;
+    Order second;
+    Semaphore gate;
+    auto first = std::make_shared<BlockOperation>(second.note("first"));
+    auto late = std::make_shared<BlockOperation>([&, note = second.note("late")] {
+        gate.wait();
+        note();
+    });
+    auto last = std::make_shared<BlockOperation>(second.note("last"));
+    last->addDependency(first);
+    concurrent.setSuspended(true);
+    concurrent.addOperation(last);
+    last->addDependency(late);
+    concurrent.addOperation(first);
+    concurrent.setSuspended(false);
+    other.addOperation(late);
+    gate.signal();
+    concurrent.waitUntilAllOperationsAreFinished();
+    other.waitUntilAllOperationsAreFinished();
+    const auto ran = second.get();
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran.back(), "last");
+}
+
+TEST(OperationQueue, CancellingEndsAWaitOnEitherSide)
+{
+    OperationQueue queue;
+    OperationQueue never; // suspended: its operations do not run
+    never.setSuspended(true);
+    std::atomic_int ran{0};
+
+    // A cancelled waiting operation is dropped at once and never runs.
+    auto stuck = std::make_shared<BlockOperation>([] {});
+    never.addOperation(stuck);
+    auto waiting = std::make_shared<BlockOperation>([&] { ++ran; });
+    waiting->addDependency(stuck);
+    queue.addOperation(waiting);
+    EXPECT_EQ(queue.operationCount(), 1);
+    waiting->cancel();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(waiting->isFinished());
+    EXPECT_EQ(ran, 0);
+
+    // A cancelled dependency releases its dependents once its queue has dropped it.
+    auto dependent = std::make_shared<BlockOperation>([&] { ++ran; });
+    dependent->addDependency(stuck);
+    queue.addOperation(dependent);
+    never.cancelAllOperations();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, 1);
+
+    // A queue that goes while an operation waits drops it without waiting for the dependency.
+    auto neverQueued = std::make_shared<BlockOperation>([] {});
+    auto orphan = std::make_shared<BlockOperation>([&] { ++ran; });
+    orphan->addDependency(neverQueued);
+    {
+        OperationQueue shortLived;
+        shortLived.addOperation(orphan);
+    }
+    EXPECT_TRUE(orphan->isCancelled() && orphan->isFinished());
+    EXPECT_EQ(ran, 1);
 }
