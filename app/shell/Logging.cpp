@@ -35,8 +35,8 @@ void writeLine(const QString &function, const char *marker, const QString &messa
 
 } // namespace
 
-LogFunction::LogFunction(std::source_location location)
-    : m_name(shortFunctionName(location.function_name()))
+LogFunction::LogFunction(CallerName caller)
+    : m_name(shortFunctionName(caller.function))
 {
 }
 

@@ -2,14 +2,18 @@
 
 #include <QString>
 
-#include <source_location>
-
 namespace svk {
+
+// The name of the calling function, filled in by the compiler where the call is written (the
+// builtin behind std::source_location, which clang 14 with this standard library lacks).
+struct CallerName {
+    const char *function;
+};
 
 // The function text of a log line: the caller's function name unless the caller names one.
 class LogFunction {
 public:
-    LogFunction(std::source_location location = std::source_location::current());
+    LogFunction(CallerName caller = CallerName{__builtin_FUNCTION()});
     LogFunction(const char *name) : m_name(QString::fromUtf8(name)) {}
     LogFunction(QString name) : m_name(std::move(name)) {}
 
