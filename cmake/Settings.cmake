@@ -24,6 +24,8 @@ svk_setting(BANK_APP_STORE_URL "itms-apps://apps.apple.com/no/app/solvarkin-bank
 svk_setting(ANALYTICS_ENDPOINT "https://analytics.solvarkin.no/matomo.php" "https://www.solvarkin.test/matomo.php"
   "Bulk tracking endpoint of the usage-analytics service (Matomo HTTP tracking API)")
 svk_setting(ANALYTICS_SITE_ID "1" "1" "Site id of the app at the usage-analytics service")
+svk_setting(ANALYTICS_QUEUE_LIMIT "10000" "10000"
+  "Most usage events kept unsent (offline); beyond it the oldest are dropped")
 
 # ClaimKit: numbers the chat dials, the roadside partner and the geocoder.
 svk_setting(CUSTOMER_CENTER_NUMBER "21496000" "21496000"

@@ -9,6 +9,7 @@
 #include "app/shell/ErrorCodes.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
+#include "app/shell/UrlCategorizer.h"
 #include "app/tracking/Tracking.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -85,15 +86,6 @@ bool carriesTheResource(const platform::UrlRequest &request, const platform::Htt
         return false;
     return response.statusCode == 200 || response.statusCode == 203;
 }
-
-bool beginsWithPrivateDataPrefix(const QString &address)
-{
-    for (const QString &prefix : Constants::URLs::PRIVATE_AREA_PREFIXES()) {
-        if (address.startsWith(prefix))
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 // Receives the forwarded load and passes it on to the client; stores the answer and checks for the
@@ -141,7 +133,7 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
     bool answeredByLoginService() const
     {
         return response && !response->url.isEmpty()
-            && absoluteString(response->url).startsWith(Constants::URLs::EAI());
+            && UrlCategorizer::isLoginUrl(response->url);
     }
 
     void saveCachedResponse()
@@ -150,7 +142,7 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
             return;
         // A login page that answered another address is not that address's content: stored under
         // it, it would be served offline in its place.
-        if (answeredByLoginService() && !absoluteString(request.url).startsWith(Constants::URLs::EAI()))
+        if (answeredByLoginService() && !UrlCategorizer::isLoginUrl(request.url))
             return;
         // The CSRF token is a secret: it is kept in the keychain only, never in the response cache.
         if (absoluteString(request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)) == Constants::URLs::CSRF_TOKEN())
@@ -162,7 +154,7 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
     {
         if (!response || response->url.isEmpty() || request.url.isEmpty())
             return;
-        if (!answeredByLoginService() || !beginsWithPrivateDataPrefix(absoluteString(request.url)))
+        if (!answeredByLoginService() || !UrlCategorizer::isPrivateAreaUrl(request.url))
             return;
         if (response->statusCode >= 300 && response->statusCode <= 399)
             return;

@@ -4,6 +4,7 @@
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 #include "app/shell/Logging.h"
+#include "app/shell/UrlCategorizer.h"
 
 #include <platform/bundle/Bundle.h>
 
@@ -14,13 +15,7 @@ namespace Header = Constants::HEADER;
 
 bool isPrivateArea(const QString &address)
 {
-    if (address.startsWith(Constants::URLs::EAI()))
-        return true;
-    for (const QString &prefix : Constants::URLs::PRIVATE_AREA_PREFIXES()) {
-        if (address.startsWith(prefix))
-            return true;
-    }
-    return false;
+    return UrlCategorizer::isLoginUrl(address) || UrlCategorizer::isPrivateAreaUrl(address);
 }
 
 void addIfMissing(platform::UrlRequest &request, const char *name, const QString &value)

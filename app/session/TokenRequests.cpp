@@ -39,7 +39,7 @@ QString TokenRequests::encodePathSegment(const QString &segment)
 
 platform::UrlRequest TokenRequests::csrfTokenRequest()
 {
-    platform::UrlRequest request(QUrl(Constants::URLs::CSRF_TOKEN()));
+    platform::UrlRequest request{QUrl(Constants::URLs::CSRF_TOKEN())};
     request.httpMethod = QStringLiteral("GET");
     request.setValue(QStringLiteral("application/xml"), QStringLiteral("Content-Type"));
     addClientHeaders(request);

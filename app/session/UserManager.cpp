@@ -106,7 +106,7 @@ void UserManager::userDidLogout()
 
 void UserManager::onTokenDeleted()
 {
-    platform::UrlRequest request(QUrl(Constants::URLs::LOGOUT()));
+    platform::UrlRequest request{QUrl(Constants::URLs::LOGOUT())};
     request.httpMethod = QStringLiteral("GET");
     AsyncRequest::send(request, platform::QueuePriority::UserInitiated, [this](auto data, auto response, auto error) {
         logoutRequestHandler(std::move(data), std::move(response), std::move(error));

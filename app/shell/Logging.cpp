@@ -35,10 +35,17 @@ void writeLine(const QString &function, const char *marker, const QString &messa
 
 } // namespace
 
+#ifdef __cpp_lib_source_location
 LogFunction::LogFunction(std::source_location location)
     : m_name(shortFunctionName(location.function_name()))
 {
 }
+#else
+LogFunction::LogFunction(CallerName caller)
+    : m_name(shortFunctionName(caller.function))
+{
+}
+#endif
 
 void logInfo(const QString &message, const LogFunction &function)
 {

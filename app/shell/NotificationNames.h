@@ -3,6 +3,8 @@
 // Names of the app-wide notifications on the default notification centre. Poster and observer
 // both use these constants: a misspelt name is silently never delivered.
 namespace svk::Notification {
+// The userInfo key under which a notification carries its object.
+inline constexpr char OBJECT_KEY[] = "object";
 inline constexpr char COULD_NOT_RETRIEVE_TOKEN[] = "COULD_NOT_RETRIEVE_TOKEN";
 inline constexpr char LOGIN_SUCCESS[] = "loginsuccess";
 inline constexpr char LOGOUT_EVENT[] = "logoutevent";

@@ -36,11 +36,36 @@ EventQueue::~EventQueue() = default;
 void EventQueue::append(const QString &request)
 {
     std::lock_guard lock(m_mutex);
+    SQLite::Transaction transaction(*m_database);
     SQLite::Statement insert(*m_database, "INSERT INTO tracking_requests (request, created_at) VALUES (?, ?)");
     insert.bind(1, request.toStdString());
     insert.bind(2, static_cast<int64_t>(QDateTime::currentSecsSinceEpoch()));
     insert.exec();
+    qint64 dropped = 0;
+    if (m_limit > 0) {
+        SQLite::Statement trim(*m_database, "DELETE FROM tracking_requests WHERE id IN (SELECT id FROM tracking_requests "
+                                            "ORDER BY id LIMIT max(0, (SELECT COUNT(*) FROM tracking_requests) - ?))");
+        trim.bind(1, static_cast<int64_t>(m_limit));
+        dropped = trim.exec();
+    }
+    transaction.commit();
+    if (dropped > 0)
+        qWarning("analytics: the event queue is full (%lld events); the %lld oldest were dropped", static_cast<long long>(m_limit),
+                 static_cast<long long>(dropped));
 }
+
+qint64 EventQueue::limit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_limit;
+}
+
+void EventQueue::setLimit(qint64 limit)
+{
+    std::lock_guard lock(m_mutex);
+    m_limit = limit;
+}
+
 
 QList<EventQueue::Entry> EventQueue::oldest(int limit) const
 {

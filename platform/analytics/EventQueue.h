@@ -30,15 +30,24 @@ public:
     static constexpr char inMemory[] = ":memory:";
     ~EventQueue();
 
+    // Adds the request; when the queue then holds more than limit() requests, the oldest go, and
+    // the drop is logged, so that a long time offline cannot fill the disk.
     void append(const QString &request);
     QList<Entry> oldest(int limit) const;
     // Removes the entries with these ids, all or none.
     void remove(const QList<qint64> &ids);
     qint64 count() const;
 
+    // The most requests kept (DEFAULT_LIMIT unless set; the collector sets the build setting
+    // ANALYTICS_QUEUE_LIMIT); 0: no bound.
+    static constexpr qint64 DEFAULT_LIMIT = 10000;
+    qint64 limit() const;
+    void setLimit(qint64 limit);
+
 private:
     std::unique_ptr<SQLite::Database> m_database;
     mutable std::mutex m_mutex;
+    qint64 m_limit = DEFAULT_LIMIT;
 };
 
 } // namespace platform::analytics

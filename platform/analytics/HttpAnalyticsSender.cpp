@@ -1,5 +1,6 @@
 #include "platform/analytics/HttpAnalyticsSender.h"
 
+#include <platform/net/NetworkThread.h>
 #include <platform/net/UrlSession.h>
 
 #include <chrono>
@@ -46,6 +47,9 @@ HttpAnalyticsSender::HttpAnalyticsSender()
     configuration.requestCachePolicy = UrlRequestCachePolicy::ReloadIgnoringLocalCacheData;
     configuration.consultRegisteredProtocols = false;
     m_session = UrlSession::create(configuration);
+    // The network thread is made before the sender, so that it ends after it: a sender that lives
+    // as long as the process (the shared collector's) cancels its last send at exit through it.
+    netdetail::NetworkThread::instance();
 }
 
 HttpAnalyticsSender::~HttpAnalyticsSender()

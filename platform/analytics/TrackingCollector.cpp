@@ -24,6 +24,10 @@ TrackingCollector::Configuration TrackingCollector::defaultConfiguration()
     configuration.siteId = QString::fromUtf8(svk::settings::ANALYTICS_SITE_ID);
     configuration.databasePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
         + QStringLiteral("/analytics.sqlite");
+    bool limitOk = false;
+    const qint64 limit = QByteArray(svk::settings::ANALYTICS_QUEUE_LIMIT).toLongLong(&limitOk);
+    if (limitOk && limit >= 0)
+        configuration.queueLimit = limit;
     return configuration;
 }
 
@@ -48,6 +52,7 @@ TrackingCollector::TrackingCollector(Configuration configuration, std::shared_pt
     , m_sender(std::move(sender))
     , m_queue(openQueue(m_configuration.databasePath))
 {
+    m_queue->setLimit(m_configuration.queueLimit);
     // What an earlier run left in the queue goes out first.
     if (pendingCount() > 0)
         m_nextAttempt = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/analytics/AnalyticsSender.h"
+#include "platform/analytics/EventQueue.h"
 #include "platform/analytics/TrackingEvent.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ public:
         std::chrono::milliseconds dispatchDelay{2000};
         // Time before the next attempt after a failed send.
         std::chrono::milliseconds retryInterval{30000};
+        // The most events kept unsent; the oldest go beyond it (0: no bound).
+        qint64 queueLimit = EventQueue::DEFAULT_LIMIT;
     };
 
     // The one collector of the app: endpoint and site id from the build settings, the queue in the

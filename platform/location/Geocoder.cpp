@@ -197,6 +197,9 @@ std::optional<Placemark> Geocoder::placemark(const QJsonObject &result)
         place.addressDictionary.insert(QStringLiteral("ZIP"), zip);
     if (!country.isEmpty())
         place.addressDictionary.insert(QStringLiteral("Country"), country);
+    const QString countryCode = address.value("country_code").toString().toUpper();
+    if (!countryCode.isEmpty())
+        place.addressDictionary.insert(QStringLiteral("CountryCode"), countryCode);
     return place;
 }
 

@@ -13,7 +13,7 @@
 namespace platform {
 
 // A place found by the geocoder: its position, a name and its address, keyed as the phone's
-// address dictionary is ("Street", "City", "ZIP", "Country").
+// address dictionary is ("Street", "City", "ZIP", "Country", and the ISO code "CountryCode").
 struct Placemark {
     QGeoCoordinate coordinate;
     QString name;

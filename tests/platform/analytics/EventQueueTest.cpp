@@ -93,3 +93,22 @@ TEST(TrackingRequest, QueryStringAndBulkBody)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests.at(0).toString(), query);
 }
+
+TEST(EventQueue, ABoundDropsTheOldestFirst)
+{
+    QTemporaryDir dir;
+    EventQueue queue(dir.filePath(QStringLiteral("analytics.sqlite")));
+    EXPECT_EQ(queue.limit(), EventQueue::DEFAULT_LIMIT);
+    queue.setLimit(5);
+    for (int i = 0; i < 8; ++i)
+        queue.append(QStringLiteral("?n=%1").arg(i));
+    ASSERT_EQ(queue.count(), 5);
+    const auto kept = queue.oldest(10);
+    EXPECT_EQ(kept.first().request, QStringLiteral("?n=3"));
+    EXPECT_EQ(kept.last().request, QStringLiteral("?n=7"));
+
+    queue.setLimit(0); // no bound
+    for (int i = 8; i < 12; ++i)
+        queue.append(QStringLiteral("?n=%1").arg(i));
+    EXPECT_EQ(queue.count(), 9);
+}

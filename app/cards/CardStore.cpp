@@ -1,0 +1,84 @@
+#include "app/cards/CardStore.h"
+
+#include "app/cards/CardListComparator.h"
+#include "app/session/UserManager.h"
+#include "app/shell/Logging.h"
+#include "app/shell/NotificationNames.h"
+
+namespace svk {
+
+CardStore &CardStore::sharedInstance()
+{
+    static CardStore store;
+    return store;
+}
+
+CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
+    : m_cardStoreFactory(std::move(factory))
+{
+    std::weak_ptr<int> alive = m_alive;
+    m_cardStoreFactory->setHandover([this, alive](CardList cards) {
+        if (!alive.expired())
+            setCards(cards);
+    });
+    m_cards = m_cardStoreFactory->createCardsFromFile(UserManager::sharedInstance().isLoggedIn());
+    addNotificationObservers();
+    fetchCardsFromService();
+}
+
+CardStore::~CardStore()
+{
+    m_cardStoreFactory->setHandover({});
+    for (const auto &token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void CardStore::addNotificationObservers()
+{
+    auto &center = platform::NotificationCenter::defaultCenter();
+    // The factory outlives a handler that is running while the store goes.
+    std::weak_ptr<CardStoreFactory> factory = m_cardStoreFactory;
+    m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::TOKEN_CREATED), nullptr,
+                                             [factory](const platform::Notification &) {
+                                                 if (auto strong = factory.lock())
+                                                     strong->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+                                             }));
+    m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
+                                             [factory](const platform::Notification &) {
+                                                 if (auto strong = factory.lock()) {
+                                                     strong->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+                                                     strong->deleteInnloggetKortstokk();
+                                                 }
+                                             }));
+}
+
+void CardStore::fetchCardsFromService()
+{
+    m_cardStoreFactory->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+}
+
+void CardStore::fetchCardsAndDeleteInnloggetKortstokk()
+{
+    fetchCardsFromService();
+    m_cardStoreFactory->deleteInnloggetKortstokk();
+}
+
+void CardStore::setCards(const CardList &cards)
+{
+    if (CardListComparator::isEqual(m_cards, cards))
+        return;
+    logInfo(QStringLiteral("Received new card configuration from enonic."), "setCards");
+    m_cards = cards;
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::NEW_CARD_CONFIG_AVAILABLE));
+}
+
+CardPtr CardStore::getCardWithSystemName(const QString &systemName) const
+{
+    for (const CardPtr &card : m_cards) {
+        if (card && card->systemName() == systemName)
+            return card;
+    }
+    return nullptr;
+}
+
+} // namespace svk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/cards/Card.h"
+#include "app/cards/CardStoreFactory.h"
+
+#include <platform/notifications/NotificationCenter.h>
+
+#include <memory>
+#include <vector>
+
+namespace svk {
+
+// The one holder of the current card list. Made on first use (the carousel or a deep link, on the
+// main thread): it starts with the stored deck of the signed-in state and at once asks its factory
+// for a fresh deck; it asks again on "tokencreated" and on "logoutevent" (then also deleting the
+// stored signed-in deck). A fetched list replaces the current one only when it differs, and then
+// "NEW_CARD_CONFIG_AVAILABLE" is posted. `cards` belongs to the main thread; the notification
+// handlers may run on any thread and only start work.
+class CardStore {
+public:
+    static CardStore &sharedInstance();
+
+    // A store over its own factory; runs the creation steps (tests make their own).
+    explicit CardStore(std::shared_ptr<CardStoreFactory> factory = CardStoreFactory::create());
+    ~CardStore();
+    CardStore(const CardStore &) = delete;
+    CardStore &operator=(const CardStore &) = delete;
+
+    const CardList &cards() const { return m_cards; }
+    void setCards(const CardList &cards);
+    // The first card of that system name, in list order.
+    CardPtr getCardWithSystemName(const QString &systemName) const;
+
+    void addNotificationObservers();
+    void fetchCardsFromService();
+    void fetchCardsAndDeleteInnloggetKortstokk();
+
+    CardStoreFactory &cardStoreFactory() { return *m_cardStoreFactory; }
+
+private:
+    CardList m_cards;
+    std::shared_ptr<CardStoreFactory> m_cardStoreFactory;
+    std::vector<platform::NotificationCenter::Token> m_observers;
+    // Tells a hand-over queued for the main thread whether this store still exists.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace svk

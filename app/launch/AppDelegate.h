@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/launch/LaunchPresenter.h"
+#include "app/launch/LaunchServices.h"
+#include "app/launch/SessionEndAlerts.h"
+
+#include <platform/defaults/UserDefaults.h>
+#include <platform/location/LocationManager.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QGuiApplication;
+
+namespace svk {
+
+class CountryLocator;
+
+// The app's answers to the platform: the launch, the application's activity events, links opened
+// with the app's own scheme, and the end of a session. The window installs its presenter before
+// the launch; the screens that the presenter opens are the window's. Main thread.
+class AppDelegate {
+public:
+    explicit AppDelegate(platform::UserDefaults &defaults = platform::UserDefaults::standard());
+    ~AppDelegate();
+    AppDelegate(const AppDelegate &) = delete;
+    AppDelegate &operator=(const AppDelegate &) = delete;
+
+    void setPresenter(std::weak_ptr<LaunchPresenter> presenter);
+
+    // The launch sequence over the app's own services (or others), and the engine's hooks: the
+    // travel-card prefetch after each new session token. Always true.
+    bool didFinishLaunching();
+    bool didFinishLaunching(LaunchServices &services);
+
+    // Launch steps that belong to the delegate.
+    void observeSessionEndings();
+    void prepareLocationManager();
+
+    platform::LocationManager *locationManager() const { return m_locationManager; }
+    SessionEndAlerts &sessionEndAlerts() { return m_sessionEndAlerts; }
+
+    // A link with the app's own scheme (always true); the carousel's remembered-link check.
+    bool handleOpenURL(const QString &link);
+    bool openRememberedLink();
+
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground() {}
+    // Starts the location updates, reports the start, and ends a session whose token vanished while
+    // the app was away (no token, but a stored customer reference): "tokendeletedfinished".
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    // The Qt application's state changes and its end, as the activity events above: active is an
+    // activation, hidden or suspended the background, inactive alone reports nothing.
+    void connectApplicationEvents(QGuiApplication &application);
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    // After each accepted device registration: the travel cards for the pages.
+    static void installTravelCardPrefetch();
+
+private:
+    platform::UserDefaults &m_defaults;
+    std::weak_ptr<LaunchPresenter> m_presenter;
+    SessionEndAlerts m_sessionEndAlerts;
+    QPointer<platform::LocationManager> m_locationManager;
+    QPointer<CountryLocator> m_countryLocator;
+    Qt::ApplicationState m_state = Qt::ApplicationInactive;
+    std::unique_ptr<QObject> m_applicationEvents; // the connections' context: they end with the delegate
+};
+
+} // namespace svk

@@ -1,0 +1,107 @@
+#include "app/launch/SessionEndAlerts.h"
+
+#include "app/session/CookieHandler.h"
+#include "app/session/UserManager.h"
+#include "app/shell/NotificationNames.h"
+
+#include <platform/dispatch/Dispatch.h>
+
+#include <BuildSettings.h>
+
+namespace svk {
+
+SessionEndAlerts::SessionEndAlerts() = default;
+
+SessionEndAlerts::~SessionEndAlerts()
+{
+    for (const auto &token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void SessionEndAlerts::setPresenter(std::weak_ptr<LaunchPresenter> presenter)
+{
+    m_shared->presenter = std::move(presenter);
+    // The session's failed-logout alert goes through the same screens.
+    std::weak_ptr<Shared> shared = m_shared;
+    UserManager::setAlertPresenter([shared](const QString &title, const QString &message, const QString &button) {
+        if (auto state = shared.lock()) {
+            if (auto presenter = state->presenter.lock())
+                presenter->showAlert(title, message, button);
+        }
+    });
+}
+
+void SessionEndAlerts::observe()
+{
+    auto &center = platform::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
+                                             [this](const platform::Notification &) { onLogoutNotification(); }, this));
+    m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::COULD_NOT_RETRIEVE_TOKEN), nullptr,
+                                             [this](const platform::Notification &) { onLoginFailed(); }, this));
+}
+
+QString SessionEndAlerts::loginFailureMessage()
+{
+    return QStringLiteral("En feil har oppstått under innlogging. Prøv på nytt. Dersom problemet vedvarer, kontakt kundeservice (")
+        + QString::fromUtf8(svk::settings::CUSTOMER_CENTER_NUMBER) + QLatin1Char(')');
+}
+
+void SessionEndAlerts::onLogoutNotification()
+{
+    CookieHandler::deleteAllCookies();
+    resetApplicationAndDisplayAlert(QString::fromUtf8(LOGGED_OUT_TITLE), std::nullopt,
+                                    &SessionEndAlerts::notifyLogoutAlertDisplayed);
+    // The framework's store is deleted only on the main thread and only once its screens are gone:
+    // from the notification's thread it would vanish under live screens and a live main context.
+    std::shared_ptr<Shared> shared = m_shared;
+    platform::MainQueue::async([shared]() {
+        const auto presenter = shared->presenter.lock();
+        if (!presenter)
+            return;
+        std::weak_ptr<LaunchPresenter> weak = presenter;
+        presenter->dismissFrameworkScreens([weak]() {
+            if (const auto current = weak.lock())
+                current->resetFrameworkDatabase();
+        });
+    });
+}
+
+void SessionEndAlerts::onLoginFailed()
+{
+    CookieHandler::deleteAllCookies();
+    resetApplicationAndDisplayAlert(QString::fromUtf8(LOGIN_FAILED_TITLE), loginFailureMessage(), {});
+}
+
+void SessionEndAlerts::resetApplicationAndDisplayAlert(const QString &title, const std::optional<QString> &message,
+                                                       std::function<void()> completionHandler)
+{
+    std::shared_ptr<Shared> shared = m_shared;
+    platform::MainQueue::async([shared, title, message, completionHandler]() {
+        if (const auto presenter = shared->presenter.lock())
+            presenter->popToRoot(true);
+        queueAlert(shared, title, message);
+        if (completionHandler)
+            completionHandler();
+    });
+}
+
+void SessionEndAlerts::displayAlertView(const QString &title, const std::optional<QString> &message)
+{
+    queueAlert(m_shared, title, message);
+}
+
+void SessionEndAlerts::queueAlert(const std::shared_ptr<Shared> &shared, const QString &title,
+                                  const std::optional<QString> &message)
+{
+    platform::MainQueue::async([shared, title, message]() {
+        if (const auto presenter = shared->presenter.lock())
+            presenter->showAlert(title, message, QString::fromUtf8(CLOSE_BUTTON));
+    });
+}
+
+void SessionEndAlerts::notifyLogoutAlertDisplayed()
+{
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::LOGOUT_ALERT_DISPLAYED));
+}
+
+} // namespace svk

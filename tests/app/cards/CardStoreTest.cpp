@@ -1,0 +1,203 @@
+// The card store and its factory against the sandbox's decks, with the deck files in a folder of
+// their own.
+#include "CardsTestSupport.h"
+#include "HttpsFetch.h"
+#include "SandboxProcess.h"
+#include "SessionTestSupport.h"
+
+#include <app/cards/CardConfigurationParser.h>
+#include <app/cards/CardStore.h>
+#include <app/session/StoredPreferences.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
+#include <app/shell/NotificationNames.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace svk;
+using cardstest::Observed;
+using cardstest::systemNames;
+using sessiontest::Backend;
+
+namespace {
+
+const QStringList signedOutDeck{"innlogging-utlogging", "velkommen", "reisekort", "bank", "kontakt"};
+const QStringList signedInDeck{"innlogging-utlogging", "oversikt", "reisekort", "velkommen", "bank", "kontakt"};
+
+void setDeck(const QString &query)
+{
+    testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/kortstokk?" + query, testsupport::SandboxProcess::caFile());
+}
+
+sessiontest::Reply fetchDeck(const QString &mode)
+{
+    setDeck("deck=" + mode);
+    return sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+}
+
+class CardStoreRoads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Backend::shared().startClean();
+        setDeck("reset=1");
+        UserManager::sharedInstance();
+        files = std::make_shared<CardConfigurationFileHandler>(dir.path(), platform::Bundle::main());
+        factory = CardStoreFactory::create(files);
+    }
+    void TearDown() override { setDeck("reset=1"); }
+
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray contents(const char *name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<CardConfigurationFileHandler> files;
+    std::shared_ptr<CardStoreFactory> factory;
+};
+
+} // namespace
+
+TEST_F(CardStoreRoads, SignedOutStartsFromTheShippedDeckAndStoresTheFetchedOne)
+{
+    Observed userUpdated(Notification::USER_UPDATED);
+    Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+    CardStore store(factory);
+    EXPECT_EQ(systemNames(store.cards()), signedOutDeck) << "the shipped deck, restored into the folder";
+    EXPECT_TRUE(QFile::exists(file(Constants::IKKE_INNLOGGET_KORTSTOKK)));
+
+    ASSERT_TRUE(userUpdated.waitFor());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newCards.count(), 0) << "the back end's deck has the same cards";
+    EXPECT_EQ(systemNames(CardConfigurationParser::parse(contents(Constants::IKKE_INNLOGGET_KORTSTOKK))), signedOutDeck);
+    EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+    EXPECT_EQ(store.getCardWithSystemName("reisekort"), store.cards().at(2));
+    EXPECT_EQ(store.getCardWithSystemName("finnes-ikke"), nullptr);
+}
+
+TEST_F(CardStoreRoads, SignedInFetchesTheCustomersDeckAfterAPingAndLogoutDeletesIt)
+{
+    TokenStore::storeToken(QStringLiteral("kort-test-token"));
+    Backend::shared().signInOnTheWeb();
+    Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+    CardStore store(factory);
+    EXPECT_TRUE(store.cards().isEmpty()) << "no signed-in deck stored yet, and no fall-back";
+
+    ASSERT_TRUE(newCards.waitFor());
+    EXPECT_EQ(systemNames(store.cards()), signedInDeck);
+    ASSERT_TRUE(QTest::qWaitFor([] { return UserManager::sharedInstance().getUser()->partref() == "1000234567"; }, 10000));
+    EXPECT_EQ(UserManager::sharedInstance().getUser()->kundeForhold(), QStringLiteral("1;3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)); }, 10000));
+    EXPECT_EQ(StoredPreferences().getUserModel().partref(), QStringLiteral("1000234567"));
+    const QJsonArray pings = Backend::shared().requestsTo("/ip-web/kunde/ping");
+    ASSERT_EQ(pings.size(), 1);
+
+    // The logout deletes the signed-in deck at once, before the new fetch has answered.
+    TokenStore::deleteToken();
+    platform::NotificationCenter::defaultCenter().post(Notification::LOGOUT_EVENT);
+    EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+}
+
+TEST_F(CardStoreRoads, AnErrorPageOrABrokenDeckChangesNothing)
+{
+    struct Case {
+        const char *mode;
+        bool loggedIn;
+    };
+    // An error page is no deck: a signed-in customer is not logged out by a maintenance page.
+    // Broken decks of a signed-out fetch have no cards and so change nothing.
+    for (const Case c : {Case{"error503", true}, Case{"truncated", false}, Case{"empty", false}, Case{"badcard", false}}) {
+        if (c.loggedIn)
+            TokenStore::storeToken(QStringLiteral("kort-test-token"));
+        else
+            TokenStore::deleteToken();
+        const sessiontest::Reply reply = fetchDeck(QString::fromLatin1(c.mode));
+        ASSERT_TRUE(reply.data) << c.mode;
+        Observed invalidated(Notification::TOKEN_INVALIDATED);
+        Observed userUpdated(Notification::USER_UPDATED);
+        factory->hentKortstokkCompletionHandler(c.loggedIn, reply.data, reply.response, reply.error);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(invalidated.count(), 0) << c.mode;
+        EXPECT_EQ(userUpdated.count(), 0) << c.mode;
+        EXPECT_EQ(TokenStore::getToken().has_value(), c.loggedIn) << c.mode;
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << c.mode << ": no deck file written";
+    }
+}
+
+TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
+{
+    CardList handedOver;
+    factory->setHandover([&handedOver](CardList cards) { handedOver = cards; });
+    const QByteArray kept = "<config><!-- som før --></config>";
+    for (const char *name : {Constants::INNLOGGET_KORTSTOKK, Constants::IKKE_INNLOGGET_KORTSTOKK})
+        ASSERT_FALSE(files->createOrUpdateFile(QString::fromLatin1(name), kept));
+    StoredPreferences().storeUserModel(UserModel(QStringLiteral("tidligere"), QStringLiteral("3")));
+
+    struct Case {
+        const char *what;
+        bool loggedIn;
+        const char *deck;
+        QStringList cards;
+    };
+    const Case cases[] = {
+        {"signed in, the anonymous deck (the web session is gone)", true, "ikke-innlogget", signedOutDeck},
+        {"signed out, a customer's deck", false, "innlogget", signedInDeck},
+    };
+    for (const Case &c : cases) {
+        if (c.loggedIn)
+            TokenStore::storeToken(QStringLiteral("kort-test-token"));
+        const sessiontest::Reply reply = fetchDeck(QString::fromLatin1(c.deck));
+        Observed invalidated(Notification::TOKEN_INVALIDATED);
+        Observed logout(Notification::LOGOUT_EVENT);
+        handedOver.clear();
+        factory->hentKortstokkCompletionHandler(c.loggedIn, reply.data, reply.response, reply.error);
+        EXPECT_EQ(invalidated.count(), 1) << c.what;
+        EXPECT_EQ(logout.count(), 1) << c.what << ": the user manager ends the session at once";
+        EXPECT_FALSE(TokenStore::getToken()) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(systemNames(handedOver), c.cards) << c.what << ": the cards are still handed over";
+        EXPECT_EQ(contents(Constants::INNLOGGET_KORTSTOKK), kept) << c.what << ": stored under neither deck file";
+        EXPECT_EQ(contents(Constants::IKKE_INNLOGGET_KORTSTOKK), kept) << c.what;
+        EXPECT_EQ(StoredPreferences().getUserModel().partref(), QStringLiteral("tidligere")) << c.what;
+    }
+}
+
+TEST_F(CardStoreRoads, ANewListIsAnnouncedOnlyWhenItDiffers)
+{
+    Observed userUpdated(Notification::USER_UPDATED);
+    CardStore store(factory);
+    ASSERT_TRUE(userUpdated.waitFor());
+    QCoreApplication::processEvents();
+
+    Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+    CardList same;
+    for (const CardPtr &c : store.cards())
+        same.append(std::make_shared<const Card>(*c));
+    store.setCards(same);
+    EXPECT_EQ(newCards.count(), 0);
+    CardList reordered = same;
+    reordered.swapItemsAt(1, 2);
+    store.setCards(reordered);
+    EXPECT_EQ(newCards.count(), 1);
+    EXPECT_EQ(store.cards().at(1)->systemName(), "reisekort");
+
+    reordered.append(cardstest::card("reisekort", {}, QUrl("https://www.solvarkin.test/andre")));
+    store.setCards(reordered);
+    EXPECT_EQ(store.getCardWithSystemName("reisekort"), reordered.at(1)) << "the earlier of two";
+}
+
+TEST(CardDeckAddress, PlatformAndVersion)
+{
+    EXPECT_EQ(CardStoreFactory::kortstokkAddress().toString(),
+              Constants::URLs::KORTSTOKK() + "?platform=iOS&appVersion=" + platform::Bundle::main().infoString("CFBundleShortVersionString").value());
+    EXPECT_EQ(CardStoreFactory::kortstokkAddress(platform::Bundle(QStringLiteral("IngenBundle"))).toString(),
+              Constants::URLs::KORTSTOKK() + "?platform=iOS");
+}

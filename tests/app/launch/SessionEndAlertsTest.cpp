@@ -1,0 +1,87 @@
+#include "LaunchTestSupport.h"
+#include "SessionTestSupport.h"
+
+#include <app/launch/SessionEndAlerts.h>
+#include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
+#include <app/shell/NotificationNames.h>
+
+#include <platform/net/CookieStore.h>
+#include <platform/net/HttpCookie.h>
+#include <platform/notifications/NotificationCenter.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace svk;
+using launchtest::RecordedPresenter;
+
+namespace {
+
+void postFromAnotherThread(const char *name)
+{
+    std::thread([name]() { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name)); }).join();
+}
+
+class SessionEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        alerts.setPresenter(presenter);
+        alerts.observe();
+        displayed = platform::NotificationCenter::defaultCenter().addObserver(
+            Notification::LOGOUT_ALERT_DISPLAYED, nullptr, [this](const auto &) { presenter->note("displayed"); });
+        platform::HttpCookie cookie;
+        cookie.name = "PD-S-SESSION-ID";
+        cookie.value = "abc";
+        cookie.domain = Constants::WEB_HOST();
+        cookie.path = "/";
+        platform::CookieStore::shared().setCookie(cookie);
+    }
+    void TearDown() override
+    {
+        platform::NotificationCenter::defaultCenter().removeObserver(displayed);
+        UserManager::setAlertPresenter({});
+    }
+
+    std::shared_ptr<RecordedPresenter> presenter = std::make_shared<RecordedPresenter>();
+    SessionEndAlerts alerts;
+    platform::NotificationCenter::Token displayed;
+};
+
+} // namespace
+
+TEST_F(SessionEnd, LogoutResetsTheAppThenShowsTheAlert)
+{
+    postFromAnotherThread(Notification::LOGOUT_EVENT);
+    EXPECT_TRUE(platform::CookieStore::shared().cookies().isEmpty()) << "cookies go on the notification's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
+    EXPECT_EQ(presenter->calls(), QStringList({"pop 1", "displayed", "dismiss", "reset", "alert Du er nå logget ut|-|Lukk"}))
+        << "the alert comes a turn later; the framework's store is reset after its screens are gone";
+    EXPECT_FALSE(presenter->offMainThread());
+
+    postFromAnotherThread(Notification::LOGOUT_EVENT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 2; }, 5000));
+    EXPECT_EQ(presenter->count("reset"), 2) << "nothing suppresses a second logout";
+}
+
+TEST_F(SessionEnd, LoginFailureShowsItsAlertOnly)
+{
+    postFromAnotherThread(Notification::COULD_NOT_RETRIEVE_TOKEN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
+    EXPECT_EQ(presenter->calls(),
+              QStringList({"pop 1", "alert En feil har oppstått|En feil har oppstått under innlogging. Prøv på nytt. Dersom "
+                                    "problemet vedvarer, kontakt kundeservice (21496000)|Lukk"}));
+    EXPECT_TRUE(platform::CookieStore::shared().cookies().isEmpty());
+}
+
+TEST_F(SessionEnd, AFailedLogoutPageIsShownThroughTheSameScreens)
+{
+    UserManager::sharedInstance().logoutRequestHandler(
+        QByteArray(), platform::HttpResponse(QUrl(Constants::URLs::LOGOUT()), 500, {}), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
+    EXPECT_EQ(presenter->calls(), QStringList({"alert En feil har oppstått under utlogging|Vennligst prøv på nytt|Lukk"}));
+}
