@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <memory>
 #include <optional>
 
@@ -75,7 +77,11 @@ private:
     QString m_pattern;
 };
 
-// Whether the ICU pattern matches somewhere in `text` (UTF-16 ranges).
+// The ICU matcher's time limit for one match, in its steps (each a few milliseconds at most).
+inline constexpr int32_t kRegularExpressionTimeLimit = 20;
+
+// Whether the ICU pattern matches somewhere in `text` (UTF-16 ranges). A match that runs past the
+// time limit counts as none.
 bool regularExpressionMatches(const QString &pattern, unsigned options, const QString &text);
 
 } // namespace ck
