@@ -6,6 +6,11 @@
 #include <QString>
 
 #include <initializer_list>
+#include <ostream>
+
+// Readable JSON in test failure messages.
+inline void PrintTo(const QJsonArray &array, std::ostream *os) { *os << QJsonDocument(array).toJson().toStdString(); }
+inline void PrintTo(const QJsonObject &object, std::ostream *os) { *os << QJsonDocument(object).toJson().toStdString(); }
 
 namespace guidetest {
 
