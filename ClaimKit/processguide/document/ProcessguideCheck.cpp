@@ -141,9 +141,9 @@ ProcessguideCheck ProcessguideCheck::of(const Processguide &original)
     }
     Graph graph;
     std::vector<VisibilityRule> rules;
-    for (const VisibilityRule &original : check.guide.visibilityRules) {
-        VisibilityRule rule{original.visible, namingQuestions(original.fromControls, codes, check.leftOut),
-                            namingQuestions(original.targetControls, codes, check.leftOut)};
+    for (const VisibilityRule &given : check.guide.visibilityRules) {
+        VisibilityRule rule{given.visible, namingQuestions(given.fromControls, codes, check.leftOut),
+                            namingQuestions(given.targetControls, codes, check.leftOut)};
         if (rule.fromControls.empty() || rule.targetControls.empty())
             check.leftOut << QStringLiteral("a visibility rule without a question to answer or to show or hide");
         else if (!addWithoutCycle(graph, rule))
