@@ -40,7 +40,7 @@ std::optional<ProccessguideChoice> MultiImageChooserModel::choose(int index) con
         return std::nullopt;
     const Alternative &picked = (*m_alternatives)[std::size_t(index)];
     // The code, not the label or value, whatever the question's own data type.
-    const ProccessguideChoice choice{DataType::String, m_questionCode, {picked.code}, QStringLiteral("MultiImage"), std::nullopt};
+    const ProccessguideChoice choice{DataType::String, m_questionCode, {picked.code}, ProcessguideQuestionControlType::MultiImage, std::nullopt};
     IncidentReporter::currentReporter().storeProcessguideChoiceForCurrentReport(choice);
     CK_LOG_DEBUG(QStringLiteral("Selected: ") + picked.code);
     return choice;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/ProccessguideChoice.h"
+#include "ClaimKit/processguide/document/ProccessguideChoice.h"
 
 #include <QImage>
 #include <QSizeF>

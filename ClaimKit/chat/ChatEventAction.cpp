@@ -114,6 +114,15 @@ QString TextInputActionType::answerText(const QVariant &value) const
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+TextInputAction::TextInputAction(QString actionId, QString actionTitle, std::optional<QString> trailing, bool modal,
+                                 ActionCommandProviderPtr command, std::any handOff, bool isVisible,
+                                 std::shared_ptr<const ProcessguideValidator> inputValidator)
+    : m_validator(std::move(inputValidator))
+{
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
+}
+
 std::shared_ptr<TextInputAction> TextInputAction::fromJson(const QJsonObject &json)
 {
     auto action = std::make_shared<TextInputAction>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClaimKit/chat/ActionCommandProvider.h"
-#include "ClaimKit/core/Validation.h"
+#include "ClaimKit/processguide/document/ProcessguideValidator.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -107,22 +107,37 @@ private:
 // actions have none).
 class TextInputActionType : public ChatEventActionType {
 public:
-    virtual std::shared_ptr<const StringValidateable> validator() const = 0;
+    virtual std::shared_ptr<const ProcessguideValidator> validator() const = 0;
     // The entered text when the value is a string, else the empty string.
     QString answerText(const QVariant &value) const override;
 };
 
 class TextInputAction final : public TextInputActionType {
 public:
+    TextInputAction() = default;
+    TextInputAction(QString id, QString title, std::optional<QString> trailingEventId, bool leadsToModalEvent,
+                    ActionCommandProviderPtr command, std::any commandHandOffAttributes, bool visible,
+                    std::shared_ptr<const ProcessguideValidator> validator);
     static std::shared_ptr<TextInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<TextInputAction>(*this); }
-    std::shared_ptr<const StringValidateable> validator() const override { return nullptr; }
+    std::shared_ptr<const ProcessguideValidator> validator() const override { return m_validator; }
+
+private:
+    std::shared_ptr<const ProcessguideValidator> m_validator;
 };
 
-class GridInputAction final : public ChatEventActionType {
+// Grid kinds: the answer is given on the grid screen, which records it itself.
+class GridInputActionType : public ChatEventActionType {
+};
+
+// The action of a chat-script event whose control is a grid; built only from a script.
+class GridInputAction final : public GridInputActionType {
 public:
+    // Nothing when "id" or "title" is not a string.
     static std::shared_ptr<GridInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<GridInputAction>(*this); }
+    // A script never gives one.
+    std::shared_ptr<const ProcessguideValidator> validator() const { return nullptr; }
 };
 
 // Multi-image kinds: the answer to a question asked with pictures. The type alone tells the

@@ -3,7 +3,7 @@
 #include "ClaimKit/chat/AnyError.h"
 #include "ClaimKit/chat/CreateIncidentRequestPayload.h"
 #include "ClaimKit/chat/IncidentPickerChoice.h"
-#include "ClaimKit/chat/ProccessguideChoice.h"
+#include "ClaimKit/processguide/document/ProccessguideChoice.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -34,6 +34,11 @@ bool regularExpressionMatches(const QString &pattern, unsigned options, const QS
     std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(input, status));
     if (U_FAILURE(status) || !matcher)
         return false;
+    // Patterns come from the back end and run on every keystroke on the main thread: a pattern
+    // that backtracks without end gives up after the limit and counts as no match.
+    matcher->setTimeLimit(kRegularExpressionTimeLimit, status);
+    if (U_FAILURE(status))
+        return false;
     const bool found = matcher->find(status);
     return U_SUCCESS(status) && found;
 }

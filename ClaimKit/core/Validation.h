@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,12 @@ private:
     QString m_pattern;
 };
 
-// Whether the ICU pattern matches somewhere in `text` (UTF-16 ranges).
+// The ICU matcher's time limit for one match, in its steps: 20 give up after about 5 ms on the
+// development machine, far beyond what a pattern needs on a typed answer.
+inline constexpr int32_t kRegularExpressionTimeLimit = 20;
+
+// Whether the ICU pattern matches somewhere in `text` (UTF-16 ranges). A match that runs past the
+// time limit counts as none.
 bool regularExpressionMatches(const QString &pattern, unsigned options, const QString &text);
 
 } // namespace ck

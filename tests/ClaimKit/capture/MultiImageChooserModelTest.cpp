@@ -49,7 +49,7 @@ TEST_F(MultiImageChooserModelTest, ShowsThePicturesInSequenceAndStoresThePickedC
     EXPECT_EQ(choice->questionCode, QStringLiteral("SKADESTED"));
     EXPECT_EQ(choice->answerValues, QStringList{"FORAN"});
     EXPECT_EQ(choice->dataType, DataType::String);
-    EXPECT_EQ(choice->controlType, QStringLiteral("MultiImage"));
+    EXPECT_EQ(choice->controlType, ProcessguideQuestionControlType::MultiImage);
     EXPECT_FALSE(choice->sequence);
     ASSERT_EQ(reporter.currentReport()->processGuideChoices.size(), 1u);
     EXPECT_EQ(reporter.currentReport()->processGuideChoices[0].answerValues, QStringList{"FORAN"});

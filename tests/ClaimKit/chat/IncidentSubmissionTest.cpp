@@ -36,7 +36,7 @@ protected:
         reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "PG20", "PARKERING"));
         EXPECT_FALSE(reporter.generateReportFromIncidentPickerChoices());
         reporter.storeProcessguideChoiceForCurrentReport(
-            ProccessguideChoice{DataType::String, QStringLiteral("Q1"), {QStringLiteral("ja")}, QStringLiteral("RadioButton"), 1});
+            ProccessguideChoice{DataType::String, QStringLiteral("Q1"), {QStringLiteral("ja")}, ProcessguideQuestionControlType::RadioButton, 1});
         return reporter.currentReport();
     }
 

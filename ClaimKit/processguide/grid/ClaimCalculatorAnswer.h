@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ck {
+
+// One answered cell of a calculator grid: the first answer value (none when the cell has none) and
+// the calculator template the cell's column stands for. The grid makes them; the claim calculator
+// computes its result from them.
+struct ClaimCalculatorAnswer {
+    std::optional<QString> value;
+    QString templateId;
+
+    friend bool operator==(const ClaimCalculatorAnswer &, const ClaimCalculatorAnswer &) = default;
+};
+
+} // namespace ck

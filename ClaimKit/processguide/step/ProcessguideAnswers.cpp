@@ -1,0 +1,37 @@
+#include "ClaimKit/processguide/step/ProcessguideAnswers.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/processguide/document/DateAnswerText.h"
+#include "ClaimKit/processguide/step/ProcessguideAnswerError.h"
+#include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
+
+namespace ck {
+
+QString ProcessguideAnswers::noReportReason()
+{
+    return QStringLiteral("No IncidentReporter.currentReporter.currentReport to work with");
+}
+
+bool ProcessguideAnswers::storeForCurrentReport(const std::vector<ProccessguideChoice> &choices)
+{
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    if (!reporter.currentReport())
+        return false;
+    for (const ProccessguideChoice &choice : choices)
+        reporter.storeProcessguideChoiceForCurrentReport(choice);
+    return true;
+}
+
+OptionalError ProcessguideAnswers::storeDateAnswer(const ChatEventType &modalEvent, const QDateTime &picked)
+{
+    const auto *event = dynamic_cast<const ProcessguideChatEvent *>(&modalEvent);
+    if (!event)
+        return ProcessguideAnswerError{QStringLiteral("Event %1 was not of expected type ProcessguideChatEvent").arg(modalEvent.id)};
+    const ProccessguideChoice choice{event->dataType, event->questionCode, {DateAnswerText::value(event->dataType, picked)},
+                                     ProcessguideQuestionControlType::TextBox, std::nullopt};
+    if (!storeForCurrentReport({choice}))
+        return ProcessguideAnswerError{noReportReason()};
+    return std::nullopt;
+}
+
+} // namespace ck

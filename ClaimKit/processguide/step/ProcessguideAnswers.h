@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ClaimKit/chat/AnyError.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/processguide/document/ProccessguideChoice.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace ck {
+
+// Where answers go: the current report of the incident reporter. An answer with no report to
+// take it is a failure the caller reports, never a silent success. Main thread only.
+class ProcessguideAnswers {
+public:
+    static QString noReportReason();
+    // Appends the choices to the current report, in order; false, storing nothing, without one.
+    static bool storeForCurrentReport(const std::vector<ProccessguideChoice> &choices);
+    // The answer of the date or time picker that a process-guide modal event opened: the picked
+    // value as its question's data type asks (Date the day, Time the time, DateTime both).
+    // An error when the event is no process-guide event or there is no current report.
+    static OptionalError storeDateAnswer(const ChatEventType &modalEvent, const QDateTime &picked);
+};
+
+} // namespace ck

@@ -1,0 +1,43 @@
+#include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
+
+#include "ClaimKit/processguide/step/QuestionControlTypes.h"
+
+#include <platform/core/FatalError.h>
+
+namespace ck {
+
+ProcessguideChatEvent::ProcessguideChatEvent(QString eventId, QString messageLine, std::optional<QStringList> actions,
+                                             std::optional<QString> content, std::int64_t presentation, QString code,
+                                             DataType type, ProcessguideQuestionControlType controlType, bool multiselect,
+                                             bool isVisible, QuestionPtr owningQuestion)
+    : questionCode(std::move(code)), question(std::move(owningQuestion))
+{
+    id = std::move(eventId);
+    messageLines = QStringList{std::move(messageLine)};
+    actionIds = std::move(actions);
+    presentationTypeId = presentation;
+    contentIdentifier = content.value_or(QStringLiteral("SMSContentView"));
+    visible = isVisible;
+    contentHeight = 180.0;
+    isMultiselect = multiselect;
+    const auto input = QuestionControlTypes::inputControlType(controlType);
+    controllType = input ? rawValue(*input) : QString();
+    dataType = type;
+}
+
+std::shared_ptr<ProcessguideChatEvent> ProcessguideChatEvent::fromJson(const QJsonObject &)
+{
+    platform::fatalError(QStringLiteral("Unimplemented"));
+}
+
+ProcessguideQuestionControlType ProcessguideChatEvent::questionControlType() const
+{
+    return QuestionControlTypes::questionControlType(inputControlType());
+}
+
+QString ProcessguideChatEvent::owningQuestionCode() const
+{
+    return question ? question->code : questionCode;
+}
+
+} // namespace ck

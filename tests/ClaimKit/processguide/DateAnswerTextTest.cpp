@@ -1,0 +1,50 @@
+// The answer of a date or time picker keeps what the question asks for.
+#include "../core/QtPrinters.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/processguide/document/DateAnswerText.h"
+#include "ClaimKit/processguide/step/ProcessguideAnswers.h"
+#include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
+
+#include <gtest/gtest.h>
+
+using namespace ck;
+
+TEST(DateAnswerText, ValuesKeepTheTimeWhereTheQuestionAsksForIt)
+{
+    const QDateTime picked(QDate(2016, 5, 17), QTime(9, 5));
+    const struct {
+        DataType type;
+        const char *value;
+        const char *readable;
+    } cases[] = {
+        {DataType::Date, "2016-05-17", "17. mai 2016"},
+        // A Time or DateTime answer used to keep only the day.
+        {DataType::Time, "09:05", "09:05"},
+        {DataType::DateTime, "2016-05-17T09:05", "17. mai 2016 kl. 09:05"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DateAnswerText::value(c.type, picked), c.value);
+        EXPECT_EQ(DateAnswerText::readableValue(c.type, picked), QString::fromUtf8(c.readable));
+    }
+}
+
+TEST(DateAnswerText, ThePickerStoresTheAnswerOfItsQuestion)
+{
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    reporter.prepareForCreatingReport(nullptr);
+    reporter.createReportWithPreparedRisc(IncidentReport::GenericTI);
+    const ProcessguideChatEvent timeEvent("t-show-time-picker", "Når?", QStringList(), "IncidentDatePicker", 2, "t",
+                                          DataType::Time, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
+    EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(timeEvent, QDateTime(QDate(2016, 5, 17), QTime(22, 40))));
+    ASSERT_EQ(reporter.currentReport()->processGuideChoices.size(), 1u);
+    EXPECT_EQ(reporter.currentReport()->processGuideChoices[0],
+              (ProccessguideChoice{DataType::Time, "t", {"22:40"}, ProcessguideQuestionControlType::TextBox, std::nullopt}));
+
+    ChatEvent plain;
+    EXPECT_TRUE(ProcessguideAnswers::storeDateAnswer(plain, QDateTime::currentDateTime()));
+    reporter.prepareForCreatingReport(nullptr);
+    const auto lost = ProcessguideAnswers::storeDateAnswer(timeEvent, QDateTime::currentDateTime());
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->description(), "No IncidentReporter.currentReporter.currentReport to work with");
+}
