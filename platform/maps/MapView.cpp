@@ -63,9 +63,9 @@ void MapView::setTileLoader(TileLoader *loader)
 
 MapRegion MapView::region() const
 {
-    if (m_camera.viewSize().isEmpty() && m_intent && m_intent->region)
+    if (camera().viewSize().isEmpty() && m_intent && m_intent->region)
         return *m_intent->region;
-    return m_camera.region();
+    return camera().region();
 }
 
 void MapView::setRegion(const MapRegion &region, bool animated)
@@ -75,7 +75,7 @@ void MapView::setRegion(const MapRegion &region, bool animated)
         return;
     }
     m_intent = Intent{region, {}};
-    MapCamera target = m_camera;
+    MapCamera target = camera();
     if (target.setRegion(region))
         moveCamera(target, animated);
 }
@@ -94,7 +94,7 @@ void MapView::setCenterCoordinate(const QGeoCoordinate &coordinate, bool animate
         kept.center = coordinate;
         m_intent = Intent{kept, {}};
     }
-    MapCamera target = m_camera;
+    MapCamera target = camera();
     target.setCenter(WebMercator::project(coordinate));
     moveCamera(target, animated);
 }
@@ -150,16 +150,28 @@ void MapView::stopAnimation()
     animation->deleteLater();
 }
 
-void MapView::applyIntent()
+void MapView::syncViewSize() const
 {
-    if (!m_intent || m_camera.viewSize().isEmpty())
+    if (m_camera.viewSize() == QSizeF(size()))
         return;
-    stopAnimation();
+    m_camera.setViewSize(size());
+    applyIntent(m_camera);
+}
+
+void MapView::applyIntent(MapCamera &camera) const
+{
+    if (!m_intent || camera.viewSize().isEmpty())
+        return;
     if (m_intent->region)
-        m_camera.setRegion(*m_intent->region);
+        camera.setRegion(*m_intent->region);
     else
-        m_camera.fit(m_intent->fitPoints, m_annotationPadding);
-    update();
+        camera.fit(m_intent->fitPoints, m_annotationPadding);
+}
+
+const MapCamera &MapView::camera() const
+{
+    syncViewSize();
+    return m_camera;
 }
 
 void MapView::userMovedMap()
@@ -236,7 +248,7 @@ void MapView::showAnnotations(const QList<std::shared_ptr<MapAnnotation>> &annot
     if (points.isEmpty())
         return;
     m_intent = Intent{std::nullopt, points};
-    MapCamera target = m_camera;
+    MapCamera target = camera();
     if (target.fit(points, m_annotationPadding))
         moveCamera(target, animated);
 }
@@ -297,6 +309,7 @@ void MapView::ensureViews(bool everywhere)
 {
     if (m_makingViews)
         return;
+    syncViewSize();
     m_makingViews = true;
     const QRectF reach = QRectF(rect()).adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin);
     // A copy: the delegate may add or remove annotations while it makes views.
@@ -374,9 +387,10 @@ void MapView::deselectAnnotation(const std::shared_ptr<MapAnnotation> &annotatio
     (void)animated;
     if (!annotation || annotation != m_selected)
         return;
+    const std::shared_ptr<MapAnnotation> deselected = m_selected; // `annotation` may be m_selected itself
     m_selected.reset();
     update();
-    if (AnnotationView *view = viewForAnnotation(annotation)) {
+    if (AnnotationView *view = viewForAnnotation(deselected)) {
         view->setSelected(false);
         if (m_delegate)
             m_delegate->didDeselectAnnotationView(*this, *view);
@@ -459,12 +473,12 @@ void MapView::startLocationUpdates()
 
 QPointF MapView::pointForCoordinate(const QGeoCoordinate &coordinate) const
 {
-    return m_camera.viewPoint(coordinate);
+    return camera().viewPoint(coordinate);
 }
 
 QGeoCoordinate MapView::coordinateForPoint(const QPointF &point) const
 {
-    return m_camera.coordinate(point);
+    return camera().coordinate(point);
 }
 
 // Events ----------------------------------------------------------------------------------------
@@ -472,8 +486,11 @@ QGeoCoordinate MapView::coordinateForPoint(const QPointF &point) const
 void MapView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_intent)
+        stopAnimation();
     m_camera.setViewSize(size());
-    applyIntent();
+    applyIntent(m_camera);
+    update();
 }
 
 void MapView::showEvent(QShowEvent *event)

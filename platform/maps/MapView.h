@@ -83,8 +83,8 @@ public:
     void setRegion(const MapRegion &region, bool animated = false);
     QGeoCoordinate centerCoordinate() const;
     void setCenterCoordinate(const QGeoCoordinate &coordinate, bool animated = false);
-    double zoomLevel() const { return m_camera.zoom(); }
-    const MapCamera &camera() const { return m_camera; }
+    double zoomLevel() const { return camera().zoom(); }
+    const MapCamera &camera() const;
     bool isAnimating() const;
 
     // Annotations.
@@ -147,7 +147,10 @@ private:
     };
 
     void moveCamera(const MapCamera &target, bool animated);
-    void applyIntent();
+    // A hidden widget gets its resize event only when it is shown; the camera follows the size at
+    // once, so conversions are right before that.
+    void syncViewSize() const;
+    void applyIntent(MapCamera &camera) const;
     void stopAnimation();
     void userMovedMap();
     void notifyRegionChanged(bool animated);
@@ -170,7 +173,7 @@ private:
 
     Delegate *m_delegate = nullptr;
     QPointer<TileLoader> m_tiles;
-    MapCamera m_camera;
+    mutable MapCamera m_camera;
     std::optional<Intent> m_intent;
     QVariantAnimation *m_animation = nullptr;
 
