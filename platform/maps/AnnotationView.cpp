@@ -27,6 +27,7 @@ void AnnotationView::setSize(QSizeF size)
     if (size == m_size)
         return;
     m_size = size;
+    m_standard = false;
     setNeedsDisplay();
 }
 
@@ -47,6 +48,7 @@ void AnnotationView::setCanShowCallout(bool canShow)
 void AnnotationView::setImage(const QImage &image)
 {
     m_image = image;
+    m_standard = false;
     setNeedsDisplay();
 }
 

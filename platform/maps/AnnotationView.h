@@ -78,6 +78,8 @@ private:
     bool m_selected = false;
     QImage m_image;
     MapView *m_map = nullptr; // the map that holds the view; it clears this before it lets go
+    // The map's own standard pin, as made: the map draws one shared picture for all of them.
+    bool m_standard = false;
     QPixmap m_rendered;
     qreal m_renderedRatio = 0;
     bool m_dirty = true;

@@ -289,6 +289,7 @@ AnnotationView *MapView::makeView(const std::shared_ptr<MapAnnotation> &annotati
     if (!view) {
         view = std::make_unique<AnnotationView>(annotation, QString());
         view->setCanShowCallout(true);
+        view->m_standard = true;
     }
     if (view->annotation() != annotation)
         view->setAnnotation(annotation);
@@ -683,8 +684,21 @@ void MapView::drawUserLocation(QPainter &painter)
 void MapView::drawPins(QPainter &painter, const std::vector<Placed> &placed)
 {
     const qreal ratio = devicePixelRatioF();
-    for (const Placed &entry : placed)
-        painter.drawPixmap(entry.frame.topLeft().toPoint(), entry.view->rendered(ratio));
+    for (const Placed &entry : placed) {
+        AnnotationView *view = entry.view;
+        const QPixmap &picture = view->m_standard ? standardPin(view->isSelected(), ratio) : view->rendered(ratio);
+        painter.drawPixmap(entry.frame.topLeft().toPoint(), picture);
+    }
+}
+
+const QPixmap &MapView::standardPin(bool selected, qreal devicePixelRatio)
+{
+    std::unique_ptr<AnnotationView> &pin = m_standardPins[selected ? 1 : 0];
+    if (!pin) {
+        pin = std::make_unique<AnnotationView>(nullptr, QString());
+        pin->setSelected(selected);
+    }
+    return pin->rendered(devicePixelRatio);
 }
 
 void MapView::drawCallout(QPainter &painter, const std::vector<Placed> &placed)

@@ -166,6 +166,7 @@ private:
     bool drawFallback(QPainter &painter, const TileKey &key, const QRect &target);
     void drawUserLocation(QPainter &painter);
     void drawPins(QPainter &painter, const std::vector<Placed> &placed);
+    const QPixmap &standardPin(bool selected, qreal devicePixelRatio);
     void drawCallout(QPainter &painter, const std::vector<Placed> &placed);
 
     void startLocationUpdates();
@@ -183,6 +184,8 @@ private:
     std::map<QString, std::vector<std::unique_ptr<AnnotationView>>> m_reusable;
     std::shared_ptr<MapAnnotation> m_selected;
     QMarginsF m_annotationPadding = kDefaultAnnotationPadding;
+    // The standard pin, drawn once for every view that shows it (unselected, selected).
+    std::unique_ptr<AnnotationView> m_standardPins[2];
     bool m_makingViews = false;
 
     // Tiles scaled to the size they are drawn at, for the tiles of the last frame.
