@@ -4,9 +4,13 @@
 #include "platform/maps/TileDecoder.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +51,36 @@ bool TileDiskCache::write(const QString &server, const TileKey &key, const QByte
     }
     const QString file = path(server, key);
     return makePrivateFolder(QFileInfo(file).path(), error) && writePrivateFileAtomically(file, bytes, error);
+}
+
+void TileDiskCache::trim(qint64 maxBytes) const
+{
+    if (m_folder.isEmpty())
+        return;
+    struct Stored {
+        QDateTime written;
+        qint64 size;
+        QString path;
+    };
+    std::vector<Stored> stored;
+    qint64 total = 0;
+    QDirIterator files(m_folder, {QStringLiteral("*.tile")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo info = files.fileInfo();
+        stored.push_back({info.lastModified(), info.size(), info.filePath()});
+        total += info.size();
+    }
+    if (total <= maxBytes)
+        return;
+    std::sort(stored.begin(), stored.end(), [](const Stored &a, const Stored &b) { return a.written < b.written; });
+    const qint64 target = maxBytes / 10 * 9;
+    for (const Stored &tile : stored) {
+        if (total <= target)
+            break;
+        if (QFile::remove(tile.path))
+            total -= tile.size;
+    }
 }
 
 } // namespace platform

@@ -11,11 +11,13 @@ namespace platform {
 
 // Tiles kept on disk as the server sent them: <folder>/<server>/<z>/<x>/<y>.tile. The folders are
 // private (0700) and the files too (0600), written whole or not at all. A tile older than the
-// maximum age counts as missing, so the server is asked again. Stateless apart from its settings:
-// any thread, several at once.
+// maximum age counts as missing, so the server is asked again; trim() keeps the folder below a
+// size by deleting the oldest tiles. Stateless apart from its settings: any thread, several at
+// once.
 class TileDiskCache {
 public:
     static constexpr double kDefaultMaxAge = 30 * 24 * 3600;
+    static constexpr qint64 kDefaultMaxBytes = 100 * 1024 * 1024;
 
     explicit TileDiskCache(QString folder, double maxAgeSeconds = kDefaultMaxAge);
     // The app's data folder, "MapTiles" in it.
@@ -27,6 +29,9 @@ public:
     // The stored bytes; none when missing, too old, too large or not a plain file.
     std::optional<QByteArray> read(const QString &server, const TileKey &key) const;
     bool write(const QString &server, const TileKey &key, const QByteArray &bytes, QString *error = nullptr) const;
+    // When the tiles of every server together take more than maxBytes, deletes the least recently
+    // written until they take at most nine tenths of it.
+    void trim(qint64 maxBytes = kDefaultMaxBytes) const;
 
 private:
     QString m_folder;

@@ -146,6 +146,10 @@ void TileLoader::startServerRequest(const TileKey &key)
 void TileLoader::serverAnswered(const TileKey &key, const std::optional<QImage> &image)
 {
     --m_open;
+    if (image && ++m_storedSinceTrim >= kTrimEvery) {
+        m_storedSinceTrim = 0;
+        GlobalQueue::async(QueuePriority::Background, [cache = m_diskCache] { cache.trim(); });
+    }
     if (m_loading.contains(key)) {
         if (image)
             finish(key, *image);
@@ -165,7 +169,10 @@ void TileLoader::finish(const TileKey &key, const QImage &image)
 void TileLoader::fail(const TileKey &key)
 {
     m_loading.remove(key);
-    m_failedAt.insert(key, m_clock.elapsed());
+    const qint64 now = m_clock.elapsed();
+    if (m_failedAt.size() > 4096)
+        m_failedAt.removeIf([now](const auto &entry) { return now - entry.value() >= qint64(kRetryAfter * 1000); });
+    m_failedAt.insert(key, now);
     Q_EMIT tileFinished(key, false);
 }
 

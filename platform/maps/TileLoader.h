@@ -36,6 +36,8 @@ public:
     static constexpr int kMaxConnections = 4;
     static constexpr double kRetryAfter = 60;
     static constexpr qint64 kDefaultMemoryLimit = 48 * 1024 * 1024;
+    // The disk cache is trimmed after this many tiles from the server.
+    static constexpr int kTrimEvery = 200;
 
     TileLoader(TileServer server, TileDiskCache diskCache, QObject *parent = nullptr);
     ~TileLoader() override;
@@ -85,6 +87,7 @@ private:
     QElapsedTimer m_clock;
     int m_open = 0;
     int m_serverRequests = 0;
+    int m_storedSinceTrim = 0;
     std::shared_ptr<UrlSession> m_session;
 };
 

@@ -182,6 +182,17 @@ TEST_F(MapViewTest, FitsItsPinsAndDrawsTheTilesUnderThem)
     const QImage empty = m_map->grab().toImage();
     const QColor where = empty.pixelColor((m_map->pointForCoordinate(pins.first()->coordinate()) + QPointF(-7, -30)).toPoint());
     EXPECT_LT(where.red() - where.green(), 40) << where.name().toStdString();
+
+    // A workshop without a coordinate is held but neither drawn nor fitted to.
+    const auto nowhere = std::make_shared<PointAnnotation>(QGeoCoordinate(), QStringLiteral("Uten adresse"));
+    const MapRegion before = m_map->region();
+    m_map->showAnnotations({nowhere}, true);
+    m_map->selectAnnotation(nowhere);
+    m_map->repaint();
+    EXPECT_EQ(m_map->annotations().size(), 1);
+    EXPECT_FALSE(m_map->isAnimating());
+    EXPECT_EQ(m_map->region().center, before.center);
+    EXPECT_EQ(m_map->region().span.latitudeDelta, before.span.latitudeDelta);
 }
 
 TEST_F(MapViewTest, ATileThatFailsOrIsNoPictureLeavesThePlainBackground)

@@ -3,6 +3,7 @@
 #include <platform/maps/TileDecoder.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -151,4 +152,28 @@ TEST(TileDecoder, RefusesWhatIsNoTileBeforeDecodingIt)
     QFile huge(QStringLiteral(SVK_SANDBOX_TILES "/huge.png"));
     ASSERT_TRUE(huge.open(QIODevice::ReadOnly));
     EXPECT_FALSE(TileDecoder::decode(huge.readAll()));
+}
+
+TEST(TileDiskCache, TrimDeletesTheOldestTilesFirst)
+{
+    QTemporaryDir folder;
+    const TileDiskCache cache(folder.path());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 10; ++i) {
+        const TileKey key{10, 500 + i, 300};
+        ASSERT_TRUE(cache.write(QStringLiteral("server"), key, QByteArray(1000, char('a' + i))));
+        QFile file(cache.path(QStringLiteral("server"), key));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-3600 + i * 60), QFileDevice::FileModificationTime));
+    }
+    cache.trim(20000); // under the limit: nothing goes
+    EXPECT_TRUE(cache.read(QStringLiteral("server"), {10, 500, 300}));
+    cache.trim(6000); // down to 5400 bytes: the five oldest go
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.read(QStringLiteral("server"), {10, 500 + i, 300}).has_value(), i >= 5) << i;
+
+    // A tile older than the maximum age counts as missing.
+    const TileDiskCache strict(folder.path(), 3200); // 505 was written 55 minutes ago, 509 51
+    EXPECT_FALSE(strict.read(QStringLiteral("server"), {10, 505, 300}));
+    EXPECT_TRUE(strict.read(QStringLiteral("server"), {10, 509, 300}));
 }
