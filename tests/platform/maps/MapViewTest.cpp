@@ -301,6 +301,7 @@ TEST_F(MapViewTest, PinViewsAreMadeOnceAndReusedByTheirIdentifier)
         EXPECT_EQ(view->annotation(), annotation);
         EXPECT_EQ(view->reuses, 1);
     }
+    ASSERT_TRUE(waitForTiles());
     mapstest::saveScreenshot(*m_map, QStringLiteral("custom-pin-views"));
 
     // Without a view from the delegate the map draws its standard pin, with a callout.
