@@ -44,6 +44,8 @@ svk_setting(FALCK_PARTNER_KEY "DemoRSAVendorKey" "DemoRSAVendorKey"
   "The key the insurer identifies itself with at the roadside partner (supply the real one at build time)")
 svk_setting(GEOCODER_URL "https://nominatim.openstreetmap.org/" "https://www.solvarkin.test/geocoder/"
   "Base address of a Nominatim-compatible geocoder (search and reverse)")
+svk_setting(TILE_SERVER_URL "https://tiles.solvarkin.no/{z}/{x}/{y}.png" "https://www.solvarkin.test/tiles/map/{z}/{x}/{y}.png"
+  "Address template of the maps' XYZ tile server, https only; {z}, {x} and {y} stand for a tile's zoom, column and row")
 
 set(SVK_SANDBOX_CA_DIR "${CMAKE_BINARY_DIR}/sandbox-ca" CACHE PATH
   "Folder with the sandbox's certificate authority (made by scripts/setup)")

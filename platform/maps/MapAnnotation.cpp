@@ -1,0 +1,7 @@
+#include "platform/maps/MapAnnotation.h"
+
+namespace platform {
+
+MapAnnotation::~MapAnnotation() = default;
+
+} // namespace platform

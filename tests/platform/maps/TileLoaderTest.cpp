@@ -1,0 +1,179 @@
+#include "MapsTestSupport.h"
+
+#include <platform/maps/TileDecoder.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+class TileLoaderTest : public mapstest::SandboxSuite {
+protected:
+    static bool waitUntilSettled(TileLoader &loader, const TileKey &key)
+    {
+        return QTest::qWaitFor([&] { return loader.state(key) != TileLoader::State::Loading; }, 15000);
+    }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(TileLoaderTest, FetchesFromTheServerOnceThenFromDisk)
+{
+    const TileKey oslo{12, 2200, 1200};
+    auto first = loader(QStringLiteral("map"), m_cache.path());
+    first->request(oslo);
+    EXPECT_EQ(first->state(oslo), TileLoader::State::Loading);
+    ASSERT_TRUE(waitUntilSettled(*first, oslo));
+    ASSERT_EQ(first->state(oslo), TileLoader::State::Ready);
+    const QImage *image = first->image(oslo);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(256, 256));
+    EXPECT_EQ(tileRequests(), QStringList{QStringLiteral("/tiles/map/12/2200/1200.png")});
+    EXPECT_EQ(first->serverRequestCount(), 1);
+
+    // On disk as the server sent it, readable by the user alone.
+    const QString file = first->diskCache().path(first->server().cacheName(), oslo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 10000));
+    EXPECT_EQ(modeOf(file), 0600u);
+    for (QString folder = QFileInfo(file).path(); folder.startsWith(m_cache.path() + QLatin1Char('/'));
+         folder = QFileInfo(folder).path())
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+
+    // Asked again: from memory, at once.
+    first->request(oslo);
+    EXPECT_EQ(first->state(oslo), TileLoader::State::Ready);
+
+    // A new loader (an app started again) finds it on disk and asks the server nothing.
+    auto second = loader(QStringLiteral("map"), m_cache.path());
+    second->request(oslo);
+    ASSERT_TRUE(waitUntilSettled(*second, oslo));
+    EXPECT_EQ(second->state(oslo), TileLoader::State::Ready);
+    EXPECT_EQ(second->serverRequestCount(), 0);
+    EXPECT_EQ(tileRequests().size(), 1);
+    EXPECT_EQ(second->image(oslo)->pixel(0, 0), image->pixel(0, 0));
+
+    // Another server keeps its tiles apart.
+    auto other = loader(QStringLiteral("holes"), m_cache.path());
+    other->request({12, 2201, 1200});
+    ASSERT_TRUE(waitUntilSettled(*other, {12, 2201, 1200}));
+    EXPECT_EQ(other->serverRequestCount(), 1);
+    EXPECT_EQ(tileRequests().size(), 2);
+}
+
+TEST_F(TileLoaderTest, BadTilesFailWithoutACrashAndAreNotAskedForAgainAtOnce)
+{
+    // 500; 200 with text as image/png; a PNG whose header claims 40000 x 40000; 404.
+    for (const char *set : {"fail", "text", "huge", "nope"}) {
+        SCOPED_TRACE(set);
+        s_sandbox->clearRequests();
+        QTemporaryDir cache;
+        auto tiles = loader(QString::fromLatin1(set), cache.path());
+        const TileKey key{5, 16, 9};
+        tiles->request(key);
+        ASSERT_TRUE(waitUntilSettled(*tiles, key));
+        EXPECT_EQ(tiles->state(key), TileLoader::State::Failed);
+        EXPECT_EQ(tiles->image(key), nullptr);
+        tiles->request(key);
+        EXPECT_EQ(tiles->state(key), TileLoader::State::Failed);
+        EXPECT_EQ(tiles->serverRequestCount(), 1);
+        EXPECT_EQ(tileRequests().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(tiles->diskCache().path(tiles->server().cacheName(), key)));
+        // Once forgotten, it is asked for again.
+        tiles->clearMemory();
+        tiles->request(key);
+        EXPECT_EQ(tiles->state(key), TileLoader::State::Loading);
+        ASSERT_TRUE(waitUntilSettled(*tiles, key));
+        EXPECT_EQ(tiles->serverRequestCount(), 2);
+    }
+}
+
+TEST_F(TileLoaderTest, ACorruptFileOnDiskIsFetchedAgain)
+{
+    const TileKey key{11, 1085, 595};
+    auto tiles = loader(QStringLiteral("map"), m_cache.path());
+    const QString file = tiles->diskCache().path(tiles->server().cacheName(), key);
+    ASSERT_TRUE(tiles->diskCache().write(tiles->server().cacheName(), key, QByteArray("\x89PNG\r\n\x1a\n broken")));
+    tiles->request(key);
+    ASSERT_TRUE(waitUntilSettled(*tiles, key));
+    EXPECT_EQ(tiles->state(key), TileLoader::State::Ready);
+    EXPECT_EQ(tiles->serverRequestCount(), 1);
+    // The good tile replaces the broken one on disk.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TileDecoder::decode(readFile(file)).has_value(); }, 10000));
+}
+
+TEST(TileLoader, AServerWithoutAValidTemplateLoadsNothing)
+{
+    QTemporaryDir cache;
+    TileLoader tiles(TileServer(QStringLiteral("http://www.solvarkin.test/tiles/map/{z}/{x}/{y}.png")), TileDiskCache(cache.path()));
+    tiles.request({3, 1, 1});
+    EXPECT_EQ(tiles.state({3, 1, 1}), TileLoader::State::Missing);
+    EXPECT_TRUE(tiles.isIdle());
+    EXPECT_EQ(tiles.serverRequestCount(), 0);
+}
+
+TEST(TileDecoder, RefusesWhatIsNoTileBeforeDecodingIt)
+{
+    QImage picture(256, 256, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const auto decoded = TileDecoder::decode(png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixel(10, 10), QColor(Qt::darkGreen).rgb());
+
+    QByteArray oversized = png;
+    oversized.append(QByteArray(TileDecoder::kMaxBytes, '\0'));
+    EXPECT_FALSE(TileDecoder::decode(oversized));
+    EXPECT_FALSE(TileDecoder::decode(QByteArray()));
+    EXPECT_FALSE(TileDecoder::decode(png.left(png.size() / 2)));
+    QFile huge(QStringLiteral(SVK_SANDBOX_TILES "/huge.png"));
+    ASSERT_TRUE(huge.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(TileDecoder::decode(huge.readAll()));
+}
+
+TEST(TileDiskCache, TrimDeletesTheOldestTilesFirst)
+{
+    QTemporaryDir folder;
+    const TileDiskCache cache(folder.path());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 10; ++i) {
+        const TileKey key{10, 500 + i, 300};
+        ASSERT_TRUE(cache.write(QStringLiteral("server"), key, QByteArray(1000, char('a' + i))));
+        QFile file(cache.path(QStringLiteral("server"), key));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-3600 + i * 60), QFileDevice::FileModificationTime));
+    }
+    cache.trim(20000); // under the limit: nothing goes
+    EXPECT_TRUE(cache.read(QStringLiteral("server"), {10, 500, 300}));
+    cache.trim(6000); // down to 5400 bytes: the five oldest go
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.read(QStringLiteral("server"), {10, 500 + i, 300}).has_value(), i >= 5) << i;
+
+    // A tile older than the maximum age counts as missing.
+    const TileDiskCache strict(folder.path(), 3200); // 505 was written 55 minutes ago, 509 51
+    EXPECT_FALSE(strict.read(QStringLiteral("server"), {10, 505, 300}));
+    EXPECT_TRUE(strict.read(QStringLiteral("server"), {10, 509, 300}));
+}
