@@ -9,6 +9,7 @@
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/ui/NibRegistry.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -75,6 +76,7 @@ void ButtonInputControllerView::addButton(const ChatEventActionPtr &action)
     button->setFixedHeight(int(kit::ButtonInput::buttonHeight));
     button->setToolTip(action->title);
     connect(button, &QAbstractButton::clicked, this, [this, button] { buttonTapped(button); });
+    button->installEventFilter(this);
     m_stack->insertWidget(m_stack->count() - 1, button);
     m_buttons.emplace_back(button);
     m_actions.insert(button, action);
@@ -94,6 +96,16 @@ void ButtonInputControllerView::resizeEvent(QResizeEvent *event)
     ChatInputControllerView::resizeEvent(event);
     m_stack->activate();
     addBorders();
+}
+
+bool ButtonInputControllerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        auto *button = qobject_cast<KitButton *>(watched);
+        if (button && m_actions.contains(button))
+            addDashedBorderWithColor(button, SVKFFColor::lightBlue());
+    }
+    return ChatInputControllerView::eventFilter(watched, event);
 }
 
 QSize ButtonInputControllerView::intrinsicContentSize() const

@@ -35,6 +35,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A button's border follows the button's own size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addButton(const ChatEventActionPtr &action);
