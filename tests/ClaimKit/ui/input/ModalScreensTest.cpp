@@ -85,7 +85,7 @@ protected:
         EXPECT_NE(screen, nullptr);
         screen->setDelegate(&receiver);
         screen->inject(event);
-        window.rootViewController()->present(std::move(initial), true);
+        window.rootViewController()->present(std::move(initial), false);
         clock()->advance(1.0);
         return screen;
     }
