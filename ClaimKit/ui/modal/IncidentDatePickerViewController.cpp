@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/ProccessguideChoice.h"
-#include "ClaimKit/chat/ProcessguideQuestion.h"
+#include "ClaimKit/chat/ProcessguideQuestionEvent.h"
 #include "ClaimKit/core/DateFormatter.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
@@ -103,7 +103,7 @@ void IncidentDatePickerViewController::selectDateTapped()
     const QDateTime picked = m_datePicker->date();
     const QString &id = m_event->id;
     if (id.contains(eventPickerMarker) || id.contains(timePickerMarker)) {
-        const auto *question = dynamic_cast<const ProcessguideQuestion *>(m_event.get());
+        const auto *question = dynamic_cast<const ProcessguideQuestionEvent *>(m_event.get());
         if (!question) {
             // Nothing can take the answer; the screen must still close, so the chat shows the error
             // instead of leaving the customer on a screen that cannot be left.

@@ -1,5 +1,5 @@
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ProcessguideQuestion.h"
+#include "ClaimKit/chat/ProcessguideQuestionEvent.h"
 #include "ClaimKit/chat/ReportKinds.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -46,7 +46,7 @@ public:
 };
 
 // A process-guide question event: the date or time it is asked for answers question "Q7".
-class QuestionEvent final : public ChatEventType, public ProcessguideQuestion {
+class QuestionEvent final : public ChatEventType, public ProcessguideQuestionEvent {
 public:
     ChatEventPtr clone() const override { return std::make_shared<QuestionEvent>(*this); }
     QString questionCode() const override { return QStringLiteral("Q7"); }

@@ -6,9 +6,9 @@ namespace ck {
 
 // A chat event that asks a process-guide question: the date and time picker stores its answer
 // under the question's code. The process guides' chat event implements it beside ChatEventType.
-class ProcessguideQuestion {
+class ProcessguideQuestionEvent {
 public:
-    virtual ~ProcessguideQuestion() = default;
+    virtual ~ProcessguideQuestionEvent() = default;
     virtual QString questionCode() const = 0;
 };
 
