@@ -26,7 +26,12 @@ struct CellDataSource final : SVKFFCellDataSource {
 
 } // namespace
 
-MultiSelectViewController::MultiSelectViewController(QObject *parent) : platform::ViewController(parent) {}
+MultiSelectViewController::MultiSelectViewController(QObject *parent) : platform::ViewController(parent)
+{
+    // In the bar from the push on, before the view loads.
+    navigationItem()->setRightBarButtonItem(
+        new platform::BarButtonItem(QStringLiteral("Lagre"), [this] { saveButtonPressed(); }, this));
+}
 
 void MultiSelectViewController::viewDidLoad()
 {
@@ -39,7 +44,6 @@ void MultiSelectViewController::viewDidLoad()
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableView);
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(QStringLiteral("Lagre"), [this] { saveButtonPressed(); }, this));
 
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);

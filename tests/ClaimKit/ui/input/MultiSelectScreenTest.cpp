@@ -7,6 +7,8 @@
 #include "Screenshots.h"
 
 #include <QApplication>
+#include <QPushButton>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,11 +68,15 @@ TEST_F(MultiSelectScreenTest, EarlierCodesAreTickedAndSaveHandsBackCodesAndLabel
     ASSERT_EQ(table->indexPathsForSelectedRows().size(), 1u);
     EXPECT_EQ(table->indexPathsForSelectedRows().front().row, 1);
     EXPECT_TRUE(table->cellForRow(platform::IndexPath::forRow(1))->isSelected());
-    saveScreenshot(&window, QStringLiteral("multiselect-screen"));
 
     QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(0)), Qt::LeftButton);
     QTRY_COMPARE(table->indexPathsForSelectedRows().size(), 2u);
-    screen->saveButtonPressed();
+    auto *save = window.findChild<QPushButton *>(QStringLiteral("navigationRightButton0"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), QStringLiteral("Lagre"));
+    EXPECT_TRUE(save->isVisible());
+    saveScreenshot(&window, QStringLiteral("multiselect-screen"));
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(receiver.saves.size(), 1u);
     EXPECT_EQ(receiver.saves[0].first.size(), receiver.saves[0].second.size());
     EXPECT_TRUE(receiver.saves[0].first.contains(QStringLiteral("1")));
