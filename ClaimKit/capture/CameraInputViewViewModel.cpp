@@ -160,7 +160,7 @@ void CameraInputViewViewModel::stopSession()
     m_captureSession->stopRunning();
 }
 
-std::vector<ShapeLayer> CameraInputViewViewModel::drawTakePhotoButton(QSizeF size)
+std::vector<CaptureShape> CameraInputViewViewModel::drawTakePhotoButton(QSizeF size)
 {
     const QPointF centre(size.width() / 2, size.height() / 2);
     auto circle = [&](qreal radius) {
@@ -168,16 +168,16 @@ std::vector<ShapeLayer> CameraInputViewViewModel::drawTakePhotoButton(QSizeF siz
         path.addEllipse(centre, radius, radius);
         return path;
     };
-    ShapeLayer ring{circle(size.width() / 2), Qt::transparent, Qt::white, 6.0};
-    ShapeLayer disc{circle(size.width() / 2 - 3 - 2), Qt::white, Qt::transparent, std::nullopt};
+    CaptureShape ring{circle(size.width() / 2), Qt::transparent, Qt::white, 6.0};
+    CaptureShape disc{circle(size.width() / 2 - 3 - 2), Qt::white, Qt::transparent, std::nullopt};
     return {ring, disc};
 }
 
-std::vector<ShapeLayer> CameraInputViewViewModel::drawPhotoContentFrame(QSizeF size)
+std::vector<CaptureShape> CameraInputViewViewModel::drawPhotoContentFrame(QSizeF size)
 {
     QPainterPath outline;
     outline.addRect(QRectF(QPointF(0, 0), size));
-    return {ShapeLayer{outline, Qt::transparent, QColor(0xfd, 0xd2, 0x74), 1.0}};
+    return {CaptureShape{outline, Qt::transparent, QColor(0xfd, 0xd2, 0x74), 1.0}};
 }
 
 } // namespace ck

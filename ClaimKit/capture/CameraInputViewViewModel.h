@@ -3,7 +3,7 @@
 #include "ClaimKit/capture/CameraInputHandlerError.h"
 #include "ClaimKit/capture/CameraInputSettings.h"
 #include "ClaimKit/capture/CapturedImage.h"
-#include "ClaimKit/capture/ShapeLayer.h"
+#include "ClaimKit/capture/CaptureShape.h"
 
 #include "ClaimKit/chat/IncidentPhotoUpload.h"
 
@@ -82,8 +82,8 @@ public:
     void addImageFromFile(const QString &path, ImageView imageView, FileCompletion completion);
     void rejectCurrentPhoto();
     void stopSession();
-    static std::vector<ShapeLayer> drawTakePhotoButton(QSizeF size);
-    static std::vector<ShapeLayer> drawPhotoContentFrame(QSizeF size);
+    static std::vector<CaptureShape> drawTakePhotoButton(QSizeF size);
+    static std::vector<CaptureShape> drawPhotoContentFrame(QSizeF size);
 
     // The upload and saving side.
     void uploadImages(CameraCaller caller, UploadCompletion completion);

@@ -94,6 +94,11 @@ public:
 
 class ListInputAction final : public ListInputActionType {
 public:
+    ListInputAction() = default;
+    // The list action declares `visible` first of the shared fields.
+    ListInputAction(bool visible, QString id, QString title, std::optional<QString> trailingEventId,
+                    bool leadsToModalEvent, ActionCommandProviderPtr command, std::any commandHandOffAttributes,
+                    std::vector<ListInputValue> values);
     static std::shared_ptr<ListInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<ListInputAction>(*this); }
     const std::vector<ListInputValue> &values() const override { return m_values; }

@@ -267,8 +267,8 @@ TEST(CameraDrawings, ShutterButtonAndPhotoFrame)
 {
     const auto button = CameraInputViewViewModel::drawTakePhotoButton(QSizeF(80, 60));
     ASSERT_EQ(button.size(), 2u);
-    const ShapeLayer &ring = button[0];
-    const ShapeLayer &disc = button[1];
+    const CaptureShape &ring = button[0];
+    const CaptureShape &disc = button[1];
     EXPECT_EQ(ring.path.boundingRect(), QRectF(0, -10, 80, 80)) << "radius 40 about (40, 30)";
     EXPECT_EQ(disc.path.boundingRect(), QRectF(5, -5, 70, 70)) << "radius 35 about (40, 30)";
     EXPECT_EQ(ring.strokeColor, QColor(Qt::white));
