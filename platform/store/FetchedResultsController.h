@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/IndexPath.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/StoreError.h"
@@ -12,12 +13,6 @@ namespace platform {
 
 class ManagedObjectContext;
 class FetchedResultsController;
-
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-    friend bool operator==(const IndexPath &a, const IndexPath &b) { return a.section == b.section && a.row == b.row; }
-};
 
 enum class FetchedResultsChangeType { Insert, Delete, Move, Update };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/IndexPath.h"
+#include "platform/core/IndexPath.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/FatalError.h"
-#include "platform/ui/IndexPath.h"
+#include "platform/core/IndexPath.h"
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"

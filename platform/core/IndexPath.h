@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// A row of a table or an item of a collection: section first, then row. Orders by section, then row.
+// A row of a table (or of a fetched-results list) or an item of a collection: section first, then row. Orders by section, then row.
 struct IndexPath {
     int section = 0;
     int row = 0;
