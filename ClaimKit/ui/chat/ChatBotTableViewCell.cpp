@@ -28,6 +28,9 @@ ChatBotTableViewCell::ChatBotTableViewCell(QWidget *parent)
     m_host->setObjectName(QStringLiteral("genericMessageContentView"));
     m_container->setObjectName(QStringLiteral("typingAnimationViewContainer"));
     m_dots->setObjectName(QStringLiteral("typingAnimationView"));
+    m_dots->setDotWidth(kit::TypingDots::dotWidth);
+    m_dots->setDotHeight(kit::TypingDots::dotHeight);
+    m_dots->setDotSpace(kit::TypingDots::dotSpace);
     m_dots->resize(kit::TypingDots::count * (kit::TypingDots::dotWidth + int(kit::TypingDots::dotSpace)),
                    int(Constants::animationContainerMaxHeightConstant));
     layoutParts();

@@ -5,15 +5,12 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/chat/ModalEventViewControllerType.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
 
 #include <memory>
-
-namespace platform {
-class TableView;
-}
 
 namespace ck {
 
