@@ -45,13 +45,21 @@ void ChatBotTableViewCell::configure(const ChatEventPtr &event)
     m_host->setDelegate(this);
     // A script that names no content view, or one this build does not have, is bad input: the
     // row fails like content that cannot be prepared (the screen removes it and shows the chat's
-    // error step) instead of ending the app.
+    // error step) instead of ending the app. The report waits for the next turn of the main
+    // queue: the table is still asking for this cell, and the screen deletes the row on it.
     const QString contentIdentifier = event->contentIdentifier.value_or(QString());
     if (contentIdentifier.isEmpty() || !NibRegistry::shared().contains(contentIdentifier)) {
         m_host->prepareForReuse();
-        feed(EmbedaleContentPreperationState::FailedToPrepareEmbedableContent{
-            EmbedableContentProviderError::failedToProvideContent(QStringLiteral("No content view named \"%1\"").arg(contentIdentifier)),
-            event});
+        const QPointer<ChatBotTableViewCell> self(this);
+        const std::uint64_t generation = m_generation;
+        platform::MainQueue::async(self, [self, generation, event, contentIdentifier] {
+            if (self->m_generation != generation)
+                return;
+            self->feed(EmbedaleContentPreperationState::FailedToPrepareEmbedableContent{
+                EmbedableContentProviderError::failedToProvideContent(
+                    QStringLiteral("No content view named \"%1\"").arg(contentIdentifier)),
+                event});
+        });
         return;
     }
     m_host->loadContentViewFrom(contentIdentifier);

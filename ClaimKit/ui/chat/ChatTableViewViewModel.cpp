@@ -115,6 +115,8 @@ platform::TableViewCell *ChatTableViewViewModel::tableViewCellForRowAtIndexPath(
     const Element &element = m_elements.at(std::size_t(indexPath.row));
     // The cell gets a copy: what it changes of its event is its own until it reports it.
     const ChatEventPtr event = element.event->clone();
+    // As on the platform, a dequeued cell already has the table's width: cells measure at it.
+    const QSize cellSize(tableView->viewport()->width(), int(element.event->contentHeight.value_or(defaultRowHeight)));
     switch (event->presentationType()) {
     case ChatEventPresentationType::OperatorMessageBubble:
     // Status cards are operator content in a card of their own; their content view is named by
@@ -122,6 +124,7 @@ platform::TableViewCell *ChatTableViewViewModel::tableViewCellForRowAtIndexPath(
     case ChatEventPresentationType::StatusCard: {
         auto *cell = tableView->dequeueReusableCell<ChatBotTableViewCell>(indexPath);
         m_cellElements.insert(cell, element.key);
+        cell->resize(cellSize);
         cell->setDelegate(this);
         cell->configure(event);
         return cell;
@@ -129,6 +132,7 @@ platform::TableViewCell *ChatTableViewViewModel::tableViewCellForRowAtIndexPath(
     case ChatEventPresentationType::UserAnswerBubble: {
         auto *cell = tableView->dequeueReusableCell<UserChatBubbleTableViewCell>(indexPath);
         m_cellElements.insert(cell, element.key);
+        cell->resize(cellSize);
         cell->setDelegate(this);
         cell->configure(event);
         return cell;

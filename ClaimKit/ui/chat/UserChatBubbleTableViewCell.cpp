@@ -38,9 +38,6 @@ UserChatBubbleTableViewCell::UserChatBubbleTableViewCell(QWidget *parent)
     setSelectionStyle(SelectionStyle::None);
     setObjectName(QStringLiteral("UserChatBubbleTableViewCell"));
     m_answerLabel->setObjectName(QStringLiteral("answerLabel"));
-    QPalette palette = m_answerLabel->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::white());
-    m_answerLabel->setPalette(palette);
 }
 
 QSizeF UserChatBubbleTableViewCell::boundingRectFor(const QString &text, qreal width)
@@ -116,7 +113,7 @@ void UserChatBubbleTableViewCell::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(bubble, kit::MessageBubble::cornerRadius, kit::MessageBubble::cornerRadius);
-    painter.fillPath(path, SVKFFColor::darkBlue());
+    painter.fillPath(path, SVKFFColor::lightBlue());
 }
 
 } // namespace ck
