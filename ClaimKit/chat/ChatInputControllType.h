@@ -24,4 +24,20 @@ inline ChatInputControllType chatInputControllTypeFromString(const QString &text
     return fromRawValue<ChatInputControllType>(text).value_or(ChatInputControllType::None);
 }
 
+// The name of the nib that holds the control of the kind: the raw value and "ControllerView" for
+// the button, list and text kinds; empty for the kinds without a control at the foot of the chat.
+inline QString nibName(ChatInputControllType type)
+{
+    switch (type) {
+    case ChatInputControllType::ButtonInput:
+    case ChatInputControllType::ListInput:
+    case ChatInputControllType::TextInput: return rawValue(type) + QStringLiteral("ControllerView");
+    case ChatInputControllType::Grid:
+    case ChatInputControllType::CalculatorGrid:
+    case ChatInputControllType::MultiImage:
+    case ChatInputControllType::None: break;
+    }
+    return QString();
+}
+
 } // namespace ck

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "platform/core/FatalError.h"
 
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@ GenericMessageContentView::GenericMessageContentView(QWidget *parent) : QWidget(
 
 void GenericMessageContentView::loadContentViewFrom(const QString &contentIdentifier)
 {
-    QWidget *loaded = NibRegistry::shared().instantiate(contentIdentifier);
+    QWidget *loaded = platform::NibRegistry::instantiate(contentIdentifier);
     auto *contentView = qobject_cast<GenericMessageContentView *>(loaded);
     if (!contentView) {
         delete loaded;

@@ -2,9 +2,9 @@
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/kit/ImageView.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
-#include "ClaimKit/ui/kit/TextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -39,7 +39,7 @@ QWidget *makeMMSContentViewNib()
     return view;
 }
 
-const NibRegistration mmsContentViewNib(QStringLiteral("MMSContentView"), makeMMSContentViewNib);
+const bool mmsContentViewNib = (platform::NibRegistry::registerNib(QStringLiteral("MMSContentView"), makeMMSContentViewNib), true);
 
 } // namespace
 
@@ -60,8 +60,7 @@ void MMSContentView::configure(const ChatEventPtr &event, const EmbedableContent
 qreal MMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
                                        qreal constrainedWidth)
 {
-    const qreal textHeight = TextMeasurer::height(MessageBubble::filledText(event, content), MessageBubble::messageFont(),
-                                                  constrainedWidth - Constants::messageLabelLeftAndRightMargin);
+    const qreal textHeight = platform::TextMeasurer::shared().height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return Constants::illustrationImageViewHeight + textHeight + Constants::messageLabelTopAndBottomMargin;
 }
 

@@ -1,9 +1,9 @@
 #include "ClaimKit/ui/chat/SMSContentView.h"
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
-#include "ClaimKit/ui/kit/TextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <QVBoxLayout>
 
@@ -26,7 +26,7 @@ QWidget *makeSMSContentViewNib()
     return view;
 }
 
-const NibRegistration smsContentViewNib(QStringLiteral("SMSContentView"), makeSMSContentViewNib);
+const bool smsContentViewNib = (platform::NibRegistry::registerNib(QStringLiteral("SMSContentView"), makeSMSContentViewNib), true);
 
 } // namespace
 
@@ -40,8 +40,7 @@ void SMSContentView::configure(const ChatEventPtr &event, const EmbedableContent
 qreal SMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
                                        qreal constrainedWidth)
 {
-    const qreal textHeight = TextMeasurer::height(MessageBubble::filledText(event, content), MessageBubble::messageFont(),
-                                                  constrainedWidth - Constants::messageLabelLeftAndRightMargin);
+    const qreal textHeight = platform::TextMeasurer::shared().height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return textHeight + Constants::messageLabelTopAndBottomMargin;
 }
 

@@ -94,4 +94,50 @@ struct MessageBubble {
     static constexpr qreal cornerRadius = 12;
 };
 
+struct ButtonInput {
+    static constexpr qreal buttonHeight = 50;
+    static constexpr qreal titleSize = 17;
+    static constexpr qreal highlightedTitleAlpha = 0.3;
+    static constexpr qreal rowHeight = 58; // the button and the gap to the next
+    static constexpr qreal buttonSpacing = 8;
+    static constexpr qreal baseHeight = 60;
+    static constexpr qreal severalRowsReduction = 8;
+    static constexpr qreal sideMargin = 20;
+    static constexpr qreal topMargin = 30;
+};
+
+struct TextInput {
+    static constexpr qreal rowHeight = 84;
+    static constexpr qreal baseHeight = 60;
+    static constexpr qreal severalRowsReduction = 8;
+    static constexpr qreal rowSpacing = 16;
+    static constexpr qreal sideMargin = 20;
+    static constexpr qreal topMargin = 30;
+    static constexpr qreal bottomMargin = 10;
+};
+
+struct ListInput {
+    static constexpr qreal rowHeight = 83;
+    static constexpr qreal estimatedHeaderHeight = 50;
+    static constexpr qreal sectionHeaderHeight = 1;
+    static constexpr qreal sectionFooterHeight = 1;
+    static constexpr qreal addedHeight = 18;
+    static constexpr qreal heightCapFactor = 0.5;
+    static constexpr qreal doneEnabledAlpha = 1.0;
+    static constexpr qreal doneDisabledAlpha = 0.3;
+    static constexpr qreal headerHeight = 50;
+};
+
+struct SelectableCell {
+    static constexpr qreal titleSize = 17;
+    static constexpr qreal detailSize = 14;
+    static constexpr qreal sideMargin = 20;
+    static constexpr qreal imageSize = 24;
+};
+
+struct ModalScreen {
+    static constexpr qreal margin = 20;
+    static constexpr qreal spacing = 16;
+};
+
 } // namespace ck::kit

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/kit/NibLoadableView.h"
 
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "platform/core/FatalError.h"
 
 #include <QObject>
@@ -18,7 +18,7 @@ QString NibLoadableView::nibName(const QMetaObject &type)
 QWidget *NibLoadableView::loadViewFromNib(const QObject *owner)
 {
     const QString name = nibName(*owner->metaObject());
-    QWidget *view = NibRegistry::shared().instantiate(name);
+    QWidget *view = platform::NibRegistry::instantiate(name);
     if (!view)
         platform::fatalError(QStringLiteral("Failed to instantiate nib named ") + name);
     return view;

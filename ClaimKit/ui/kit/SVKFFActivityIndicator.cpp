@@ -3,7 +3,7 @@
 #include "ClaimKit/ui/kit/EdgePinning.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 
@@ -34,7 +34,7 @@ QWidget *makeActivityIndicatorNib()
     return root;
 }
 
-const NibRegistration activityIndicatorNib(QStringLiteral("SVKFFActivityIndicator"), makeActivityIndicatorNib);
+const bool activityIndicatorNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFActivityIndicator"), makeActivityIndicatorNib), true);
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "ClaimKit/core/Validation.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/TextChangeGate.h"
@@ -45,7 +45,7 @@ QWidget *makeTextFieldNib()
     return content;
 }
 
-const NibRegistration textFieldNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib);
+const bool textFieldNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib), true);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/kit/TextLabel.h"
 
-#include "ClaimKit/ui/kit/TextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -27,7 +27,7 @@ void TextLabel::setText(const QString &text)
 
 int TextLabel::heightForWidth(int width) const
 {
-    return int(std::ceil(TextMeasurer::height(m_text, font(), width)));
+    return int(std::ceil(platform::TextMeasurer::shared().height(m_text, width, font())));
 }
 
 QSize TextLabel::sizeHint() const
@@ -40,9 +40,16 @@ void TextLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
         return;
-    QTextLayout layout(TextMeasurer::layoutText(m_text), font());
-    layout.setTextOption(TextMeasurer::textOption(m_text));
-    TextMeasurer::layoutLines(layout, width());
+    QString laidOut = m_text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
+    // The layout aligns by visual side only: a right-to-left text starts at the right edge.
+    QTextOption option;
+    const bool rightToLeft = m_text.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    layout.setTextOption(option);
+    platform::TextMeasurer::layoutLines(layout, width(), 0);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     layout.draw(&painter, QPointF(0, 0));

@@ -3,10 +3,10 @@
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/chat/SMSContentView.h"
 #include "ClaimKit/ui/kit/ImageView.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
-#include "ClaimKit/ui/kit/TextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
 
 #include "RecordingHostCell.h"
@@ -66,7 +66,7 @@ class PlainView : public QWidget {
     Q_OBJECT
 };
 
-const NibRegistration plainNib(QStringLiteral("PlainViewNib"), [] { return new PlainView; });
+const bool plainNib = (platform::NibRegistry::registerNib(QStringLiteral("PlainViewNib"), [] { return new PlainView; }), true);
 
 } // namespace
 
@@ -107,7 +107,7 @@ TEST_F(MessageContentViewsTest, TheHostMeasuresAndConfiguresThroughTheLoadedView
     const auto event = operatorMessage(QStringLiteral("q1"), workshopLines);
     const auto content = std::make_shared<TextContent>(distance, std::nullopt);
     const qreal width = 315;
-    const qreal expected = TextMeasurer::height(filledWorkshopText, MessageBubble::messageFont(), width - 40) + 40;
+    const qreal expected = platform::TextMeasurer::shared().height(filledWorkshopText, width - 40, MessageBubble::messageFont()) + 40;
     EXPECT_DOUBLE_EQ(host.calculatedHeight(event, content, width), expected);
     // A narrower column wraps into more lines.
     EXPECT_GT(host.calculatedHeight(event, content, 120), expected);
@@ -124,7 +124,7 @@ TEST_F(MessageContentViewsTest, WithoutPlaceholderTextsTheTokensStayAsWritten)
     for (const EmbedableContentPtr &content :
          {EmbedableContentPtr(), EmbedableContentPtr(std::make_shared<TextContent>(std::nullopt, std::nullopt))}) {
         EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                         TextMeasurer::height(raw, MessageBubble::messageFont(), 275) + 40);
+                         platform::TextMeasurer::shared().height(raw, 275, MessageBubble::messageFont()) + 40);
         view->messageLabel()->setText(QString());
         view->configure(event, content, false);
         EXPECT_EQ(view->messageLabel()->text(), raw);
@@ -140,7 +140,7 @@ TEST_F(MessageContentViewsTest, APictureBubbleShowsItsIllustrationWithTheFirstLi
     const auto content = std::make_shared<TextAndImageContent>(distance, illustration(), std::nullopt);
 
     EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                     175 + TextMeasurer::height(filledWorkshopText, MessageBubble::messageFont(), 275) + 40);
+                     175 + platform::TextMeasurer::shared().height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
     view->configure(event, content, true);
     EXPECT_FALSE(view->illustrationImageView()->image().has_value());
     installed.clock->advance(0.6);
@@ -165,7 +165,7 @@ TEST_F(MessageContentViewsTest, APictureBubbleWithTextOnlyContentFillsItsTokens)
     EXPECT_EQ(view->messageLabel()->text(), filledWorkshopText);
     EXPECT_FALSE(view->illustrationImageView()->image().has_value());
     EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                     175 + TextMeasurer::height(filledWorkshopText, MessageBubble::messageFont(), 275) + 40);
+                     175 + platform::TextMeasurer::shared().height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
 }
 
 TEST_F(MessageContentViewsTest, TheMeasuredHeightIsTheHeightTheLabelNeeds)
@@ -183,7 +183,7 @@ TEST_F(MessageContentViewsTest, TheMeasuredHeightIsTheHeightTheLabelNeeds)
     setBackgroundColor(&column, SVKFFColor::offWhite());
     auto *layout = new QVBoxLayout(&column);
     for (const auto &t : texts) {
-        auto *bubble = qobject_cast<SMSContentView *>(NibRegistry::shared().instantiate(QStringLiteral("SMSContentView")));
+        auto *bubble = qobject_cast<SMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("SMSContentView")));
         ASSERT_NE(bubble, nullptr);
         const auto event = operatorMessage(QLatin1String(t.name), t.text.isEmpty() ? QStringList() : QStringList{t.text});
         const qreal height = bubble->calculatedHeight(event, nullptr, 315);
@@ -206,8 +206,8 @@ TEST_F(MessageContentViewsTest, PicturesOfBothBubbles)
     QWidget column;
     setBackgroundColor(&column, SVKFFColor::offWhite());
     auto *layout = new QVBoxLayout(&column);
-    auto *sms = qobject_cast<SMSContentView *>(NibRegistry::shared().instantiate(QStringLiteral("SMSContentView")));
-    auto *mms = qobject_cast<MMSContentView *>(NibRegistry::shared().instantiate(QStringLiteral("MMSContentView")));
+    auto *sms = qobject_cast<SMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("SMSContentView")));
+    auto *mms = qobject_cast<MMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("MMSContentView")));
     const auto smsEvent = operatorMessage(QStringLiteral("q1"), workshopLines);
     const auto mmsEvent = pictureMessage({QStringLiteral("Ta et bilde av skaden."), QStringLiteral("Hold telefonen stødig.")});
     const auto picture = std::make_shared<TextAndImageContent>(std::nullopt, illustration(), std::nullopt);

@@ -3,7 +3,7 @@
 #include "ClaimKit/ui/kit/DashedBorder.h"
 #include "ClaimKit/ui/kit/KitButton.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
-#include "ClaimKit/ui/kit/NibRegistry.h"
+#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/ReusableView.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -36,8 +36,8 @@ TEST(NibLoadableView, TheNibAndReuseNamesAreTheTypesPlainName)
 {
     EXPECT_EQ(NibLoadableView::nibName<SVKFFActivityIndicator>(), QStringLiteral("SVKFFActivityIndicator"));
     EXPECT_EQ(ReusableView::reuseIdentifier<SVKFFTextField>(), QStringLiteral("SVKFFTextField"));
-    EXPECT_TRUE(NibRegistry::shared().contains(QStringLiteral("SVKFFActivityIndicator")));
-    EXPECT_TRUE(NibRegistry::shared().contains(QStringLiteral("SVKFFTextField")));
+    EXPECT_TRUE(platform::NibRegistry::contains(QStringLiteral("SVKFFActivityIndicator")));
+    EXPECT_TRUE(platform::NibRegistry::contains(QStringLiteral("SVKFFTextField")));
 }
 
 TEST(NibLoadableView, ASubclassLooksForTheNibNamedAfterItself)
@@ -48,7 +48,7 @@ TEST(NibLoadableView, ASubclassLooksForTheNibNamedAfterItself)
     NamedIndicator named;
     EXPECT_DEATH(NibLoadableView::loadViewFromNib(&named), "Failed to instantiate nib named NamedIndicator");
     // A nib that builds no view is as broken as a missing one.
-    NibRegistry::shared().registerNib(QStringLiteral("UnregisteredView"), [] { return nullptr; });
+    platform::NibRegistry::registerNib(QStringLiteral("UnregisteredView"), [] { return nullptr; });
     EXPECT_DEATH(NibLoadableView::loadViewFromNib(&plain), "Failed to instantiate nib named UnregisteredView");
 }
 

@@ -1,0 +1,190 @@
+#include "ClaimKit/ui/input/TextInputControllerView.h"
+
+#include "ClaimKit/chat/ProcessguideValidating.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
+#include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "ClaimKit/ui/kit/UiClock.h"
+#include "platform/ui/NibRegistry.h"
+
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+// The answer leaves after the keyboard has gone down.
+constexpr double reportDelay = 0.7;
+
+const bool textInputNib = (platform::NibRegistry::registerNib(QStringLiteral("TextInputControllerView"),
+                                                              [] { return new TextInputControllerView; }),
+                           true);
+
+std::optional<std::int64_t> wholeNumber(const QString &input)
+{
+    bool ok = false;
+    const qlonglong value = input.toLongLong(&ok, 10);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+} // namespace
+
+TextInputControllerView::TextInputControllerView(QWidget *parent) : ChatInputControllerView(parent)
+{
+    m_textFieldsContainer = new QWidget(this);
+    m_textFieldsContainer->setObjectName(QStringLiteral("textFieldsContainer"));
+    m_stack = new QVBoxLayout(m_textFieldsContainer);
+    m_stack->setContentsMargins(int(kit::TextInput::sideMargin), int(kit::TextInput::topMargin),
+                                int(kit::TextInput::sideMargin), int(kit::TextInput::bottomMargin));
+    m_stack->setSpacing(int(kit::TextInput::rowSpacing));
+    m_stack->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_textFieldsContainer);
+}
+
+void TextInputControllerView::configure(const std::vector<ChatEventActionPtr> &actions, const ChatEventPtr &)
+{
+    removeActionButtons();
+    for (const ChatEventActionPtr &action : actions) {
+        auto textAction = std::dynamic_pointer_cast<TextInputActionType>(action);
+        if (!textAction)
+            continue;
+        auto *field = new SVKFFTextField(m_textFieldsContainer);
+        field->setObjectName(QStringLiteral("textField-") + action->id);
+        field->setDelegate(this);
+        field->setTextFieldKeyboardAttributes(KeyboardType::Default, KeyboardAppearance::Default, ReturnKeyType::Default);
+        field->inputValidator = textAction->validator();
+        field->setInputLabelText(action->title);
+        field->setPlaceholder(QString());
+        m_textFields.emplace_back(field);
+        m_stack->insertWidget(m_stack->count() - 1, field);
+        m_actions.insert(field, action);
+    }
+    m_stack->activate();
+    updateGeometry();
+    if (isVisible())
+        giveKeyboardToFirstField();
+}
+
+QSize TextInputControllerView::intrinsicContentSize() const
+{
+    const int rows = int(m_actions.size());
+    int height = int(kit::TextInput::rowHeight) * rows + int(kit::TextInput::baseHeight);
+    if (rows >= 2)
+        height -= int(kit::TextInput::severalRowsReduction);
+    return QSize(width(), height);
+}
+
+void TextInputControllerView::removeActionButtons()
+{
+    m_actions.clear();
+    for (const QPointer<SVKFFTextField> &field : m_textFields) {
+        if (field) {
+            m_stack->removeWidget(field);
+            // Deleted later: the field may be inside its own Return handler.
+            field->hide();
+            field->deleteLater();
+        }
+    }
+    m_textFields.clear();
+    m_stack->activate();
+}
+
+// The keyboard goes to the first row when the control appears or is laid out anew, but never away
+// from a row the customer has moved to: a layout pass must not take the second field's keyboard.
+void TextInputControllerView::giveKeyboardToFirstField()
+{
+    if (m_textFields.empty() || !m_textFields.front())
+        return;
+    for (const QPointer<SVKFFTextField> &field : m_textFields) {
+        if (field && field->isFirstResponder())
+            return;
+    }
+    m_textFields.front()->becomeFirstResponder();
+}
+
+void TextInputControllerView::showEvent(QShowEvent *event)
+{
+    ChatInputControllerView::showEvent(event);
+    giveKeyboardToFirstField();
+}
+
+void TextInputControllerView::resizeEvent(QResizeEvent *event)
+{
+    ChatInputControllerView::resizeEvent(event);
+    if (isVisible())
+        giveKeyboardToFirstField();
+}
+
+bool TextInputControllerView::textFieldShouldReturn(SVKFFTextField &field)
+{
+    if (field.inputValidated) {
+        removeKeyboard(field);
+        return true;
+    }
+    if (auto *checked = dynamic_cast<const ProcessguideValidating *>(field.inputValidator.get())) {
+        field.setLabelText(checked->errorMessage());
+        return false;
+    }
+    CK_LOG_DEBUG_IN("textFieldShouldReturn", QStringLiteral("Input validated without constraints"));
+    removeKeyboard(field);
+    return true;
+}
+
+void TextInputControllerView::removeKeyboard(SVKFFTextField &field)
+{
+    QPointer<TextInputControllerView> control(this);
+    QPointer<SVKFFTextField> answered(&field);
+    UiClock::current().after(reportDelay, [control, answered] {
+        // A control the chat has already thrown away has nobody left to tell.
+        if (!control || !answered || !control->delegate())
+            return;
+        const ChatEventActionPtr action = control->m_actions.value(answered.data());
+        if (!action)
+            return;
+        control->reportSelection(action, answered->text());
+    });
+    field.resignFirstResponder();
+}
+
+void TextInputControllerView::textFieldValidationChanged(SVKFFTextField &field, bool valid, const QString &input,
+                                                         const StringValidateable &validator)
+{
+    auto *checked = dynamic_cast<const ProcessguideValidating *>(&validator);
+    if (!checked)
+        return;
+    switch (checked->dataType()) {
+    case DataType::String: field.inputValidated = valid; return;
+    case DataType::Integer: field.inputValidated = rangeValidator(wholeNumber(input), *checked, valid); return;
+    case DataType::Double:
+    case DataType::Float:
+        // The range of a question holds whole numbers: a decimal answer passes on its pattern alone.
+        field.inputValidated = valid;
+        return;
+    case DataType::Time: field.inputValidated = checked->validate(input); return;
+    case DataType::Date:
+    case DataType::DateTime: return;
+    }
+}
+
+bool TextInputControllerView::rangeValidator(std::optional<std::int64_t> value, const ProcessguideValidating &validator,
+                                             bool isValid)
+{
+    if (!value) {
+        CK_LOG_DEBUG_IN("rangeValidator(_:processguideValidator:isValid:)",
+                        QStringLiteral("Unable to convert input to value for range check"));
+        return false;
+    }
+    if (!validator.isInRange(*value)) {
+        CK_LOG_DEBUG_IN("rangeValidator(_:processguideValidator:isValid:)",
+                        QStringLiteral(">>>>>>>>>  Input value not in range"));
+        return false;
+    }
+    if (!isValid)
+        return false;
+    CK_LOG_DEBUG_IN("rangeValidator(_:processguideValidator:isValid:)", QStringLiteral("Input value valid and in range"));
+    return true;
+}
+
+} // namespace ck

@@ -1,0 +1,343 @@
+#include "ClaimKit/chat/ProcessguideValidating.h"
+#include "ClaimKit/ui/input/ButtonInputControllerView.h"
+#include "ClaimKit/ui/input/ChatInputView.h"
+#include "ClaimKit/ui/input/ListInputControllerView.h"
+#include "ClaimKit/ui/input/ListInputMultiselectHeaderView.h"
+#include "ClaimKit/ui/input/TextInputControllerView.h"
+#include "ClaimKit/core/Utilities.h"
+#include "ClaimKit/ui/kit/ImageView.h"
+#include "ClaimKit/ui/kit/KitButton.h"
+#include "ClaimKit/ui/kit/SVKFFCell.h"
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
+#include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "platform/ui/Alpha.h"
+#include "platform/ui/TableView.h"
+
+#include "ManualClock.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ck;
+
+namespace {
+
+struct Answer {
+    ChatEventActionPtr action;
+    QVariant value;
+};
+
+class RecordingInputDelegate : public ChatInputViewDelegate {
+public:
+    void chatInputViewDidSelect(ChatInputView &, const ChatEventActionPtr &action, const QVariant &value) override
+    {
+        answers.push_back({action, value});
+    }
+    std::vector<Answer> answers;
+};
+
+// A question's validator as the process guides give one: whole numbers from 1 to 20.
+class NumberValidator final : public ProcessguideValidating {
+public:
+    QString pattern() const override { return QStringLiteral("^[0-9]+$"); }
+    DataType dataType() const override { return DataType::Integer; }
+    QString errorMessage() const override { return QStringLiteral("Tallet er ikke gyldig. Prøv igjen."); }
+    bool isInRange(std::int64_t value) const override { return value >= 1 && value <= 20; }
+};
+
+class ValidatedTextAction final : public TextInputActionType {
+public:
+    ChatEventActionPtr clone() const override { return std::make_shared<ValidatedTextAction>(*this); }
+    std::shared_ptr<const StringValidateable> validator() const override { return check; }
+    std::shared_ptr<const StringValidateable> check;
+};
+
+ChatEventActionPtr textAction(const QString &id, const QString &title,
+                              std::shared_ptr<const StringValidateable> validator = nullptr)
+{
+    auto action = std::make_shared<ValidatedTextAction>();
+    action->id = id;
+    action->title = title;
+    action->check = std::move(validator);
+    return action;
+}
+
+ChatEventActionPtr buttonAction(const QString &id, const QString &title, QVariant value)
+{
+    return std::make_shared<ButtonInputAction>(id, title, std::nullopt, false, nullptr, std::any(), true, std::move(value));
+}
+
+ChatEventActionPtr listAction()
+{
+    auto action = std::make_shared<ListInputAction>();
+    action->id = QStringLiteral("skadetype");
+    action->title = QStringLiteral("Hva er skadet?");
+    action->setValues({{QStringLiteral("Frontrute"), QStringLiteral("a")},
+                       {QStringLiteral("Sidespeil"), QStringLiteral("b")},
+                       {QStringLiteral("Lakk"), QStringLiteral("c")}});
+    return action;
+}
+
+ChatEventPtr event(bool multiselect = false)
+{
+    auto made = std::make_shared<ChatEvent>();
+    made->id = QStringLiteral("question");
+    made->isMultiselect = multiselect;
+    return made;
+}
+
+// A phone-sized window with the input view at its foot, as the chat shows it.
+class InputControlsTest : public ::testing::Test {
+protected:
+    ChatInputView *show(ChatInputControllType type, const std::vector<ChatEventActionPtr> &actions,
+                        const ChatEventPtr &forEvent)
+    {
+        window.resize(390, 844);
+        input = new ChatInputView(type, &window);
+        input->resize(390, 844);
+        input->setDelegate(&receiver);
+        input->configure(actions, forEvent);
+        const QSize size = input->intrinsicContentSize();
+        input->setGeometry(0, 844 - size.height(), 390, size.height());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return input;
+    }
+
+    template <typename Control>
+    Control *control() const
+    {
+        return qobject_cast<Control *>(input->inputControllerView()->contentView());
+    }
+
+    ManualClockInstalled installed;
+    QWidget window;
+    ChatInputView *input = nullptr;
+    RecordingInputDelegate receiver;
+};
+
+} // namespace
+
+TEST_F(InputControlsTest, AButtonReportsItsActionAndValueOnEveryTap)
+{
+    show(ChatInputControllType::ButtonInput,
+         {buttonAction(QStringLiteral("yes"), QStringLiteral("Ja, det stemmer"), QStringLiteral("1")),
+          buttonAction(QStringLiteral("no"), QStringLiteral("Nei"), QVariant()),
+          std::make_shared<ChatEventAction>()},
+         event());
+    auto *buttons = control<ButtonInputControllerView>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->buttons().size(), 3u);
+    EXPECT_EQ(input->intrinsicContentSize().height(), 226);
+    saveScreenshot(&window, QStringLiteral("input-buttons"));
+
+    auto *yes = buttons->findChild<KitButton *>(QStringLiteral("actionButton-yes"));
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QTest::mouseClick(buttons->findChild<KitButton *>(QStringLiteral("actionButton-no")), Qt::LeftButton);
+    // A plain action's button shows, but its tap answers nothing.
+    QTest::mouseClick(buttons->buttons()[2], Qt::LeftButton);
+    ASSERT_EQ(receiver.answers.size(), 3u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("yes"));
+    EXPECT_EQ(receiver.answers[1].value.toString(), QStringLiteral("1"));
+    EXPECT_EQ(receiver.answers[2].action->id, QStringLiteral("no"));
+    EXPECT_FALSE(receiver.answers[2].value.isValid());
+
+    // Configured again, only the new buttons stay.
+    buttons->configure({buttonAction(QStringLiteral("ok"), QStringLiteral("OK"), QStringLiteral("ok"))}, event());
+    EXPECT_EQ(buttons->buttons().size(), 1u);
+    EXPECT_EQ(buttons->intrinsicContentSize().height(), 118);
+    buttons->removeActionButtons();
+    EXPECT_EQ(buttons->intrinsicContentSize().height(), 60);
+}
+
+TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingOne)
+{
+    show(ChatInputControllType::TextInput,
+         {buttonAction(QStringLiteral("skip"), QStringLiteral("Hopp over"), QVariant()),
+          textAction(QStringLiteral("count"), QStringLiteral("Hvor mange personer var involvert?"),
+                     std::make_shared<NumberValidator>())},
+         event());
+    auto *text = control<TextInputControllerView>();
+    ASSERT_NE(text, nullptr);
+    // Only the text action gets a row.
+    ASSERT_EQ(text->textFields().size(), 1u);
+    EXPECT_EQ(input->intrinsicContentSize().height(), 144);
+    SVKFFTextField *field = text->textFields().front();
+    QTRY_VERIFY(field->isFirstResponder());
+    QLineEdit *line = field->inputTextField();
+
+    QTest::keyClicks(line, QStringLiteral("25"));
+    EXPECT_FALSE(field->inputValidated);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(field->labelText(), QStringLiteral("Tallet er ikke gyldig. Prøv igjen."));
+    EXPECT_TRUE(field->isFirstResponder());
+    installed.clock->advance(1.0);
+    EXPECT_TRUE(receiver.answers.empty());
+    saveScreenshot(&window, QStringLiteral("input-text-refused"));
+
+    // The typed character counts where the cursor stands: "1" then "2" in front reads 21, out
+    // of range, though "12" would pass.
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("1"));
+    EXPECT_TRUE(field->inputValidated);
+    QTest::keyClick(line, Qt::Key_Home);
+    QTest::keyClicks(line, QStringLiteral("2"));
+    EXPECT_EQ(field->text(), QStringLiteral("21"));
+    EXPECT_FALSE(field->inputValidated);
+    QTest::keyClick(line, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("2"));
+    EXPECT_TRUE(field->inputValidated);
+
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_FALSE(field->isFirstResponder());
+    // The answer leaves 0.7 s after Return, with the text as it is then.
+    installed.clock->advance(0.6);
+    EXPECT_TRUE(receiver.answers.empty());
+    installed.clock->advance(0.1);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("count"));
+    EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("2"));
+    saveScreenshot(&window, QStringLiteral("input-text-sent"));
+}
+
+TEST_F(InputControlsTest, TextWithoutAValidatorIsSentAsTyped)
+{
+    show(ChatInputControllType::TextInput,
+         {textAction(QStringLiteral("plate"), QStringLiteral("Registreringsnummer")),
+          textAction(QStringLiteral("note"), QStringLiteral("Beskriv skaden"))},
+         event());
+    auto *text = control<TextInputControllerView>();
+    ASSERT_EQ(text->textFields().size(), 2u);
+    EXPECT_EQ(input->intrinsicContentSize().height(), 220);
+    SVKFFTextField *first = text->textFields()[0];
+    SVKFFTextField *second = text->textFields()[1];
+    QTRY_VERIFY(first->isFirstResponder());
+
+    // Moving to the second row keeps the keyboard there through later layout passes.
+    QTest::mouseClick(second->inputTextField(), Qt::LeftButton);
+    QTRY_VERIFY(second->isFirstResponder());
+    input->resize(390, input->height() + 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->isFirstResponder());
+
+    // A very long answer: 10,000 characters go through whole.
+    const QString longText(10000, QLatin1Char('x'));
+    second->setText(longText);
+    saveScreenshot(&window, QStringLiteral("input-text-two-rows"));
+    QTest::keyClick(second->inputTextField(), Qt::Key_Return);
+    installed.clock->advance(0.7);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("note"));
+    EXPECT_EQ(receiver.answers[0].value.toString(), longText);
+
+    // An empty first row is accepted too: no validator, no constraints.
+    QTest::keyClick(first->inputTextField(), Qt::Key_Return);
+    installed.clock->advance(0.7);
+    ASSERT_EQ(receiver.answers.size(), 2u);
+    EXPECT_EQ(receiver.answers[1].value.toString(), QString());
+}
+
+TEST_F(InputControlsTest, ASingleChoiceListAnswersWithTheTappedRow)
+{
+    show(ChatInputControllType::ListInput, {listAction()}, event(false));
+    auto *list = control<ListInputControllerView>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isMultiselect());
+    EXPECT_FALSE(list->multiselectHeaderView()->isVisible());
+    saveScreenshot(&window, QStringLiteral("input-list-single"));
+
+    platform::TableView *table = list->valuesTableView();
+    QTRY_VERIFY(table->cellForRow(platform::IndexPath::forRow(1)) != nullptr);
+    auto *cell = qobject_cast<SVKFFCell *>(table->cellForRow(platform::IndexPath::forRow(1)));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->titleLabel()->text(), QStringLiteral("Sidespeil"));
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTRY_COMPARE(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("skadetype"));
+    EXPECT_EQ(receiver.answers[0].value.toStringList(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(receiver.answers[0].action->answerText(receiver.answers[0].value), QStringLiteral("Sidespeil"));
+
+    QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(2)), Qt::LeftButton);
+    QTRY_COMPARE(receiver.answers.size(), 2u);
+    EXPECT_EQ(receiver.answers[1].value.toStringList(), QStringList{QStringLiteral("c")});
+}
+
+TEST_F(InputControlsTest, AMultipleChoiceListEnablesDoneWhileARowIsSelected)
+{
+    show(ChatInputControllType::ListInput, {listAction()}, event(true));
+    auto *list = control<ListInputControllerView>();
+    ASSERT_TRUE(list->isMultiselect());
+    SVKFFPrimaryButton *done = list->multiselectHeaderView()->doneButton();
+    EXPECT_FALSE(done->isEnabled());
+    EXPECT_DOUBLE_EQ(platform::alpha(done), 0.3);
+
+    platform::TableView *table = list->valuesTableView();
+    QTRY_VERIFY(table->cellForRow(platform::IndexPath::forRow(2)) != nullptr);
+    QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(2)), Qt::LeftButton);
+    QTRY_VERIFY(done->isEnabled());
+    EXPECT_DOUBLE_EQ(platform::alpha(done), 1.0);
+    QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(2)), Qt::LeftButton);
+    QTRY_VERIFY(!done->isEnabled());
+
+    QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(0)), Qt::LeftButton);
+    QTest::mouseClick(table->cellForRow(platform::IndexPath::forRow(2)), Qt::LeftButton);
+    QTRY_VERIFY(done->isEnabled());
+    EXPECT_TRUE(receiver.answers.empty());
+    saveScreenshot(&window, QStringLiteral("input-list-multiple"));
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].value.toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+}
+
+TEST_F(InputControlsTest, AListWithoutAListActionFirstShowsNothingAndNeverAnswers)
+{
+    show(ChatInputControllType::ListInput,
+         {buttonAction(QStringLiteral("yes"), QStringLiteral("Ja"), QStringLiteral("1")), listAction()}, event(false));
+    auto *list = control<ListInputControllerView>();
+    EXPECT_EQ(list->valuesTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(input->intrinsicContentSize().height(), 18 + int(list->valuesTableView()->contentSize().height()));
+}
+
+TEST(ListInputMultiselectHeaderView, TheDoneButtonFollowsItsEnabledFlag)
+{
+    ListInputMultiselectHeaderView header;
+    int taps = 0;
+    header.doneButtonTapped();
+    header.onDoneButtonTapped = [&taps] { ++taps; };
+    header.doneButtonEnabled(false);
+    header.doneButtonEnabled(false);
+    EXPECT_FALSE(header.doneButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(platform::alpha(header.doneButton()), 0.3);
+    header.doneButtonEnabled(true);
+    EXPECT_DOUBLE_EQ(platform::alpha(header.doneButton()), 1.0);
+    header.doneButtonTapped();
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(SVKFFCell, ARecordFillsTheLabelsAndTheMarkFollowsSelection)
+{
+    SVKFFCell cell;
+    cell.setDataSource(std::make_shared<SVKFFCellWorkshopDataSource>(QStringLiteral("Bilverksted AS"),
+                                                                     QStringLiteral("Storgata 1"), QStringLiteral("2,4 km")));
+    EXPECT_EQ(cell.valueLabel()->text(), QStringLiteral("2,4 km"));
+    cell.setDataSource(std::make_shared<SVKFFCellWorkshopDataSource>(QStringLiteral("Dekk og felg"), std::nullopt,
+                                                                     std::nullopt));
+    EXPECT_EQ(cell.titleLabel()->text(), QStringLiteral("Dekk og felg"));
+    EXPECT_TRUE(cell.subtitleLabel()->text().isEmpty());
+    EXPECT_TRUE(cell.valueLabel()->text().isEmpty());
+    // Without a record the texts stay.
+    cell.setDataSource(nullptr);
+    EXPECT_EQ(cell.titleLabel()->text(), QStringLiteral("Dekk og felg"));
+    cell.setSelected(true);
+    EXPECT_EQ(cell.selectionImageView()->image(), imageInFrameworkWithNamed(QStringLiteral("radio-checked")));
+    cell.setSelected(false);
+    EXPECT_EQ(cell.selectionImageView()->image(), imageInFrameworkWithNamed(QStringLiteral("radio-unchecked")));
+}
