@@ -1,7 +1,6 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 
 #include "ClaimKit/ui/chat/ChatBotTableViewCell.h"
-#include "ClaimKit/ui/chat/ChatInputView.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
@@ -49,8 +48,8 @@ void ChatTableViewViewModel::append(const ChatEventPtr &event, TableView *tableV
 void ChatTableViewViewModel::showActions(const std::vector<ChatEventActionPtr> &actions, const ChatEventPtr &event,
                                          TableView *tableView)
 {
-    const QRect frame(0, 0, tableView->width(), tableView->height());
-    auto *inputView = new ChatInputView(frame, event->inputControlType());
+    auto *inputView = new ChatInputView(event->inputControlType(), nullptr);
+    inputView->setGeometry(0, 0, tableView->width(), tableView->height());
     m_chatInputView = inputView;
     inputView->setDelegate(this);
     inputView->configure(actions, event);

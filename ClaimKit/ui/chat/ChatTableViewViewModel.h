@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ClaimKit/ui/chat/ChatBotTableViewCellDelegate.h"
-#include "ClaimKit/ui/chat/ChatInputView.h"
-#include "ClaimKit/ui/chat/ChatInputViewDelegate.h"
+#include "ClaimKit/ui/input/ChatInputControllerView.h"
+#include "ClaimKit/ui/input/ChatInputView.h"
+#include "ClaimKit/ui/input/ChatInputViewDelegate.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCellDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"

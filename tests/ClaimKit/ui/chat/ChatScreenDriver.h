@@ -102,7 +102,7 @@ public:
 
     QAbstractButton *answerButton(const QString &actionId) const
     {
-        auto *button = window.findChild<QAbstractButton *>(actionId);
+        auto *button = window.findChild<QAbstractButton *>(QStringLiteral("actionButton-") + actionId);
         return button && button->isVisible() ? button : nullptr;
     }
 
