@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QWidget>
 
@@ -121,13 +122,16 @@ void BM_ChatOfAThousandBubbles(benchmark::State &state)
             chat.model.append(event, chat.table);
             chat.table->layoutIfNeeded();
             appendMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-            // The scroll to the new row runs between appends, as between two messages.
+            // The scroll to the new row runs between appends, as between two messages, and the
+            // content views that reused cells dropped are deleted as the event loop would.
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         // The new rows' heights are in; lay the table out once with all of them.
         chat.table->beginUpdates();
         chat.table->endUpdates();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         // From the top to the bottom, one screen at a time: lay out and paint each frame.
         std::vector<double> frameMs;
@@ -144,6 +148,7 @@ void BM_ChatOfAThousandBubbles(benchmark::State &state)
 
         state.counters["append_median_ms"] = percentile(appendMs, 0.5);
         state.counters["append_p99_ms"] = percentile(appendMs, 0.99);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
         state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
         state.counters["frames"] = double(frameMs.size());
@@ -154,7 +159,7 @@ void BM_ChatOfAThousandBubbles(benchmark::State &state)
         state.counters["rows"] = chat.model.elementCount();
     }
 }
-BENCHMARK(BM_ChatOfAThousandBubbles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ChatOfAThousandBubbles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
