@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ck {
 
 QString ChatEventActionType::answerText(const QVariant &) const
@@ -91,14 +93,26 @@ QString ListInputActionType::answerText(const QVariant &value) const
     return labels.join(QLatin1Char('\n'));
 }
 
+ListInputAction::ListInputAction(bool isVisible, QString actionId, QString actionTitle, std::optional<QString> trailing,
+                                 bool modal, ActionCommandProviderPtr command, std::any handOff,
+                                 std::vector<ListInputValue> entries)
+    : m_values(std::move(entries))
+{
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
+}
+
 std::shared_ptr<ListInputAction> ListInputAction::fromJson(const QJsonObject &json)
 {
     auto action = std::make_shared<ListInputAction>();
     if (!action->readCommonKeys(json))
         return nullptr;
     const QJsonValue values = json.value(QLatin1String("values"));
-    if (values.isArray()) {
-        for (const QJsonValue &element : values.toArray()) {
+    const QJsonArray elements = values.toArray();
+    // One element that is no object and the list has no entries at all.
+    const bool allObjects = std::all_of(elements.begin(), elements.end(), [](const QJsonValue &v) { return v.isObject(); });
+    if (values.isArray() && allObjects) {
+        for (const QJsonValue &element : elements) {
             const QJsonObject entry = element.toObject();
             const QJsonValue label = entry.value(QLatin1String("label"));
             const QJsonValue value = entry.value(QLatin1String("value"));
@@ -112,6 +126,15 @@ std::shared_ptr<ListInputAction> ListInputAction::fromJson(const QJsonObject &js
 QString TextInputActionType::answerText(const QVariant &value) const
 {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+TextInputAction::TextInputAction(QString actionId, QString actionTitle, std::optional<QString> trailing, bool modal,
+                                 ActionCommandProviderPtr command, std::any handOff, bool isVisible,
+                                 std::shared_ptr<const StringValidateable> validator)
+    : m_validator(std::move(validator))
+{
+    assignCommonFields(std::move(actionId), std::move(actionTitle), std::move(trailing), modal, std::move(command),
+                       std::move(handOff), isVisible);
 }
 
 std::shared_ptr<TextInputAction> TextInputAction::fromJson(const QJsonObject &json)

@@ -94,6 +94,11 @@ public:
 
 class ListInputAction final : public ListInputActionType {
 public:
+    ListInputAction() = default;
+    // The list action declares `visible` first of the shared fields.
+    ListInputAction(bool visible, QString id, QString title, std::optional<QString> trailingEventId,
+                    bool leadsToModalEvent, ActionCommandProviderPtr command, std::any commandHandOffAttributes,
+                    std::vector<ListInputValue> values);
     static std::shared_ptr<ListInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<ListInputAction>(*this); }
     const std::vector<ListInputValue> &values() const override { return m_values; }
@@ -114,9 +119,17 @@ public:
 
 class TextInputAction final : public TextInputActionType {
 public:
+    TextInputAction() = default;
+    TextInputAction(QString id, QString title, std::optional<QString> trailingEventId, bool leadsToModalEvent,
+                    ActionCommandProviderPtr command, std::any commandHandOffAttributes, bool visible,
+                    std::shared_ptr<const StringValidateable> validator);
+    // Script text actions carry no validator.
     static std::shared_ptr<TextInputAction> fromJson(const QJsonObject &json);
     ChatEventActionPtr clone() const override { return std::make_shared<TextInputAction>(*this); }
-    std::shared_ptr<const StringValidateable> validator() const override { return nullptr; }
+    std::shared_ptr<const StringValidateable> validator() const override { return m_validator; }
+
+private:
+    std::shared_ptr<const StringValidateable> m_validator;
 };
 
 class GridInputAction final : public ChatEventActionType {

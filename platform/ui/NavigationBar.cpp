@@ -99,6 +99,8 @@ void NavigationBar::rebuild()
             button->setEnabled(item->isEnabled());
             connect(button, &QPushButton::clicked, item, &BarButtonItem::trigger);
             side->layout()->addWidget(button);
+            // Shown now, so the side measures it before the bar lays out.
+            button->show();
         }
     };
     if (m_item) {
