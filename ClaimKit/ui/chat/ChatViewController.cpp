@@ -259,21 +259,19 @@ std::optional<platform::IndexPath> ChatViewController::indexPathFor(QWidget *cel
     return m_chatTableView ? m_chatTableView->indexPathForCell(cell) : std::nullopt;
 }
 
-void ChatViewController::modalEventCanceled(platform::ViewController *)
+void ChatViewController::modalEventCanceled(platform::ViewController &)
 {
     m_chatController->rewindToPreviousEvent();
 }
 
-void ChatViewController::modalEventCompleted(platform::ViewController *, const ChatEventPtr &event)
+void ChatViewController::modalEventCompleted(platform::ViewController &, const ChatEventPtr &event)
 {
     m_chatController->eventDidFinishDisplaying(event);
 }
 
-void ChatViewController::modalEventFailed(platform::ViewController *viewController, const ChatEventPtr &,
-                                          const AnyError &error)
+void ChatViewController::modalEventFailed(platform::ViewController &screen, const ChatEventPtr &, const AnyError &error)
 {
-    if (viewController)
-        viewController->dismiss(true);
+    screen.dismiss(true);
     m_chatController->registerErrorOccured(error);
 }
 

@@ -3,7 +3,7 @@
 #include "ClaimKit/chat/ChatControllerDelegate.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
-#include "ClaimKit/ui/chat/ModalEventViewControllerType.h"
+#include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -69,10 +69,9 @@ public:
     std::optional<platform::IndexPath> indexPathFor(QWidget *cell) override;
 
     // ModalEventViewControllerTypeDelegate
-    void modalEventCanceled(platform::ViewController *viewController) override;
-    void modalEventCompleted(platform::ViewController *viewController, const ChatEventPtr &event) override;
-    void modalEventFailed(platform::ViewController *viewController, const ChatEventPtr &event,
-                          const AnyError &error) override;
+    void modalEventCanceled(platform::ViewController &screen) override;
+    void modalEventCompleted(platform::ViewController &screen, const ChatEventPtr &event) override;
+    void modalEventFailed(platform::ViewController &screen, const ChatEventPtr &event, const AnyError &error) override;
 
 protected:
     void loadView() override;
