@@ -17,6 +17,11 @@ TEST(ChatModalStep, CancelledDateStepRewindsAndAConfirmedOneGoesOn)
     ASSERT_TRUE(chat.answer(QStringLiteral("q1-a2")));
     auto cancelButton = [&] { return chat.window.findChild<QAbstractButton *>(QStringLiteral("cancelButton")); };
     ASSERT_TRUE(chat.waitFor([&] { return cancelButton() && cancelButton()->isVisible(); }));
+    // The picker has slid up over the chat.
+    QTest::qWaitFor([&] {
+        auto *presented = chat.screen->presentedViewController();
+        return presented && presented->viewIfLoaded() && presented->viewIfLoaded()->mapTo(&chat.window, QPoint(0, 0)).y() <= 0;
+    }, 5000);
     chat.shot(QStringLiteral("date-step-open"));
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
