@@ -77,6 +77,15 @@ TEST(ChatScreen, SharedClaimStepsInDemoModeFromTheFirstMessageToTheSummary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ck::alpha(cell) == 1.0; }, 5000));
     chat.shot(QStringLiteral("typing"));
 
+    // Pacing: the line shows after its typing time (3 words), the answers half a second later.
+    chat.installed.clock->advance(3 * 60.0 / 636 - 0.01);
+    EXPECT_FALSE(chat.model().elementAt(0)->isDisplayedOnce);
+    chat.installed.clock->advance(0.02);
+    ASSERT_TRUE(chat.model().elementAt(0)->isDisplayedOnce);
+    chat.installed.clock->advance(ChatViewController::displayPause - 0.03);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat.table().tableFooterView(), nullptr);
+
     ASSERT_TRUE(chat.answer(QStringLiteral("q1-a1"))) << qPrintable(chat.transcript().join('\n'));
     EXPECT_EQ(cell->animationContainerHeight(), 0);
     chat.shot(QStringLiteral("date-question"));
