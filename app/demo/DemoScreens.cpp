@@ -1,5 +1,6 @@
 #include "app/demo/DemoScreens.h"
 
+#include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
 #include "app/demo/ScreenRegistry.h"
@@ -10,6 +11,8 @@ namespace svk {
 
 void addDemoScreens(ScreenRegistry &registry)
 {
+    registry.add(QStringLiteral("chat"), QStringLiteral("the shared claim steps for a demo car risk (demo mode)"),
+                 makeChatDemoScreen);
     registry.add(QStringLiteral("kit"), QStringLiteral("the UI kit's widgets and a table of 1 000 rows"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitViewController>());
     });

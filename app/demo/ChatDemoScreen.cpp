@@ -1,0 +1,68 @@
+#include "app/demo/ChatDemoScreen.h"
+
+#include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+
+#include <platform/ui/NavigationController.h>
+
+namespace svk {
+
+namespace {
+
+// A car risk as the insurance list would hand it over; it lives in the framework's context only
+// and is never saved.
+std::shared_ptr<ck::CIRisc> demoCarRisc()
+{
+    auto context = ck::DataManager::sharedManager().managedObjectContext();
+    auto risc = ck::CIRisc::create(context);
+    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
+    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
+    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
+    risc->setValue(QStringLiteral("registrationNumber"), QStringLiteral("AB12345"));
+    risc->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
+    risc->setValue(QStringLiteral("model"), QStringLiteral("V70"));
+    risc->setValue(QStringLiteral("firstRegisteredYear"), QStringLiteral("2012"));
+    auto coverage = ck::Coverage::create(context);
+    coverage->setValue(QStringLiteral("productCoverageName"), QStringLiteral("Vogn Topp"));
+    risc->addObject(QStringLiteral("coverages"), coverage);
+    auto insurance = ck::Insurance::create(context);
+    auto customer = ck::Customer::create(context);
+    customer->setValue(QStringLiteral("partyReference"), QStringLiteral("P-100"));
+    insurance->setObject(QStringLiteral("customer"), customer);
+    risc->setObject(QStringLiteral("insurance"), insurance);
+    return risc;
+}
+
+// The shared steps in the order a car claim runs them: date, what happened, saving, summary.
+class SharedClaimSteps final : public ck::CompoundChatEventStore {
+public:
+    SharedClaimSteps()
+        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(),
+                                  std::make_shared<ck::IncidentPickerChatEventStore>(),
+                                  std::make_shared<ck::SaveIncidentChatEventStore>(),
+                                  std::make_shared<ck::SummaryChatEventStore>()})
+    {
+    }
+};
+
+} // namespace
+
+std::unique_ptr<platform::ViewController> makeChatDemoScreen()
+{
+    auto steps = std::make_shared<SharedClaimSteps>();
+    auto chat = std::make_unique<ck::ChatViewController>();
+    chat->setTitle(QStringLiteral("Meld skade"));
+    chat->prepare(demoCarRisc(), steps);
+    return std::make_unique<platform::NavigationController>(std::move(chat));
+}
+
+} // namespace svk

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Coverage.h"
+#include "ClaimKit/model/Customer.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/ui/chat/ChatBotTableViewCell.h"
+#include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include "ManualClock.h"
+#include "Screenshots.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace chatui {
+
+// The shared steps in the order a car claim runs them: date, what happened, saving, summary.
+class SharedClaimSteps final : public ck::CompoundChatEventStore {
+public:
+    SharedClaimSteps()
+        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(),
+                                  std::make_shared<ck::IncidentPickerChatEventStore>(),
+                                  std::make_shared<ck::SaveIncidentChatEventStore>(),
+                                  std::make_shared<ck::SummaryChatEventStore>()})
+    {
+    }
+};
+
+// A car risk in the framework's database, in a temporary folder.
+inline std::shared_ptr<ck::CIRisc> carRisc()
+{
+    static QTemporaryDir folder;
+    static bool ready = [] {
+        ck::DataManager::sharedManager().setApplicationDocumentsDirectory(folder.path());
+        return true;
+    }();
+    (void)ready;
+    auto context = ck::DataManager::sharedManager().managedObjectContext();
+    auto risc = ck::CIRisc::create(context);
+    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
+    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
+    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
+    risc->setValue(QStringLiteral("registrationNumber"), QStringLiteral("AB12345"));
+    auto coverage = ck::Coverage::create(context);
+    coverage->setValue(QStringLiteral("productCoverageName"), QStringLiteral("Vogn Topp"));
+    risc->addObject(QStringLiteral("coverages"), coverage);
+    auto customer = ck::Customer::create(context);
+    customer->setValue(QStringLiteral("partyReference"), QStringLiteral("P-100"));
+    auto insurance = ck::Insurance::create(context);
+    insurance->setObject(QStringLiteral("customer"), customer);
+    risc->setObject(QStringLiteral("insurance"), insurance);
+    return risc;
+}
+
+// The chat screen in the phone's window with a test clock: the customer reads the rows, waits for
+// answer buttons and clicks them by their action ids. Every wait turns the test clock (typing
+// pauses, the pause after each event) and the event loop (content prepared off the main thread).
+class ChatScreenDriver {
+public:
+    explicit ChatScreenDriver(ck::ChatEventStorePtr store, const QString &screenshotPrefix)
+        : m_prefix(screenshotPrefix)
+    {
+        auto chat = std::make_unique<ck::ChatViewController>();
+        chat->prepare(carRisc(), std::move(store));
+        screen = chat.get();
+        window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));
+        window.show();
+    }
+
+    ManualClockInstalled installed;
+    platform::Window window;
+    QPointer<ck::ChatViewController> screen;
+
+    ck::ChatTableViewViewModel &model() const { return *screen->chatTableViewViewModel(); }
+    platform::TableView &table() const { return *screen->chatTableView(); }
+
+    // Waits, turning the clock a tenth of a second at a time, until `condition` holds.
+    bool waitFor(const std::function<bool()> &condition, int realMs = 20000)
+    {
+        return QTest::qWaitFor([&] {
+            if (condition())
+                return true;
+            installed.clock->advance(0.1);
+            return condition();
+        }, realMs);
+    }
+
+    QAbstractButton *answerButton(const QString &actionId) const
+    {
+        auto *button = window.findChild<QAbstractButton *>(QStringLiteral("actionButton-") + actionId);
+        return button && button->isVisible() ? button : nullptr;
+    }
+
+    // Waits for the button of `actionId` and clicks it.
+    bool answer(const QString &actionId)
+    {
+        if (!waitFor([&] { return answerButton(actionId) != nullptr; }))
+            return false;
+        QTest::mouseClick(answerButton(actionId), Qt::LeftButton);
+        return true;
+    }
+
+    // The texts of the rows, as the customer reads them: "bot: ..." and "customer: ...".
+    QStringList transcript() const
+    {
+        QStringList rows;
+        for (int row = 0; row < model().elementCount(); ++row) {
+            const ck::ChatEventPtr event = model().elementAt(row);
+            const bool answer = event->presentationType() == ck::ChatEventPresentationType::UserAnswerBubble;
+            rows << (answer ? QStringLiteral("customer: ") : QStringLiteral("bot: ")) + event->messageLines.join(u' ');
+        }
+        return rows;
+    }
+
+    bool transcriptHas(const QString &row) const { return transcript().contains(row); }
+
+    // Waits until every row has been shown (the last row's event marked as displayed).
+    bool settle()
+    {
+        return waitFor([&] {
+            const int count = model().elementCount();
+            return count > 0 && model().elementAt(count - 1)->isDisplayedOnce;
+        });
+    }
+
+    void shot(const QString &step)
+    {
+        QCoreApplication::processEvents();
+        saveScreenshot(&window, QStringLiteral("%1-%2-%3").arg(m_prefix).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step));
+    }
+
+private:
+    QString m_prefix;
+    int m_shots = 0;
+};
+
+} // namespace chatui

@@ -1,0 +1,221 @@
+#include "ChatScreenDriver.h"
+
+#include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/ui/input/ChatInputControllerView.h"
+#include "ClaimKit/ui/input/ChatInputView.h"
+#include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+using namespace ck;
+using chatui::ChatScreenDriver;
+
+namespace {
+
+// A plain store of the given events; content for the event "broken" fails to prepare when asked.
+class ListStore final : public DefaultChatEventStoreType {
+public:
+    explicit ListStore(std::vector<ChatEventPtr> scripted, bool failBroken = false)
+    {
+        events = std::move(scripted);
+        if (failBroken)
+            embedableContentProviderStore = std::make_shared<FailingProviders>();
+    }
+
+private:
+    class FailingProviders final : public EmbedableContentProviderStore {
+    public:
+        EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+    };
+};
+
+class FailingProvider final : public EmbedableContentProvider {
+public:
+    void prepareContent(ContentCompletion completion) override
+    {
+        completion(nullptr, EmbedableContentProviderError::failedToProvideContent(QStringLiteral("no workshop near")));
+    }
+};
+
+ChatEventPtr message(const QString &id, QStringList lines, const QString &content = QStringLiteral("SMSContentView"))
+{
+    auto event = std::make_shared<ChatEvent>();
+    event->id = id;
+    event->messageLines = std::move(lines);
+    event->contentIdentifier = content;
+    event->continuingEventId = QStringLiteral("next");
+    return event;
+}
+
+EmbedableContentProviderPtr ListStore::FailingProviders::embedableContentProvider(const QString &eventId) const
+{
+    return eventId == QStringLiteral("broken") ? std::make_shared<FailingProvider>() : nullptr;
+}
+
+const QString errorLine = QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' ');
+
+} // namespace
+
+// A customer goes through the shared claim steps in demo mode (no network): the date, what
+// happened, the kind of damage, the saved claim and on to the summary. Each operator message comes
+// after its typing pause, each answer as the customer's bubble, and the answer buttons go once used.
+TEST(ChatScreen, SharedClaimStepsInDemoModeFromTheFirstMessageToTheSummary)
+{
+    ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("shared-steps"));
+    ASSERT_TRUE(chat.screen);
+
+    // The first message types before it shows: the dots run, the label is still empty.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.model().elementCount() == 1; }, 10000));
+    auto *cell = qobject_cast<ChatBotTableViewCell *>(chat.table().cellForRow(platform::IndexPath::forRow(0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->animationContainerHeight(), ChatBotTableViewCell::Config::Constants::animationContainerMaxHeightConstant);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ck::alpha(cell) == 1.0; }, 5000));
+    chat.shot(QStringLiteral("typing"));
+
+    // Pacing: the line shows after its typing time (3 words), the answers half a second later.
+    chat.installed.clock->advance(3 * 60.0 / 636 - 0.01);
+    EXPECT_FALSE(chat.model().elementAt(0)->isDisplayedOnce);
+    chat.installed.clock->advance(0.02);
+    ASSERT_TRUE(chat.model().elementAt(0)->isDisplayedOnce);
+    chat.installed.clock->advance(ChatViewController::displayPause - 0.03);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat.table().tableFooterView(), nullptr);
+
+    ASSERT_TRUE(chat.answer(QStringLiteral("q1-a1"))) << qPrintable(chat.transcript().join('\n'));
+    EXPECT_EQ(cell->animationContainerHeight(), 0);
+    chat.shot(QStringLiteral("date-question"));
+
+    ASSERT_TRUE(chat.answer(QStringLiteral("AR1000"))) << qPrintable(chat.transcript().join('\n'));
+    chat.shot(QStringLiteral("what-happened"));
+    ASSERT_TRUE(chat.answer(QStringLiteral("MV004"))) << qPrintable(chat.transcript().join('\n'));
+    chat.shot(QStringLiteral("kind-of-damage"));
+    ASSERT_TRUE(chat.answer(QStringLiteral("q2-a1"))) << qPrintable(chat.transcript().join('\n'));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.transcript().size() > 10; })) << qPrintable(chat.transcript().join('\n'));
+    chat.settle();
+    chat.shot(QStringLiteral("summary"));
+
+    const QStringList rows = chat.transcript();
+    const QStringList expected{
+        QStringLiteral("bot: Når skjedde skaden?"),
+        QStringLiteral("customer: I dag"),
+        QStringLiteral("bot: Takk! Da noterer jeg at skaden skjedde {incidentDate}."),
+        QStringLiteral("bot: Hva har skjedd? Velg det som passer best."),
+        QStringLiteral("customer: Kollisjon eller påkjørsel"),
+        QStringLiteral("bot: Hva slags skade gjelder det?"),
+        QStringLiteral("customer: Kollisjon med annet kjøretøy"),
+        QStringLiteral("bot: Takk for svarene! Nå sender jeg skademeldingen din til oss."),
+        QStringLiteral("bot: Skademeldingen er sendt, og saken din er registrert hos oss. Vil du fortsette, eller er du "
+                       "ferdig for nå?"),
+        QStringLiteral("customer: Fortsett"),
+    };
+    EXPECT_EQ(rows.mid(0, expected.size()), expected) << qPrintable(rows.join('\n'));
+    // The demo created the incident.
+    auto report = IncidentReporter::currentReporter().currentReport();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->createdIncidentResponse.has_value());
+
+    // Every answered row got its measured height (none kept the default).
+    chat.table().reloadData();
+    for (int row = 0; row < chat.model().elementCount(); ++row) {
+        const ChatEventPtr event = chat.model().elementAt(row);
+        if (!event->isDisplayedOnce)
+            continue;
+        ASSERT_TRUE(event->contentHeight.has_value()) << row;
+        EXPECT_DOUBLE_EQ(chat.table().rectForRow(platform::IndexPath::forRow(row)).height(), *event->contentHeight) << row;
+    }
+    // 1 000-row chats aside, the table holds a screen's worth of cells.
+    EXPECT_LE(chat.table().cellWidgetCount(), 25);
+}
+
+// The keyboard moves the rows up by its height, and back down when it goes; the footer is hidden
+// (alpha 0) in place while a modal step runs, and the section footer is 1 high.
+TEST(ChatScreen, KeyboardInsetsAndHiddenFooter)
+{
+    ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("insets"));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a1")) != nullptr; }));
+
+    const QRect keyboard(0, 844 - platform::Keyboard::kHeight, 390, platform::Keyboard::kHeight);
+    platform::NotificationCenter::defaultCenter().post(platform::Keyboard::WillShowNotification, nullptr,
+                                                       {{platform::Keyboard::FrameEndUserInfoKey, keyboard}});
+    EXPECT_EQ(chat.table().contentInset(), QMarginsF(0, 0, 0, platform::Keyboard::kHeight));
+    chat.shot(QStringLiteral("keyboard-shown"));
+    // A notification without the frame changes nothing.
+    platform::NotificationCenter::defaultCenter().post(platform::Keyboard::WillShowNotification, nullptr, {});
+    EXPECT_EQ(chat.table().contentInset(), QMarginsF(0, 0, 0, platform::Keyboard::kHeight));
+    platform::NotificationCenter::defaultCenter().post(platform::Keyboard::WillHideNotification, nullptr, {});
+    EXPECT_EQ(chat.table().contentInset(), QMarginsF());
+
+    QWidget *footer = chat.table().tableFooterView();
+    ASSERT_TRUE(footer);
+    chat.screen->hideCurrentActions();
+    EXPECT_EQ(chat.table().tableFooterView(), footer);
+    EXPECT_EQ(ck::alpha(footer), 0);
+    chat.shot(QStringLiteral("footer-hidden"));
+    EXPECT_EQ(chat.model().tableViewHeightForFooterInSection(&chat.table(), 0), ChatTableViewViewModel::footerHeight);
+}
+
+// A message whose content cannot be prepared, and one naming a content view this build does not
+// have, lose their rows and bring the chat's error step instead of ending the app.
+TEST(ChatScreen, ContentThatCannotBePreparedRemovesItsRowAndShowsTheErrorStep)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ChatEventPtr &)> breakIt;
+        bool failingProvider;
+    };
+    const std::vector<Case> cases{
+        {"failing-provider", [](ChatEventPtr &) {}, true},
+        {"unknown-content-view", [](ChatEventPtr &event) { event->contentIdentifier = QStringLiteral("NoSuchContentView"); }, false},
+        {"no-content-view", [](ChatEventPtr &event) { event->contentIdentifier.reset(); }, false},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ChatEventPtr broken = message(QStringLiteral("broken"), {QStringLiteral("Dette kan ikke vises.")});
+        testCase.breakIt(broken);
+        broken->continuingEventId.reset();
+        auto first = message(QStringLiteral("first"), {QStringLiteral("Hei!")});
+        first->continuingEventId = QStringLiteral("broken");
+        ChatScreenDriver chat(std::make_shared<ListStore>(std::vector<ChatEventPtr>{first, broken}, testCase.failingProvider),
+                              QStringLiteral("error-") + QLatin1String(testCase.name));
+        ASSERT_TRUE(chat.waitFor([&] { return chat.transcriptHas(errorLine); })) << qPrintable(chat.transcript().join('\n'));
+        EXPECT_EQ(chat.transcript(), (QStringList{QStringLiteral("bot: Hei!"), errorLine}));
+        EXPECT_TRUE(chat.answer(ChatController::errorActionId()));
+        chat.shot(QStringLiteral("error-step"));
+    }
+}
+
+// Long words, emoji, right-to-left text and an empty message are laid out: each row gets a height
+// that holds its text, and the chat goes on to the next.
+TEST(ChatScreen, UnusualTextsAreLaidOutAndTheChatGoesOn)
+{
+    const QString longWord = QString(400, QLatin1Char('x'));
+    std::vector<ChatEventPtr> events{
+        message(QStringLiteral("long"), {longWord}),
+        message(QStringLiteral("emoji"), {QStringLiteral("🚗💥🙈 Oi! 👍🏽👨‍👩‍👧")}),
+        message(QStringLiteral("rtl"), {QStringLiteral("مرحبا، كيف يمكنني مساعدتك اليوم؟"), QStringLiteral("שלום")}),
+        message(QStringLiteral("empty"), {}),
+        message(QStringLiteral("last"), {QStringLiteral("Ferdig.")}),
+    };
+    for (std::size_t i = 0; i + 1 < events.size(); ++i)
+        events[i]->continuingEventId = events[i + 1]->id;
+    events.back()->continuingEventId.reset();
+    ChatScreenDriver chat(std::make_shared<ListStore>(events), QStringLiteral("unusual"));
+    ASSERT_TRUE(chat.waitFor([&] {
+        return chat.model().elementCount() == 5 && chat.model().elementAt(4)->isDisplayedOnce;
+    })) << qPrintable(chat.transcript().join('\n'));
+    chat.shot(QStringLiteral("all-shown"));
+    const qreal minimum = ChatBotTableViewCell::Config::Constants::messageContentViewTopMargin
+                          + ChatBotTableViewCell::Config::Constants::messageContentViewBottomMargin;
+    for (int row = 0; row < 5; ++row) {
+        const ChatEventPtr event = chat.model().elementAt(row);
+        ASSERT_TRUE(event->contentHeight.has_value()) << row;
+        EXPECT_GE(*event->contentHeight, minimum) << row;
+    }
+    // 400 characters without a break wrap inside the word: several lines, not one clipped line.
+    EXPECT_GT(*chat.model().elementAt(0)->contentHeight, *chat.model().elementAt(4)->contentHeight + 60);
+}
