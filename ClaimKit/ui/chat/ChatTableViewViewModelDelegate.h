@@ -3,7 +3,7 @@
 #include "ClaimKit/chat/AnyError.h"
 #include "ClaimKit/chat/ChatEvent.h"
 #include "ClaimKit/chat/ChatEventAction.h"
-#include "platform/ui/IndexPath.h"
+#include "platform/core/IndexPath.h"
 
 #include <QVariant>
 
