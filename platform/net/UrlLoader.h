@@ -35,7 +35,9 @@ struct UrlLoadOptions {
 };
 
 // A running load; cancel() ends it: a protocol that runs it is stopped, the transfer is dropped,
-// and the client hears nothing more (no failure either).
+// and the client hears nothing more (no failure either). Once cancel() has returned, a load that
+// went to the network touches nothing its caller gave it (client, cookie store, cache): a call in
+// progress on the network thread is waited for, later ones are dropped.
 class UrlLoad {
 public:
     virtual ~UrlLoad();

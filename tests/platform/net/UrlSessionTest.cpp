@@ -28,6 +28,8 @@ protected:
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
+    // Tasks a test left running must not reach the jar and cache after the fixture is gone.
+    void TearDown() override { session->invalidateAndCancel(); }
 
     // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
     static bool sandboxSaw(const QString &path)
