@@ -2,9 +2,13 @@
 #include "SandboxProcess.h"
 
 #include <QJsonObject>
+#include <QTest>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using testsupport::httpsFetch;
 using testsupport::SandboxProcess;
@@ -23,6 +27,7 @@ TEST(SandboxServer, ServesFixturesOverVerifiedTlsAndRecordsRequests)
                                  QByteArray("navn=%C3%86rlig"));
     EXPECT_EQ(post.status, 404);
 
+    // Each request is complete in the log (body and status) by the time its answer arrived.
     const QJsonArray requests = sandbox.requests();
     ASSERT_EQ(requests.size(), 2);
     const QJsonObject first = requests.at(0).toObject();
@@ -33,9 +38,37 @@ TEST(SandboxServer, ServesFixturesOverVerifiedTlsAndRecordsRequests)
     const QJsonObject second = requests.at(1).toObject();
     EXPECT_EQ(second.value("method").toString(), "POST");
     EXPECT_EQ(QByteArray::fromBase64(second.value("bodyBase64").toString().toLatin1()), "navn=%C3%86rlig");
+    EXPECT_EQ(first.value("status").toInt(), 200);
+    EXPECT_EQ(second.value("status").toInt(), 404);
 
     sandbox.clearRequests();
     EXPECT_TRUE(sandbox.requests().isEmpty());
+}
+
+TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    std::atomic_bool answered{false};
+    std::thread client([&] {
+        httpsFetch(sandbox.baseUrl() + QStringLiteral("/net/slow?ms=2000"), SandboxProcess::caFile());
+        answered = true;
+    });
+    const auto slowEntry = [&] {
+        for (const auto &entry : sandbox.requests()) {
+            if (entry.toObject().value("path").toString() == "/net/slow")
+                return entry.toObject();
+        }
+        return QJsonObject();
+    };
+    QJsonObject onArrival;
+    const bool seen = QTest::qWaitFor([&] { return !(onArrival = slowEntry()).isEmpty(); }, 10000);
+    const bool seenBeforeAnswer = !answered;
+    client.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seenBeforeAnswer);
+    EXPECT_EQ(onArrival.value("status").toInt(), 0);
+    EXPECT_EQ(slowEntry().value("status").toInt(), 200);
 }
 
 TEST(SandboxServer, CertificateNotSignedBySandboxCaIsRejected)
