@@ -1,13 +1,19 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 using testsupport::httpsFetch;
@@ -69,6 +75,44 @@ TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
     EXPECT_TRUE(seenBeforeAnswer);
     EXPECT_EQ(onArrival.value("status").toInt(), 0);
     EXPECT_EQ(slowEntry().value("status").toInt(), 200);
+}
+
+// Run only by the next test, as a child process: starts a sandbox, says its process id and is
+// killed the way CTest kills a test that ran out of time.
+TEST(SandboxServer, DISABLED_TestProcessThatIsKilled)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    std::printf("sandbox-pid %lld\n", static_cast<long long>(sandbox.processId()));
+    std::fflush(stdout);
+    ::raise(SIGKILL);
+}
+
+TEST(SandboxServer, SandboxEndsWithTheTestProcessHoweverItEnds)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SandboxServer.DISABLED_TestProcessThatIsKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const auto match = QRegularExpression(QStringLiteral("sandbox-pid (\\d+)")).match(QString::fromLatin1(child.readAllStandardOutput()));
+    ASSERT_TRUE(match.hasMatch());
+    const pid_t pid = match.captured(1).toInt();
+
+    // Gone, or a zombie that only waits for whoever inherited it to reap it.
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const char state = line.mid(line.lastIndexOf(')') + 2, 1).at(0);
+        return state == 'Z' || state == 'X';
+    };
+    const bool gone = QTest::qWaitFor(ended, 10000);
+    if (!gone)
+        ::kill(pid, SIGKILL); // leave nothing behind either way
+    EXPECT_TRUE(gone);
 }
 
 TEST(SandboxServer, CertificateNotSignedBySandboxCaIsRejected)

@@ -58,6 +58,7 @@ public:
     explicit SandboxOnPort(int port)
         : m_port(port)
     {
+        SandboxProcess::endWithThisProcess(m_process);
         m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert-dir"),
                          SandboxProcess::caDir(), QStringLiteral("--cert-name"), QStringLiteral("server")});
