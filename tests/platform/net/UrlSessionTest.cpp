@@ -38,6 +38,14 @@ protected:
         return std::any_of(requests.begin(), requests.end(),
                            [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
     }
+    // Whether the sandbox has answered a request to `path` (its status is logged just before the answer leaves).
+    static bool sandboxAnswered(const QString &path)
+    {
+        const QJsonArray requests = sandbox->requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const QJsonValue &entry) {
+            return entry.toObject().value("path").toString() == path && entry.toObject().value("status").toInt() != 0;
+        });
+    }
 
     CookieStore cookies;
     std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0);
@@ -288,6 +296,8 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     EXPECT_EQ(task->state(), UrlSessionTask::State::Suspended);
     task->resume();
     EXPECT_EQ(task->state(), UrlSessionTask::State::Running);
+    // Cancelled while the sandbox works on it, so that its answer comes after the cancel.
+    ASSERT_TRUE(QTest::qWaitFor([] { return sandboxSaw(QStringLiteral("/net/slow")); }, 10000));
     task->cancel();
     task->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
@@ -295,7 +305,10 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
     EXPECT_FALSE(response);
-    QTest::qWait(900); // the slow answer has come by now; it must not reach the completion
+    // The slow answer must not reach the completion: once the sandbox has sent it and a later
+    // request's answer has come through the same session, it would have.
+    ASSERT_TRUE(QTest::qWaitFor([] { return sandboxAnswered(QStringLiteral("/net/slow")); }, 10000));
+    ASSERT_FALSE(run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo")))).error);
     EXPECT_EQ(calls, 1);
 
     // Cancelled before it ever ran: same outcome, and nothing is sent.

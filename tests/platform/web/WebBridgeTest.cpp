@@ -380,10 +380,11 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.navigations.size() > before; }, 5000));
     EXPECT_EQ(recorder.navigations.last().type, WebView::NavigationType::LinkClicked);
 
-    // Refused navigations neither start nor end a load.
-    QTest::qWait(200);
-    EXPECT_EQ(recorder.started, startedBefore);
-    EXPECT_EQ(recorder.finished.size(), finishedBefore);
+    // Refused navigations neither start nor end a load: loaded once more after them, the page
+    // starts and ends one load, and nothing else started or ended meanwhile.
+    ASSERT_EQ(load(card), 200);
+    EXPECT_EQ(recorder.started, startedBefore + 1);
+    EXPECT_EQ(recorder.finished.size(), finishedBefore + 1);
     EXPECT_EQ(view.url(), card);
     EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("Testkort"));
     EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join(' ').toStdString();
