@@ -73,13 +73,15 @@ void RequestLog::complete(const httplib::Request &request, int status)
     m_open.erase(open);
 }
 
-QByteArray RequestLog::toJson() const
+QByteArray RequestLog::toJson(bool includeOpen) const
 {
     QJsonArray entries;
     {
         std::lock_guard lock(m_mutex);
-        for (const QJsonObject &entry : m_entries)
-            entries.append(entry);
+        for (const QJsonObject &entry : m_entries) {
+            if (includeOpen || entry.value(QStringLiteral("status")).toInt() != 0)
+                entries.append(entry);
+        }
     }
     return QJsonDocument(entries).toJson(QJsonDocument::Compact);
 }

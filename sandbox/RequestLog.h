@@ -18,13 +18,16 @@ namespace sandbox {
 // read back. A request is entered when its head has arrived, before any route runs, and completed
 // (body and status) before its answer is written: a client that has its answer always finds its
 // request in the log. Used from the server's worker threads at once.
+//
+// The log lists answered requests; with `includeOpen` also those still being worked on (status 0),
+// for a test that must know a request has arrived.
 class RequestLog {
 public:
     // The head has arrived; the entry has no body yet and status 0.
     void begin(const httplib::Request &request);
     // The route has run: adds the body it read and the status, just before the answer leaves.
     void complete(const httplib::Request &request, int status);
-    QByteArray toJson() const;
+    QByteArray toJson(bool includeOpen = false) const;
     void clear();
 
 private:

@@ -51,8 +51,9 @@ int SandboxServer::bind()
                      response.status);
     });
 
-    m_server->Get("/__sandbox/requests", [this](const httplib::Request &, httplib::Response &response) {
-        sendJson(response, m_log.toJson());
+    // Answered requests; "?open=1" adds those still being worked on.
+    m_server->Get("/__sandbox/requests", [this](const httplib::Request &request, httplib::Response &response) {
+        sendJson(response, m_log.toJson(request.has_param("open")));
     });
     m_server->Delete("/__sandbox/requests", [this](const httplib::Request &, httplib::Response &response) {
         m_log.clear();

@@ -61,7 +61,7 @@ TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
         answered = true;
     });
     const auto slowEntry = [&] {
-        for (const auto &entry : sandbox.requests()) {
+        for (const auto &entry : sandbox.arrivedRequests()) {
             if (entry.toObject().value("path").toString() == "/net/slow")
                 return entry.toObject();
         }
@@ -75,6 +75,9 @@ TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
     EXPECT_TRUE(seenBeforeAnswer);
     EXPECT_EQ(onArrival.value("status").toInt(), 0);
     EXPECT_EQ(slowEntry().value("status").toInt(), 200);
+    // The plain log lists only answered requests.
+    ASSERT_EQ(sandbox.requests().size(), 1);
+    EXPECT_EQ(sandbox.requests().first().toObject().value("path").toString(), "/net/slow");
 }
 
 // Run only by the next test, as a child process: starts a sandbox, says its process id and is

@@ -69,6 +69,12 @@ QJsonArray SandboxProcess::requests() const
     return QJsonDocument::fromJson(result.body).array();
 }
 
+QJsonArray SandboxProcess::arrivedRequests() const
+{
+    const auto result = httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests?open=1"), caFile());
+    return QJsonDocument::fromJson(result.body).array();
+}
+
 void SandboxProcess::clearRequests() const
 {
     httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests"), caFile(), "DELETE");

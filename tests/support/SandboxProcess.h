@@ -26,8 +26,11 @@ public:
     static QString caFile();
     static QString caDir();
 
-    // The request log, oldest first; clearRequests() empties it.
+    // The request log, oldest first: the requests answered, each complete (body, status) by the
+    // time its answer left. clearRequests() empties it.
     QJsonArray requests() const;
+    // Also the requests that have arrived and are still being worked on (status 0).
+    QJsonArray arrivedRequests() const;
     void clearRequests() const;
 
 private:

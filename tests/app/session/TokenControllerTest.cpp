@@ -137,7 +137,7 @@ TEST_F(TokenFlows, ABodyThatIsNotUtf8StoresNothing)
     // registration's handler has run.
     const auto registrationAnswered = [] {
         for (const QJsonValue &entry : Backend::shared().requests()) {
-            if (entry.toObject().value("method").toString() == "POST" && entry.toObject().value("status").toInt() != 0)
+            if (entry.toObject().value("method").toString() == "POST")
                 return true;
         }
         return false;

@@ -31,20 +31,20 @@ protected:
     // Tasks a test left running must not reach the jar and cache after the fixture is gone.
     void TearDown() override { session->invalidateAndCancel(); }
 
-    // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
+    // Answers of earlier tests that timed out may still be logged late, so tests look for their own
+    // path. A request counts from its arrival, answered or not.
     static bool sandboxSaw(const QString &path)
+    {
+        const QJsonArray requests = sandbox->arrivedRequests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+    // Whether the sandbox has answered a request to `path` (it logs the request just before the answer leaves).
+    static bool sandboxAnswered(const QString &path)
     {
         const QJsonArray requests = sandbox->requests();
         return std::any_of(requests.begin(), requests.end(),
                            [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
-    }
-    // Whether the sandbox has answered a request to `path` (its status is logged just before the answer leaves).
-    static bool sandboxAnswered(const QString &path)
-    {
-        const QJsonArray requests = sandbox->requests();
-        return std::any_of(requests.begin(), requests.end(), [&](const QJsonValue &entry) {
-            return entry.toObject().value("path").toString() == path && entry.toObject().value("status").toInt() != 0;
-        });
     }
 
     CookieStore cookies;
