@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -19,9 +20,18 @@ bool isServerSideHeader(const std::string &name)
 {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
+
+QJsonObject bodyFields(const httplib::Request &request)
+{
+    const QByteArray body(request.body.data(), qsizetype(request.body.size()));
+    QJsonObject fields;
+    fields.insert(QStringLiteral("body"), QString::fromUtf8(body));
+    fields.insert(QStringLiteral("bodyBase64"), QString::fromLatin1(body.toBase64()));
+    return fields;
+}
 } // namespace
 
-void RequestLog::record(const httplib::Request &request)
+void RequestLog::begin(const httplib::Request &request)
 {
     QJsonObject headers;
     for (const auto &[name, value] : request.headers) {
@@ -33,32 +43,54 @@ void RequestLog::record(const httplib::Request &request)
         headers.insert(key, previous.isEmpty() ? fromStd(value) : previous + QLatin1Char('\n') + fromStd(value));
     }
     const auto queryStart = request.target.find('?');
-    const QByteArray body(request.body.data(), qsizetype(request.body.size()));
 
-    QJsonObject entry;
+    QJsonObject entry = bodyFields(request);
     entry.insert(QStringLiteral("method"), fromStd(request.method));
     entry.insert(QStringLiteral("path"), fromStd(request.path));
     entry.insert(QStringLiteral("query"),
                  queryStart == std::string::npos ? QString() : fromStd(request.target.substr(queryStart + 1)));
     entry.insert(QStringLiteral("headers"), headers);
-    entry.insert(QStringLiteral("body"), QString::fromUtf8(body));
-    entry.insert(QStringLiteral("bodyBase64"), QString::fromLatin1(body.toBase64()));
+    entry.insert(QStringLiteral("status"), 0);
     entry.insert(QStringLiteral("time"), QDateTime::currentMSecsSinceEpoch());
 
     std::lock_guard lock(m_mutex);
-    m_entries.append(entry);
+    m_open[&request] = m_entries.size();
+    m_entries.push_back(entry);
 }
 
-QByteArray RequestLog::toJson() const
+void RequestLog::complete(const httplib::Request &request, int status)
 {
+    // Read outside the lock: the request belongs to the calling worker.
+    const QJsonObject body = bodyFields(request);
     std::lock_guard lock(m_mutex);
-    return QJsonDocument(m_entries).toJson(QJsonDocument::Compact);
+    const auto open = m_open.find(&request);
+    if (open == m_open.end())
+        return; // cleared while the route ran
+    QJsonObject &entry = m_entries[open->second];
+    for (auto field = body.begin(); field != body.end(); ++field)
+        entry.insert(field.key(), field.value());
+    entry.insert(QStringLiteral("status"), status);
+    m_open.erase(open);
+}
+
+QByteArray RequestLog::toJson(bool includeOpen) const
+{
+    QJsonArray entries;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const QJsonObject &entry : m_entries) {
+            if (includeOpen || entry.value(QStringLiteral("status")).toInt() != 0)
+                entries.append(entry);
+        }
+    }
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
 }
 
 void RequestLog::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_entries = QJsonArray();
+    m_entries.clear();
+    m_open.clear();
 }
 
 } // namespace sandbox

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonArray>
+#include <QJsonObject>
 
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -11,16 +14,27 @@ struct Request;
 
 namespace sandbox {
 
-// Every request the sandbox served (method, path, query, headers, body), for tests to read back.
+// Every request the sandbox served (method, path, query, headers, body, status), for tests to
+// read back. A request is entered when its head has arrived, before any route runs, and completed
+// (body and status) before its answer is written: a client that has its answer always finds its
+// request in the log. Used from the server's worker threads at once.
+//
+// The log lists answered requests; with `includeOpen` also those still being worked on (status 0),
+// for a test that must know a request has arrived.
 class RequestLog {
 public:
-    void record(const httplib::Request &request);
-    QByteArray toJson() const;
+    // The head has arrived; the entry has no body yet and status 0.
+    void begin(const httplib::Request &request);
+    // The route has run: adds the body it read and the status, just before the answer leaves.
+    void complete(const httplib::Request &request, int status);
+    QByteArray toJson(bool includeOpen = false) const;
     void clear();
 
 private:
     mutable std::mutex m_mutex;
-    QJsonArray m_entries;
+    std::vector<QJsonObject> m_entries;
+    // Requests begun and not yet completed, and where their entries are (gone after clear()).
+    std::map<const httplib::Request *, size_t> m_open;
 };
 
 } // namespace sandbox

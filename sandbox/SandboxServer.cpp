@@ -6,6 +6,14 @@
 
 namespace sandbox {
 
+namespace {
+// The log's own routes and the health check stay out of the log.
+bool isControlPath(const httplib::Request &request)
+{
+    return request.path.rfind("/__sandbox/", 0) == 0;
+}
+} // namespace
+
 SandboxServer::SandboxServer(Options options)
     : m_options(std::move(options))
 {
@@ -26,15 +34,26 @@ int SandboxServer::bind()
     m_server->set_keep_alive_max_count(1000);
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     m_server->set_mount_point("/", (m_options.fixturesDir + QStringLiteral("/www")).toLocal8Bit().constData());
-    m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+    // The request log: entered before any route runs, completed before the answer is written (the
+    // library's logger runs only after the answer has gone, when a client may already have read
+    // the log without its own request in it).
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+        if (!isControlPath(request))
+            m_log.begin(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server->set_post_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (!isControlPath(request))
+            m_log.complete(request, response.status);
+    });
+    m_server->set_logger([](const httplib::Request &request, const httplib::Response &response) {
         std::fprintf(stderr, "sandbox: %s %s -> %d\n", request.method.c_str(), request.target.c_str(),
                      response.status);
-        if (request.path.rfind("/__sandbox/", 0) != 0)
-            m_log.record(request);
     });
 
-    m_server->Get("/__sandbox/requests", [this](const httplib::Request &, httplib::Response &response) {
-        sendJson(response, m_log.toJson());
+    // Answered requests; "?open=1" adds those still being worked on.
+    m_server->Get("/__sandbox/requests", [this](const httplib::Request &request, httplib::Response &response) {
+        sendJson(response, m_log.toJson(request.has_param("open")));
     });
     m_server->Delete("/__sandbox/requests", [this](const httplib::Request &, httplib::Response &response) {
         m_log.clear();

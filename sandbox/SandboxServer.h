@@ -21,7 +21,7 @@ struct Options {
 };
 
 // The HTTPS back end on 127.0.0.1: static fixtures by path, the registered routes, a log line
-// per request and the request log under /__sandbox/requests.
+// per request and the request log under /__sandbox/requests (see RequestLog).
 class SandboxServer {
 public:
     explicit SandboxServer(Options options);

@@ -325,14 +325,18 @@ struct NetworkThread::Private {
     }
 
     // Called by the loop before it takes the commands: a command posted after this wakes it again.
+    // The eventfd is drained before the flag is cleared: cleared first, a poster could see the flag
+    // down and write, the drain would swallow that write, and the flag would stay up with nothing
+    // left to wake the loop; every later post would then skip its write and wait for the loop's
+    // one-second poll.
     void acknowledgeWake()
     {
         if (wakeFd < 0)
             return;
-        wakePending.store(false);
         eventfd_t count = 0;
         while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
         }
+        wakePending.store(false);
     }
 
     void run()

@@ -263,6 +263,9 @@ public:
         startHop();
     }
 
+    // Waits for a transfer call in progress on the network thread; after it, the load touches
+    // nothing of its caller's (cookie store, cache, client), though the network thread may still
+    // deliver the current hop's pieces until it has taken the cancel.
     void cancel()
     {
         std::lock_guard lock(m_mutex);
@@ -273,6 +276,9 @@ public:
 
     void transferDidReceiveHead(int statusCode, const HttpHeaders &headers) override
     {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled)
+            return;
         const QUrl url = m_current.url;
         if (handlesCookies())
             m_cookies.setCookiesFromResponseHeaders(headers, url);
@@ -294,7 +300,8 @@ public:
 
     void transferDidReceiveData(const char *data, size_t length) override
     {
-        if (m_redirectTo)
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled || m_redirectTo)
             return;
         const QByteArray chunk(data, qsizetype(length));
         if (m_keepForCache) {
@@ -309,6 +316,9 @@ public:
 
     void transferDidComplete(const std::optional<NetError> &error) override
     {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled)
+            return;
         if (error) {
             m_gate->fail(*error);
             return;
@@ -425,7 +435,10 @@ private:
     std::shared_ptr<UrlCache> m_cache;
     Clock::time_point m_deadline;
 
-    std::mutex m_mutex;
+    // Held by cancel() and by every transfer call, so that a cancel never overlaps one: the caller
+    // may free its cookie store the moment cancel() returns. Recursive: a client may cancel its own
+    // load from inside a call, and a redirect starts the next hop from inside one.
+    std::recursive_mutex m_mutex;
     quint64 m_transferId = 0;
     bool m_cancelled = false;
 

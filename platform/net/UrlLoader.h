@@ -23,7 +23,8 @@ struct UrlLoadOptions {
     // Whether cookies of CookieStore::shared() are sent and Set-Cookie answers stored there
     // (a request's httpShouldHandleCookies must also allow it).
     bool handleCookies = true;
-    // The cookie jar to use; null: CookieStore::shared().
+    // The cookie jar to use; null: CookieStore::shared(). It must outlive the load, or the load
+    // must be cancelled before it goes.
     CookieStore *cookieStore = nullptr;
     // Whether the URL cache answers and keeps answers; the cache used is `urlCache` or, when null,
     // UrlCache::shared() at the time of the load.
@@ -35,7 +36,9 @@ struct UrlLoadOptions {
 };
 
 // A running load; cancel() ends it: a protocol that runs it is stopped, the transfer is dropped,
-// and the client hears nothing more (no failure either).
+// and the client hears nothing more (no failure either). Once cancel() has returned, a load that
+// went to the network touches nothing its caller gave it (client, cookie store, cache): a call in
+// progress on the network thread is waited for, later ones are dropped.
 class UrlLoad {
 public:
     virtual ~UrlLoad();

@@ -201,9 +201,16 @@ void SessionTask::resume()
     options.consultRegisteredProtocols = configuration.consultRegisteredProtocols;
 
     auto load = UrlLoader::start(request, std::make_shared<TaskClient>(weak_from_this()), options);
-    std::lock_guard lock(m_mutex);
-    if (m_state == State::Running)
-        m_load = std::move(load);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state == State::Running) {
+            m_load = std::move(load);
+            return;
+        }
+    }
+    // Cancelled (or done) while the load was being started: cancel() found no load to stop, so
+    // stop it here, or it would go on using the session's cookie store and cache.
+    load->cancel();
 }
 
 class Session final : public UrlSession {

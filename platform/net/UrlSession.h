@@ -31,7 +31,8 @@ struct UrlSessionConfiguration {
     HttpHeaders httpAdditionalHeaders;
     UrlRequestCachePolicy requestCachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;
     bool httpShouldSetCookies = true;
-    // Null: CookieStore::shared().
+    // Null: CookieStore::shared(). A jar of the caller's must outlive the tasks that use it;
+    // cancelling them (or invalidateAndCancel()) before it goes is enough.
     CookieStore *httpCookieStorage = nullptr;
     // Null: UrlCache::shared().
     std::shared_ptr<UrlCache> urlCache;

@@ -1,10 +1,20 @@
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 using testsupport::httpsFetch;
 using testsupport::SandboxProcess;
@@ -23,6 +33,7 @@ TEST(SandboxServer, ServesFixturesOverVerifiedTlsAndRecordsRequests)
                                  QByteArray("navn=%C3%86rlig"));
     EXPECT_EQ(post.status, 404);
 
+    // Each request is complete in the log (body and status) by the time its answer arrived.
     const QJsonArray requests = sandbox.requests();
     ASSERT_EQ(requests.size(), 2);
     const QJsonObject first = requests.at(0).toObject();
@@ -33,9 +44,78 @@ TEST(SandboxServer, ServesFixturesOverVerifiedTlsAndRecordsRequests)
     const QJsonObject second = requests.at(1).toObject();
     EXPECT_EQ(second.value("method").toString(), "POST");
     EXPECT_EQ(QByteArray::fromBase64(second.value("bodyBase64").toString().toLatin1()), "navn=%C3%86rlig");
+    EXPECT_EQ(first.value("status").toInt(), 200);
+    EXPECT_EQ(second.value("status").toInt(), 404);
 
     sandbox.clearRequests();
     EXPECT_TRUE(sandbox.requests().isEmpty());
+}
+
+TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    std::atomic_bool answered{false};
+    std::thread client([&] {
+        httpsFetch(sandbox.baseUrl() + QStringLiteral("/net/slow?ms=2000"), SandboxProcess::caFile());
+        answered = true;
+    });
+    const auto slowEntry = [&] {
+        for (const auto &entry : sandbox.arrivedRequests()) {
+            if (entry.toObject().value("path").toString() == "/net/slow")
+                return entry.toObject();
+        }
+        return QJsonObject();
+    };
+    QJsonObject onArrival;
+    const bool seen = QTest::qWaitFor([&] { return !(onArrival = slowEntry()).isEmpty(); }, 10000);
+    const bool seenBeforeAnswer = !answered;
+    client.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seenBeforeAnswer);
+    EXPECT_EQ(onArrival.value("status").toInt(), 0);
+    EXPECT_EQ(slowEntry().value("status").toInt(), 200);
+    // The plain log lists only answered requests.
+    ASSERT_EQ(sandbox.requests().size(), 1);
+    EXPECT_EQ(sandbox.requests().first().toObject().value("path").toString(), "/net/slow");
+}
+
+// Run only by the next test, as a child process: starts a sandbox, says its process id and is
+// killed the way CTest kills a test that ran out of time.
+TEST(SandboxServer, DISABLED_TestProcessThatIsKilled)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    std::printf("sandbox-pid %lld\n", static_cast<long long>(sandbox.processId()));
+    std::fflush(stdout);
+    ::raise(SIGKILL);
+}
+
+TEST(SandboxServer, SandboxEndsWithTheTestProcessHoweverItEnds)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SandboxServer.DISABLED_TestProcessThatIsKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const auto match = QRegularExpression(QStringLiteral("sandbox-pid (\\d+)")).match(QString::fromLatin1(child.readAllStandardOutput()));
+    ASSERT_TRUE(match.hasMatch());
+    const pid_t pid = match.captured(1).toInt();
+
+    // Gone, or a zombie that only waits for whoever inherited it to reap it.
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const char state = line.mid(line.lastIndexOf(')') + 2, 1).at(0);
+        return state == 'Z' || state == 'X';
+    };
+    const bool gone = QTest::qWaitFor(ended, 10000);
+    if (!gone)
+        ::kill(pid, SIGKILL); // leave nothing behind either way
+    EXPECT_TRUE(gone);
 }
 
 TEST(SandboxServer, CertificateNotSignedBySandboxCaIsRejected)

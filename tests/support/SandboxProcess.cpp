@@ -4,7 +4,23 @@
 
 #include <QJsonDocument>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace testsupport {
+
+void SandboxProcess::endWithThisProcess(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test process may have died before the signal was armed.
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
+}
 
 QString SandboxProcess::caDir()
 {
@@ -20,6 +36,7 @@ SandboxProcess::SandboxProcess(const QString &certificateName)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
+    endWithThisProcess(m_process);
     m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert-dir"), caDir(),
                      QStringLiteral("--cert-name"), certificateName});
@@ -49,6 +66,12 @@ QString SandboxProcess::baseUrl() const
 QJsonArray SandboxProcess::requests() const
 {
     const auto result = httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests"), caFile());
+    return QJsonDocument::fromJson(result.body).array();
+}
+
+QJsonArray SandboxProcess::arrivedRequests() const
+{
+    const auto result = httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests?open=1"), caFile());
     return QJsonDocument::fromJson(result.body).array();
 }
 

@@ -15,14 +15,22 @@ public:
 
     bool isRunning() const { return m_port > 0; }
     int port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     // "https://127.0.0.1:PORT"
     QString baseUrl() const;
+    // Makes a sandbox started with `process` end with the test process, however that ends (a
+    // failed assertion, a crash, a kill by CTest's time-out): the kernel kills it when the thread
+    // that started it ends, so start it from the main thread. Call before start().
+    static void endWithThisProcess(QProcess &process);
     // The CA that signed the sandbox's certificate.
     static QString caFile();
     static QString caDir();
 
-    // The request log, oldest first; clearRequests() empties it.
+    // The request log, oldest first: the requests answered, each complete (body, status) by the
+    // time its answer left. clearRequests() empties it.
     QJsonArray requests() const;
+    // Also the requests that have arrived and are still being worked on (status 0).
+    QJsonArray arrivedRequests() const;
     void clearRequests() const;
 
 private:

@@ -113,8 +113,11 @@ TEST_F(IncidentSubmission, RoadsideAssistanceGoesWithoutProcessGuideAndTravelIsN
     EXPECT_TRUE(submit().success);
     EXPECT_EQ(requestsTo("POST", "/ip-web/skader/83027466/1/prosessguide/re/PG20").size(), 1);
     EXPECT_EQ(travel->productCode(), QStringLiteral("re"));
-    QTest::qWait(200);
-    EXPECT_TRUE(requestsTo("POST", "/skademelding/arkiv/").isEmpty());
+    // A travel incident is not archived: an archive request made after the submission, the same
+    // way, reaches the back end after one would have, and is the only one there.
+    NetworkManager::archiveIncident("0", "etter", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/0/etter").isEmpty(); }, kWaitMs));
+    EXPECT_EQ(requestsTo("POST", "/skademelding/arkiv/").size(), 1);
 }
 
 TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)

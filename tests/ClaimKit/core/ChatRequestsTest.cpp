@@ -96,8 +96,15 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
     NetworkManager::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
     ASSERT_TRUE(demoCase);
     EXPECT_EQ(demoCase->caseId, QString("PSV-2026-118734"));
-    QTest::qWait(50);
-    EXPECT_TRUE(backEndRequests().isEmpty());
+    // Nothing of the demo reached the back end: once a live request made after it has its answer,
+    // that request is all the back end has seen.
+    host->demo = false;
+    std::optional<QJsonArray> live;
+    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &) { live = list; });
+    waitFor([&] { return live.has_value(); });
+    const QJsonArray seen = backEndRequests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().toObject().value("path").toString(), "/ip-web/skader/psv/glasskade/0150");
 }
 
 TEST_F(SandboxTest, TravelListsAndSms)

@@ -68,7 +68,8 @@ TEST_F(LocationManagerTest, PermissionAlertOnlyWhenDenied)
 
     setFrameworkDelegate(nullptr);
     manager.requestLocationAuthorizationIfNeeded(&screen);
-    QTest::qWait(10);
+    // The first alert closed and goes on a later turn of the loop; then the new one is the only one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.findChildren<QMessageBox *>().size() == 1; }));
     alert = shownAlert(screen);
     ASSERT_TRUE(alert);
     press(alert, "Instillinger"); // no host: nothing to open, the alert just closes

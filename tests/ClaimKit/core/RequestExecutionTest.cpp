@@ -296,6 +296,14 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
     }
     EXPECT_TRUE(log->messages(LogLevel::Debug).join("\n").contains(
         "Demo is running. When not in demo mode the following request would be performed: \nGET"));
-    QTest::qWait(50);
-    EXPECT_TRUE(backEndRequests().isEmpty());
+    // Nothing of the demo reached the back end: once a live request made after it has its answer,
+    // that request is all the back end has seen.
+    TestHost::install();
+    bool liveAnswered = false;
+    NetworkManager::fetchProcessguide({"72380952", "83027466", false}, "RE1000", "PG-RE110",
+                                      [&](const QJsonObject &, bool, const std::optional<RequestError> &) { liveAnswered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveAnswered; }, kWaitMs));
+    const QJsonArray seen = backEndRequests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().toObject().value("path").toString(), "/ip-web/skader/72380952/83027466/prosessguide/RE1000/PG-RE110");
 }

@@ -158,7 +158,11 @@ TEST_F(TaskQueueTest, TransportFailureIsRetriedUntilTheSandboxAnswers)
     }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
     EXPECT_TRUE(outcome->isSuccess()) << outcome->error()->description().toStdString();
-    QTest::qWait(100);
+    // The queue runs one task at a time: once a task added after it has its answer, no further
+    // attempt of the flaky one can call its handler.
+    auto journal = std::make_shared<Journal>();
+    TaskManager::sharedManager().add(ScriptedTask(journal, "after-flaky", 0, kServer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->finalCount() == 1; }, kWaitMs));
     EXPECT_EQ(calls, 1);
     // Two broken connections, then the answer.
     EXPECT_EQ(log->messages(LogLevel::Error).filter("flaky/flaky-1] Request failed with Error: ").size(), 2);

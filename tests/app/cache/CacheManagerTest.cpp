@@ -8,6 +8,7 @@
 #include <app/shell/Constants.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -141,7 +142,9 @@ TEST_F(CacheManagerTest, ExactVersionWinsAndOlderVersionsAreReplaced)
 TEST_F(CacheManagerTest, NewestOfTwoItemsIsAnsweredAndReplaced)
 {
     const QString page = BASE() + "_public/kort/a.html";
-    const QString seed = QDir::temp().filePath("svk-two-items.sqlite");
+    // A folder of its own: a second run of the suite beside this one writes the same name.
+    QTemporaryDir seedDir;
+    const QString seed = seedDir.filePath("svk-two-items.sqlite");
     ASSERT_TRUE(writeSeedDatabase(seed, {cachetest::entry(page, "gammel", QDateTime::currentDateTimeUtc().addDays(-2)),
                                          cachetest::entry(page, "nyere", QDateTime::currentDateTimeUtc().addDays(-1))}));
     TempCache cache(seed);

@@ -126,6 +126,16 @@ private:
     bool m_released = false;
     std::thread m_thread;
 };
+
+// The interceptor checks each answer after it has ended, one at a time in the order the answers
+// ended: once an answer that ended later is stored, the checks of the ones before it have run.
+void waitForChecksOfEarlierAnswers(cachetest::TempCache &cache)
+{
+    static int later = 0;
+    const QString address = BASE().chopped(1) + cardPath + QStringLiteral("?etter=%1").arg(++later);
+    ASSERT_TRUE(send(get(address)).response);
+    ASSERT_TRUE(cachetest::storedSoon(cache.manager, address));
+}
 } // namespace
 
 TEST_F(Interceptor, StaticCardPageIsStoredThenAnsweredFromTheCache)
@@ -410,7 +420,7 @@ TEST_F(Interceptor, LoginServiceAnsweringPrivateDataForcesLogoutAndIsNotStored)
     EXPECT_EQ(answer.response->statusCode, 200);
     EXPECT_TRUE(answer.data->contains("Logg inn med BankID"));
     ASSERT_TRUE(recorder.waitFor("tokeninvalidated"));
-    QTest::qWait(200);
+    waitForChecksOfEarlierAnswers(cache);
     EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
     EXPECT_FALSE(cache.manager.cachedExactVersionForUrl(page));
 
@@ -418,7 +428,7 @@ TEST_F(Interceptor, LoginServiceAnsweringPrivateDataForcesLogoutAndIsNotStored)
     Backend::shared().signInOnTheWeb();
     TokenStore::storeToken("gyldig");
     ASSERT_EQ(send(get(page)).response->statusCode, 200);
-    QTest::qWait(200);
+    waitForChecksOfEarlierAnswers(cache);
     EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
 }
 

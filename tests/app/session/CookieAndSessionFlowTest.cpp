@@ -158,7 +158,9 @@ TEST_F(SessionRoads, InvalidatedTokenLogsOutWithoutTheLogoutPage)
     EXPECT_FALSE(signedInWhenLoggedOut);
     EXPECT_EQ(recorder.count("logoutevent"), 1);
     EXPECT_EQ(recorder.count("USER_UPDATED"), 1);
-    QTest::qWait(300);
+    // A logout page would have been asked for before a request sent after the notification, the
+    // same way, has its answer.
+    ASSERT_TRUE(send(platform::UrlRequest(QUrl(Constants::URLs::BASE() + "_public/session-kort/reise.html"))).response);
     EXPECT_TRUE(Backend::shared().requestsTo("/pkmslogout").isEmpty());
 }
 

@@ -263,7 +263,18 @@ TEST_F(TokenFlows, ABodyThatIsNotUtf8StoresNothing)
     TokenController::create()->registerDevice();
     // The registration was answered; nothing follows from it.
     ASSERT_TRUE(QTest::qWaitFor([]() { return CsrfTokenStore::getCsrfToken().has_value(); }, 10000));
-    QTest::qWait(500);
+    // The session runs its completions one at a time in the order the answers came: once the
+    // back end has sent the registration's answer and a request sent after it has its own, the
+    // registration's handler has run.
+    const auto registrationAnswered = [] {
+        for (const QJsonValue &entry : Backend::shared().requests()) {
+            if (entry.toObject().value("method").toString() == "POST")
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(registrationAnswered, 10000));
+    ASSERT_TRUE(sessiontest::send(platform::UrlRequest(QUrl(Backend::shared().baseUrl() + "/_public/session-kort/reise.html"))).response);
     EXPECT_TRUE(recorder.names().isEmpty());
     EXPECT_FALSE(TokenStore::getToken());
 }

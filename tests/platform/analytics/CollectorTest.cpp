@@ -58,6 +58,7 @@ public:
     explicit SandboxOnPort(int port)
         : m_port(port)
     {
+        SandboxProcess::endWithThisProcess(m_process);
         m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert-dir"),
                          SandboxProcess::caDir(), QStringLiteral("--cert-name"), QStringLiteral("server")});
@@ -316,7 +317,9 @@ TEST_F(CollectorTest, AQueueFileThatCannotServeStillSendsThisRunsEvents)
     TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
     collector.trackEvent(errorEvent(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return trackedRequests(sandbox.requests()).size() == 1; }, 10000));
-    EXPECT_EQ(collector.pendingCount(), 0);
+    // The sandbox logs the request before its answer leaves; the collector counts it sent once
+    // the answer is in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return collector.pendingCount() == 0; }, 10000));
 }
 
 TEST(AnalyticsSender, OutcomeOfAnHttpStatus)

@@ -44,7 +44,10 @@ TEST(LocationManager, ReplaysNmeaOnceWhenInUseAccessIsGranted)
     // A denied or restricted state is not asked again.
     LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
     manager.requestWhenInUseAuthorization();
-    QTest::qWait(20);
+    // An answer would come on a later turn of the main loop, before a call queued after it.
+    bool laterTurn = false;
+    QMetaObject::invokeMethod(&manager, [&] { laterTurn = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laterTurn; }));
     EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::Denied);
 }
 

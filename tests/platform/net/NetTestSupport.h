@@ -82,8 +82,11 @@ inline Outcome run(const std::shared_ptr<platform::UrlSession> &session, const p
             return shared->outcome.has_value();
         },
         timeoutMs);
-    if (!done)
+    if (!done) {
+        // Nothing of the load may outlive the test: its cookie jar and cache go with the fixture.
+        task->cancel();
         return Outcome{std::nullopt, std::nullopt, platform::NetError(platform::UrlErrorCode::Unknown, {}, QStringLiteral("test waited in vain")), false};
+    }
     std::lock_guard lock(shared->mutex);
     return *shared->outcome;
 }

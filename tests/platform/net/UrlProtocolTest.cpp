@@ -190,6 +190,7 @@ protected:
     }
     void TearDown() override
     {
+        session->invalidateAndCancel();
         UrlProtocol::unregisterClass<MemoryProtocol>();
         UrlProtocol::unregisterClass<SecondMemoryProtocol>();
         UrlProtocol::unregisterClass<ForwardingProtocol>();

@@ -28,9 +28,19 @@ protected:
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
+    // Tasks a test left running must not reach the jar and cache after the fixture is gone.
+    void TearDown() override { session->invalidateAndCancel(); }
 
-    // Answers of earlier tests that timed out may still be logged late, so tests look for their own path.
+    // Answers of earlier tests that timed out may still be logged late, so tests look for their own
+    // path. A request counts from its arrival, answered or not.
     static bool sandboxSaw(const QString &path)
+    {
+        const QJsonArray requests = sandbox->arrivedRequests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+    // Whether the sandbox has answered a request to `path` (it logs the request just before the answer leaves).
+    static bool sandboxAnswered(const QString &path)
     {
         const QJsonArray requests = sandbox->requests();
         return std::any_of(requests.begin(), requests.end(),
@@ -329,6 +339,8 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     EXPECT_EQ(task->state(), UrlSessionTask::State::Suspended);
     task->resume();
     EXPECT_EQ(task->state(), UrlSessionTask::State::Running);
+    // Cancelled while the sandbox works on it, so that its answer comes after the cancel.
+    ASSERT_TRUE(QTest::qWaitFor([] { return sandboxSaw(QStringLiteral("/net/slow")); }, 10000));
     task->cancel();
     task->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
@@ -336,7 +348,10 @@ TEST_F(UrlSessionTest, CancelEndsTheTaskWithCancelledOnce)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UrlErrorCode::Cancelled);
     EXPECT_FALSE(response);
-    QTest::qWait(900); // the slow answer has come by now; it must not reach the completion
+    // The slow answer must not reach the completion: once the sandbox has sent it and a later
+    // request's answer has come through the same session, it would have.
+    ASSERT_TRUE(QTest::qWaitFor([] { return sandboxAnswered(QStringLiteral("/net/slow")); }, 10000));
+    ASSERT_FALSE(run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo")))).error);
     EXPECT_EQ(calls, 1);
 
     // Cancelled before it ever ran: same outcome, and nothing is sent.

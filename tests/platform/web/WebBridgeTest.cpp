@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -362,6 +364,13 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     ASSERT_EQ(load(card), 200);
     const int startedBefore = recorder.started;
     const qsizetype finishedBefore = recorder.finished.size();
+    QList<QUrl> engineEnded;
+    QObject::connect(view.engineView()->page(), &QWebEnginePage::loadingChanged, &view,
+                     [&engineEnded](const QWebEngineLoadingInfo &info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus
+                             || info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                             engineEnded.append(info.url());
+                     });
     const QStringList links{QStringLiteral("svk-open://card?x=1"), QStringLiteral("svk-open:reisekort?land=se"),
                             QStringLiteral("svk-open-app://solvarkin-meld-skade"),
                             QStringLiteral("browser:https://www.solvarkin.test/test-cards/second.html"),
@@ -380,8 +389,10 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.navigations.size() > before; }, 5000));
     EXPECT_EQ(recorder.navigations.last().type, WebView::NavigationType::LinkClicked);
 
-    // Refused navigations neither start nor end a load.
-    QTest::qWait(200);
+    // Refused navigations neither start nor end a load. The engine still starts and then stops
+    // each of them on its own; once it has stopped the last one, all of them are over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineEnded.size() == links.size() + 1; }, 10000))
+        << engineEnded.size();
     EXPECT_EQ(recorder.started, startedBefore);
     EXPECT_EQ(recorder.finished.size(), finishedBefore);
     EXPECT_EQ(view.url(), card);
