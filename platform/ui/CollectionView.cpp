@@ -1,4 +1,5 @@
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/VisibleCells.h"
 
 #include <QScopedValueRollback>
 
@@ -272,38 +273,23 @@ void CollectionView::scrollToItem(const IndexPath &indexPath, ScrollPosition pos
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const QWidget *cell) const
 {
-    for (const auto &[indexPath, visible] : m_cells) {
-        if (visible && visible == cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return VisibleCells<CollectionViewCell>::indexPathForCell(m_cells, cell);
 }
 
 CollectionViewCell *CollectionView::cellForItem(const IndexPath &indexPath) const
 {
-    const auto it = m_cells.find(indexPath);
-    return it == m_cells.end() ? nullptr : it->second.data();
+    return VisibleCells<CollectionViewCell>::cellAt(m_cells, indexPath);
 }
 
 std::vector<CollectionViewCell *> CollectionView::visibleCells() const
 {
-    std::vector<CollectionViewCell *> cells;
-    for (const auto &[indexPath, cell] : m_cells) {
-        if (cell)
-            cells.push_back(cell);
-    }
-    return cells;
+    return VisibleCells<CollectionViewCell>::cells(m_cells);
 }
 
+// Sorted by item; a collection view has one section here.
 std::vector<IndexPath> CollectionView::visibleIndexPaths() const
 {
-    std::vector<IndexPath> items;
-    for (const auto &[indexPath, cell] : m_cells) {
-        if (cell)
-            items.push_back(indexPath);
-    }
-    std::sort(items.begin(), items.end(), [](const IndexPath &a, const IndexPath &b) { return a.row < b.row; });
-    return items;
+    return VisibleCells<CollectionViewCell>::indexPaths(m_cells);
 }
 
 void CollectionView::selectItem(const IndexPath &indexPath, bool animated)

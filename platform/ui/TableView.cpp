@@ -1,4 +1,5 @@
 #include "platform/ui/TableView.h"
+#include "platform/ui/VisibleCells.h"
 
 #include "platform/ui/Alpha.h"
 #include "platform/ui/Animation.h"
@@ -636,39 +637,22 @@ void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position,
 
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const
 {
-    if (!cell)
-        return std::nullopt;
-    for (const auto &[indexPath, visible] : m_cells) {
-        if (visible == cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return VisibleCells<TableViewCell>::indexPathForCell(m_cells, cell);
 }
 
 TableViewCell *TableView::cellForRow(const IndexPath &indexPath) const
 {
-    const auto it = m_cells.find(indexPath);
-    return it == m_cells.end() ? nullptr : it->second.data();
+    return VisibleCells<TableViewCell>::cellAt(m_cells, indexPath);
 }
 
 std::vector<TableViewCell *> TableView::visibleCells() const
 {
-    std::vector<TableViewCell *> cells;
-    for (const auto &[indexPath, cell] : m_cells) {
-        if (cell)
-            cells.push_back(cell);
-    }
-    return cells;
+    return VisibleCells<TableViewCell>::cells(m_cells);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    std::vector<IndexPath> rows;
-    for (const auto &[indexPath, cell] : m_cells) {
-        if (cell)
-            rows.push_back(indexPath);
-    }
-    return rows;
+    return VisibleCells<TableViewCell>::indexPaths(m_cells);
 }
 
 void TableView::setAllowsSelection(bool allows)
