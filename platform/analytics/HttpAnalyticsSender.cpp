@@ -1,6 +1,5 @@
 #include "platform/analytics/HttpAnalyticsSender.h"
 
-#include <platform/net/NetworkThread.h>
 #include <platform/net/UrlSession.h>
 
 #include <chrono>
@@ -46,10 +45,8 @@ HttpAnalyticsSender::HttpAnalyticsSender()
     configuration.useUrlCache = false;
     configuration.requestCachePolicy = UrlRequestCachePolicy::ReloadIgnoringLocalCacheData;
     configuration.consultRegisteredProtocols = false;
+    // Making the session makes the network thread first, so that it outlives this sender.
     m_session = UrlSession::create(configuration);
-    // The network thread is made before the sender, so that it ends after it: a sender that lives
-    // as long as the process (the shared collector's) cancels its last send at exit through it.
-    netdetail::NetworkThread::instance();
 }
 
 HttpAnalyticsSender::~HttpAnalyticsSender()

@@ -1,5 +1,6 @@
 #include "platform/net/UrlSession.h"
 
+#include "platform/net/NetworkThread.h"
 #include "platform/net/UrlLoader.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -310,6 +311,10 @@ std::shared_ptr<UrlSession> UrlSession::shared()
 std::shared_ptr<UrlSession> UrlSession::create(const UrlSessionConfiguration &configuration,
                                                std::optional<DelegateQueue> delegateQueue)
 {
+    // The network thread is made before any session, so that it ends after every session's owner:
+    // one that lives as long as the process (a shared collector, the shared session) still cancels
+    // its last load through it at exit.
+    netdetail::NetworkThread::instance();
     return std::make_shared<Session>(configuration,
                                      delegateQueue ? *delegateQueue
                                                    : DelegateQueue::serialQueue(QStringLiteral("UrlSession delegate queue")));
