@@ -1,10 +1,6 @@
 #include "app/demo/ChatDemoScreen.h"
 
-#include "ClaimKit/chat/CompoundChatEventStore.h"
-#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
-#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
-#include "ClaimKit/chat/SaveIncidentChatEventStore.h"
-#include "ClaimKit/chat/SummaryChatEventStore.h"
+#include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Coverage.h"
 #include "ClaimKit/model/Customer.h"
@@ -42,23 +38,11 @@ std::shared_ptr<ck::CIRisc> demoCarRisc()
     return risc;
 }
 
-// The shared steps in the order a car claim runs them: date, what happened, saving, summary.
-class SharedClaimSteps final : public ck::CompoundChatEventStore {
-public:
-    SharedClaimSteps()
-        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(),
-                                  std::make_shared<ck::IncidentPickerChatEventStore>(),
-                                  std::make_shared<ck::SaveIncidentChatEventStore>(),
-                                  std::make_shared<ck::SummaryChatEventStore>()})
-    {
-    }
-};
-
 } // namespace
 
 std::unique_ptr<platform::ViewController> makeChatDemoScreen()
 {
-    auto steps = std::make_shared<SharedClaimSteps>();
+    auto steps = ck::ChatEventStoreController::sharedClaimSteps();
     auto chat = std::make_unique<ck::ChatViewController>();
     chat->setTitle(QStringLiteral("Meld skade"));
     chat->prepare(demoCarRisc(), steps);
