@@ -85,7 +85,8 @@ void CameraInputViewController::buildViews()
 
     m_previewView = new CameraPreviewView(root);
     m_previewView->setObjectName(QStringLiteral("previewView"));
-    m_photoContentFrameView = new CaptureShapeView(&CameraInputViewViewModel::drawPhotoContentFrame, root);
+    m_photoContentFrameView = new CaptureShapeView(&CameraInputViewViewModel::drawPhotoContentFrame,
+                                                   kit::CameraScreen::photoFrameBleed, root);
     m_photoContentFrameView->setObjectName(QStringLiteral("photoContentFrameView"));
 
     auto *shutter = new platform::Button(root);
@@ -93,7 +94,10 @@ void CameraInputViewController::buildViews()
     shutter->setAccessibleName(QStringLiteral("Ta bilde"));
     shutter->setFocusPolicy(Qt::NoFocus);
     m_takePhotoButton = shutter;
-    m_takePhotoImageView = new CaptureShapeView(&CameraInputViewViewModel::drawTakePhotoButton, shutter);
+    // Beside the button, not in it: the ring reaches past the button's edge.
+    m_takePhotoImageView = new CaptureShapeView(&CameraInputViewViewModel::drawTakePhotoButton,
+                                                kit::CameraScreen::shutterBleed, root);
+    m_takePhotoImageView->setObjectName(QStringLiteral("takePhotoImageView"));
     connect(shutter, &QAbstractButton::clicked, this, [this] { takePhotoButtonTapped(); });
 
     m_noCameraLabel = new QLabel(kNoCamera, root);
@@ -151,13 +155,13 @@ void CameraInputViewController::layoutViews()
         return;
     const QRectF bounds = root->rect();
     m_previewView->setGeometry(root->rect());
-    m_photoContentFrameView->setGeometry(rounded(bounds.marginsRemoved(kit::CameraScreen::photoFrameInsets)));
+    m_photoContentFrameView->setDrawingFrame(rounded(bounds.marginsRemoved(kit::CameraScreen::photoFrameInsets)));
     const QSizeF shutter = kit::CameraScreen::shutterSize;
     const QRectF shutterFrame(QPointF((bounds.width() - shutter.width()) / 2,
                                       bounds.height() - kit::CameraScreen::shutterBottomMargin - shutter.height()),
                               shutter);
     m_takePhotoButton->setGeometry(rounded(shutterFrame));
-    m_takePhotoImageView->setGeometry(m_takePhotoButton->rect());
+    m_takePhotoImageView->setDrawingFrame(m_takePhotoButton->geometry());
 
     const qreal margin = kit::ModalScreen::margin;
     const qreal buttonHeight = std::max<qreal>(m_chooseImageFileButton->sizeHint().height(), kit::PrimaryButton::minimumHeight);
@@ -180,6 +184,7 @@ void CameraInputViewController::cameraStarted(bool success)
     }
     // No camera (none on this machine, or it refused us): a picture file instead of the shutter.
     m_takePhotoButton->hide();
+    m_takePhotoImageView->hide();
     m_photoContentFrameView->hide();
     m_noCameraLabel->show();
     m_chooseImageFileButton->show();

@@ -3,18 +3,28 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cmath>
+
 namespace ck {
 
-CaptureShapeView::CaptureShapeView(Drawing drawing, QWidget *parent) : QWidget(parent), m_drawing(std::move(drawing))
+CaptureShapeView::CaptureShapeView(Drawing drawing, qreal bleed, QWidget *parent)
+    : QWidget(parent), m_drawing(std::move(drawing)), m_bleed(bleed)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void CaptureShapeView::setDrawingFrame(const QRect &frame)
+{
+    const int room = int(std::ceil(m_bleed));
+    setGeometry(frame.adjusted(-room, -room, room, room));
+}
+
 void CaptureShapeView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_shapes = m_drawing ? m_drawing(QSizeF(size())) : std::vector<CaptureShape>();
+    const int room = int(std::ceil(m_bleed));
+    m_shapes = m_drawing ? m_drawing(QSizeF(size()) - QSizeF(2 * room, 2 * room)) : std::vector<CaptureShape>();
     update();
 }
 
@@ -22,26 +32,13 @@ void CaptureShapeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int room = int(std::ceil(m_bleed));
+    painter.translate(room, room);
     for (const CaptureShape &shape : m_shapes) {
         painter.fillPath(shape.path, shape.fillColor);
         if (shape.strokeColor.alpha() == 0)
             continue;
-        // A stroke is centred on the outline; one along the view's edges would be half cut off,
-        // so the outline is drawn inside the bounds by half the line's width.
-        const qreal width = shape.lineWidth.value_or(1.0);
-        painter.save();
-        painter.setClipRect(rect());
-        painter.setPen(QPen(shape.strokeColor, width));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF bounds = shape.path.boundingRect();
-        const qreal sx = bounds.width() > width ? (bounds.width() - width) / bounds.width() : 1.0;
-        const qreal sy = bounds.height() > width ? (bounds.height() - width) / bounds.height() : 1.0;
-        QTransform inset;
-        inset.translate(bounds.center().x(), bounds.center().y());
-        inset.scale(sx, sy);
-        inset.translate(-bounds.center().x(), -bounds.center().y());
-        painter.drawPath(inset.map(shape.path));
-        painter.restore();
+        painter.strokePath(shape.path, QPen(shape.strokeColor, shape.lineWidth.value_or(1.0)));
     }
 }
 

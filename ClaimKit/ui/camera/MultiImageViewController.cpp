@@ -133,9 +133,15 @@ qreal MultiImageViewController::collectionViewMinimumLineSpacingForSectionAtInde
     return MultiImageChooserModel::kMinimumLineSpacing;
 }
 
+// What a full row leaves between its pictures, a hair less so that three always fit: the rows
+// then stand in columns, a short last row too (a full row spreads its spare room, the last does
+// not).
 qreal MultiImageViewController::collectionViewMinimumInteritemSpacingForSectionAtIndex(platform::CollectionView *, int)
 {
-    return kit::MultiImageScreen::minimumInteritemSpacing;
+    const qreal perRow = MultiImageChooserModel::kItemsPerRow;
+    const qreal spare = mainScreenWidth() - 2 * MultiImageChooserModel::kSectionInset
+        - perRow * MultiImageChooserModel::itemSize(mainScreenWidth()).width();
+    return std::max<qreal>(spare / (perRow - 1) - kit::MultiImageScreen::spacingTolerance, 0);
 }
 
 qreal MultiImageViewController::mainScreenWidth() const

@@ -11,6 +11,10 @@ struct CameraScreen {
     // The round shutter button, centred above the bottom edge.
     static constexpr QSizeF shutterSize{72, 72};
     static constexpr qreal shutterBottomMargin = 36;
+    // Room beyond the drawings' sizes for the half of a stroke that lies outside: the shutter's
+    // ring is 6 wide, the frame's line 1.
+    static constexpr qreal shutterBleed = 3;
+    static constexpr qreal photoFrameBleed = 1;
     // The frame the customer aims the photo in, from the edges of the live picture.
     static constexpr QMarginsF photoFrameInsets{24, 24, 24, 144};
     // The review panel: the photo above, the two buttons below.
@@ -21,8 +25,8 @@ struct CameraScreen {
 };
 
 struct MultiImageScreen {
-    // The least room between the pictures of a row; a full row spreads what is left between them.
-    static constexpr qreal minimumInteritemSpacing = 10;
+    // Taken off the room between the pictures of a row, so that rounding never wraps a full row.
+    static constexpr qreal spacingTolerance = 0.01;
     static constexpr qreal headerSideMargin = 25;
     static constexpr qreal headerTopMargin = 25;
     static constexpr qreal headerTextSize = 17;

@@ -107,6 +107,12 @@ TEST_F(MultiImageScreenTest, ShowsThePicturesInSequenceAndATapAnswersWithThatAlt
     EXPECT_NEAR(first.left(), 25, 0.01);
     EXPECT_NEAR(third.right(), 390 - 25, 0.01);
     EXPECT_NEAR(fourth.top(), first.bottom() + 25, 0.01);
+    const QRectF second = screen->multiImageCollectionView()->frameForItem(platform::IndexPath::forItem(1));
+    const QRectF fifth = screen->multiImageCollectionView()->frameForItem(platform::IndexPath::forItem(4));
+    EXPECT_NEAR(fifth.left(), second.left(), 0.05) << "a short last row keeps to the columns";
+    // The label's text has room inside the border's insets.
+    const auto *label = screen->headerView()->headerLabel();
+    EXPECT_GE(label->textRect().height(), label->heightForWidth(label->textRect().width()));
     saveScreenshot(&phone.window, QStringLiteral("image-chooser"));
 
     auto *cell = screen->multiImageCollectionView()->cellForItem(platform::IndexPath::forItem(0));
