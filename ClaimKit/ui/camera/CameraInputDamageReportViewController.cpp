@@ -17,7 +17,7 @@ const bool storyboard = (platform::Storyboard::registerStoryboard(CameraInputDam
 } // namespace
 
 CameraInputDamageReportViewController::CameraInputDamageReportViewController(QObject *parent)
-    : CameraInputViewController(OneClickPhotoFlow::Step::DamageReport, QStringLiteral("Bilde av skademeldingen"), parent)
+    : CameraInputViewController(OneClickPhotoFlow::Step::DamageReport, QStringLiteral("Skademelding"), parent)
 {
 }
 

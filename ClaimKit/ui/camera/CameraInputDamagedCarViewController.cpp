@@ -17,7 +17,7 @@ const bool storyboard = (platform::Storyboard::registerStoryboard(CameraInputDam
 } // namespace
 
 CameraInputDamagedCarViewController::CameraInputDamagedCarViewController(QObject *parent)
-    : CameraInputViewController(OneClickPhotoFlow::Step::DamagedCar, QStringLiteral("Bilde av bilen"), parent)
+    : CameraInputViewController(OneClickPhotoFlow::Step::DamagedCar, QStringLiteral("Skadet bil"), parent)
 {
 }
 

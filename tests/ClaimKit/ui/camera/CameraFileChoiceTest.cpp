@@ -5,6 +5,7 @@
 #include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "Screenshots.h"
+#include "../../../platform/photos/PictureFixtures.h"
 
 #include <platform/camera/FakeCaptureDeviceProvider.h>
 #include <platform/camera/FakeFrameSource.h>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTransform>
 
 using namespace ck;
 using namespace cameraui;
@@ -65,7 +67,8 @@ TEST_F(CameraFileChoiceTest, APictureFileStandsInForTheCameraAndWhatIsNoPictureI
     EXPECT_TRUE(screen->view()->findChild<QLabel *>(QStringLiteral("noCameraLabel"))->isVisible());
     saveScreenshot(&phone.window, QStringLiteral("camera-no-camera"));
 
-    const QImage picture = platform::FakeFrameSource::drawFrame(QSize(640, 360), 4);
+    // Upright, as a picture in a file is.
+    const QImage picture = platform::FakeFrameSource::drawFrame(QSize(640, 360), 4).transformed(QTransform().rotate(90));
     const QByteArray jpeg = jpegOf(picture);
     struct Refused {
         const char *name;
@@ -76,6 +79,7 @@ TEST_F(CameraFileChoiceTest, APictureFileStandsInForTheCameraAndWhatIsNoPictureI
         {"notes.txt", "Dette er ikke et bilde.\n", QStringLiteral("Filen er ikke et bilde. Velg et bilde i PNG- eller JPEG-format.")},
         {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3), QStringLiteral("Bildet er skadet og kan ikke leses.")},
         {"empty.png", QByteArray(), QStringLiteral("Filen er ikke et bilde. Velg et bilde i PNG- eller JPEG-format.")},
+        {"100mp.png", phototest::pngClaiming(12000, 8400), QStringLiteral("Bildet er for stort.")},
     };
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.name);

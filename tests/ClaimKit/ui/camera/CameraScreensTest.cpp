@@ -19,6 +19,7 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/photos/PhotoLibrary.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -242,4 +243,48 @@ TEST_F(CameraScreensAgainstTheSandbox, ClosingDuringTheUploadCancelsAndIgnoresIt
     }));
     EXPECT_EQ(phone.receiver.calls, QStringList{QStringLiteral("canceled")});
     EXPECT_TRUE(camera.library->localIdentifiers().isEmpty()) << "a closed step saves nothing";
+}
+
+// The camera goes away while the shutter waits for its picture, and later the photo library
+// cannot take the photo: each time the customer is told, and the step neither ends nor keeps a
+// photo it has not saved.
+TEST(CameraScreens, ACameraThatGoesAwayAndASaveThatFailsAreToldToTheCustomer)
+{
+    CameraAndLibrary camera;
+    PresentingWindow phone;
+    IncidentReporter::currentReporter().prepareForCreatingReport(describedCar());
+    const auto earlierPhoto = IncidentReporter::currentReporter().occDamagedCarImage();
+    auto *screen = phone.present<CameraInputDamagedCarViewController>(
+        modalEvent(QStringLiteral("occ-car"), CameraInputDamagedCarViewController::storyboardName));
+    screen->view();
+    // A library whose folder cannot be made: a file stands where the folder would be.
+    QFile blocker(camera.folder.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unavailable = std::make_shared<platform::PhotoLibrary>(blocker.fileName() + QStringLiteral("/Photos"));
+    screen->cameraInputViewViewModel()->setPhotoLibrary(unavailable);
+    ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+
+    camera.camera->setHoldsStills(true);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return camera.camera->heldStills() == 1; }));
+    camera.camera->disappear();
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Kameraet er ikke lenger tilgjengelig. Bildet ble ikke tatt.", "OK"}));
+    EXPECT_FALSE(screen->photoPreviewView()->isVisible());
+    clickAlertButton(*screen, QStringLiteral("OK"));
+
+    // A picture file in its place, used: uploaded (demo mode), but not saved.
+    QFile picture(camera.folder.filePath(QStringLiteral("bil.png")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    platform::FakeFrameSource::drawFrame(QSize(640, 360), 2).save(&picture, "PNG");
+    picture.close();
+    screen->addImageFile(picture.fileName());
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    QTest::mouseClick(screen->acceptPhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Noe galt skjedde når vi skulle lagre bildet.", "OK"}));
+    EXPECT_TRUE(reviewing(*screen));
+    EXPECT_TRUE(phone.receiver.calls.isEmpty());
+    EXPECT_EQ(IncidentReporter::currentReporter().occDamagedCarImage(), earlierPhoto) << "no photo recorded for the claim";
 }
