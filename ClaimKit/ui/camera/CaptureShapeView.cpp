@@ -1,5 +1,7 @@
 #include "ClaimKit/ui/camera/CaptureShapeView.h"
 
+#include "ClaimKit/ui/kit/CaptureMetrics.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -38,7 +40,7 @@ void CaptureShapeView::paintEvent(QPaintEvent *)
         painter.fillPath(shape.path, shape.fillColor);
         if (shape.strokeColor.alpha() == 0)
             continue;
-        painter.strokePath(shape.path, QPen(shape.strokeColor, shape.lineWidth.value_or(1.0)));
+        painter.strokePath(shape.path, QPen(shape.strokeColor, shape.lineWidth.value_or(kit::CameraScreen::defaultLineWidth)));
     }
 }
 

@@ -15,6 +15,8 @@ struct CameraScreen {
     // ring is 6 wide, the frame's line 1.
     static constexpr qreal shutterBleed = 3;
     static constexpr qreal photoFrameBleed = 1;
+    // A shape's stroke when its drawing gives no width: the platform's default.
+    static constexpr qreal defaultLineWidth = 1;
     // The frame the customer aims the photo in, from the edges of the live picture.
     static constexpr QMarginsF photoFrameInsets{24, 24, 24, 144};
     // The review panel: the photo above, the two buttons below.

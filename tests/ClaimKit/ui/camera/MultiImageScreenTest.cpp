@@ -1,5 +1,8 @@
 #include "CameraScreenSupport.h"
+#include "../chat/ChatScreenDriver.h"
 
+#include "ClaimKit/chat/ChatEventAction.h"
+#include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 #include "ClaimKit/ui/camera/MultiImageCollectionViewCell.h"
@@ -141,4 +144,54 @@ TEST_F(MultiImageScreenTest, AnAlternativeWithoutAPictureShowsNoneAndClosingStor
     EXPECT_EQ(phone.receiver.calls, QStringList{QStringLiteral("canceled")});
     ASSERT_TRUE(phone.waitFor([&] { return !phone.presented(); }));
     EXPECT_TRUE(choices().empty());
+}
+
+namespace {
+
+// A question whose button opens the chooser, and the thanks after it.
+class ChooserStepStore final : public DefaultChatEventStoreType {
+public:
+    explicit ChooserStepStore(ChatEventPtr chooser)
+    {
+        auto question = std::make_shared<ChatEvent>();
+        question->id = QStringLiteral("q1");
+        question->messageLines = {QStringLiteral("Hvor på bilen er skaden?")};
+        question->contentIdentifier = QStringLiteral("SMSContentView");
+        question->actionIds = QStringList{QStringLiteral("q1-a1")};
+        chooser->continuingEventId = QStringLiteral("q3");
+        auto thanks = std::make_shared<ChatEvent>();
+        thanks->id = QStringLiteral("q3");
+        thanks->messageLines = {QStringLiteral("Takk.")};
+        thanks->contentIdentifier = QStringLiteral("SMSContentView");
+        events = {question, chooser, thanks};
+        actions = {std::make_shared<ButtonInputAction>(QStringLiteral("q1-a1"), QStringLiteral("Åpne vindu for å svare"),
+                                                       chooser->id, true, nullptr, std::any(), true, QVariant())};
+    }
+};
+
+} // namespace
+
+// The chat opens the chooser for the question's modal event and goes on after the pick.
+TEST(MultiImageFromTheChat, ThePickedPictureAnswersTheQuestionAndTheChatGoesOn)
+{
+    auto chooser = chooserEvent({alternative("B", 2, swatch(Qt::green)), alternative("A", 1, swatch(Qt::red))});
+    chatui::ChatScreenDriver chat(std::make_shared<ChooserStepStore>(chooser), QStringLiteral("image-chooser-chat"));
+    IncidentReporter::currentReporter().createReportWithPreparedRisc(IncidentReport::GenericCI);
+    ASSERT_TRUE(chat.answer(QStringLiteral("q1-a1")));
+    MultiImageViewController *screen = nullptr;
+    ASSERT_TRUE(chat.waitFor([&] {
+        auto *navigation = qobject_cast<platform::NavigationController *>(chat.screen->presentedViewController());
+        screen = navigation ? dynamic_cast<MultiImageViewController *>(navigation->viewControllers().front()) : nullptr;
+        return screen && screen->isAppeared();
+    }));
+    screen->multiImageCollectionView()->layoutIfNeeded();
+    chat.shot(QStringLiteral("open"));
+    auto *second = screen->multiImageCollectionView()->cellForItem(platform::IndexPath::forItem(1));
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(chat.waitFor([&] { return chat.transcriptHas(QStringLiteral("bot: Takk.")); }))
+        << qPrintable(chat.transcript().join('\n'));
+    const auto &choices = IncidentReporter::currentReporter().currentReport()->processGuideChoices;
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].answerValues, QStringList{QStringLiteral("B")});
 }
