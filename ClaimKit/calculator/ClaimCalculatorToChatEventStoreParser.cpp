@@ -52,6 +52,9 @@ ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimC
             calculator.code, question, QStringList{yesId, noId}, std::nullopt,
             rawValue(ChatEventPresentationType::OperatorMessageBubble), calculator.code, DataType::String,
             ProcessguideQuestionControlType::RadioButton, false, true, nullptr);
+        // The chat's cell measures the bubble for a question without a preset height; the fixed
+        // height process-guide events start with cuts the question's second line off.
+        questionEvent->contentHeight.reset();
 
         auto gridQuestion = std::make_shared<ProcessguideQuestion>();
         gridQuestion->code = calculator.code;

@@ -5,6 +5,7 @@
 #include "../core/SandboxFixture.h"
 #include "../processguide/GuideCustomer.h"
 #include "../processguide/TravelRiscFixture.h"
+#include "CalculatorSteps.h"
 
 #include "ClaimKit/calculator/CalculatorResults.h"
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
@@ -16,6 +17,7 @@
 using namespace ck;
 using guidetest::FakeAnswerCell;
 using guidetest::GuideCustomer;
+using calctest::CalculatorOnly;
 
 namespace {
 
@@ -39,29 +41,6 @@ QString valueId(const QString &calculatorCode, const QString &templateName, cons
     }
     return {};
 }
-
-// A step of one message: the one before the calculator (saving the claim), so that the chat
-// reaches the calculator the way it does in the travel chat, and the one after it.
-class OneMessageStep final : public DefaultChatEventStoreType {
-public:
-    OneMessageStep(const QString &id, const QString &text)
-    {
-        events.push_back(std::make_shared<ProcessguideChatEvent>(
-            id, text, std::nullopt, std::nullopt, rawValue(ChatEventPresentationType::OperatorMessageBubble),
-            QString(), DataType::String, ProcessguideQuestionControlType::RadioButton, false, true, nullptr));
-    }
-};
-
-// The travel chat from the calculator step on: the claim has been created before it starts.
-class CalculatorOnly final : public CompoundChatEventStore {
-public:
-    CalculatorOnly()
-        : CompoundChatEventStore({std::make_shared<OneMessageStep>("saved", "Skademeldingen er sendt"),
-                                  std::make_shared<ClaimCalculatorChatEventStore>(),
-                                  std::make_shared<OneMessageStep>("next-step", "Neste steg")})
-    {
-    }
-};
 
 const QString kNextStep = QStringLiteral("bot next-step: Neste steg");
 

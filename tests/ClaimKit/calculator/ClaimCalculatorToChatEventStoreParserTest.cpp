@@ -53,6 +53,7 @@ TEST(ClaimCalculatorToChatEventStoreParser, ChainsTheCalculatorsInOrder)
     EXPECT_EQ(question->controllType, "ButtonInput");
     EXPECT_EQ(question->contentIdentifier, "SMSContentView");
     EXPECT_FALSE(question->embedableContentProvider);
+    EXPECT_FALSE(question->contentHeight); // measured by the chat, so the whole question shows
 
     const auto *grid = dynamic_cast<const ProcessguideChatEvent *>(events[1].get());
     ASSERT_TRUE(grid && grid->question);
