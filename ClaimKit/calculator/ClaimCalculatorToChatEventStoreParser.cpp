@@ -2,7 +2,12 @@
 
 #include "ClaimKit/calculator/ClaimCalculatorEmbedableContentProvider.h"
 #include "ClaimKit/chat/ChatEventPresentationType.h"
+#include "ClaimKit/core/Logger.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace ck {
 
@@ -12,6 +17,29 @@ namespace {
 bool namesExpenses(const QString &calculatorName)
 {
     return calculatorName.contains(QStringLiteral("utgifter"), Qt::CaseSensitive);
+}
+
+// The calculators whose events can be told apart. A calculator whose code is empty or repeats an
+// earlier one's events (two calculators "A", or "A" and "A-modal") is left out: the chat finds
+// events by id, so the second would send the customer back to the first for ever.
+std::vector<const ClaimCalculator *> distinct(const std::vector<ClaimCalculator> &calculators)
+{
+    std::vector<const ClaimCalculator *> kept;
+    QSet<QString> used;
+    for (const ClaimCalculator &calculator : calculators) {
+        const QStringList ids{calculator.code, calculator.code + QStringLiteral("-modal"),
+                              calculator.code + QStringLiteral("-affermative"), calculator.code + QStringLiteral("-negative")};
+        const bool clash = std::any_of(ids.begin(), ids.end(), [&](const QString &id) { return used.contains(id); });
+        if (calculator.code.isEmpty() || clash) {
+            CK_LOG_DEBUG(QStringLiteral("Left out claim calculator %1 (%2): its code is empty or already used")
+                             .arg(calculator.code, calculator.id));
+            continue;
+        }
+        for (const QString &id : ids)
+            used.insert(id);
+        kept.push_back(&calculator);
+    }
+    return kept;
 }
 
 } // namespace
@@ -36,9 +64,10 @@ ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimC
 {
     std::vector<ChatEventPtr> events;
     std::vector<ChatEventActionPtr> actions;
-    for (std::size_t i = 0; i < calculators.size(); ++i) {
-        const ClaimCalculator &calculator = calculators[i];
-        const std::optional<QString> next = i + 1 < calculators.size() ? std::optional(calculators[i + 1].code) : std::nullopt;
+    const std::vector<const ClaimCalculator *> kept = distinct(calculators);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const ClaimCalculator &calculator = *kept[i];
+        const std::optional<QString> next = i + 1 < kept.size() ? std::optional(kept[i + 1]->code) : std::nullopt;
         const QString yesId = calculator.code + QStringLiteral("-affermative");
         const QString noId = calculator.code + QStringLiteral("-negative");
         const QString gridId = calculator.code + QStringLiteral("-modal");

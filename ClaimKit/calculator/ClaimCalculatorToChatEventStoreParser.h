@@ -11,7 +11,8 @@ namespace ck {
 
 // The calculator step's script, built from the claim's calculators: per calculator a question
 // ("Har du hatt ...?") with "Ja", which opens the calculator's grid, and "Nei", which goes on to the
-// next calculator; the grid's done goes on to the next calculator too.
+// next calculator; the grid's done goes on to the next calculator too. A calculator whose code is
+// empty or whose events would share ids with an earlier one's is left out.
 class ClaimCalculatorToChatEventStoreParser {
 public:
     // Events: question 1, grid 1, question 2, grid 2, ...; actions: Ja 1, Nei 1, Ja 2, Nei 2, ...

@@ -68,3 +68,18 @@ TEST(ClaimCalculatorToChatEventStoreParser, ChainsTheCalculatorsInOrder)
     EXPECT_EQ(provider->calculator().code, "A");
     EXPECT_FALSE(events[3]->continuingEventId);
 }
+
+// Two calculators with one code would send "Nei" on the second back to the first for ever; the
+// repeat (and one without a code) is left out and the chain skips it.
+TEST(ClaimCalculatorToChatEventStoreParser, LeavesOutCalculatorsWhoseIdsRepeat)
+{
+    const auto [events, actions] = Parser::eventsAndActions(
+        {expenses("A", "Transport"), expenses("A", "Transport igjen"), expenses("", "Uten kode"), expenses("A-modal", "Kollisjon"),
+         expenses("B", "Medisinske utgifter")});
+    QStringList eventIds;
+    for (const auto &e : events)
+        eventIds << e->id;
+    EXPECT_EQ(eventIds, (QStringList{"A", "A-modal", "B", "B-modal"}));
+    EXPECT_EQ(actions[1]->trailingEventId, "B");
+    EXPECT_EQ(events[1]->continuingEventId, "B");
+}
