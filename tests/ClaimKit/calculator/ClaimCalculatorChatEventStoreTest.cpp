@@ -141,8 +141,7 @@ TEST_F(CalculatorStep, TheCustomersRowsAreSavedLockedAndArchivedWithTheClaim)
     EXPECT_TRUE(transcript.contains("bot TRANSPORT: " + kTransport));
     EXPECT_TRUE(transcript.contains("customer: Nei"));
     // The row with "abc" was refused at the form: two rows reached the grid.
-    EXPECT_TRUE(transcript.contains("grid rows [2024-03-01,2024-03-01]") || transcript.join('\n').contains("grid rows"))
-        << qPrintable(transcript.join('\n'));
+    EXPECT_TRUE(transcript.contains("grid rows [1. mars 2024,1. mars 2024]")) << qPrintable(transcript.join('\n'));
 
     EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re",
                                                  "POST skademelding/arkiv"}));
