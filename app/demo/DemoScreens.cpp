@@ -1,5 +1,6 @@
 #include "app/demo/DemoScreens.h"
 
+#include "app/demo/CalculatorDemoScreens.h"
 #include "app/demo/CameraDemoScreens.h"
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
@@ -21,6 +22,7 @@ void addDemoScreens(ScreenRegistry &registry)
         return std::make_unique<platform::NavigationController>(std::make_unique<KitCarouselViewController>());
     });
     addCameraDemoScreens(registry);
+    addCalculatorDemoScreens(registry);
 }
 
 } // namespace svk
