@@ -2,6 +2,7 @@
 
 #include "platform/webview/CookieSync.h"
 #include "platform/webview/LinkSchemeHandler.h"
+#include "platform/webview/WebEngineSetup.h"
 
 #include <QEventLoop>
 #include <QStringList>
@@ -48,6 +49,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        // An app link acts for the page that follows it, and only the main frame's page is known
+        // (a frame may come from any host): a frame's app links are dropped unseen.
+        if (!isMainFrame && appLinkSchemes().contains(url.scheme()))
+            return false;
         Delegate *delegate = m_webView->m_delegate;
         bool accepted = !delegate || delegate->shouldStartLoad(*m_webView, url, navigationTypeOf(type), isMainFrame);
         // The delegate has seen the address and acted on it; the engine only ever loads what it

@@ -27,7 +27,8 @@ public:
     public:
         virtual ~Delegate() = default;
         // Asked before every navigation of a frame; false keeps the page as it is. For a navigation
-        // that a page starts (a link, a script, a form), `view.url()` is still that page.
+        // that a page starts (a link, a script, a form), `view.url()` is still that page: the one a
+        // screen checks before it acts on an app link. App links of sub-frames are never asked.
         virtual bool shouldStartLoad(WebView &view, const QUrl &url, NavigationType type, bool isMainFrame)
         {
             (void)view, (void)url, (void)type, (void)isMainFrame;

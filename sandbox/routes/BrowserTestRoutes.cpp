@@ -1,6 +1,7 @@
 // Pages for the in-app browser's tests: a page of the web host with a link to a second page of the
 // same host, a link to another host, a link that the host redirects to another host, and a form that
-// goes to another host. "Another host" is the exchange-rate host, which reaches this server too.
+// goes to another host; and a page that frames another host's page. "Another host" is the
+// exchange-rate host, which reaches this server too.
 #include "Routes.h"
 
 #include <httplib.h>
@@ -35,6 +36,20 @@ SANDBOX_ROUTES(browserTestRoutes)
     });
     server.Get("/nettleser/fremmed.html", [](const httplib::Request &, httplib::Response &response) {
         response.set_content(page("Fremmed side", "<p>En annen vert.</p>"), "text/html; charset=utf-8");
+    });
+    // A page of the web host framing a page of another host that follows an app link at once and
+    // then tells the framing page so.
+    server.Get("/nettleser/ramme.html", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(
+            page("Ramme", "<script>window.addEventListener('message', function (event) {"
+                          " if (event.data === 'fulgt') document.title = 'Fulgt'; });</script>"
+                          "<iframe id=\"ramme\" src=\"" + std::string(kOtherHost) + "/nettleser/ramme-innhold.html\"></iframe>"),
+            "text/html; charset=utf-8");
+    });
+    server.Get("/nettleser/ramme-innhold.html", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(page("Innhold", "<script>location.href = 'inapp://bankid';"
+                                             " parent.postMessage('fulgt', '*');</script>"),
+                             "text/html; charset=utf-8");
     });
     server.Get("/nettleser/videre", [](const httplib::Request &, httplib::Response &response) {
         response.set_redirect(std::string(kOtherHost) + "/nettleser/fremmed.html", 302);

@@ -1,6 +1,7 @@
 // Addresses the engine cannot show go to the delegate and are never loaded, whatever the delegate
 // answers: the app's link schemes ("inapp" among them) and schemes the engine would otherwise hand
-// to the desktop itself.
+// to the desktop itself. The view's address, when the delegate is asked, is the page that followed
+// the link; a frame's app links are not asked at all.
 #include "WebBridgeEnvironment.h"
 
 #include <platform/webview/WebView.h>
@@ -20,12 +21,16 @@ namespace {
 struct AcceptingDelegate : WebView::Delegate {
     QList<QUrl> asked;
     QList<WebView::NavigationType> types;
+    QList<QUrl> pages; // the view's address when asked
+    QList<bool> mainFrames;
     QList<int> finished;
     QStringList failures;
-    bool shouldStartLoad(WebView &, const QUrl &url, WebView::NavigationType type, bool) override
+    bool shouldStartLoad(WebView &view, const QUrl &url, WebView::NavigationType type, bool mainFrame) override
     {
         asked.append(url);
         types.append(type);
+        pages.append(view.url());
+        mainFrames.append(mainFrame);
         return true;
     }
     void didFinishLoad(WebView &, int status) override { finished.append(status); }
@@ -94,6 +99,46 @@ TEST(WebViewLinkSchemes, AcceptedAppLinksAndDesktopSchemesAreNeverLoadedNorHande
     EXPECT_TRUE(delegate.failures.isEmpty()) << delegate.failures.join(' ').toStdString();
     for (const char *scheme : {"tel", "mailto", "inapp", "svk-open"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST(WebViewLinkSchemes, TheDelegateSeesThePageThatFollowsTheLinkAndNeverAFramesAppLink)
+{
+    WebView view;
+    AcceptingDelegate delegate;
+    view.setDelegate(&delegate);
+    view.resize(390, 844);
+    view.show();
+    const auto loadAndFollow = [&](const QUrl &page, const QString &link) {
+        const qsizetype finished = delegate.finished.size();
+        view.loadRequest(page);
+        if (!QTest::qWaitFor([&] { return delegate.finished.size() > finished; }, 20000))
+            return false;
+        const qsizetype before = delegate.asked.size();
+        view.evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(link));
+        return QTest::qWaitFor([&] { return delegate.asked.size() > before && delegate.asked.last() == QUrl(link); }, 5000);
+    };
+    const QUrl own = webUrl(QStringLiteral("/nettleser/start.html"));
+    QUrl other = own;
+    other.setHost(QStringLiteral("valuta.solvarkin.test"));
+    other.setPath(QStringLiteral("/nettleser/fremmed.html"));
+    ASSERT_TRUE(loadAndFollow(own, QStringLiteral("inapp://bankid")));
+    EXPECT_EQ(delegate.pages.last(), own);
+    ASSERT_TRUE(loadAndFollow(other, QStringLiteral("inapp://bankidmobil")));
+    EXPECT_EQ(delegate.pages.last(), other);
+
+    // A page of the web host framing another host whose page follows an app link: the link never
+    // reaches the delegate, which would take it for the web host's.
+    const qsizetype before = delegate.asked.size();
+    ASSERT_TRUE(loadAndFollow(webUrl(QStringLiteral("/nettleser/ramme.html")), QStringLiteral("inapp://logout")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return view.evaluateJavaScriptAndWait(QStringLiteral("document.title")).toString() == QStringLiteral("Fulgt");
+    }, 10000));
+    ASSERT_TRUE(loadAndFollow(webUrl(QStringLiteral("/nettleser/andre.html")), QStringLiteral("inapp://logout")));
+    for (qsizetype i = before; i < delegate.asked.size(); ++i) {
+        EXPECT_TRUE(delegate.mainFrames.at(i) || delegate.asked.at(i).scheme() != QStringLiteral("inapp"))
+            << delegate.asked.at(i).toString().toStdString();
+    }
+    EXPECT_FALSE(delegate.asked.mid(before).contains(QUrl(QStringLiteral("inapp://bankid"))));
 }
 
 #include "WebViewLinkSchemeTest.moc"
