@@ -40,8 +40,7 @@ void BankIdViewController::loadView()
 
 void BankIdViewController::viewDidLoad()
 {
-    if (platform::NavigationController *navigation = navigationController())
-        navigation->setNavigationBarHidden(false, false);
+    showNavigationBar();
     if (!m_loginMethod) {
         // The opener always sets the method; without one there is no login page to show.
         logError(QStringLiteral("The BankID screen was opened without a login method"));
@@ -50,6 +49,19 @@ void BankIdViewController::viewDidLoad()
     m_webView->loadRequest(m_loginMethod->url);
     m_webView->setDelegate(this);
     Tracking::sharedInstance().trackLoginStarted(m_loginMethod->trackingAuthMethod);
+}
+
+void BankIdViewController::viewWillAppear(bool animated)
+{
+    // The carousel below hides the bar, and the view may have loaded before this screen was pushed.
+    platform::ViewController::viewWillAppear(animated);
+    showNavigationBar();
+}
+
+void BankIdViewController::showNavigationBar()
+{
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(false, false);
 }
 
 bool BankIdViewController::shouldStartLoad(platform::web::WebView &, const QUrl &url,

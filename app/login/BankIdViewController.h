@@ -44,17 +44,20 @@ public:
     void userDidLoginSuccessfully();
 
 signals:
-    // The web login reached its success page; "loginsuccess" has been posted. Whether the device
-    // registration that follows succeeds is told by "tokencreated" or "COULD_NOT_RETRIEVE_TOKEN".
+    // The web login reached its success page; "loginsuccess" has been posted and the screen pops
+    // itself right after (a receiver must not delete it). Whether the device registration that
+    // follows succeeds is told by "tokencreated" or "COULD_NOT_RETRIEVE_TOKEN".
     void loginSucceeded();
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
                          bool isMainFrame) override;
+    void showNavigationBar();
     void probe(const QUrl &url);
     void probeAnswered();
 
