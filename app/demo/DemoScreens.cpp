@@ -5,6 +5,7 @@
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
+#include "app/demo/LoginDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include <platform/ui/NavigationController.h>
@@ -23,6 +24,7 @@ void addDemoScreens(ScreenRegistry &registry)
     });
     addCameraDemoScreens(registry);
     addCalculatorDemoScreens(registry);
+    addLoginDemoScreens(registry);
 }
 
 } // namespace svk
