@@ -17,6 +17,8 @@
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -62,6 +64,8 @@ void GridViewController::viewDidLoad()
     m_questionLabel = new SVKFFModuleLabel(root);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
     m_questionLabel->setWordWrap(true);
+    m_questionLabel->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
+    m_questionLabel->installEventFilter(this);
     m_headerCells = new GridCellsView(m_model.headerQuestions(), this, root);
     m_headerCells->setObjectName(QStringLiteral("headerCells"));
 
@@ -103,9 +107,32 @@ void GridViewController::viewDidLoad()
     configureAppearence();
 }
 
+bool GridViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The module label draws its text inside insets that its own size leaves out: the screen
+    // gives it the height of its wrapped text and the insets at the width it has.
+    if (watched == m_questionLabel && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitQuestionLabel();
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void GridViewController::fitQuestionLabel()
+{
+    if (!m_questionLabel)
+        return;
+    const QMarginsF insets = kit::ModuleLabel::textInsets;
+    const int textWidth = std::max(1, int(m_questionLabel->width() - insets.left() - insets.right()));
+    const QRect text = QFontMetrics(m_questionLabel->font())
+                           .boundingRect(QRect(0, 0, textWidth, 0), int(Qt::TextWordWrap), m_questionLabel->text());
+    const int height = text.height() + int(insets.top() + insets.bottom());
+    if (m_questionLabel->height() != height)
+        m_questionLabel->setFixedHeight(height);
+}
+
 void GridViewController::configureAppearence()
 {
     m_questionLabel->setText(m_model.questionText());
+    fitQuestionLabel();
     // The row form shows a back control without a title.
     navigationItem()->setBackButtonTitle(QString());
     refresh();

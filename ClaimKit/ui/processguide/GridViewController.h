@@ -2,8 +2,11 @@
 
 #include "ClaimKit/processguide/grid/AddGridAnswerCellTypeDelegate.h"
 #include "ClaimKit/processguide/grid/GridModel.h"
+#include "ClaimKit/ui/kit/SVKFFModuleLabel.h"
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewControllerDelegate.h"
+#include "ClaimKit/ui/processguide/GridCellsView.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -20,10 +23,7 @@ class TableView;
 
 namespace ck {
 
-class GridCellsView;
 class GridDataSource;
-class SVKFFModuleLabel;
-class SVKFFPrimaryButton;
 
 // The modal screen on which the customer answers a grid question: the question, the calculator's
 // header questions (a calculator grid), one line per entered row, and the add and done buttons.
@@ -80,11 +80,15 @@ public:
     // platform::TableViewDelegate
     void tableViewDidSelectRowAtIndexPath(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void configureAppearence();
     void pushRowForm(std::optional<std::size_t> editedRow);
     void refresh();
     void showMessage(const QString &message);
+    void fitQuestionLabel();
 
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     GridModel m_model;
