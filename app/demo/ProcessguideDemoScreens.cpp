@@ -3,6 +3,7 @@
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerChoice.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkBundle.h"
 #include "ClaimKit/model/CIRisc.h"
@@ -61,11 +62,24 @@ std::shared_ptr<ck::CIRisc> demoRisc()
     return risc;
 }
 
+// The report of damaged luggage, as the incident picker before the guide would have made it.
+void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
+{
+    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    reporter.prepareForCreatingReport(risc);
+    reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(QStringLiteral("RE2000")));
+    reporter.registerIncidentPickerChoice(
+        ck::IncidentPickerChoice::subLevel(QStringLiteral("RE230"), QStringLiteral("PG-RE230"), QStringLiteral("REISEGODS")));
+    reporter.generateReportFromIncidentPickerChoices();
+}
+
 std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 {
     auto chat = std::make_unique<ck::ChatViewController>();
     chat->setTitle(QStringLiteral("Skadet bagasje"));
-    chat->prepare(demoRisc(), std::make_shared<DemoGuideChat>());
+    const auto risc = demoRisc();
+    chat->prepare(risc, std::make_shared<DemoGuideChat>());
+    startLuggageReport(risc);
     return std::make_unique<platform::NavigationController>(std::move(chat));
 }
 
@@ -73,7 +87,7 @@ std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 // as the row form hands them over.
 std::unique_ptr<platform::ViewController> makeGridScreen()
 {
-    ck::IncidentReporter::currentReporter().prepareForCreatingReport(demoRisc());
+    startLuggageReport(demoRisc());
     const QJsonObject demo = bundledObject(QStringLiteral("GridDemo"));
     auto grid = std::make_unique<ck::GridViewController>();
     grid->setTitle(QStringLiteral("Skadet utstyr"));
