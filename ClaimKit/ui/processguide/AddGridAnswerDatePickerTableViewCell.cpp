@@ -3,6 +3,7 @@
 #include "ClaimKit/processguide/document/DateAnswerText.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "ClaimKit/ui/processguide/ReadOnlyField.h"
 #include "platform/ui/DatePicker.h"
 
 #include <QLabel>
@@ -46,18 +47,7 @@ AddGridAnswerDatePickerTableViewCell::AddGridAnswerDatePickerTableViewCell(QWidg
 {
     m_textField = new SVKFFTextField(this);
     m_textField->setObjectName(QStringLiteral("textField"));
-    // The field only shows the picked moment: no keyboard, and its text stays readable.
-    m_textField->setEnabled(false);
-    if (QLineEdit *inner = m_textField->inputTextField()) {
-        QPalette palette = inner->palette();
-        palette.setColor(QPalette::Disabled, QPalette::Text, SVKFFColor::darkText());
-        inner->setPalette(palette);
-    }
-    if (QLabel *errorLine = m_textField->inputLabel()) {
-        QPalette palette = errorLine->palette();
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, SVKFFColor::alertRed());
-        errorLine->setPalette(palette);
-    }
+    makeReadOnlyField(m_textField);
     contentLayout()->addWidget(m_textField);
     makeDatePicker(QDateTime::currentDateTime());
     connect(this, &platform::ReusableView::tapped, this, &AddGridAnswerDatePickerTableViewCell::toggleDatePickerVisible);

@@ -4,6 +4,7 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "ClaimKit/ui/processguide/ReadOnlyField.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,32 +13,12 @@
 
 namespace ck {
 
-namespace {
-
-// The field only shows the choice: the keyboard never opens for it, and its text stays readable.
-void makeReadOnly(SVKFFTextField *field)
-{
-    field->setEnabled(false);
-    if (QLineEdit *inner = field->inputTextField()) {
-        QPalette palette = inner->palette();
-        palette.setColor(QPalette::Disabled, QPalette::Text, SVKFFColor::darkText());
-        inner->setPalette(palette);
-    }
-    if (QLabel *errorLine = field->inputLabel()) {
-        QPalette palette = errorLine->palette();
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, SVKFFColor::alertRed());
-        errorLine->setPalette(palette);
-    }
-}
-
-} // namespace
-
 AddGridAnswerDropDownPickerTableViewCell::AddGridAnswerDropDownPickerTableViewCell(QWidget *parent) : GridAnswerCell(parent)
 {
     m_textField = new SVKFFTextField(this);
     m_textField->setObjectName(QStringLiteral("textField"));
     m_textField->setPlaceholder(QStringLiteral("Velg fra listen"));
-    makeReadOnly(m_textField);
+    makeReadOnlyField(m_textField);
     m_picker = new QListWidget(this);
     m_picker->setObjectName(QStringLiteral("picker"));
     m_picker->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
