@@ -68,6 +68,9 @@ void GridViewController::viewDidLoad()
     m_questionLabel->installEventFilter(this);
     m_headerCells = new GridCellsView(m_model.headerQuestions(), this, root);
     m_headerCells->setObjectName(QStringLiteral("headerCells"));
+    // The header questions take the height they need; the rows scroll in what is left.
+    m_headerCells->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_headerCells->setVisible(!m_model.headerQuestions().empty());
 
     m_tableView = new platform::TableView(root);
     m_tableView->setObjectName(QStringLiteral("tableView"));
