@@ -141,6 +141,12 @@ TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachThe
     chat.shot("answered");
 
     EXPECT_FALSE(chat.transcriptHas("bot: Hvor skjedde det?"));
+    // Each question's row takes the height of its text: a question of two lines gets a taller row.
+    const QStringList rows = chat.transcript();
+    auto rowHeight = [&](const QString &text) {
+        return chat.table().rectForRow(platform::IndexPath::forRow(int(rows.indexOf("bot: " + text)))).height();
+    };
+    EXPECT_GT(rowHeight("Hvor mange kolli reiste du med?"), rowHeight("Hvor ble bagasjen skadet?"));
     const QStringList answers = reported();
     EXPECT_EQ(answers.mid(0, 3), (QStringList{"HVOR_SKADET=FLY", "MELDT_FLYSELSKAP=JA", "PIR_NUMMER=OSLSK12345"}));
     EXPECT_TRUE(answers[3].startsWith("OPPDAGET_DATO=" + QDate::currentDate().toString("yyyy-MM-dd"))) << qPrintable(answers[3]);
