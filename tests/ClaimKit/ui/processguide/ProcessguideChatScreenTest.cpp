@@ -105,7 +105,16 @@ TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachThe
     ASSERT_TRUE(chat.waitFor([&] { return confirm() && confirm()->isVisible(); }));
     QTest::mouseClick(confirm(), Qt::LeftButton);
 
-    // The grid step opens the grid screen; one row entered through its form.
+    // The grid step opens the grid screen; cancelled, it records nothing and the chat asks again.
+    ASSERT_TRUE(chat.answer("GJENSTANDER-show-grid-action"));
+    ASSERT_TRUE(chat.waitFor([&] { return presented<GridViewController>() != nullptr; }));
+    presented<GridViewController>()->gaveAnswers({{DataType::String, "GJENSTAND", {"Veske"}, ProcessguideQuestionControlType::Grid, 1}},
+                                                 {"Veske"});
+    presented<GridViewController>()->navigationItem()->leftBarButtonItem()->trigger();
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
+    EXPECT_EQ(reported().size(), 4) << qPrintable(reported().join('\n'));
+
+    // Again, with one row entered through its form.
     ASSERT_TRUE(chat.answer("GJENSTANDER-show-grid-action"));
     ASSERT_TRUE(chat.waitFor([&] { return presented<GridViewController>() != nullptr; }));
     GridViewController *grid = presented<GridViewController>();
