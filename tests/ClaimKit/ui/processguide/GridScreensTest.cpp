@@ -90,6 +90,16 @@ TEST(GridScreens, RowsAreAddedCheckedEditedRemovedAndRecordedAtDone)
         EXPECT_EQ(errorOf(screen.formCell(code)), "") << code;
     screen.shot("form-required");
 
+    // The first column has the keyboard; return in it moves on to the drop-down, whose list opens.
+    auto *firstField = screen.formCell("GJENSTAND")->findChild<QLineEdit *>(QStringLiteral("inputTextField"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstField->hasFocus(); }, 5000));
+    QTest::keyClick(firstField, Qt::Key_Return);
+    auto *categoryCell = qobject_cast<AddGridAnswerDropDownPickerTableViewCell *>(screen.formCell("KATEGORI"));
+    EXPECT_TRUE(categoryCell->isPickerOpen());
+    EXPECT_EQ(categoryCell->getReadableValue(), "Sykkel");
+    screen.tap(categoryCell);
+    EXPECT_FALSE(categoryCell->isPickerOpen());
+
     // A price out of range is refused; in range it passes.
     fillRow(screen, "Terrengsykkel", 0, "900000", {0, 1});
     screen.form()->navigationItem()->rightBarButtonItem()->trigger();
