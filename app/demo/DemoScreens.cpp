@@ -6,6 +6,7 @@
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
 #include "app/demo/LoginDemoScreens.h"
+#include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include <platform/ui/NavigationController.h>
@@ -25,6 +26,7 @@ void addDemoScreens(ScreenRegistry &registry)
     addCameraDemoScreens(registry);
     addCalculatorDemoScreens(registry);
     addLoginDemoScreens(registry);
+    addProcessguideDemoScreens(registry);
 }
 
 } // namespace svk
