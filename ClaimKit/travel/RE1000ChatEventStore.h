@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/LeaveChatCommand.h"
+
+#include <QString>
+
+namespace ck {
+
+// What the travel claim's summary card shows: paid out and how fast, or registered with its
+// claim number ("<insurance number>,<running number>").
+struct TravelClaimSummaryCardData {
+    QString paymentValue;
+    QString processingTime;
+    bool approved = false;
+    QString claimNumber;
+};
+
+class RE1000ContentProviderStore final : public EmbedableContentProviderStore {
+public:
+    // "q1": fetches the saved claim's details and hands the summary card its data. The report is
+    // read on the main thread, where the reporter lives; the answer arrives there too.
+    class FetchClaimDetails final : public EmbedableContentProvider {
+    public:
+        void prepareContent(ContentCompletion completion) override;
+    };
+    EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+};
+
+class RE1000CommandProviderStore final : public ActionCommandProviderStore {
+public:
+    using LeaveChatCommand = ck::LeaveChatCommand;
+    // Dials the emergency-assistance service through the host; never completes.
+    class CallSOSCommand final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
+    };
+    // Dials the insurer's customer centre for calls from abroad through the host; never completes.
+    class CallSolvarkinCommand final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
+    };
+    ActionCommandProviderPtr actionCommandProvider(const QString &actionId) const override;
+};
+
+// The travel claim's last segment: the claim's details on a summary card, then calls for help or
+// leaving the chat.
+class RE1000ChatEventStore final : public DefaultChatEventStoreType {
+public:
+    RE1000ChatEventStore();
+};
+
+} // namespace ck
