@@ -4,6 +4,7 @@
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
 #include "app/demo/ScreenRegistry.h"
+#include "app/demo/TravelDemoScreens.h"
 
 #include <platform/ui/NavigationController.h>
 
@@ -19,6 +20,7 @@ void addDemoScreens(ScreenRegistry &registry)
     registry.add(QStringLiteral("kit-carousel"), QStringLiteral("the UI kit's paging carousel"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitCarouselViewController>());
     });
+    addTravelDemoScreens(registry);
 }
 
 } // namespace svk
