@@ -21,6 +21,24 @@ OptionalError detailsError(const TravelChatRequests::DetailsError &error)
     return EmbedableContentProviderError::failedToProvideContent(std::get<PlatformError>(error).localizedDescription);
 }
 
+class DataSource final : public TravelInsuranceSummaryCardDataSource {
+public:
+    DataSource(QString payment, QString time, bool isApproved, QString number)
+        : m_paymentValue(std::move(payment)), m_processingTime(std::move(time)), m_approved(isApproved), m_claimNumber(std::move(number))
+    {
+    }
+    QString paymentValue() const override { return m_paymentValue; }
+    QString processingTime() const override { return m_processingTime; }
+    bool approved() const override { return m_approved; }
+    QString claimNumber() const override { return m_claimNumber; }
+
+private:
+    QString m_paymentValue;
+    QString m_processingTime;
+    bool m_approved;
+    QString m_claimNumber;
+};
+
 } // namespace
 
 void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentCompletion completion)
@@ -46,11 +64,12 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
                     completion(nullptr, detailsError(*error));
                     return;
                 }
-                TravelClaimSummaryCardData card{QStringLiteral("0"), QStringLiteral("0"), false, claimNumber};
+                std::shared_ptr<const TravelInsuranceSummaryCardDataSource> card =
+                    std::make_shared<DataSource>(QStringLiteral("0"), QStringLiteral("0"), false, claimNumber);
                 if (amount && processingTime) {
                     CK_LOG_DEBUG(QStringLiteral("Erstatning på kr. ") + QString::number(*amount) + QStringLiteral(" ble prosessert på ")
                                  + *processingTime + QStringLiteral(" sekunder."));
-                    card = {QString::number(*amount), *processingTime, true, claimNumber};
+                    card = std::make_shared<DataSource>(QString::number(*amount), *processingTime, true, claimNumber);
                 }
                 completion(std::make_shared<CustomComponent>(card, std::nullopt), std::nullopt);
             });

@@ -13,7 +13,7 @@ namespace {
 class ClaimDetails : public TravelTest {
 protected:
     struct Outcome {
-        std::optional<TravelClaimSummaryCardData> card;
+        std::shared_ptr<const TravelInsuranceSummaryCardDataSource> card;
         QString error;
         int completions = 0;
     };
@@ -26,7 +26,7 @@ protected:
             if (error)
                 outcome.error = error->description();
             if (auto custom = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content))
-                outcome.card = std::any_cast<TravelClaimSummaryCardData>(custom->customComponent());
+                outcome.card = std::any_cast<std::shared_ptr<const TravelInsuranceSummaryCardDataSource>>(custom->customComponent());
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.completions > 0; }, kWaitMs));
         return outcome;
@@ -58,18 +58,18 @@ TEST_F(ClaimDetails, TheCardShowsTodaysPayoutsOrTheClaimNumber)
     useScenario("details-today");
     Outcome paid = fetch();
     ASSERT_TRUE(paid.card) << qPrintable(paid.error);
-    EXPECT_TRUE(paid.card->approved);
-    EXPECT_EQ(paid.card->paymentValue, "1200");
-    EXPECT_EQ(paid.card->processingTime, "1,6");
-    EXPECT_EQ(paid.card->claimNumber, "72380952,4711");
+    EXPECT_TRUE(paid.card->approved());
+    EXPECT_EQ(paid.card->paymentValue(), "1200");
+    EXPECT_EQ(paid.card->processingTime(), "1,6");
+    EXPECT_EQ(paid.card->claimNumber(), "72380952,4711");
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains("Erstatning på kr. 1200 ble prosessert på 1,6 sekunder."));
 
     useScenario("details-refused");
     Outcome refused = fetch();
     ASSERT_TRUE(refused.card);
-    EXPECT_FALSE(refused.card->approved);
-    EXPECT_EQ(refused.card->paymentValue, "0");
-    EXPECT_EQ(refused.card->processingTime, "0");
+    EXPECT_FALSE(refused.card->approved());
+    EXPECT_EQ(refused.card->paymentValue(), "0");
+    EXPECT_EQ(refused.card->processingTime(), "0");
 
     useScenario("details-broken");
     Outcome broken = fetch();

@@ -1,0 +1,151 @@
+// A customer abroad reports a travel claim in the chat screen, offscreen: emergency help on the
+// map and in the list, the SMS, the incident, the process guide, saving and the claim's details;
+// against the sandbox with the payloads read back from its request log, and in demo mode.
+#include "TravelChatScreenDriver.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
+#include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
+#include "platform/ui/TableView.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using namespace ck;
+using travelui::TravelChatScreenDriver;
+
+namespace {
+
+class TravelChatScreen : public traveltest::TravelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        TravelTest::SetUpTestSuite();
+        platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/maspalomas.nmea"));
+    }
+
+    // The whole claim as the customer goes through it; the chosen service is the list's second.
+    void reportTheClaim(TravelChatScreenDriver &chat)
+    {
+        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        ASSERT_TRUE(chat.answer("q1-a1")) << rows();
+        ASSERT_TRUE(chat.answer("q2-a2")) << rows();
+        ASSERT_TRUE(chat.answer("provider-14")) << rows();
+        chat.settle();
+        chat.shot("kinds-of-help");
+
+        // The nearest hospital on the map, with its distance.
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q5-a2") != nullptr; })) << rows();
+        auto *suggestion = chat.window.findChild<SuggestedTravelEmergencyServiceView *>();
+        ASSERT_TRUE(suggestion);
+        EXPECT_EQ(suggestion->messageLabel()->text(),
+                  "Nærmest deg er Hospiten Roca, Calle Mar Mediterráneo 7.\n\nDet er 0,1 km unna.");
+        EXPECT_EQ(suggestion->mapView()->annotations().size(), 1);
+        EXPECT_EQ(suggestion->mapView()->height(), 175);
+        EXPECT_EQ(chat.find<QAbstractButton>("actionButton-q5-a1")->text(), "Velg Hospiten Roca");
+        chat.shot("nearest-hospital");
+
+        // All of them in the list; the customer picks the second.
+        ASSERT_TRUE(chat.answer("q5-a2")) << rows();
+        EmergencyServiceListViewController *list = nullptr;
+        ASSERT_TRUE(chat.waitFor([&] {
+            auto *presented = qobject_cast<platform::NavigationController *>(chat.screen->presentedViewController());
+            list = presented && !presented->viewControllers().empty()
+                       ? dynamic_cast<EmergencyServiceListViewController *>(presented->viewControllers().front())
+                       : nullptr;
+            return list && list->chooseButton() && list->chooseButton()->isVisible();
+        })) << rows();
+        EXPECT_EQ(list->topLabel()->text(), "Sykehus i nærheten");
+        ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(list->mapView()->annotations().size(), 1);
+        const QGeoCoordinate first = list->mapView()->annotations().front()->coordinate();
+        EXPECT_DOUBLE_EQ(first.latitude(), 27.7595);
+        chat.shot("emergency-services");
+        auto *second = list->tableView()->cellForRow(platform::IndexPath::forRow(1));
+        ASSERT_TRUE(second);
+        QTest::mouseClick(second, Qt::LeftButton);
+        // The pin follows the selection; still one.
+        ASSERT_EQ(list->mapView()->annotations().size(), 1);
+        EXPECT_DOUBLE_EQ(list->mapView()->annotations().front()->coordinate().latitude(), 28.1183);
+        chat.shot("emergency-services-second");
+        ASSERT_TRUE(chat.press("chooseButton"));
+
+        ASSERT_TRUE(chat.answer("q6-a2")) << rows();
+        chat.shot("sms-confirmation");
+        ASSERT_TRUE(chat.answer("RE110")) << rows();
+        ASSERT_TRUE(chat.answer("SYKDOM_TYPE:AKUTT")) << rows();
+        ASSERT_TRUE(chat.type("Feber og magesmerter")) << rows();
+        ASSERT_TRUE(chat.answer("BEHANDLINGSDATO-show-date-action")) << rows();
+        ASSERT_TRUE(chat.press("datePickerCompleteButton")) << rows();
+        ASSERT_TRUE(chat.answer("INNLAGT:NEI")) << rows();
+        ASSERT_TRUE(chat.answer("q2-a1")) << rows();
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q1-a1") != nullptr; })) << rows();
+        chat.settle();
+        chat.shot("claim-details");
+        ASSERT_TRUE(chat.answer("q1-a1")) << rows();
+    }
+
+    QJsonObject lastBody(const QString &pathPart) const
+    {
+        const QJsonArray found = requestsTo(pathPart);
+        return found.isEmpty() ? QJsonObject() : body(found.last());
+    }
+};
+
+} // namespace
+
+TEST_F(TravelChatScreen, ACustomerAbroadReportsAClaimAgainstTheSandbox)
+{
+    ASSERT_TRUE(travelui::locateTheTraveller());
+    TravelChatScreenDriver chat(QStringLiteral("travel"));
+    reportTheClaim(chat);
+    if (HasFatalFailure())
+        return;
+
+    // What the back end received, field by field.
+    EXPECT_EQ(requestsTo("/ip-web/skader/sos/providerTypes").size(), 2); // checked before the question, then its answers
+    const QJsonArray searches = requestsTo("/ip-web/skader/sos/search/");
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].toObject().value("path").toString(), "/ip-web/skader/sos/search/14/27.76/-15.57");
+    const QJsonArray sms = requestsTo("/bekreft/");
+    ASSERT_EQ(sms.size(), 1);
+    EXPECT_EQ(sms[0].toObject().value("path").toString(), "/ip-web/skader/sos/72380952/83027466/bekreft/+4791234567");
+    EXPECT_EQ(body(sms[0]), QJsonDocument::fromJson(R"({"name": "Hospital Universitario Dr. Negrín",
+        "address": "Plaza Barranco de la Ballena", "country": "Spania", "city": "Las Palmas de Gran Canaria",
+        "postalCode": "35010", "phoneNumber": "+34928450000"})").object());
+
+    const QJsonObject created = lastBody("/prosessguide/re/PG-RE110");
+    const QJsonObject answers = created.value("besvarelse").toObject();
+    EXPECT_EQ(answers.value("hendelsekode").toString(), "RE1000");
+    EXPECT_EQ(answers.value("ulykkeskode").toString(), "RE110");
+    EXPECT_EQ(answers.value("ulykkesgruppe").toString(), "SYKDOM");
+    EXPECT_EQ(answers.value("skadedato").toString(), QDate::currentDate().toString(Qt::ISODate));
+    const QJsonArray guide = answers.value("answers").toArray();
+    ASSERT_EQ(guide.size(), 4) << qPrintable(QJsonDocument(created).toJson());
+    EXPECT_EQ(guide[0].toObject().value("values").toArray(), QJsonArray{"AKUTT_SYKDOM"});
+    EXPECT_EQ(guide[1].toObject().value("values").toArray(), QJsonArray{"Feber og magesmerter"});
+    EXPECT_EQ(guide[2].toObject().value("questionCode").toString(), "BEHANDLINGSDATO");
+    EXPECT_EQ(guide[3].toObject().value("values").toArray(), QJsonArray{"false"});
+    int details = 0;
+    for (const auto &entry : backEndRequests())
+        details += QRegularExpression("^/ip-web/skader/72380952/[^/]+$").match(entry.toObject().value("path").toString()).hasMatch();
+    EXPECT_EQ(details, 1);
+
+    auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    ASSERT_TRUE(report && report->selectedEmergencyService);
+    EXPECT_EQ(report->selectedEmergencyService->name, "Hospital Universitario Dr. Negrín");
+}
+
+TEST_F(TravelChatScreen, DemoModeGoesTheSameWayWithoutARequest)
+{
+    host->demo = true;
+    ASSERT_TRUE(travelui::locateTheTraveller());
+    TravelChatScreenDriver chat(QStringLiteral("travel-demo"));
+    reportTheClaim(chat);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(sandbox.requests().isEmpty());
+    auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    ASSERT_TRUE(report && report->createdIncidentResponse);
+}
