@@ -166,6 +166,10 @@ private:
     int m_shots = 0;
 };
 
+// The program's one position source: the replayed file, named before anything can start locating.
+inline const bool replayedPosition =
+    (platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/maspalomas.nmea")), true);
+
 // Starts the replayed position (once per program) and waits for it.
 inline bool locateTheTraveller()
 {

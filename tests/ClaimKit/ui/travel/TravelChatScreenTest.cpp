@@ -19,12 +19,6 @@ namespace {
 
 class TravelChatScreen : public traveltest::TravelTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        TravelTest::SetUpTestSuite();
-        platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/maspalomas.nmea"));
-    }
-
     // The whole claim as the customer goes through it; the chosen service is the list's second.
     void reportTheClaim(TravelChatScreenDriver &chat)
     {
@@ -56,11 +50,17 @@ protected:
                        : nullptr;
             return list && list->chooseButton() && list->chooseButton()->isVisible();
         })) << rows();
+        // The list has slid up over the chat.
+        chat.waitFor([&] {
+            QWidget *shown = list->viewIfLoaded();
+            return shown && shown->mapTo(&chat.window, QPoint(0, 0)).y() <= 0;
+        }, 5000);
         EXPECT_EQ(list->topLabel()->text(), "Sykehus i nærheten");
         ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
         EXPECT_EQ(list->mapView()->annotations().size(), 1);
         const QGeoCoordinate first = list->mapView()->annotations().front()->coordinate();
         EXPECT_DOUBLE_EQ(first.latitude(), 27.7595);
+        chat.waitFor([&] { return !list->mapView()->isAnimating(); }, 5000);
         chat.shot("emergency-services");
         auto *second = list->tableView()->cellForRow(platform::IndexPath::forRow(1));
         ASSERT_TRUE(second);
@@ -68,6 +68,7 @@ protected:
         // The pin follows the selection; still one.
         ASSERT_EQ(list->mapView()->annotations().size(), 1);
         EXPECT_DOUBLE_EQ(list->mapView()->annotations().front()->coordinate().latitude(), 28.1183);
+        chat.waitFor([&] { return !list->mapView()->isAnimating(); }, 5000);
         chat.shot("emergency-services-second");
         ASSERT_TRUE(chat.press("chooseButton"));
 
@@ -145,7 +146,7 @@ TEST_F(TravelChatScreen, DemoModeGoesTheSameWayWithoutARequest)
     reportTheClaim(chat);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(sandbox.requests().isEmpty());
+    EXPECT_TRUE(backEndRequests().isEmpty()); // the map's tiles are no back-end requests
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->createdIncidentResponse);
 }
