@@ -4,6 +4,7 @@
 #include "TravelChatScreenDriver.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
@@ -25,9 +26,9 @@ protected:
         const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
         ASSERT_TRUE(chat.answer("q1-a1")) << rows();
         ASSERT_TRUE(chat.answer("q2-a2")) << rows();
-        ASSERT_TRUE(chat.answer("provider-14")) << rows();
-        chat.settle();
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-provider-14") != nullptr; })) << rows();
         chat.shot("kinds-of-help");
+        ASSERT_TRUE(chat.answer("provider-14")) << rows();
 
         // The nearest hospital on the map, with its distance.
         ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q5-a2") != nullptr; })) << rows();
@@ -72,8 +73,9 @@ protected:
         chat.shot("emergency-services-second");
         ASSERT_TRUE(chat.press("chooseButton"));
 
-        ASSERT_TRUE(chat.answer("q6-a2")) << rows();
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q6-a2") != nullptr; })) << rows();
         chat.shot("sms-confirmation");
+        ASSERT_TRUE(chat.answer("q6-a2")) << rows();
         ASSERT_TRUE(chat.answer("RE110")) << rows();
         ASSERT_TRUE(chat.answer("SYKDOM_TYPE:AKUTT")) << rows();
         ASSERT_TRUE(chat.type("Feber og magesmerter")) << rows();
@@ -149,4 +151,44 @@ TEST_F(TravelChatScreen, DemoModeGoesTheSameWayWithoutARequest)
     EXPECT_TRUE(backEndRequests().isEmpty()); // the map's tiles are no back-end requests
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->createdIncidentResponse);
+}
+
+// When the back end cannot help, the customer is told so and offered a call to the emergency
+// centre, never left at a question without answers or told that an SMS went out.
+TEST_F(TravelChatScreen, WhenTheBackEndCannotHelpTheCustomerIsToldAndOfferedACall)
+{
+    ASSERT_TRUE(travelui::locateTheTraveller());
+    struct Case {
+        const char *scenario;
+        QStringList answers;
+        const char *shown; // the first line the customer reads instead
+        const char *offered;
+    };
+    const Case cases[] = {
+        {"types-fail", {"q1-a1", "q2-a2"}, "Beklager, vi klarte ikke å hente behandlingsstedene akkurat nå.",
+         "q4-no-provider-types-call-sos"},
+        {"no-providers", {"q1-a1", "q2-a2", "provider-14"},
+         "Vi fant dessverre ingen behandlingssteder av den typen i nærheten av deg.", "no-emergency-providers-call-sos"},
+        {"sms-fails", {"q1-a1", "q2-a2", "provider-14", "q5-a1"},
+         "Vi fikk dessverre ikke sendt deg SMS akkurat nå. Skriv gjerne ned navn og adresse: {name}, {address}.",
+         "q6-sms-failed-a1"},
+    };
+    for (const Case &c : cases) {
+        useScenario(c.scenario);
+        TravelChatScreenDriver chat(QStringLiteral("travel-%1").arg(QLatin1String(c.scenario)));
+        for (const QString &answer : c.answers)
+            ASSERT_TRUE(chat.answer(answer)) << c.scenario << qPrintable(chat.transcript().join('\n'));
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>(QStringLiteral("actionButton-") + c.offered) != nullptr; }))
+            << c.scenario << qPrintable(chat.transcript().join('\n'));
+        EXPECT_TRUE(chat.transcript().join('\n').contains(QString::fromUtf8(c.shown))) << c.scenario;
+        EXPECT_FALSE(chat.transcript().join('\n').contains("Vi har sendt deg en SMS")) << c.scenario;
+        chat.shot("told");
+    }
+    const int before = int(travelHost->opened().size());
+    TravelChatScreenDriver chat(QStringLiteral("travel-call"));
+    useScenario("types-fail");
+    for (const char *answer : {"q1-a1", "q2-a2", "q4-no-provider-types-call-sos"})
+        ASSERT_TRUE(chat.answer(answer));
+    EXPECT_EQ(travelHost->opened().size(), before + 1);
+    EXPECT_EQ(travelHost->opened().last(), FrameworkConfig::SOSInternational::callURL());
 }
