@@ -10,6 +10,9 @@
 #include "platform/ui/NibRegistry.h"
 #include "platform/ui/TextMeasurer.h"
 
+#include <QEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -59,6 +62,18 @@ void SuggestedTravelEmergencyServiceView::setOutlets(platform::MapView *mapView,
 {
     m_mapView = mapView;
     m_messageLabel = messageLabel;
+    m_mapView->installEventFilter(this);
+}
+
+bool SuggestedTravelEmergencyServiceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mapView && event->type() == QEvent::Resize && m_mapView->height() > 0) {
+        const qreal radius = kit::MessageBubble::cornerRadius;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(m_mapView->rect()).adjusted(0, 0, 0, radius), radius, radius);
+        m_mapView->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    return GenericMessageContentView::eventFilter(watched, event);
 }
 
 std::optional<TIEmergencyService> SuggestedTravelEmergencyServiceView::service(const EmbedableContentPtr &content)

@@ -50,6 +50,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The map follows the bubble's rounded top corners.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reveal(const ChatEventPtr &event, const QString &text);
