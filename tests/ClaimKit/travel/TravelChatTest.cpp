@@ -269,3 +269,28 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
     ASSERT_TRUE(report && report->createdIncidentResponse && report->selectedEmergencyService);
     EXPECT_EQ(report->selectedEmergencyService->name, "Clínica Dental y Médica Noruega");
 }
+
+TEST_F(TravelChat, WithoutEmergencyHelpTheChatAsksForTheDateAndTheWholeIncident)
+{
+    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    guidetest::GuideCustomer customer(controller, {"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
+                                                   "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
+                                                   "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
+    ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
+    EXPECT_TRUE(customer.transcript.contains("offered q1 [RE1000,RE2000,RE3000,q1-a1]")) << qPrintable(customer.transcript.join('\n'));
+    EXPECT_TRUE(requestsTo("/sos/").isEmpty());
+    QJsonArray created;
+    for (const auto &entry : requestsTo("/prosessguide/re/PG-RE120")) {
+        if (entry.toObject().value("method").toString() == "POST")
+            created.append(entry);
+    }
+    ASSERT_EQ(created.size(), 1);
+    const QJsonObject answers = body(created[0]).value("besvarelse").toObject();
+    EXPECT_EQ(answers.value("hendelsekode").toString(), "RE1000");
+    EXPECT_EQ(answers.value("ulykkeskode").toString(), "RE120");
+    auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    ASSERT_TRUE(report && report->createdIncidentResponse);
+    EXPECT_FALSE(report->selectedEmergencyService);
+}
