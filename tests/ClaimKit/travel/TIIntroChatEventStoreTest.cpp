@@ -2,7 +2,11 @@
 
 #include "../chat/ChatTestSupport.h"
 
+#include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
+#include "ClaimKit/travel/RE1000ChatEventStore.h"
+#include "ClaimKit/travel/TIMasterChatEventStore.h"
+#include "ClaimKit/travel/TravelFlow.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
 
@@ -85,4 +89,62 @@ TEST_F(TravelIntro, ScriptedAnswersAreSortedByIdAndGetTheirCommands)
               (QStringList{"no-emergency-providers-call-sos", "no-emergency-providers-leave-chat", "no-emergency-providers-report"}));
     EXPECT_EQ(capitalizedWords("legevakter i\tnærheten"), "Legevakter I\tNærheten");
     EXPECT_EQ(capitalizedWords("TANNLEGE"), "Tannlege");
+}
+
+// The two travel scripts hold every event and answer the flow's code names, and every event shown
+// as a row names its view.
+TEST_F(TravelIntro, TheScriptsHoldWhatTheCodeNames)
+{
+    const QStringList introEvents{"q1", "q4", "q4-fq1", "q5", "q5-a2-fq1", "q6", "q6-sms-failed", "no-location",
+                                  "no-emergency-providers", "q4-no-provider-types"};
+    const QStringList introActions{"q1-a1", "q2-a2", "q3-a2", "q3-a1", "no-emergency-providers-call-sos", "q5-a1", "q6-a1",
+                                   "q6-sms-failed-a1", "q7-a3", "no-emergency-providers-leave-chat", "location-go-to-settings",
+                                   "q4-no-provider-types-call-sos", "q4-no-provider-types-leave-chat"};
+    const auto details = std::make_shared<RE1000ChatEventStore>();
+    const std::pair<std::shared_ptr<DefaultChatEventStoreType>, std::pair<QStringList, QStringList>> scripts[] = {
+        {store, {introEvents, introActions}},
+        {details, {{"q1", "q2"}, {"q1-a1", "q2-a1", "q2-a2", "q2-a3"}}},
+    };
+    for (const auto &[script, names] : scripts) {
+        for (const QString &id : names.first)
+            EXPECT_TRUE(script->event(id)) << qPrintable(id);
+        QStringList actionIds = ids(script->actions);
+        for (const QString &id : names.second)
+            EXPECT_TRUE(actionIds.contains(id)) << qPrintable(id);
+        for (const auto &event : script->events) {
+            EXPECT_TRUE(event->contentIdentifier) << qPrintable(event->id);
+            EXPECT_NE(event->presentationType(), ChatEventPresentationType::UserAnswerBubble) << qPrintable(event->id);
+            if (event->presentationType() == ChatEventPresentationType::Modal)
+                EXPECT_TRUE(event->continuingEventId) << qPrintable(event->id);
+        }
+    }
+    EXPECT_EQ(details->event("q1")->presentationType(), ChatEventPresentationType::StatusCard);
+    EXPECT_EQ(details->event("q1")->contentIdentifier, QString("TravelInsuranceSummaryCardView"));
+    EXPECT_EQ(store->event("q5")->contentIdentifier, QString("SuggestedTravelEmergencyServiceView"));
+    EXPECT_EQ(store->event("q5-a2-fq1")->contentIdentifier, QString("EmergencyServiceListViewController"));
+}
+
+TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
+{
+    auto risc = traveltest::sandboxTravelRisc();
+    ChatEventStoreController::setTravelMasterStoreFactory({});
+    EXPECT_FALSE(std::dynamic_pointer_cast<TIMasterChatEventStore>(ChatEventStoreController::eventStore(risc)));
+    installTravelFlow();
+    auto master = ChatEventStoreController::eventStore(risc);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TIMasterChatEventStore>(master));
+    QStringList segments;
+    for (const auto &segment : master->eventStores)
+        segments << segment->identifier();
+    EXPECT_EQ(segments, (QStringList{"ClaimKit.TIIntroChatEventStore", "ClaimKit.PostSOSIncidentPickerCompoundChatEventStore",
+                                     "ClaimKit.ProcessguideChatEventStore", "ClaimKit.SaveIncidentChatEventStore",
+                                     "ClaimKit.TILocalChatDataEventStore"}));
+
+    // The calculator's step goes between saving and the claim's details once its factory is set.
+    TIMasterChatEventStore::setClaimCalculatorStoreFactory([] { return std::make_shared<RE1000ChatEventStore>(); });
+    TIMasterChatEventStore withCalculator;
+    TIMasterChatEventStore::setClaimCalculatorStoreFactory({});
+    ASSERT_EQ(withCalculator.eventStores.size(), 6u);
+    EXPECT_EQ(withCalculator.eventStores[4]->identifier(), "ClaimKit.RE1000ChatEventStore");
+    EXPECT_EQ(withCalculator.eventStores[5]->identifier(), "ClaimKit.TILocalChatDataEventStore");
+    ChatEventStoreController::setTravelMasterStoreFactory({});
 }
