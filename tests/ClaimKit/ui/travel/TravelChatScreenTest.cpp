@@ -192,3 +192,27 @@ TEST_F(TravelChatScreen, WhenTheBackEndCannotHelpTheCustomerIsToldAndOfferedACal
     EXPECT_EQ(travelHost->opened().size(), before + 1);
     EXPECT_EQ(travelHost->opened().last(), FrameworkConfig::SOSInternational::callURL());
 }
+
+// Closing the list steps back to the suggestion, whose answers are offered again.
+TEST_F(TravelChatScreen, ClosingTheListStepsBackToTheSuggestion)
+{
+    ASSERT_TRUE(travelui::locateTheTraveller());
+    TravelChatScreenDriver chat(QStringLiteral("travel-close"));
+    for (const char *answer : {"q1-a1", "q2-a2", "provider-10", "q5-a2"})
+        ASSERT_TRUE(chat.answer(answer)) << qPrintable(chat.transcript().join('\n'));
+    ASSERT_TRUE(chat.press("dismissButton"));
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q5-a1") != nullptr; }))
+        << qPrintable(chat.transcript().join('\n'));
+    EXPECT_EQ(chat.find<QAbstractButton>("actionButton-q5-a1")->text(), "Velg Clínica Dental y Médica Noruega");
+    auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    EXPECT_FALSE(report->selectedEmergencyService);
+    chat.shot("list-closed");
+    ASSERT_TRUE(chat.answer("q5-a1"));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q6-a1") != nullptr; }));
+    ASSERT_TRUE(report->selectedEmergencyService);
+    EXPECT_EQ(report->selectedEmergencyService->name, "Clínica Dental y Médica Noruega");
+    // The route goes to the chosen clinic in the maps app the host has.
+    ASSERT_TRUE(chat.answer("q6-a1"));
+    EXPECT_EQ(travelHost->opened().last(), QUrl("comgooglemaps://?saddr=&daddr=27.7615,-15.5735&directionsmode=driving"));
+}
