@@ -12,8 +12,9 @@
 namespace ck {
 
 // The travel report: the common answers, the state of the intro's emergency help (the services
-// found near the traveller, the chosen kind and the chosen service), the extra parameters of the
-// create-incident body and the claim calculator's results. Main thread only, as every report.
+// found near the traveller, the chosen kind and the chosen service) and the extra parameters of
+// the create-incident body. The claim calculator, above the chat engine, keeps its results beside
+// the report. Main thread only, as every report.
 class TIGenericReport final : public IncidentReportType {
 public:
     explicit TIGenericReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
@@ -24,16 +25,11 @@ public:
     std::optional<std::vector<TIEmergencyService>> fetchedEmergencyServices = std::vector<TIEmergencyService>();
     std::optional<TIEmergencyService> selectedEmergencyService;
     std::optional<ProviderType> selectedEmergencyServiceType;
-    // One computed calculator table each, in the order the calculator grids were completed, in the
-    // form the back end saves them in.
-    std::vector<QJsonObject> calculatorResults;
 
     std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() override
     {
         return IncidentReportType::createIncidentRequestPayload(additionalPayloadParameters);
     }
-    // {"calculatorTypeResults": the results in order}.
-    QJsonObject createClaimCalculatorPayload() const;
     // The incident picker makes a new report when it completes; what the emergency help chose
     // earlier in the same chat lives on the report it replaces and is carried over with this.
     void takeOverEmergencyHelp(const TIGenericReport &earlier);

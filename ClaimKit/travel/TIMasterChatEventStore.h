@@ -11,9 +11,9 @@ namespace ck {
 // is made for every chat and owns its segments. Main thread only.
 class TIMasterChatEventStore final : public CompoundChatEventStore {
 public:
-    // The claim calculator's step store. The calculator sits beside this flow and is joined to it
-    // by whoever builds the framework (installTravelFlow's caller): until a factory is set, the
-    // travel chat goes from saving straight to the claim's details.
+    // The claim calculator's step store (ClaimCalculatorChatEventStore), joined to the travel chat
+    // where the calculator is built: until a factory is set, the travel chat goes from saving
+    // straight to the claim's details.
     using ClaimCalculatorStoreFactory = std::function<ChatEventStorePtr()>;
     static void setClaimCalculatorStoreFactory(ClaimCalculatorStoreFactory factory);
 

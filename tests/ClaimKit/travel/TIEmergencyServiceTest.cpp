@@ -105,14 +105,12 @@ TEST(EmergencyServiceDistance, NearestFirstAndListTexts)
         EXPECT_EQ(emergencyservicedistance::listText(metres), QString::fromUtf8(text)) << metres;
 }
 
-TEST(TIGenericReport, StartsEmptyAndBuildsItsPayloads)
+TEST(TIGenericReport, StartsWithoutEmergencyHelp)
 {
     TIGenericReport report(QStringLiteral("re"));
     ASSERT_TRUE(report.fetchedEmergencyServices);
     EXPECT_TRUE(report.fetchedEmergencyServices->empty());
     EXPECT_FALSE(report.selectedEmergencyService);
     EXPECT_FALSE(report.selectedEmergencyServiceType);
-    EXPECT_EQ(report.createClaimCalculatorPayload(), object(R"({"calculatorTypeResults": []})"));
-    report.calculatorResults = {object(R"({"a": 1})"), object(R"({"b": 2})")};
-    EXPECT_EQ(report.createClaimCalculatorPayload(), object(R"({"calculatorTypeResults": [{"a": 1}, {"b": 2}]})"));
+    EXPECT_TRUE(report.additionalPayloadParameters.isEmpty());
 }
