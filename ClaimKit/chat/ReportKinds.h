@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClaimKit/chat/IncidentReportType.h"
+#include "ClaimKit/chat/TIGenericReport.h"
 
 #include <QMap>
 #include <QRectF>
@@ -97,18 +98,6 @@ public:
         return IncidentReportType::createIncidentRequestPayload(QJsonObject());
     }
     QString typeName() const override { return QStringLiteral("CIGenericReport"); }
-};
-
-// The travel report, with the answers the travel flow collects itself.
-class TIGenericReport final : public IncidentReportType {
-public:
-    explicit TIGenericReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
-    QJsonObject additionalPayloadParameters;
-    std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() override
-    {
-        return IncidentReportType::createIncidentRequestPayload(additionalPayloadParameters);
-    }
-    QString typeName() const override { return QStringLiteral("TIGenericReport"); }
 };
 
 } // namespace ck

@@ -8,6 +8,7 @@
 #include "app/demo/LoginDemoScreens.h"
 #include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
+#include "app/demo/TravelDemoScreens.h"
 
 #include <platform/ui/NavigationController.h>
 
@@ -27,6 +28,7 @@ void addDemoScreens(ScreenRegistry &registry)
     addCalculatorDemoScreens(registry);
     addLoginDemoScreens(registry);
     addProcessguideDemoScreens(registry);
+    addTravelDemoScreens(registry);
 }
 
 } // namespace svk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/LeaveChatCommand.h"
+
+#include <QString>
+
+namespace ck {
+
+// What the travel claim's summary card shows: paid out (whole kroner) and how fast (seconds), or
+// registered with its claim number ("<insurance number>,<running number>"). The claim details'
+// content hands the card a std::shared_ptr<const TravelInsuranceSummaryCardDataSource> as its
+// custom component.
+class TravelInsuranceSummaryCardDataSource {
+public:
+    virtual ~TravelInsuranceSummaryCardDataSource() = default;
+    virtual QString paymentValue() const = 0;
+    virtual QString processingTime() const = 0;
+    virtual bool approved() const = 0;
+    virtual QString claimNumber() const = 0;
+};
+
+class RE1000ContentProviderStore final : public EmbedableContentProviderStore {
+public:
+    // "q1": fetches the saved claim's details and hands the summary card its data. The report is
+    // read on the main thread, where the reporter lives; the answer arrives there too.
+    class FetchClaimDetails final : public EmbedableContentProvider {
+    public:
+        void prepareContent(ContentCompletion completion) override;
+    };
+    EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+};
+
+class RE1000CommandProviderStore final : public ActionCommandProviderStore {
+public:
+    using LeaveChatCommand = ck::LeaveChatCommand;
+    // Dials the emergency-assistance service through the host; never completes.
+    class CallSOSCommand final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
+    };
+    // Dials the insurer's customer centre for calls from abroad through the host; never completes.
+    class CallSolvarkinCommand final : public ActionCommandProvider {
+    public:
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
+    };
+    ActionCommandProviderPtr actionCommandProvider(const QString &actionId) const override;
+};
+
+// The travel claim's last segment: the claim's details on a summary card, then calls for help or
+// leaving the chat.
+class RE1000ChatEventStore final : public DefaultChatEventStoreType {
+public:
+    RE1000ChatEventStore();
+};
+
+} // namespace ck

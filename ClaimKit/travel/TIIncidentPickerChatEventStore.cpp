@@ -1,0 +1,19 @@
+#include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/TIGenericReport.h"
+
+namespace ck {
+
+void TIIncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion)
+{
+    auto earlier = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    IncidentPickerChatEventStore::onStoreCompleted([earlier, completion](bool success, std::optional<ChatEventStoreError> error) {
+        auto made = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+        if (success && earlier && made && made != earlier)
+            made->takeOverEmergencyHelp(*earlier);
+        completion(success, std::move(error));
+    });
+}
+
+} // namespace ck

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+
+namespace ck {
+
+// The incident picker of a travel chat whose intro already chose the top level: the post-SOS
+// store drops its top-level question, so that the customer picks only the sub level. When it
+// completes, the reporter makes a new report from the choices; the emergency help chosen in the
+// intro lives on the report that replaces, and is carried over to the new one, so that the claim
+// is saved with everything the chat learnt.
+class TIIncidentPickerChatEventStore final : public IncidentPickerChatEventStore {
+public:
+    TIIncidentPickerChatEventStore() = default;
+
+    bool skipSubLevel = false;
+
+    void onStoreCompleted(StoreCompletion completion) override;
+};
+
+} // namespace ck

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ClaimKit/chat/EmbedableContentProvider.h"
+
+namespace ck {
+
+// The content of the travel intro's events. The chat prepares content off the main thread; every
+// provider here reads the report, the stored customer and the location on the main thread (where
+// the reporter, the main database context and the location manager live) and completes there.
+// Redirect hooks are called on the main thread.
+class TIIntroContentProviderStore final : public EmbedableContentProviderStore {
+public:
+    // "q1": {"{firstName}": the stored customer's first name}.
+    class GreetingProvider final : public EmbedableContentProvider {
+    public:
+        void prepareContent(ContentCompletion completion) override;
+    };
+    // "q4": before the kinds of help are offered, checks that the back end can list them; when it
+    // cannot (or lists none), the chat goes to "q4-no-provider-types" instead of a question
+    // without answers.
+    class ProviderTypesCheck final : public EmbedableContentProvider {
+    public:
+        void redirectEventId(RedirectCompletion completion) override;
+        void prepareContent(ContentCompletion completion) override;
+    };
+    // "q4-fq1": {"{name}": the chosen kind, plural, lower case}.
+    class SelectedSOSProviderType final : public EmbedableContentProvider {
+    public:
+        void prepareContent(ContentCompletion completion) override;
+    };
+    // "q5": searches the services of the chosen kind around the traveller before the event is
+    // shown ("no-location", "no-emergency-providers" when there is nothing to suggest), then
+    // suggests the nearest and hands it to "q5-a1".
+    class SuggestedSOSProvider final : public EmbedableContentProvider {
+    public:
+        QString errorActionId = QStringLiteral("location-error");
+        void redirectEventId(RedirectCompletion completion) override;
+        void prepareContent(ContentCompletion completion) override;
+    };
+    // "q5-a2-fq1": every service found, for the list screen.
+    class AllEmergencyServicesProvider final : public EmbedableContentProvider {
+    public:
+        void prepareContent(ContentCompletion completion) override;
+    };
+    // "q6": sends the chosen service to the customer's phone by SMS before the event is shown and
+    // confirms it; when the back end could not send it, the chat goes to "q6-sms-failed", which
+    // shows the same name and address without claiming an SMS. "q6-sms-failed" itself only fills
+    // the texts ({"{name}", "{address}"}).
+    class SelectedSOSProvider final : public EmbedableContentProvider {
+    public:
+        explicit SelectedSOSProvider(bool sendsConfirmation) : m_sendsConfirmation(sendsConfirmation) {}
+        void redirectEventId(RedirectCompletion completion) override;
+        void prepareContent(ContentCompletion completion) override;
+
+    private:
+        bool m_sendsConfirmation;
+    };
+
+    EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+};
+
+} // namespace ck

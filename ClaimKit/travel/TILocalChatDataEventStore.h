@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ClaimKit/chat/CompoundChatEventStore.h"
+
+namespace ck {
+
+// The travel chat's last segment: once the report has a top-level choice (any code), the claim's
+// details; without a report or a choice it holds nothing and the chat ends after the calculator.
+class TILocalChatDataEventStore final : public CompoundChatEventStore {
+public:
+    TILocalChatDataEventStore() = default;
+    void initialize(StoreCompletion completion) override;
+};
+
+} // namespace ck

@@ -1,0 +1,13 @@
+#include "ClaimKit/travel/TravelFlow.h"
+
+#include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/travel/TIMasterChatEventStore.h"
+
+namespace ck {
+
+void installTravelFlow()
+{
+    ChatEventStoreController::setTravelMasterStoreFactory([] { return std::make_shared<TIMasterChatEventStore>(); });
+}
+
+} // namespace ck
