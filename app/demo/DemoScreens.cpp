@@ -3,6 +3,7 @@
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
+#include "app/demo/OverviewDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include <platform/ui/NavigationController.h>
@@ -13,6 +14,7 @@ void addDemoScreens(ScreenRegistry &registry)
 {
     registry.add(QStringLiteral("chat"), QStringLiteral("the shared claim steps for a demo car risk (demo mode)"),
                  makeChatDemoScreen);
+    addOverviewDemoScreens(registry);
     registry.add(QStringLiteral("kit"), QStringLiteral("the UI kit's widgets and a table of 1 000 rows"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitViewController>());
     });
