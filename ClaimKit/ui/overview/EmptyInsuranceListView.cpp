@@ -1,5 +1,6 @@
 #include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
 
+#include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
 #include "ClaimKit/ui/overview/EmptyInsuranceListViewDelegate.h"
@@ -14,6 +15,11 @@ using Metrics = kit::InsuranceList;
 EmptyInsuranceListView::EmptyInsuranceListView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("emptyInsuranceListView"));
+    // It covers the table: nothing of the list shows through.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, SVKFFColor::offWhite());
+    setPalette(palette);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(Metrics::emptyMargin, Metrics::emptyMargin, Metrics::emptyMargin, Metrics::emptyMargin);
     layout->setSpacing(Metrics::emptySpacing);

@@ -46,10 +46,8 @@ NextStepWorkshopFareDetailView::NextStepWorkshopFareDetailView(QWidget *parent) 
     auto *rental = new QVBoxLayout(m_rentalCarView);
     rental->setContentsMargins(0, Metrics::spacing, 0, 0);
     rental->setSpacing(Metrics::spacing);
-    rental->addWidget(cardstyle::label(m_rentalCarView, QStringLiteral("rentalCarHeading"), SVKFFFont::Regular,
-                                       Metrics::captionSize, QStringLiteral("Leiebil")));
-    rental->addWidget(cardstyle::label(m_rentalCarView, QStringLiteral("rentalCarText"), SVKFFFont::Light, Metrics::textSize,
-                                       QStringLiteral("Leiebil er bestilt. Du får beskjed når den står klar.")));
+    rental->addWidget(cardstyle::label(m_rentalCarView, QStringLiteral("rentalCarText"), SVKFFFont::Bold, Metrics::textSize,
+                                       QStringLiteral("Leiebil er bestilt")));
     layout->addWidget(m_rentalCarView);
     layout->addStretch(1);
 }

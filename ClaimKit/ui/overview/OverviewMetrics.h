@@ -13,13 +13,13 @@ struct StatusCard {
     // The two cards' fixed content heights.
     static constexpr qreal nextStepHeight = 321;
     static constexpr qreal travelSummaryHeight = 500;
-    static constexpr int padding = 20;
-    static constexpr int spacing = 6;
-    static constexpr int sectionSpacing = 14;
+    static constexpr int padding = 18;
+    static constexpr int spacing = 3;
+    static constexpr int sectionSpacing = 10;
     static constexpr qreal headingSize = 20;
-    static constexpr qreal titleSize = 18;
-    static constexpr qreal textSize = 15;
-    static constexpr qreal captionSize = 13;
+    static constexpr qreal titleSize = 17;
+    static constexpr qreal textSize = 14;
+    static constexpr qreal captionSize = 12;
     static constexpr qreal amountSize = 32;
 };
 

@@ -22,11 +22,10 @@ StatusCardNextStepView::StatusCardNextStepView(QWidget *parent) : QWidget(parent
     m_claimNumberLabel = cardstyle::label(this, QStringLiteral("claimNumberLabel"), SVKFFFont::Regular, Metrics::textSize);
     m_nextStepDescriptionLabel = cardstyle::label(
         this, QStringLiteral("nextStepDescriptionLabel"), SVKFFFont::Light, Metrics::textSize,
-        QStringLiteral("Verkstedet under tar kontakt med deg for å avtale når bilen kan repareres."));
+        QStringLiteral("Verkstedet tar kontakt med deg for å avtale reparasjon."));
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_productNameLabel);
     layout->addWidget(m_claimNumberLabel);
-    layout->addSpacing(Metrics::spacing);
     layout->addWidget(m_nextStepDescriptionLabel);
 }
 
