@@ -3,6 +3,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/TaskManager.h"
 #include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/fetch/DemoDataImports.h"
 #include "ClaimKit/model/DataManager.h"
@@ -133,6 +134,8 @@ void ClaimKit::resetOnMainThread()
         }
     }
     std::erase_if(shownLists(), [](const auto &shown) { return shown.isNull(); });
+    // Fetches still queued for the customer who leaves would fill the new store with their data.
+    TaskManager::sharedManager().cancelAllTasks();
     DataManager::sharedManager().resetDatabase();
 }
 

@@ -111,8 +111,10 @@ TEST_F(InsuranceList, ATapOnAnInsuranceInForceOpensItsChat)
     auto *chat = qobject_cast<ChatViewController *>(navigation->topViewController());
     ASSERT_TRUE(chat);
     // The chat runs its steps for the tapped car: its first message arrives.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->chatTableViewViewModel() && chat->chatTableViewViewModel()->elementCount() > 0; },
-                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *model = chat->chatTableViewViewModel();
+        return model && model->elementCount() > 0 && model->elementAt(0)->isDisplayedOnce;
+    }, kWaitMs));
     shot(QStringLiteral("chat-opened"));
 }
 
