@@ -123,7 +123,9 @@ void InsuranceListTableViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
     m_emptyInsuranceListView->hide();
-    navigationItem()->setBackButtonTitle(QString());
+    // Screens pushed from the list show a back arrow without a title (an empty title would fall
+    // back to this screen's).
+    navigationItem()->setBackButtonTitle(QStringLiteral(" "));
     const auto host = frameworkDelegate();
     const auto buttonType = host ? host->insuranceListLeftBarButtonType() : std::nullopt;
     if (buttonType == InsuranceListLeftBarButtonType::LogoutButton) {
