@@ -7,6 +7,7 @@
 #include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/fetch/DemoDataImports.h"
 #include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 #include "platform/core/FatalError.h"
@@ -90,6 +91,11 @@ void ClaimKit::presentInsuranceList(platform::ViewController *from, bool animate
     performInternalSetup(std::move(frameworkDelegate));
     auto navigation = std::make_unique<platform::NavigationController>(listScreen());
     CustomNavigationBar::setup(*navigation->navigationBar());
+    // The bar is transparent: behind it, the framework's background rather than the platform's.
+    QWidget *root = navigation->view();
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, SVKFFColor::offWhite());
+    root->setPalette(palette);
     if (from)
         from->present(std::move(navigation), animated, std::move(completion));
 }

@@ -92,6 +92,9 @@ void InsuranceListTableViewController::loadView()
     layout->setContentsMargins(0, 0, 0, 0);
     m_riscsTableView = new platform::TableView(view);
     m_riscsTableView->setObjectName(QStringLiteral("riscsTableView"));
+    QPalette rows = m_riscsTableView->viewport()->palette();
+    rows.setColor(m_riscsTableView->viewport()->backgroundRole(), SVKFFColor::offWhite());
+    m_riscsTableView->viewport()->setPalette(rows);
     m_riscsTableView->setTableHeaderView(makeTableHeader());
     layout->addWidget(m_riscsTableView);
     m_emptyInsuranceListView = new EmptyInsuranceListView(view);
