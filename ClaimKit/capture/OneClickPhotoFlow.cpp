@@ -23,11 +23,24 @@ QString textOf(const std::optional<QJsonObject> &reply)
     return reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact)) : QStringLiteral("nil");
 }
 
+OneClickPhotoFlow::MessageKeeper &installedKeeper()
+{
+    static OneClickPhotoFlow::MessageKeeper keeper;
+    return keeper;
+}
+
 } // namespace
 
 OneClickPhotoFlow::OneClickPhotoFlow(Step step, CameraInputViewViewModel &viewModel, Screen &screen, QObject *parent)
     : QObject(parent), m_step(step), m_viewModel(viewModel), m_screen(screen)
 {
+    if (step == Step::DamageReport)
+        m_keepDamageReportMessage = installedKeeper();
+}
+
+void OneClickPhotoFlow::installDamageReportMessageKeeper(MessageKeeper keeper)
+{
+    installedKeeper() = std::move(keeper);
 }
 
 void OneClickPhotoFlow::photoCaptured()
@@ -52,11 +65,13 @@ void OneClickPhotoFlow::usePhoto(bool photoShown)
 
 void OneClickPhotoFlow::upload()
 {
+    if (m_closed)
+        return;
     enter(State::Uploading);
     const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
     QPointer<OneClickPhotoFlow> self(this);
     m_viewModel.uploadImages(caller, [self](bool success, std::optional<QJsonObject> reply) {
-        if (!self)
+        if (!self || self->m_closed)
             return;
         if (!success)
             return self->alert(kUploadFailed, true);
@@ -73,7 +88,7 @@ void OneClickPhotoFlow::uploadToEarkiv()
     enter(State::Archiving);
     QPointer<OneClickPhotoFlow> self(this);
     m_viewModel.uploadImages(CameraCaller::OCCDamageReportWithoutInsurance, [self](bool success, std::optional<QJsonObject> reply) {
-        if (!self)
+        if (!self || self->m_closed)
             return;
         // "Prøv igjen" runs the whole chain again, from the upload for the claim.
         if (!success)
@@ -89,13 +104,18 @@ void OneClickPhotoFlow::save()
     const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
     QPointer<OneClickPhotoFlow> self(this);
     m_viewModel.saveImageToDevice(caller, [self](bool success, std::optional<PlatformError>) {
-        if (!self)
+        if (!self || self->m_closed)
             return;
         if (!success)
             return self->alert(kSaveFailed, false);
         self->enter(State::Done);
         self->m_screen.finish();
     });
+}
+
+void OneClickPhotoFlow::close()
+{
+    m_closed = true;
 }
 
 void OneClickPhotoFlow::handleMessage(const std::optional<QJsonObject> &reply)

@@ -46,6 +46,10 @@ public:
 
     State state() const { return m_state; }
     void setDamageReportMessageKeeper(MessageKeeper keeper) { m_keepDamageReportMessage = std::move(keeper); }
+    // The keeper every damage-report flow made from now on starts with: the car flow, which owns
+    // the damage report, installs one that stores the message in it. Without one the message is
+    // logged and the step goes on.
+    static void installDamageReportMessageKeeper(MessageKeeper keeper);
 
     // The view model kept a photo and showed it ("capturedPhotoPreviewComplete").
     void photoCaptured();
@@ -55,6 +59,10 @@ public:
     void usePhoto(bool photoShown);
     // The chain from the first upload; also what "Prøv igjen" runs.
     void upload();
+    // The customer closed the screen: an upload or saving under way runs to its end, but what
+    // comes of it is dropped (no further upload, no saving, no alert, no end of the step).
+    void close();
+    bool isClosed() const { return m_closed; }
 
 private:
     void uploadToEarkiv();
@@ -68,6 +76,7 @@ private:
     CameraInputViewViewModel &m_viewModel; // the screen's, which outlives the flow
     Screen &m_screen;
     State m_state = State::Live;
+    bool m_closed = false;
     MessageKeeper m_keepDamageReportMessage;
 };
 

@@ -1,9 +1,13 @@
 #include "app/demo/DemoScreens.h"
 
+#include "app/demo/CalculatorDemoScreens.h"
+#include "app/demo/CameraDemoScreens.h"
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
+#include "app/demo/LoginDemoScreens.h"
 #include "app/demo/OverviewDemoScreens.h"
+#include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include <platform/ui/NavigationController.h>
@@ -14,13 +18,17 @@ void addDemoScreens(ScreenRegistry &registry)
 {
     registry.add(QStringLiteral("chat"), QStringLiteral("the shared claim steps for a demo car risk (demo mode)"),
                  makeChatDemoScreen);
-    addOverviewDemoScreens(registry);
     registry.add(QStringLiteral("kit"), QStringLiteral("the UI kit's widgets and a table of 1 000 rows"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitViewController>());
     });
     registry.add(QStringLiteral("kit-carousel"), QStringLiteral("the UI kit's paging carousel"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitCarouselViewController>());
     });
+    addCameraDemoScreens(registry);
+    addCalculatorDemoScreens(registry);
+    addLoginDemoScreens(registry);
+    addProcessguideDemoScreens(registry);
+    addOverviewDemoScreens(registry);
 }
 
 } // namespace svk

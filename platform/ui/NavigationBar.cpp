@@ -137,7 +137,8 @@ void NavigationBar::layoutContent()
 {
     const int h = height();
     int left = kMargin;
-    if (m_back->isVisible()) {
+    // isHidden(), not isVisible(): a bar laid out while hidden must still place its back button.
+    if (!m_back->isHidden()) {
         // A long back title gives way to the plain word, as on the phone.
         const int maxWidth = width() / 3;
         if (m_back->sizeHint().width() > maxWidth)

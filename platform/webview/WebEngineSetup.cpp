@@ -29,7 +29,7 @@ QStringList interceptedHosts()
 QStringList appLinkSchemes()
 {
     return {QStringLiteral("svk-open"), QStringLiteral("svk-open-app"), QStringLiteral("browser"),
-            QStringLiteral("browser-external")};
+            QStringLiteral("browser-external"), QStringLiteral("inapp")};
 }
 
 void appendChromiumFlags(const QStringList &hosts, int port, const QByteArray &spkiPin)

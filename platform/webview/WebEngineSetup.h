@@ -16,8 +16,9 @@ class LoopbackBridge;
 // the exchange-rate service (build settings).
 QStringList interceptedHosts();
 
-// The app's link schemes, by which card pages call the app. They are registered with the web
-// engine so that a page's navigation to them reaches the web view's decision hook.
+// The app's link schemes, by which card pages call the app ("inapp" is the login card's). They are
+// registered with the web engine so that a page's navigation to them reaches the web view's
+// decision hook.
 QStringList appLinkSchemes();
 
 // Prepares the web engine before it starts: makes or loads the bridge's certificate in

@@ -2,8 +2,10 @@
 
 #include "platform/webview/CookieSync.h"
 #include "platform/webview/LinkSchemeHandler.h"
+#include "platform/webview/WebEngineSetup.h"
 
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
@@ -47,8 +49,18 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        // An app link acts for the page that follows it, and only the main frame's page is known
+        // (a frame may come from any host): a frame's app links are dropped unseen.
+        if (!isMainFrame && appLinkSchemes().contains(url.scheme()))
+            return false;
         Delegate *delegate = m_webView->m_delegate;
-        const bool accepted = !delegate || delegate->shouldStartLoad(*m_webView, url, navigationTypeOf(type), isMainFrame);
+        bool accepted = !delegate || delegate->shouldStartLoad(*m_webView, url, navigationTypeOf(type), isMainFrame);
+        // The delegate has seen the address and acted on it; the engine only ever loads what it
+        // can show. An accepted app link would end in the scheme handler's error page, and an
+        // accepted address of another scheme (tel:, mailto:, ...) the engine would hand to the
+        // desktop itself, past the app's allow-list of what may be opened.
+        if (accepted && !WebView::engineLoadsScheme(url.scheme()))
+            accepted = false;
         if (!accepted && isMainFrame)
             m_webView->m_refusedUrl = url;
         return accepted;
@@ -81,6 +93,13 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
 }
 
 WebView::~WebView() = default;
+
+bool WebView::engineLoadsScheme(const QString &scheme)
+{
+    static const QStringList loadable{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("about"),
+                                      QStringLiteral("data"), QStringLiteral("blob")};
+    return loadable.contains(scheme.toLower());
+}
 
 void WebView::loadRequest(const QUrl &url)
 {

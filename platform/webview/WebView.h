@@ -26,7 +26,9 @@ public:
     class Delegate {
     public:
         virtual ~Delegate() = default;
-        // Asked before every navigation of a frame; false keeps the page as it is.
+        // Asked before every navigation of a frame; false keeps the page as it is. For a navigation
+        // that a page starts (a link, a script, a form), `view.url()` is still that page: the one a
+        // screen checks before it acts on an app link. App links of sub-frames are never asked.
         virtual bool shouldStartLoad(WebView &view, const QUrl &url, NavigationType type, bool isMainFrame)
         {
             (void)view, (void)url, (void)type, (void)isMainFrame;
@@ -44,6 +46,11 @@ public:
     // of every page are rejected.
     explicit WebView(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
     ~WebView() override;
+
+    // Whether the engine loads addresses of `scheme` itself (http, https, about, data, blob). Any
+    // other navigation, the app's link schemes among them, goes to the delegate and is then
+    // refused whatever it answers: the delegate acts on it, the page stays.
+    static bool engineLoadsScheme(const QString &scheme);
 
     // Not owned; must outlive the view or be reset to null.
     void setDelegate(Delegate *delegate) { m_delegate = delegate; }

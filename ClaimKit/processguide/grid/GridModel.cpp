@@ -56,7 +56,8 @@ void GridModel::inject(const ChatEventPtr &event)
 {
     m_event = event;
     const auto *guideEvent = dynamic_cast<const ProcessguideChatEvent *>(event.get());
-    if (!guideEvent || !guideEvent->question || !guideEvent->question->questions)
+    // A grid without columns has nothing to record: it gets no grid type, so no row is kept.
+    if (!guideEvent || !guideEvent->question || !guideEvent->question->questions || guideEvent->question->questions->empty())
         return;
     m_questions = guideEvent->question->questionsBySequence();
     if (const CalculatorGridSourcePtr source = calculatorSource(event))

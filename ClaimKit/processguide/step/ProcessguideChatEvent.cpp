@@ -18,7 +18,8 @@ ProcessguideChatEvent::ProcessguideChatEvent(QString eventId, QString messageLin
     presentationTypeId = presentation;
     contentIdentifier = content.value_or(QStringLiteral("SMSContentView"));
     visible = isVisible;
-    contentHeight = 180.0;
+    // No preset height: the chat measures the question's text, so a question of two or more lines
+    // gets a row that shows all of it (a fixed 180 left room for one line only).
     isMultiselect = multiselect;
     const auto input = QuestionControlTypes::inputControlType(controlType);
     controllType = input ? rawValue(*input) : QString();

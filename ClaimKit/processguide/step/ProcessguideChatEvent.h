@@ -19,8 +19,9 @@ class ProcessguideChatEvent final : public ChatEventType {
 public:
     using QuestionPtr = std::shared_ptr<const ProcessguideQuestion>;
 
-    // One message line; content identifier "SMSContentView" when none is given; content height
-    // 180; the control type's chat input control as controllType ("" for MultiSelect and CheckBox).
+    // One message line; content identifier "SMSContentView" when none is given; no content height
+    // (the chat measures the text); the control type's chat input control as controllType ("" for
+    // MultiSelect and CheckBox).
     ProcessguideChatEvent(QString id, QString messageLine, std::optional<QStringList> actionIds,
                           std::optional<QString> contentIdentifier, std::int64_t presentationTypeId, QString questionCode,
                           DataType dataType, ProcessguideQuestionControlType controlType, bool isMultiselect, bool visible,

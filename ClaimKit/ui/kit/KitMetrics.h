@@ -128,6 +128,20 @@ struct ListInput {
     static constexpr qreal headerHeight = 50;
 };
 
+struct Grid {
+    // The grid screen's rows and the row form's answer cells.
+    static constexpr qreal estimatedRowHeight = 150;
+    static constexpr qreal rowHeight = 56;
+    static constexpr qreal sideMargin = 20;
+    static constexpr qreal cellSpacing = 8;
+    static constexpr qreal cellPadding = 12;
+    static constexpr qreal titleSize = 17;
+    static constexpr qreal rowTextSize = 16;
+    static constexpr qreal errorSize = 14;
+    // The inline list below a drop-down field while open (the date picker takes its own height).
+    static constexpr qreal pickerHeight = 216;
+};
+
 struct SelectableCell {
     static constexpr qreal titleSize = 17;
     static constexpr qreal detailSize = 14;

@@ -136,12 +136,16 @@ TEST_F(OneClickPhotoFlowTest, AMessageTheReportCannotHoldDoesNotStopTheStep)
 
 TEST_F(OneClickPhotoFlowTest, TheArchivesMessageIsTheLastKeptAndAFailedArchiveRetriesTheWholeChain)
 {
-    auto flow = flowWithPhoto(OneClickPhotoFlow::Step::DamageReport);
+    // The keeper the car flow installs for every damage-report step.
     QStringList kept;
-    flow->setDamageReportMessageKeeper([&](const QString &message) {
+    OneClickPhotoFlow::installDamageReportMessageKeeper([&](const QString &message) {
         kept << message;
         return true;
     });
+    struct Uninstall {
+        ~Uninstall() { OneClickPhotoFlow::installDamageReportMessageKeeper({}); }
+    } uninstall;
+    auto flow = flowWithPhoto(OneClickPhotoFlow::Step::DamageReport);
     answerNextUploadWith(200, R"({"msg": "Bildet viser en bulk på døren."})");
     // The archive's upload is refused once.
     screen.onState = [&](State state) {

@@ -190,7 +190,10 @@ TEST_F(GridModelTest, EventsThatAreNoGridKeepNothing)
     auto radio = std::make_shared<ProcessguideChatEvent>(
         "r", "", std::nullopt, "Grid", 2, "r", DataType::String, Q::RadioButton, false, true,
         std::dynamic_pointer_cast<ProcessguideChatEvent>(gridEvent())->question);
-    for (const ChatEventPtr &event : {ChatEventPtr(plain), ChatEventPtr(radio)}) {
+    // A grid whose column list is empty has nothing a row could answer.
+    const auto noColumns = ProcessguideQuestion::fromJson(question("g", "Grid", "String", {{"questions", QJsonArray{}}}));
+    const ChatEventPtr empty = ProcessguideToChatEventStoreParser::eventsAndActions(*noColumns, std::nullopt).at(1).event;
+    for (const ChatEventPtr &event : {ChatEventPtr(plain), ChatEventPtr(radio), empty}) {
         GridModel grid;
         grid.inject(event);
         EXPECT_FALSE(grid.gridType());

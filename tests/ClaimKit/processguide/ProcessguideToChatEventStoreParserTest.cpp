@@ -182,7 +182,8 @@ TEST(ProcessguideChatEvent, ConstructionAndControlTypes)
                                       true, false, question);
     EXPECT_EQ(event.contentIdentifier, "SMSContentView");
     EXPECT_EQ(event.messageLines, QStringList{"Linje"});
-    EXPECT_EQ(event.contentHeight, 180.0);
+    // The chat measures the question's text; a preset height clipped questions of two lines.
+    EXPECT_FALSE(event.contentHeight);
     EXPECT_FALSE(event.continuingEventId || event.embedableContent || event.embedableContentProvider || event.interfaceSettings);
     EXPECT_FALSE(event.isDisplayedOnce);
     // Copies are values of their own and keep the question.

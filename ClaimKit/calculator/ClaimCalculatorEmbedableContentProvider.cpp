@@ -1,0 +1,13 @@
+#include "ClaimKit/calculator/ClaimCalculatorEmbedableContentProvider.h"
+
+#include "ClaimKit/calculator/ClaimCalculatorGridSource.h"
+
+namespace ck {
+
+void ClaimCalculatorEmbedableContentProvider::prepareContent(ContentCompletion completion)
+{
+    const CalculatorGridSourcePtr source = std::make_shared<ClaimCalculatorGridSource>(m_calculator);
+    completion(std::make_shared<CustomComponent>(std::any(source), std::nullopt), std::nullopt);
+}
+
+} // namespace ck

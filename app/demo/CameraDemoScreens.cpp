@@ -1,0 +1,107 @@
+#include "app/demo/CameraDemoScreens.h"
+
+#include "app/demo/ScreenRegistry.h"
+
+#include "ClaimKit/chat/IncidentReport.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
+#include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
+#include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
+#include "ClaimKit/ui/camera/MultiImageViewController.h"
+#include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+
+#include <platform/camera/FakeCaptureDeviceProvider.h>
+#include <platform/camera/FakeFrameSource.h>
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/Storyboard.h>
+
+#include <QTransform>
+
+namespace svk {
+
+namespace {
+
+// A car claim under way for a demo car risk that lives in the framework's context only.
+void prepareDemoCarClaim()
+{
+    auto context = ck::DataManager::sharedManager().managedObjectContext();
+    auto risc = ck::CIRisc::create(context);
+    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
+    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
+    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
+    risc->setValue(QStringLiteral("registrationNumber"), QStringLiteral("AB12345"));
+    risc->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
+    risc->setValue(QStringLiteral("model"), QStringLiteral("V70"));
+    risc->setValue(QStringLiteral("firstRegisteredYear"), QStringLiteral("2012"));
+    risc->setObject(QStringLiteral("insurance"), ck::Insurance::create(context));
+    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    reporter.prepareForCreatingReport(risc);
+    reporter.createReportWithPreparedRisc(ck::IncidentReport::GenericCI);
+}
+
+// The storyboard's navigation controller with its screen handed `event`, as the chat opens it.
+std::unique_ptr<platform::ViewController> openedModal(const QString &storyboard, const ck::ChatEventPtr &event)
+{
+    auto initial = platform::Storyboard(storyboard).instantiateInitialViewController();
+    auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
+    if (navigation && !navigation->viewControllers().empty()) {
+        if (auto *modal = dynamic_cast<ck::ModalEventViewControllerType *>(navigation->viewControllers().front()))
+            modal->inject(event);
+    }
+    return initial;
+}
+
+std::unique_ptr<platform::ViewController> cameraScreen(const QString &storyboard, const QString &eventId)
+{
+    platform::FakeCaptureDeviceProvider::installBackCamera();
+    prepareDemoCarClaim();
+    auto event = std::make_shared<ck::ChatEvent>();
+    event->id = eventId;
+    event->contentIdentifier = storyboard;
+    event->presentationTypeId = 2;
+    return openedModal(storyboard, event);
+}
+
+// A question whose answers are pictures of the fake camera's car, taken on different days.
+std::unique_ptr<platform::ViewController> imageChooser()
+{
+    auto question = std::make_shared<ck::ProcessguideQuestion>();
+    question->code = QStringLiteral("SKADEBILDE");
+    question->controlType = ck::ProcessguideQuestionControlType::MultiImage;
+    question->label = QStringLiteral("Hvilket bilde ligner mest på skaden?");
+    question->alternatives.emplace();
+    const QString names[] = {QStringLiteral("FOR"), QStringLiteral("BAK"), QStringLiteral("VENSTRE"),
+                             QStringLiteral("HOYRE"), QStringLiteral("TAK")};
+    for (int i = 0; i < 5; ++i) {
+        ck::ProcessguideAnswer answer;
+        answer.code = names[i];
+        answer.label = names[i];
+        answer.value = names[i];
+        answer.sequence = i + 1;
+        // The camera draws as its sensor sees; a quarter turn back makes the picture upright.
+        answer.image = platform::FakeFrameSource::drawFrame(QSize(360, 360), 3 * i + 1).transformed(QTransform().rotate(90));
+        question->alternatives->push_back(answer);
+    }
+    auto event = std::make_shared<ck::ProcessguideChatEvent>(
+        QStringLiteral("SKADEBILDE-show-multiimage"), question->label, QStringList(), ck::MultiImageViewController::storyboardName, 2,
+        question->code, ck::DataType::String, ck::ProcessguideQuestionControlType::MultiImage, false, true, question);
+    return openedModal(ck::MultiImageViewController::storyboardName, event);
+}
+
+} // namespace
+
+void addCameraDemoScreens(ScreenRegistry &registry)
+{
+    registry.add(QStringLiteral("camera-damaged-car"), QStringLiteral("the damaged-car photo step on the fake camera (demo mode)"),
+                 [] { return cameraScreen(ck::CameraInputDamagedCarViewController::storyboardName, QStringLiteral("occ-damaged-car")); });
+    registry.add(QStringLiteral("camera-damage-report"),
+                 QStringLiteral("the damage-report photo step on the fake camera (demo mode)"),
+                 [] { return cameraScreen(ck::CameraInputDamageReportViewController::storyboardName, QStringLiteral("occ-damage-report")); });
+    registry.add(QStringLiteral("image-chooser"), QStringLiteral("a process-guide question answered by picking one of five pictures"),
+                 imageChooser);
+}
+
+} // namespace svk

@@ -1,0 +1,70 @@
+#include "app/host/FrameworkHostDelegate.h"
+
+#include "app/host/NetworkActivityIndicator.h"
+#include "app/session/CurrentDevice.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/Constants.h"
+
+#include <platform/ui/UrlOpener.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace svk {
+
+std::optional<ck::InsuranceListLeftBarButtonType> FrameworkHostDelegate::insuranceListLeftBarButtonType()
+{
+    return ck::InsuranceListLeftBarButtonType::DismissButton;
+}
+
+QUrl FrameworkHostDelegate::networkingBaseURL() const
+{
+    const QUrl url(Constants::BASE_URL(), QUrl::StrictMode);
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() ? url : QUrl();
+}
+
+ck::HTTPHeaders FrameworkHostDelegate::networkingAuthenticationHTTPHeaders() const
+{
+    // Every header goes out, also with an empty value. The values are secrets: never logged.
+    ck::HTTPHeaders headers;
+    headers.insert(QString::fromLatin1(Constants::HEADER::APPLIKASJON), QString::fromLatin1(APPLIKASJON));
+    headers.insert(QString::fromLatin1(Constants::HEADER::X_KLIENT_NAVN),
+                   QString::fromLatin1(Constants::HEADER::APP_FOR_PRIVAT_IOS));
+    headers.insert(QString::fromLatin1(Constants::HEADER::TOKEN), TokenStore::getToken().value_or(QString()));
+    headers.insert(QString::fromLatin1(Constants::HEADER::X_REQUESTED_BY),
+                   CsrfTokenStore::getCsrfToken().value_or(QString()));
+    headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), CurrentDevice::getCurrentDeviceUUID());
+    return headers;
+}
+
+void FrameworkHostDelegate::didUpdateCSRFToken(const QString &token)
+{
+    // The same item the app's own CSRF fetch writes: the framework's next requests carry whichever
+    // token came last.
+    CsrfTokenStore::storeCsrfToken(token);
+}
+
+void FrameworkHostDelegate::open(const QUrl &url)
+{
+    // Addresses come from the back end: only what the app's allow-list accepts is opened.
+    if (platform::UrlOpener::canOpenUrl(url))
+        platform::UrlOpener::openUrl(url);
+}
+
+bool FrameworkHostDelegate::canOpen(const QUrl &url)
+{
+    return platform::UrlOpener::canOpenUrl(url);
+}
+
+void FrameworkHostDelegate::networkActivityIndicatorVisible(bool visible)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              [visible] { NetworkActivityIndicator::shared().setVisible(visible); });
+}
+
+ck::ClaimKitEnvironment FrameworkHostDelegate::environment() const
+{
+    return ck::ClaimKitEnvironment::Production;
+}
+
+} // namespace svk

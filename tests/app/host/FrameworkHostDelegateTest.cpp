@@ -1,0 +1,156 @@
+// What the app answers the claims framework: the headers from the keychain as it is at each read,
+// the CSRF token the framework renews, URL opening through the app's allow-list, the activity
+// indicator on the main thread, and the constants; and a framework request that carries them.
+#include "SessionTestSupport.h"
+
+#include <app/host/FrameworkHostDelegate.h>
+#include <app/host/NetworkActivityIndicator.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenStore.h>
+#include <app/shell/Constants.h>
+
+#include <ClaimKit/core/InsurerRequests.h>
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace svk;
+
+namespace {
+
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopCatcher(const QStringList &schemes) : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopCatcher() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+class HostDelegate : public ::testing::Test {
+protected:
+    void SetUp() override { KeychainManager::sharedManager().clear(); }
+    void TearDown() override
+    {
+        ck::setFrameworkDelegate(nullptr);
+        KeychainManager::sharedManager().clear();
+    }
+    FrameworkHostDelegate host;
+};
+
+} // namespace
+
+TEST_F(HostDelegate, HeadersFollowTheKeychainAtEveryRead)
+{
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    const ck::HTTPHeaders signedOut{{"Applikasjon", "TARNVIKAPP"}, {"X-Klient-Navn", "ZevAraDivuda-iOS"},
+                                    {"token", ""}, {"X-Requested-By", ""}, {"devid", device}};
+    EXPECT_EQ(host.networkingAuthenticationHTTPHeaders(), signedOut);
+
+    TokenStore::storeToken(QStringLiteral("okt-1"));
+    host.didUpdateCSRFToken(QStringLiteral("csrf-fra-rammeverket"));
+    ck::HTTPHeaders headers = host.networkingAuthenticationHTTPHeaders();
+    EXPECT_EQ(headers.value("token"), "okt-1");
+    EXPECT_EQ(headers.value("X-Requested-By"), "csrf-fra-rammeverket");
+    // The app's own CSRF fetch writes the same item: the newest token wins.
+    CsrfTokenStore::storeCsrfToken(QStringLiteral("csrf-fra-appen"));
+    EXPECT_EQ(host.networkingAuthenticationHTTPHeaders().value("X-Requested-By"), "csrf-fra-appen");
+
+    // Signed out: the items are gone, the device identifier comes back stored anew.
+    KeychainManager::sharedManager().clear();
+    headers = host.networkingAuthenticationHTTPHeaders();
+    EXPECT_EQ(headers.value("token"), "");
+    EXPECT_EQ(headers.value("X-Requested-By"), "");
+    EXPECT_FALSE(headers.value("devid").isEmpty());
+    EXPECT_EQ(headers.size(), 5);
+}
+
+TEST_F(HostDelegate, ConstantsAndBaseAddress)
+{
+    EXPECT_EQ(host.insuranceListLeftBarButtonType(), ck::InsuranceListLeftBarButtonType::DismissButton);
+    EXPECT_FALSE(host.isDemo());
+    EXPECT_EQ(host.environment(), ck::ClaimKitEnvironment::Production);
+    EXPECT_EQ(host.networkingBaseURL(), QUrl(Constants::BASE_URL()));
+    EXPECT_TRUE(host.networkingBaseURL().toString().endsWith('/'));
+}
+
+TEST_F(HostDelegate, OpensOnlyWhatTheAllowListTakes)
+{
+    DesktopCatcher desktop({QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("ukjent"),
+                            QStringLiteral("file"), QStringLiteral("tel")});
+    struct Case {
+        const char *url;
+        bool opens;
+    } cases[] = {
+        {"https://www.solvarkin.no/kontakt", true},
+        {"tel:+4722334455", true},
+        {"ukjent:noe", false},
+        {"http://www.solvarkin.no/", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const Case &c : cases) {
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(host.canOpen(url), c.opens) << c.url;
+        desktop.opened.clear();
+        host.open(url);
+        EXPECT_EQ(!desktop.opened.isEmpty(), c.opens) << c.url;
+    }
+}
+
+TEST_F(HostDelegate, TheActivityIndicatorIsSetOnTheMainThread)
+{
+    std::thread worker([this] { host.networkActivityIndicatorVisible(true); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([] { return NetworkActivityIndicator::shared().isVisible(); }, 5000));
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // Shown twice, hidden once: gone.
+    host.networkActivityIndicatorVisible(true);
+    host.networkActivityIndicatorVisible(false);
+    EXPECT_FALSE(NetworkActivityIndicator::shared().isVisible());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+TEST_F(HostDelegate, AFrameworkRequestCarriesTheHeadersAndTheRenewedTokenIsKept)
+{
+    const sessiontest::Backend &backend = sessiontest::Backend::shared();
+    backend.startClean();
+    TokenStore::storeToken(QStringLiteral("okt-2"));
+    auto shared = std::make_shared<FrameworkHostDelegate>();
+    ck::setFrameworkDelegate(shared);
+
+    std::optional<ck::TokenResult> token;
+    ck::InsurerRequests::fetchCSRFToken([&](const ck::TokenResult &result) { token = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, 20000));
+    ASSERT_TRUE(token->isSuccess());
+    EXPECT_EQ(CsrfTokenStore::getCsrfToken(), QStringLiteral("sandbox-csrf-token"));
+
+    const QJsonArray requests = backend.requestsTo(QStringLiteral("/ip-web/kunde/csrf-token"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject headers = requests.at(0).toObject().value("headers").toObject();
+    EXPECT_EQ(headers.value("applikasjon").toString(), "TARNVIKAPP");
+    EXPECT_EQ(headers.value("x-klient-navn").toString(), "ZevAraDivuda-iOS");
+    EXPECT_EQ(headers.value("token").toString(), "okt-2");
+    EXPECT_EQ(headers.value("devid").toString(), CurrentDevice::getCurrentDeviceUUID());
+}
+
+#include "FrameworkHostDelegateTest.moc"

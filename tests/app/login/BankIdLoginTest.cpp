@@ -1,0 +1,169 @@
+// The BankID login screen: which loads it lets through, and the whole road through the sandbox's
+// simulated web login to a stored session token, or to the login-failure alert when the device
+// registration fails.
+#include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
+
+#include <app/demo/LoginDemoScreens.h>
+#include <app/demo/LoginStatusViewController.h>
+#include <app/launch/SessionEndAlerts.h>
+#include <app/login/BankIdLoadRule.h>
+#include <app/login/BankIdViewController.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
+
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/Window.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+using sessiontest::Backend;
+using sessiontest::NotificationRecorder;
+
+namespace {
+
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
+
+QMessageBox *shownAlert()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        for (QMessageBox *box : widget->findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// The demo's navigation (status screen, BankID screen on top) in a window, against a clean back end.
+class LoginFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The cookie jar is left alone: the engine would drop the cookies of an emptied jar on its
+        // own time, perhaps the new session cookie with them.
+        Backend::shared().set(QStringLiteral("reset=1"));
+        Backend::shared().clearRequests();
+        KeychainManager::sharedManager().clear();
+        UserManager::sharedInstance();
+        auto navigation = makeLoginDemoScreen();
+        this->navigation = navigation.get();
+        window.setRootViewController(std::move(navigation));
+        window.show();
+        bankId = qobject_cast<BankIdViewController *>(this->navigation->topViewController());
+        ASSERT_TRUE(bankId);
+    }
+    void TearDown() override { KeychainManager::sharedManager().clear(); }
+
+    bool waitForLoginForm()
+    {
+        return QTest::qWaitFor([&] {
+            return bankId && bankId->webView() && !bankId->webView()->isLoading()
+                && bankId->webView()->evaluateJavaScriptAndWait(QStringLiteral("!!document.getElementById('fnr')")).toBool();
+        }, 30000);
+    }
+    void submit(const QString &nationalId)
+    {
+        bankId->webView()->evaluateJavaScript(
+            QStringLiteral("document.getElementById('fnr').value = '%1'; document.getElementById('bankid').submit();")
+                .arg(nationalId));
+    }
+    QString status() const
+    {
+        const auto *label = navigation->viewControllers().front()->view()->findChild<QLabel *>(QStringLiteral("loginStatusLabel"));
+        return label ? label->text() : QString();
+    }
+
+    platform::Window window;
+    platform::NavigationController *navigation = nullptr;
+    QPointer<BankIdViewController> bankId;
+};
+
+} // namespace
+
+TEST(BankIdLoadRule, FrontPageDroppedSuccessPageEndsTheLoginOtherPagesWaitForTheProbe)
+{
+    using Decision = BankIdLoadRule::Decision;
+    const QString base = Constants::URLs::BASE();
+    struct Case {
+        QString url;
+        bool trusted;
+        Decision expected;
+    } cases[] = {
+        {base, false, Decision::DropFrontPage},
+        {base, true, Decision::DropFrontPage},
+        {base + QStringLiteral("ip-web/forsikringer/ping?Applikasjon=INTERNETT"), false, Decision::LoginSucceeded},
+        {base + QStringLiteral("ip-web/forsikringer"), true, Decision::LoginSucceeded},
+        {base + QStringLiteral("ip-web/kunde/ping"), true, Decision::Load},
+        {Constants::URLs::LOGIN_BANKID_MOBIL(), false, Decision::Probe},
+        {Constants::URLs::LOGIN_BANKID_MOBIL(), true, Decision::Load},
+        // Another host's success-looking page is not the login's end.
+        {QStringLiteral("https://annen.example/ip-web/forsikringer/ping"), true, Decision::Load},
+        {QStringLiteral("https://annen.example/"), false, Decision::Probe},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BankIdLoadRule::decide(QUrl(c.url), c.trusted), c.expected) << c.url.toStdString();
+}
+
+TEST_F(LoginFixture, BankIdLoginThroughTheWebPagesEndsSignedInWithTheTokenStored)
+{
+    NotificationRecorder recorder({"loginsuccess", "tokencreated", "COULD_NOT_RETRIEVE_TOKEN"});
+    QSignalSpy succeeded(bankId.data(), &BankIdViewController::loginSucceeded);
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    // The first page was held back and fetched by the app once before the web view loaded it.
+    EXPECT_TRUE(bankId->shouldTrustConnectionToHost());
+    EXPECT_EQ(Backend::shared().requestsTo(QStringLiteral("/eai/op")).size(), 2);
+    EXPECT_EQ(bankId->webView()->evaluateJavaScriptAndWait(QStringLiteral("document.getElementById('valgt_login').value")).toString(),
+              QStringLiteral("privat.BID"));
+    EXPECT_TRUE(sessiontest::trackedEventContains(QStringLiteral("login_step1")));
+    EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
+
+    submit(QStringLiteral("01020312345"));
+
+    ASSERT_TRUE(recorder.waitFor(QStringLiteral("tokencreated"), 1, 30000)) << recorder.names().join(',').toStdString();
+    EXPECT_EQ(recorder.count(QStringLiteral("loginsuccess")), 1);
+    EXPECT_EQ(succeeded.size(), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("COULD_NOT_RETRIEVE_TOKEN")), 0);
+    EXPECT_TRUE(UserManager::sharedInstance().isLoggedIn());
+    EXPECT_TRUE(TokenStore::getToken().has_value());
+    // The screen popped itself; the success page was never asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bankId.isNull(); }, 5000));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QString::fromUtf8(LoginStatusViewController::SIGNED_IN); }, 5000));
+    EXPECT_TRUE(Backend::shared().requestsTo(QStringLiteral("/ip-web/forsikringer/ping")).isEmpty());
+    EXPECT_TRUE(sessiontest::trackedEventContains(QStringLiteral("login_kvittering")));
+}
+
+TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailureAlert)
+{
+    Backend::shared().set(QStringLiteral("register=error500"));
+    NotificationRecorder recorder({"tokencreated", "COULD_NOT_RETRIEVE_TOKEN"});
+    ASSERT_TRUE(waitForLoginForm());
+    submit(QStringLiteral("01020312345"));
+
+    ASSERT_TRUE(recorder.waitFor(QStringLiteral("COULD_NOT_RETRIEVE_TOKEN"), 1, 30000));
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = shownAlert()) != nullptr; }, 10000));
+    EXPECT_EQ(alert->text(), QString::fromUtf8(SessionEndAlerts::LOGIN_FAILED_TITLE));
+    EXPECT_EQ(alert->informativeText(), SessionEndAlerts::loginFailureMessage());
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().front()->text(), QStringLiteral("Lukk"));
+    alert->buttons().front()->click();
+
+    EXPECT_EQ(recorder.count(QStringLiteral("tokencreated")), 0);
+    EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
+    EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
+}
