@@ -4,6 +4,7 @@
 #include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/Claim.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
+#include "platform/ui/NavigationBar.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,4 +120,26 @@ TEST_F(FrameworkEntry, DemoWorkshopConfirmationStoresTheDemoClaim)
     bool isNumber = false;
     EXPECT_GE(claims.front()->claimRunningNumber().toInt(&isNumber), 2);
     EXPECT_TRUE(isNumber);
+}
+
+// Pushed onto a host's own navigation controller: the list keeps the host's bar, and a reset
+// takes the stack back to the host's screen below the list.
+TEST_F(FrameworkEntry, PushedOntoTheHostsStackAndTakenBackOnReset)
+{
+    overviewHost->demo = true;
+    auto hostStack = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+    platform::NavigationController *stack = hostStack.get();
+    window->setRootViewController(std::move(hostStack));
+    const auto look = stack->navigationBar()->appearance().backgroundColor;
+    ClaimKit::pushInsuranceList(stack, false, overviewHost);
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    auto *list = qobject_cast<InsuranceListTableViewController *>(stack->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(frameworkDelegate(), overviewHost);
+    EXPECT_EQ(stack->navigationBar()->appearance().backgroundColor, look);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2; }, kWaitMs));
+
+    ClaimKit::resetDatabase();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->viewControllers().size() == 1 && !stack->isTransitioning(); }, kWaitMs));
+    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
 }
