@@ -3,6 +3,7 @@
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/core/JSONSerializer.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/model/Claim.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/model/Insurance.h"
 
@@ -80,6 +81,36 @@ void DemoDataImports::mockFetchedClaims(Completion completion)
     DataManager::sharedManager().importClaims(claims, [completion](const std::optional<RequestError> &error) {
         if (completion)
             completion(error ? JSONResult::failure(*error) : demoSuccess());
+    });
+}
+
+void DemoDataImports::mockConfirmedPSVWorkshopOrder(const QDateTime &incidentDate, ConfirmationCompletion completion)
+{
+    QString runningNumber = QStringLiteral("1");
+    if (const auto stored = Claim::fetchSingle(DataManager::sharedManager().managedObjectContext())) {
+        bool isNumber = false;
+        const qlonglong number = stored->claimRunningNumber().toLongLong(&isNumber);
+        // A stored running number that is no number starts the count again.
+        if (isNumber)
+            runningNumber = QString::number(number + 1);
+    }
+    const QJsonObject claim{
+        {QStringLiteral("forsikringsnr"), QStringLiteral("72380951")},
+        {QStringLiteral("lopenr"), runningNumber},
+        {QStringLiteral("risikonr"), QStringLiteral("83027465")},
+        // No incident date recorded (a report without the date step): the claim happened today.
+        {QStringLiteral("skadedato"),
+         double(incidentDate.isValid() ? incidentDate.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch())},
+        {QStringLiteral("meldtdato"), double(QDateTime::currentMSecsSinceEpoch())},
+        {QStringLiteral("avsluttet"), false},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("skadebeskrivelse"), QStringLiteral("Ting")},
+    };
+    debug(QStringLiteral("Demo is running. Mocking confirmed workshop order with claim:\n") + prettyPrintedJSONString(claim),
+          "mockConfirmedPSVWorkshopOrder(_:completion:)");
+    DataManager::sharedManager().importClaims(QJsonArray{claim}, [completion](const std::optional<RequestError> &) {
+        if (completion)
+            completion(true, std::nullopt);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "ClaimKit/core/NetworkManager.h"
 
+#include <QDateTime>
+
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,11 @@ struct DemoDataImports {
     // category fails with InvalidRequest.
     static void mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler);
     static void mockFetchedClaims(Completion completion);
+    // The demo answer to a workshop confirmation: one made-up claim for the demo car risk, incident
+    // on `incidentDate`, reported now, with the running number after the stored claim's, imported
+    // as the whole claims list. Completes with (true, none) whatever the import did.
+    using ConfirmationCompletion = std::function<void(bool, const std::optional<RequestError> &)>;
+    static void mockConfirmedPSVWorkshopOrder(const QDateTime &incidentDate, ConfirmationCompletion completion);
 };
 
 } // namespace ck

@@ -6,6 +6,7 @@
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
 #include "app/demo/LoginDemoScreens.h"
+#include "app/demo/OverviewDemoScreens.h"
 #include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 #include "app/demo/TravelDemoScreens.h"
@@ -29,6 +30,7 @@ void addDemoScreens(ScreenRegistry &registry)
     addLoginDemoScreens(registry);
     addProcessguideDemoScreens(registry);
     addTravelDemoScreens(registry);
+    addOverviewDemoScreens(registry);
 }
 
 } // namespace svk

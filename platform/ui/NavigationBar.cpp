@@ -13,19 +13,17 @@ namespace platform {
 
 namespace {
 constexpr int kMargin = 8;
-const QColor kTint(0x00, 0x7a, 0xff);
-const QColor kBarBackground(0xf8, 0xf8, 0xf8);
-const QColor kHairline(0xc8, 0xc7, 0xcc);
+const QColor kDisabled(0xc8, 0xc7, 0xcc);
 
-QPushButton *barButton(const QString &text, const QString &name, QWidget *parent)
+QPushButton *barButton(const QString &text, const QString &name, const QColor &tint, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, kTint);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kHairline);
+    palette.setColor(QPalette::ButtonText, tint);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabled);
     button->setPalette(palette);
     QFont font = button->font();
     font.setPixelSize(17);
@@ -34,20 +32,25 @@ QPushButton *barButton(const QString &text, const QString &name, QWidget *parent
 }
 } // namespace
 
+NavigationBar::Appearance NavigationBar::defaultAppearance()
+{
+    Appearance appearance;
+    appearance.titleFont.setPixelSize(17);
+    appearance.titleFont.setWeight(QFont::DemiBold);
+    return appearance;
+}
+
 NavigationBar::NavigationBar(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_appearance(defaultAppearance())
 {
     setObjectName(QStringLiteral("navigationBar"));
-    m_back = barButton(QString(), QStringLiteral("navigationBackButton"), this);
+    m_back = barButton(QString(), QStringLiteral("navigationBackButton"), m_appearance.tintColor, this);
     m_back->hide();
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backTapped);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("navigationTitle"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    QFont font = m_titleLabel->font();
-    font.setPixelSize(17);
-    font.setWeight(QFont::DemiBold);
-    m_titleLabel->setFont(font);
+    m_titleLabel->setFont(m_appearance.titleFont);
     m_left = new QWidget(this);
     m_right = new QWidget(this);
     new QHBoxLayout(m_left);
@@ -56,6 +59,20 @@ NavigationBar::NavigationBar(QWidget *parent)
         side->layout()->setContentsMargins(0, 0, 0, 0);
         side->layout()->setSpacing(0);
     }
+}
+
+void NavigationBar::setAppearance(const Appearance &appearance)
+{
+    m_appearance = appearance;
+    m_titleLabel->setFont(appearance.titleFont);
+    QPalette palette = m_titleLabel->palette();
+    palette.setColor(QPalette::WindowText, appearance.titleColor);
+    m_titleLabel->setPalette(palette);
+    palette = m_back->palette();
+    palette.setColor(QPalette::ButtonText, appearance.tintColor);
+    m_back->setPalette(palette);
+    rebuild();
+    update();
 }
 
 void NavigationBar::showItem(NavigationItem *item, const QString &title, const QString &backTitle)
@@ -95,7 +112,7 @@ void NavigationBar::rebuild()
     auto fill = [this](QWidget *side, const std::vector<BarButtonItem *> &items, const QString &prefix) {
         int index = 0;
         for (BarButtonItem *item : items) {
-            QPushButton *button = barButton(item->title(), prefix + QString::number(index++), side);
+            QPushButton *button = barButton(item->title(), prefix + QString::number(index++), m_appearance.tintColor, side);
             button->setEnabled(item->isEnabled());
             connect(button, &QPushButton::clicked, item, &BarButtonItem::trigger);
             side->layout()->addWidget(button);
@@ -147,8 +164,8 @@ void NavigationBar::layoutContent()
 void NavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBarBackground);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), kHairline);
+    painter.fillRect(rect(), m_appearance.backgroundColor);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), m_appearance.hairlineColor);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +22,22 @@ class NavigationBar : public QWidget {
 public:
     static constexpr int kHeight = 44;
 
+    // How the bar draws itself: the platform's look by default. A transparent background and
+    // hair line draw nothing, so the screen's own background shows through.
+    struct Appearance {
+        QColor backgroundColor{0xf8, 0xf8, 0xf8};
+        QColor hairlineColor{0xc8, 0xc7, 0xcc};
+        // Bar button titles and the back button.
+        QColor tintColor{0x00, 0x7a, 0xff};
+        QColor titleColor{Qt::black};
+        QFont titleFont;
+    };
+    static Appearance defaultAppearance();
+
     explicit NavigationBar(QWidget *parent = nullptr);
+
+    const Appearance &appearance() const { return m_appearance; }
+    void setAppearance(const Appearance &appearance);
 
     // Shows `item` (the top screen's) with `title`; `backTitle` empty hides the back button.
     void showItem(NavigationItem *item, const QString &title, const QString &backTitle);
@@ -39,6 +56,7 @@ private:
     void rebuild();
     void layoutContent();
 
+    Appearance m_appearance;
     QPointer<NavigationItem> m_item;
     QString m_title;
     QString m_backTitle;

@@ -4,6 +4,7 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
 #include "platform/core/FatalError.h"
 #include "platform/ui/NibRegistry.h"
 
@@ -31,8 +32,10 @@ void ChatTableViewViewModel::connectTo(TableView *tableView)
     tableView->setDelegate(this);
     registerCellNib<UserChatBubbleTableViewCell>();
     registerCellNib<ChatBotTableViewCell>();
+    registerCellNib<StatusCardTableViewCell>();
     tableView->registerCell<UserChatBubbleTableViewCell>();
     tableView->registerCell<ChatBotTableViewCell>();
+    tableView->registerCell<StatusCardTableViewCell>();
 }
 
 void ChatTableViewViewModel::append(const ChatEventPtr &event, TableView *tableView)
@@ -117,10 +120,15 @@ platform::TableViewCell *ChatTableViewViewModel::tableViewCellForRowAtIndexPath(
     // As on the platform, a dequeued cell already has the table's width: cells measure at it.
     const QSize cellSize(tableView->viewport()->width(), int(element.event->contentHeight.value_or(defaultRowHeight)));
     switch (event->presentationType()) {
-    case ChatEventPresentationType::OperatorMessageBubble:
-    // Status cards are operator content in a card of their own; their content view is named by
-    // the event like a message's.
     case ChatEventPresentationType::StatusCard: {
+        auto *cell = tableView->dequeueReusableCell<StatusCardTableViewCell>(indexPath);
+        m_cellElements.insert(cell, element.key);
+        cell->resize(cellSize);
+        cell->setDelegate(this);
+        cell->configure(event);
+        return cell;
+    }
+    case ChatEventPresentationType::OperatorMessageBubble: {
         auto *cell = tableView->dequeueReusableCell<ChatBotTableViewCell>(indexPath);
         m_cellElements.insert(cell, element.key);
         cell->resize(cellSize);
@@ -211,6 +219,38 @@ void ChatTableViewViewModel::userChatBubbleTableViewCellRecievedFinalContentHeig
                                                                                   qreal height)
 {
     recievedHeight(&cell, height);
+}
+
+void ChatTableViewViewModel::statusCardTableViewCellDidFinishDisplaying(StatusCardTableViewCell &cell,
+                                                                      const ChatEventPtr &event)
+{
+    didFinishDisplaying(&cell, event);
+}
+
+void ChatTableViewViewModel::statusCardTableViewCellWillPrepareEmbedableContentFor(StatusCardTableViewCell &,
+                                                                                  const ChatEventPtr &)
+{
+}
+
+void ChatTableViewViewModel::statusCardTableViewCellRecievedFinalContentHeight(StatusCardTableViewCell &cell, qreal height)
+{
+    recievedHeight(&cell, height);
+}
+
+void ChatTableViewViewModel::statusCardTableViewCellDidPrepareEmbedableContent(StatusCardTableViewCell &cell,
+                                                                              const EmbedableContentPtr &content,
+                                                                              const ChatEventPtr &)
+{
+    if (Element *element = elementOfCell(&cell))
+        element->event->embedableContent = content;
+}
+
+void ChatTableViewViewModel::statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &,
+                                                                                       const AnyError &error,
+                                                                                       const ChatEventPtr &event)
+{
+    if (m_delegate)
+        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
 }
 
 void ChatTableViewViewModel::chatInputViewDidSelect(ChatInputView &, const ChatEventActionPtr &action, const QVariant &value)

@@ -5,6 +5,7 @@
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/input/ChatInputViewDelegate.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCellDelegate.h"
+#include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -34,7 +35,8 @@ class ChatTableViewViewModel : public QObject,
                                public platform::TableViewDelegate,
                                public ChatInputViewDelegate,
                                public ChatBotTableViewCellDelegate,
-                               public UserChatBubbleTableViewCellDelegate {
+                               public UserChatBubbleTableViewCellDelegate,
+                               public StatusCardTableViewCellDelegate {
     Q_OBJECT
 public:
     static constexpr qreal defaultRowHeight = 171;
@@ -85,6 +87,14 @@ public:
                                                              const ChatEventPtr &event) override;
     void userChatBubbleTableViewCellDidFinishDisplaying(UserChatBubbleTableViewCell &cell, const ChatEventPtr &event) override;
     void userChatBubbleTableViewCellRecievedFinalContentHeight(UserChatBubbleTableViewCell &cell, qreal height) override;
+    void statusCardTableViewCellDidFinishDisplaying(StatusCardTableViewCell &cell, const ChatEventPtr &event) override;
+    void statusCardTableViewCellWillPrepareEmbedableContentFor(StatusCardTableViewCell &cell,
+                                                               const ChatEventPtr &event) override;
+    void statusCardTableViewCellRecievedFinalContentHeight(StatusCardTableViewCell &cell, qreal height) override;
+    void statusCardTableViewCellDidPrepareEmbedableContent(StatusCardTableViewCell &cell, const EmbedableContentPtr &content,
+                                                           const ChatEventPtr &event) override;
+    void statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &cell, const AnyError &error,
+                                                                    const ChatEventPtr &event) override;
     void chatInputViewDidSelect(ChatInputView &view, const ChatEventActionPtr &action, const QVariant &value) override;
 
 private:

@@ -3,12 +3,15 @@
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/ReportKinds.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +97,17 @@ TEST(ChatScreen, SharedClaimStepsInDemoModeFromTheFirstMessageToTheSummary)
     chat.shot(QStringLiteral("what-happened"));
     ASSERT_TRUE(chat.answer(QStringLiteral("MV004"))) << qPrintable(chat.transcript().join('\n'));
     chat.shot(QStringLiteral("kind-of-damage"));
+    // The car flow's workshop order runs between the save step and the summary; these steps leave
+    // it out, so the customer's workshop is chosen here, before the summary's card is prepared.
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q2-a1")) != nullptr; }));
+    auto *orderable = dynamic_cast<CIPSVWorkshopOrderable *>(IncidentReporter::currentReporter().currentReport().get());
+    ASSERT_TRUE(orderable);
+    orderable->selectedWorkshop = CIPSVWorkshop{"7", "Byens Bilverksted", "Verkstedveien 2", "0580", "Oslo", "22000000"};
     ASSERT_TRUE(chat.answer(QStringLiteral("q2-a1"))) << qPrintable(chat.transcript().join('\n'));
-    ASSERT_TRUE(chat.waitFor([&] { return chat.transcript().size() > 10; })) << qPrintable(chat.transcript().join('\n'));
+    // The summary's status card shows and reports that it is done: the chat goes on to its last
+    // message and the end button, and never to the error step.
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("end-chat-action")) != nullptr; }))
+        << qPrintable(chat.transcript().join('\n'));
     chat.settle();
     chat.shot(QStringLiteral("summary"));
 
@@ -112,8 +124,15 @@ TEST(ChatScreen, SharedClaimStepsInDemoModeFromTheFirstMessageToTheSummary)
         QStringLiteral("bot: Skademeldingen er sendt, og saken din er registrert hos oss. Vil du fortsette, eller er du "
                        "ferdig for nå?"),
         QStringLiteral("customer: Fortsett"),
+        QStringLiteral("bot: "),
+        QStringLiteral("bot: Det var alt! Du finner saken din under skadene dine i oversikten. Ha en fin dag videre."),
     };
-    EXPECT_EQ(rows.mid(0, expected.size()), expected) << qPrintable(rows.join('\n'));
+    EXPECT_EQ(rows, expected) << qPrintable(rows.join('\n'));
+    EXPECT_FALSE(chat.transcriptHas(errorLine));
+    auto *card = chat.window.findChild<QLabel *>(QStringLiteral("workshopNameLabel"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(), QStringLiteral("Byens Bilverksted"));
+    EXPECT_EQ(chat.model().elementAt(10)->contentHeight, 321.0 + 5 + 34);
     // The demo created the incident.
     auto report = IncidentReporter::currentReporter().currentReport();
     ASSERT_TRUE(report);

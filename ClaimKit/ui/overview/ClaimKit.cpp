@@ -1,0 +1,148 @@
+#include "ClaimKit/ui/overview/ClaimKit.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/core/Logger.h"
+#include "ClaimKit/core/TaskManager.h"
+#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/fetch/DemoDataImports.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/CustomNavigationBar.h"
+#include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
+#include "platform/core/FatalError.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <mutex>
+
+namespace ck {
+
+namespace {
+
+// The insurance lists the entry has shown and that are still alive (main thread only): the reset
+// takes them, and every screen above them, down before the store goes.
+std::vector<QPointer<InsuranceListTableViewController>> &shownLists()
+{
+    static std::vector<QPointer<InsuranceListTableViewController>> lists;
+    return lists;
+}
+
+void remember(InsuranceListTableViewController *list)
+{
+    auto &lists = shownLists();
+    std::erase_if(lists, [](const auto &shown) { return shown.isNull(); });
+    lists.emplace_back(list);
+}
+
+// What demo mode needs of the framework's upper layers, installed once: the workshop
+// confirmation stores the demo claim with the incident date of the claim being reported, and the
+// demo calculators follow the process guide of the customer's sub-level choice.
+void installDemoAnswers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CarChatRequests::setDemoWorkshopConfirmation([](CarChatRequests::SuccessCompletion completion) {
+            DemoDataImports::mockConfirmedPSVWorkshopOrder(IncidentReporter::currentReporter().incidentDate(),
+                                                           std::move(completion));
+        });
+        TravelChatRequests::setDemoProcessguideIdSource([]() -> std::optional<QString> {
+            const auto report = IncidentReporter::currentReporter().currentReport();
+            if (!report)
+                return std::nullopt;
+            const auto subLevel = report->subLevelIncidentPickerData();
+            return subLevel ? std::optional<QString>(subLevel->processGuideId) : std::nullopt;
+        });
+    });
+}
+
+std::unique_ptr<InsuranceListTableViewController> listScreen()
+{
+    auto list = InsuranceListTableViewController::instantiatedInsuranceListTableViewController();
+    if (!list)
+        platform::fatalError(QStringLiteral("Unable to instantiate InsuranceListTableViewController"));
+    remember(list.get());
+    return list;
+}
+
+} // namespace
+
+void ClaimKit::addConsoleOutputIfNone()
+{
+    if (Logger::outputs().empty())
+        Logger::addOutput(std::make_shared<ConsoleLoggerOutput>());
+}
+
+void ClaimKit::performInternalSetup(std::shared_ptr<ClaimKitFrameworkDelegate> frameworkDelegate)
+{
+    setFrameworkDelegate(std::move(frameworkDelegate));
+    addConsoleOutputIfNone();
+    installDemoAnswers();
+}
+
+void ClaimKit::presentInsuranceList(platform::ViewController *from, bool animated,
+                                    std::shared_ptr<ClaimKitFrameworkDelegate> frameworkDelegate,
+                                    std::function<void()> completion)
+{
+    performInternalSetup(std::move(frameworkDelegate));
+    auto navigation = std::make_unique<platform::NavigationController>(listScreen());
+    CustomNavigationBar::setup(*navigation->navigationBar());
+    // The bar is transparent: behind it, the framework's background rather than the platform's.
+    QWidget *root = navigation->view();
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, SVKFFColor::offWhite());
+    root->setPalette(palette);
+    if (from)
+        from->present(std::move(navigation), animated, std::move(completion));
+}
+
+void ClaimKit::pushInsuranceList(platform::NavigationController *onto, bool animated,
+                                 std::shared_ptr<ClaimKitFrameworkDelegate> frameworkDelegate)
+{
+    performInternalSetup(std::move(frameworkDelegate));
+    auto list = listScreen();
+    if (onto)
+        onto->pushViewController(std::move(list), animated);
+}
+
+void ClaimKit::resetDatabase()
+{
+    addConsoleOutputIfNone();
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        resetOnMainThread();
+        return;
+    }
+    // The screens and the store's main context belong to the main thread.
+    platform::MainQueue::async([] { resetOnMainThread(); });
+}
+
+void ClaimKit::resetOnMainThread()
+{
+    for (const QPointer<InsuranceListTableViewController> &list : shownLists()) {
+        if (!list)
+            continue;
+        list->prepareForDatabaseReset();
+        platform::NavigationController *navigation = list->navigationController();
+        if (navigation && navigation->presentingViewController()) {
+            // Presented by the entry: the list's navigation controller goes with everything on it.
+            navigation->dismiss(false);
+        } else if (navigation) {
+            // Pushed onto the host's stack: back to the screen below the list.
+            const auto stack = navigation->viewControllers();
+            const auto position = std::find(stack.begin(), stack.end(), list.data());
+            if (position != stack.begin() && position != stack.end())
+                navigation->popToViewController(*(position - 1), false);
+        }
+    }
+    std::erase_if(shownLists(), [](const auto &shown) { return shown.isNull(); });
+    // Fetches still queued for the customer who leaves would fill the new store with their data.
+    TaskManager::sharedManager().cancelAllTasks();
+    DataManager::sharedManager().resetDatabase();
+}
+
+} // namespace ck

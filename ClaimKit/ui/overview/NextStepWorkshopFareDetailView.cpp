@@ -1,0 +1,55 @@
+#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
+
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/CardStyle.h"
+#include "ClaimKit/ui/overview/OverviewMetrics.h"
+#include "ClaimKit/ui/overview/ShrinkToFitLabel.h"
+
+#include <QVBoxLayout>
+
+namespace ck {
+
+using Metrics = kit::StatusCard;
+
+namespace {
+ShrinkToFitLabel *shrinkingLabel(QWidget *parent, const QString &name, SVKFFFont cut, qreal size)
+{
+    auto *label = new ShrinkToFitLabel(parent);
+    label->setObjectName(name);
+    label->setFont(cut.font(size));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
+    label->setPalette(palette);
+    return label;
+}
+} // namespace
+
+NextStepWorkshopFareDetailView::NextStepWorkshopFareDetailView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("nextStepDetailView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Metrics::spacing);
+    layout->addWidget(cardstyle::label(this, QStringLiteral("workshopHeading"), SVKFFFont::Regular, Metrics::captionSize,
+                                       QStringLiteral("Verksted")));
+    m_workshopNameLabel = shrinkingLabel(this, QStringLiteral("workshopNameLabel"), SVKFFFont::Bold, Metrics::titleSize);
+    m_workshopStreetAddressLabel =
+        shrinkingLabel(this, QStringLiteral("workshopStreetAddressLabel"), SVKFFFont::Regular, Metrics::textSize);
+    m_workshopZIPAndCityLabel =
+        cardstyle::label(this, QStringLiteral("workshopZIPAndCityLabel"), SVKFFFont::Regular, Metrics::textSize);
+    layout->addWidget(m_workshopNameLabel);
+    layout->addWidget(m_workshopStreetAddressLabel);
+    layout->addWidget(m_workshopZIPAndCityLabel);
+
+    m_rentalCarView = new QWidget(this);
+    m_rentalCarView->setObjectName(QStringLiteral("rentalCarView"));
+    auto *rental = new QVBoxLayout(m_rentalCarView);
+    rental->setContentsMargins(0, Metrics::spacing, 0, 0);
+    rental->setSpacing(Metrics::spacing);
+    rental->addWidget(cardstyle::label(m_rentalCarView, QStringLiteral("rentalCarText"), SVKFFFont::Bold, Metrics::textSize,
+                                       QStringLiteral("Leiebil er bestilt")));
+    layout->addWidget(m_rentalCarView);
+    layout->addStretch(1);
+}
+
+} // namespace ck

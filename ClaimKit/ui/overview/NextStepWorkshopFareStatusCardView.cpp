@@ -1,0 +1,83 @@
+#include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
+
+#include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/CardStyle.h"
+#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
+#include "ClaimKit/ui/overview/OverviewMetrics.h"
+#include "ClaimKit/ui/overview/StatusCardNextStepView.h"
+#include "platform/ui/NibRegistry.h"
+
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+using Metrics = kit::StatusCard;
+
+QWidget *makeNextStepCardNib() { return new NextStepWorkshopFareStatusCardView; }
+
+const bool nextStepCardNib =
+    (platform::NibRegistry::registerNib(QStringLiteral("NextStepWorkshopFareStatusCardView"), makeNextStepCardNib), true);
+
+} // namespace
+
+NextStepWorkshopFareStatusCardView::NextStepWorkshopFareStatusCardView(QWidget *parent)
+    : GenericMessageContentView(parent), m_nextStepView(new StatusCardNextStepView(this)),
+      m_nextStepDetailView(new NextStepWorkshopFareDetailView(this))
+{
+    setObjectName(QStringLiteral("NextStepWorkshopFareStatusCardView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Metrics::padding, Metrics::padding, Metrics::padding, Metrics::padding);
+    layout->setSpacing(Metrics::sectionSpacing);
+    layout->addWidget(m_nextStepView);
+    layout->addWidget(m_nextStepDetailView, 1);
+}
+
+void NextStepWorkshopFareStatusCardView::setDataSource(DataSource dataSource)
+{
+    m_dataSource = std::move(dataSource);
+    refresh();
+}
+
+void NextStepWorkshopFareStatusCardView::refresh()
+{
+    if (!m_dataSource)
+        return;
+    m_nextStepView->titleLabel()->setText(m_dataSource->registrationNumber());
+    m_nextStepView->productNameLabel()->setText(m_dataSource->productName());
+    m_nextStepView->claimNumberLabel()->setText(m_dataSource->claimNumber());
+    const CIPSVWorkshop workshop = m_dataSource->workshop();
+    m_nextStepDetailView->workshopNameLabel()->setText(workshop.name);
+    m_nextStepDetailView->workshopStreetAddressLabel()->setText(workshop.address);
+    m_nextStepDetailView->workshopZIPAndCityLabel()->setText(workshop.zipCode + u' ' + workshop.city);
+    m_nextStepDetailView->rentalCarView()->setVisible(m_dataSource->hasOrderedRental());
+}
+
+void NextStepWorkshopFareStatusCardView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool)
+{
+    DataSource source;
+    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
+        if (const auto *value = std::any_cast<DataSource>(&component->customComponent()))
+            source = *value;
+    }
+    if (source)
+        setDataSource(source);
+    else
+        hide();
+    if (GenericMessageContentViewDelegate *listener = delegate())
+        listener->genericMessageContentViewDidDisplayAllMessageLinesFor(*this, event);
+}
+
+qreal NextStepWorkshopFareStatusCardView::calculatedHeight(const ChatEventPtr &, const EmbedableContentPtr &, qreal)
+{
+    return Metrics::nextStepHeight;
+}
+
+void NextStepWorkshopFareStatusCardView::paintEvent(QPaintEvent *)
+{
+    cardstyle::paintCard(this, SVKFFColor::green());
+}
+
+} // namespace ck

@@ -1,0 +1,127 @@
+#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+
+#include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/CardStyle.h"
+#include "ClaimKit/ui/overview/OverviewMetrics.h"
+#include "platform/ui/NibRegistry.h"
+
+#include <QVBoxLayout>
+
+namespace ck {
+
+namespace {
+
+using Metrics = kit::StatusCard;
+
+QWidget *makeTravelSummaryCardNib() { return new TravelInsuranceSummaryCardView; }
+
+const bool travelSummaryCardNib =
+    (platform::NibRegistry::registerNib(QStringLiteral("TravelInsuranceSummaryCardView"), makeTravelSummaryCardNib), true);
+
+QVBoxLayout *sectionLayout(QWidget *section)
+{
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Metrics::spacing);
+    return layout;
+}
+
+} // namespace
+
+TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) : GenericMessageContentView(parent)
+{
+    setObjectName(QStringLiteral("TravelInsuranceSummaryCardView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Metrics::padding, Metrics::padding, Metrics::padding, Metrics::padding);
+    layout->setSpacing(Metrics::sectionSpacing);
+
+    m_acceptedClaimView = new QWidget(this);
+    m_acceptedClaimView->setObjectName(QStringLiteral("acceptedClaimView"));
+    QVBoxLayout *accepted = sectionLayout(m_acceptedClaimView);
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedHeading"), SVKFFFont::Bold,
+                                         Metrics::headingSize, QStringLiteral("Saken din er godkjent!")));
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedText"), SVKFFFont::Light,
+                                         Metrics::textSize,
+                                         QStringLiteral("Vi har behandlet skademeldingen din, og pengene er på vei til "
+                                                        "kontoen din.")));
+    accepted->addSpacing(Metrics::sectionSpacing);
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("paymentCaption"), SVKFFFont::Regular,
+                                         Metrics::captionSize, QStringLiteral("Utbetalt")));
+    m_paymentValueLabel = cardstyle::label(m_acceptedClaimView, QStringLiteral("paymentValueLabel"), SVKFFFont::Bold,
+                                           Metrics::amountSize);
+    accepted->addWidget(m_paymentValueLabel);
+    accepted->addSpacing(Metrics::sectionSpacing);
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("processingTimeCaption"), SVKFFFont::Regular,
+                                         Metrics::captionSize, QStringLiteral("Behandlingstid")));
+    m_processingTimeLabel = cardstyle::label(m_acceptedClaimView, QStringLiteral("processingTimeLabel"), SVKFFFont::Bold,
+                                             Metrics::titleSize);
+    accepted->addWidget(m_processingTimeLabel);
+    accepted->addStretch(1);
+
+    m_rejectedClaimView = new QWidget(this);
+    m_rejectedClaimView->setObjectName(QStringLiteral("rejectedClaimView"));
+    QVBoxLayout *rejected = sectionLayout(m_rejectedClaimView);
+    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedHeading"), SVKFFFont::Bold,
+                                         Metrics::headingSize, QStringLiteral("Takk for skademeldingen")));
+    m_caseNumberLabel = cardstyle::label(m_rejectedClaimView, QStringLiteral("caseNumberLabel"), SVKFFFont::Regular,
+                                         Metrics::textSize);
+    rejected->addWidget(m_caseNumberLabel);
+    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Light,
+                                         Metrics::textSize,
+                                         QStringLiteral("Vi behandler saken så raskt vi kan, og tar kontakt med deg "
+                                                        "hvis vi trenger flere opplysninger.")));
+    rejected->addStretch(1);
+
+    layout->addWidget(m_acceptedClaimView, 1);
+    layout->addWidget(m_rejectedClaimView, 1);
+}
+
+void TravelInsuranceSummaryCardView::setDataSource(DataSource dataSource)
+{
+    m_dataSource = std::move(dataSource);
+    refresh();
+}
+
+void TravelInsuranceSummaryCardView::refresh()
+{
+    if (!m_dataSource)
+        return;
+    if (m_dataSource->approved()) {
+        m_rejectedClaimView->hide();
+        m_acceptedClaimView->show();
+        m_paymentValueLabel->setText(m_dataSource->paymentValue() + QStringLiteral(" kr"));
+        m_processingTimeLabel->setText(m_dataSource->processingTime() + QStringLiteral(" sekunder"));
+    } else {
+        m_rejectedClaimView->show();
+        m_acceptedClaimView->hide();
+        m_caseNumberLabel->setText(QStringLiteral("Saken er registrert og skadenummeret ditt er ") + m_dataSource->claimNumber());
+    }
+}
+
+void TravelInsuranceSummaryCardView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool)
+{
+    DataSource source;
+    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
+        if (const auto *value = std::any_cast<DataSource>(&component->customComponent()))
+            source = *value;
+    }
+    if (source)
+        setDataSource(source);
+    else
+        hide();
+    if (GenericMessageContentViewDelegate *listener = delegate())
+        listener->genericMessageContentViewDidDisplayAllMessageLinesFor(*this, event);
+}
+
+qreal TravelInsuranceSummaryCardView::calculatedHeight(const ChatEventPtr &, const EmbedableContentPtr &, qreal)
+{
+    return Metrics::travelSummaryHeight;
+}
+
+void TravelInsuranceSummaryCardView::paintEvent(QPaintEvent *)
+{
+    cardstyle::paintCard(this, SVKFFColor::yellow());
+}
+
+} // namespace ck

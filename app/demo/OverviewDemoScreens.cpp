@@ -1,0 +1,147 @@
+#include "app/demo/OverviewDemoScreens.h"
+
+#include "app/demo/ScreenRegistry.h"
+
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEventStore.h"
+#include "ClaimKit/chat/EmbedableContent.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
+#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
+#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/ClaimKit.h"
+
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/ViewController.h>
+
+#include <QTemporaryDir>
+
+namespace svk {
+
+namespace {
+
+// The host app as the overview sees it in these screens: a "Lukk" button, no session, demo mode
+// or the sandbox back end under `baseURL`.
+class DemoHost final : public ck::ClaimKitFrameworkDelegate {
+public:
+    DemoHost(bool demo, QUrl baseURL) : m_demo(demo), m_baseURL(std::move(baseURL)) {}
+
+    std::optional<ck::InsuranceListLeftBarButtonType> insuranceListLeftBarButtonType() override
+    {
+        return ck::InsuranceListLeftBarButtonType::DismissButton;
+    }
+    QUrl networkingBaseURL() const override { return m_baseURL; }
+    ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override { return {}; }
+    void didUpdateCSRFToken(const QString &) override {}
+    void open(const QUrl &) override {}
+    bool canOpen(const QUrl &) override { return false; }
+    void networkActivityIndicatorVisible(bool) override {}
+    bool isDemo() override { return m_demo; }
+    ck::ClaimKitEnvironment environment() const override { return ck::ClaimKitEnvironment::Test; }
+
+private:
+    bool m_demo;
+    QUrl m_baseURL;
+};
+
+// A plain screen that hands over to the framework once it is on screen, as the app's card
+// detail screen does when a card follows the claim link.
+class OverviewHostScreen final : public platform::ViewController {
+public:
+    explicit OverviewHostScreen(std::shared_ptr<DemoHost> host) : m_host(std::move(host)) {}
+
+    void viewDidAppear(bool animated) override
+    {
+        platform::ViewController::viewDidAppear(animated);
+        if (m_presented)
+            return;
+        m_presented = true;
+        ck::ClaimKit::presentInsuranceList(this, false, m_host);
+    }
+
+private:
+    std::shared_ptr<DemoHost> m_host;
+    bool m_presented = false;
+};
+
+// Each screen starts from an empty framework database of its own.
+void freshDatabase()
+{
+    static QTemporaryDir *folder = nullptr;
+    delete folder;
+    folder = new QTemporaryDir;
+    ck::DataManager::sharedManager().resetDatabase();
+    ck::DataManager::sharedManager().setApplicationDocumentsDirectory(folder->path());
+}
+
+class NextStepValues final : public ck::NextStepWorkshopFareStatusCardViewDataSource {
+public:
+    QString registrationNumber() const override { return QStringLiteral("EL 12345"); }
+    QString productName() const override { return QStringLiteral("Vogn Topp"); }
+    QString claimNumber() const override { return QStringLiteral("72380951,4"); }
+    ck::CIPSVWorkshop workshop() const override
+    {
+        return {QStringLiteral("7"), QStringLiteral("Byens Bilverksted"), QStringLiteral("Verkstedveien 2"),
+                QStringLiteral("0580"), QStringLiteral("Oslo"), QStringLiteral("22000000")};
+    }
+    bool hasOrderedRental() const override { return true; }
+};
+
+class TravelValues final : public ck::TravelInsuranceSummaryCardDataSource {
+public:
+    QString paymentValue() const override { return QStringLiteral("1460"); }
+    QString processingTime() const override { return QStringLiteral("1,6"); }
+    bool approved() const override { return true; }
+    QString claimNumber() const override { return QStringLiteral("72380952,2"); }
+};
+
+// The two status cards, one after the other, with their content already made.
+class StatusCardsStore final : public ck::DefaultChatEventStoreType {
+public:
+    StatusCardsStore()
+    {
+        auto nextStep = card(QStringLiteral("next-step"), QStringLiteral("NextStepWorkshopFareStatusCardView"),
+                             std::any(std::shared_ptr<const ck::NextStepWorkshopFareStatusCardViewDataSource>(
+                                 std::make_shared<NextStepValues>())));
+        nextStep->continuingEventId = QStringLiteral("travel-summary");
+        events = {nextStep, card(QStringLiteral("travel-summary"), QStringLiteral("TravelInsuranceSummaryCardView"),
+                                 std::any(std::shared_ptr<const ck::TravelInsuranceSummaryCardDataSource>(
+                                     std::make_shared<TravelValues>())))};
+    }
+
+private:
+    static std::shared_ptr<ck::ChatEvent> card(const QString &id, const QString &view, std::any values)
+    {
+        auto event = std::make_shared<ck::ChatEvent>();
+        event->id = id;
+        event->presentationTypeId = int(ck::ChatEventPresentationType::StatusCard);
+        event->contentIdentifier = view;
+        event->embedableContent = std::make_shared<ck::CustomComponent>(std::move(values), std::nullopt);
+        return event;
+    }
+};
+
+} // namespace
+
+void addOverviewDemoScreens(ScreenRegistry &registry)
+{
+    registry.add(QStringLiteral("insurances"), QStringLiteral("the demo customer's insurances and claims (demo mode)"), [] {
+        freshDatabase();
+        return std::make_unique<OverviewHostScreen>(std::make_shared<DemoHost>(true, QUrl()));
+    });
+    registry.add(QStringLiteral("insurances-empty"),
+                 QStringLiteral("the insurance list of a customer without insurances (sandbox back end)"), [] {
+                     freshDatabase();
+                     return std::make_unique<OverviewHostScreen>(std::make_shared<DemoHost>(
+                         false, QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/empty/"))));
+                 });
+    registry.add(QStringLiteral("claim-status"), QStringLiteral("the next-step and travel summary status cards"), [] {
+        auto chat = std::make_unique<ck::ChatViewController>();
+        chat->setTitle(QStringLiteral("Meld skade"));
+        chat->prepare(nullptr, std::make_shared<StatusCardsStore>());
+        return std::make_unique<platform::NavigationController>(std::move(chat));
+    });
+}
+
+} // namespace svk

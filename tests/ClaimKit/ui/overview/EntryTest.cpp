@@ -1,0 +1,145 @@
+#include "OverviewScreenFixture.h"
+
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/model/Claim.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+#include "platform/ui/NavigationBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+using namespace ck;
+
+namespace {
+
+using FrameworkEntry = OverviewScreenTest;
+
+QString databaseFile(const QTemporaryDir &documents)
+{
+    return QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
+}
+
+} // namespace
+
+// Each presentation keeps its host as the framework's delegate, replacing the one before, and the
+// console output is registered only when no output is.
+TEST_F(FrameworkEntry, KeepsTheHostAndAddsTheConsoleOutputOnlyWhenThereIsNone)
+{
+    overviewHost->demo = true;
+    presentList();
+    EXPECT_EQ(frameworkDelegate(), overviewHost);
+    ASSERT_EQ(Logger::outputs().size(), 1u) << "the test's recorder stays the only output";
+    EXPECT_EQ(Logger::outputs().front()->identifier(), QStringLiteral("Test Recorder"));
+
+    window->rootViewController()->dismiss(false);
+    auto second = std::make_shared<OverviewHost>();
+    second->demo = true;
+    Logger::removeAllOutputsForTesting();
+    ClaimKit::presentInsuranceList(window->rootViewController(), false, second);
+    EXPECT_EQ(frameworkDelegate(), second);
+    ASSERT_EQ(Logger::outputs().size(), 1u);
+    EXPECT_EQ(Logger::outputs().front()->identifier(), QStringLiteral("Console Logger"));
+    ClaimKit::resetDatabase();
+    EXPECT_EQ(frameworkDelegate(), second) << "a reset keeps the host";
+    Logger::removeAllOutputsForTesting();
+    log = RecordingLogOutput::install();
+}
+
+// The host logs out while the list is on screen: the list goes first, then the database files;
+// nothing that was under way touches the store afterwards.
+TEST_F(FrameworkEntry, ResetWhileTheListIsShownTakesTheListDownFirst)
+{
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    const QPointer<InsuranceListTableViewController> guard(list);
+    // Reset while the first fetches are still under way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(databaseFile(documents)); }, kWaitMs));
+    ClaimKit::resetDatabase();
+    EXPECT_FALSE(window->rootViewController()->presentedViewController());
+    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+    // The fetches end and the list is deleted; the store is not opened again by the old screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() && TaskManager::sharedManager().taskCount() == 0; }, kWaitMs));
+    EXPECT_EQ(overviewHost->dismissals, 0) << "the host took the list down itself";
+    // The queued fetches were dropped with the customer's store.
+    EXPECT_FALSE(requestedPaths().contains(QStringLiteral("/ip-web/forsikringer/72380952/risikoer/83027466")));
+
+    // The framework opens again on an empty store.
+    overviewHost->demo = true;
+    auto *again = presentList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(again) == 2; }, kWaitMs));
+}
+
+TEST_F(FrameworkEntry, ResetWhileAChatIsShownTakesTheChatDownToo)
+{
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleCards().size() == 2; }, kWaitMs));
+    QTest::mouseClick(visibleCards()[0], Qt::LeftButton);
+    platform::NavigationController *navigation = list->navigationController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->viewControllers().size() == 2 && !navigation->isTransitioning(); },
+                                kWaitMs));
+    const QPointer<ChatViewController> chat(qobject_cast<ChatViewController *>(navigation->topViewController()));
+    ASSERT_TRUE(chat);
+
+    // From another thread: the reset goes to the main thread.
+    QThread *worker = QThread::create([] { ClaimKit::resetDatabase(); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(kWaitMs));
+    delete worker;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.isNull() && !window->rootViewController()->presentedViewController(); },
+                                kWaitMs));
+    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+}
+
+// The entry installs the demo workshop confirmation: in demo mode a confirmed workshop order
+// stores the demo claim with the incident date of the claim being reported.
+TEST_F(FrameworkEntry, DemoWorkshopConfirmationStoresTheDemoClaim)
+{
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Claim::fetchAll(DataManager::sharedManager().managedObjectContext()).empty(); },
+                                kWaitMs));
+    const QDateTime incident = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
+    IncidentReporter::currentReporter().registerIncidentDate(incident);
+    bool done = false;
+    NetworkManager::confirmPSVWorkshopOrder(QStringLiteral("72380951"), QStringLiteral("1"), QStringLiteral("case"), {},
+                                            [&](bool success, const std::optional<RequestError> &error) {
+                                                EXPECT_TRUE(success);
+                                                EXPECT_FALSE(error);
+                                                done = true;
+                                            });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    const auto claims = Claim::fetchAll(DataManager::sharedManager().managedObjectContext());
+    ASSERT_EQ(claims.size(), 1u) << "the demo claim replaces the claims list";
+    EXPECT_EQ(claims.front()->claimDate(), incident);
+    EXPECT_TRUE(claims.front()->isActive());
+    bool isNumber = false;
+    EXPECT_GE(claims.front()->claimRunningNumber().toInt(&isNumber), 2);
+    EXPECT_TRUE(isNumber);
+}
+
+// Pushed onto a host's own navigation controller: the list keeps the host's bar, and a reset
+// takes the stack back to the host's screen below the list.
+TEST_F(FrameworkEntry, PushedOntoTheHostsStackAndTakenBackOnReset)
+{
+    overviewHost->demo = true;
+    auto hostStack = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+    platform::NavigationController *stack = hostStack.get();
+    window->setRootViewController(std::move(hostStack));
+    const auto look = stack->navigationBar()->appearance().backgroundColor;
+    ClaimKit::pushInsuranceList(stack, false, overviewHost);
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    auto *list = qobject_cast<InsuranceListTableViewController *>(stack->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(frameworkDelegate(), overviewHost);
+    EXPECT_EQ(stack->navigationBar()->appearance().backgroundColor, look);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2; }, kWaitMs));
+
+    ClaimKit::resetDatabase();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->viewControllers().size() == 1 && !stack->isTransitioning(); }, kWaitMs));
+    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+}

@@ -1,0 +1,207 @@
+#include "OverviewScreenFixture.h"
+
+#include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/TIRisc.h"
+#include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
+#include "ClaimKit/ui/overview/ClaimStatusView.h"
+#include "ClaimKit/ui/overview/ClaimsListView.h"
+#include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
+
+#include "platform/ui/NavigationItem.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace ck;
+
+namespace {
+
+using InsuranceList = OverviewScreenTest;
+
+QStringList cardTitles(const std::vector<RiscTableViewCell *> &cards)
+{
+    QStringList titles;
+    for (auto *card : cards)
+        titles << card->title()->text();
+    return titles;
+}
+
+} // namespace
+
+// Against the sandbox: the customer, insurances, risks and claims are fetched through the task
+// queue, and the list shows the car card and then the travel card (by product risk number), each
+// with its open claim.
+TEST_F(InsuranceList, ShowsTheCustomersCarAndTravelInsurancesWithTheirClaims)
+{
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->acitvityIndicator()->isAnimating()) << "nothing stored yet: the first load shows the indicator";
+    // The stored cards show as they come in; the indicator turns until the customer fetch is done.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2 && visibleCards().size() == 2; }, kWaitMs));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CIRisc>(list->riscsTableViewDataSource()->riscs()[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TIRisc>(list->riscsTableViewDataSource()->riscs()[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleCards()[0]->claimsListView()->rows().empty(); }, kWaitMs));
+    EXPECT_FALSE(list->emptyInsuranceListView()->isVisible());
+    EXPECT_FALSE(shownAlert());
+
+    const auto cards = visibleCards();
+    EXPECT_EQ(cardTitles(cards), (QStringList{"EL 12345", "Reiseforsikring"}));
+    EXPECT_EQ(cards[0]->subtitle()->text(), QStringLiteral("Tesla Model Y Long Range 2022"));
+    EXPECT_EQ(cards[0]->rightTitleValue()->text(), QStringLiteral("31.03.2027"));
+    // The car's one active claim (the closed one is left out), with the header sentence.
+    EXPECT_EQ(cards[0]->claimsListView()->claimsHeaderLabel()->text(), QStringLiteral("Du har en pågående sak med denne forsikringen"));
+    ASSERT_EQ(cards[0]->claimsListView()->rows().size(), 1u);
+    ClaimStatusView *row = cards[0]->claimsListView()->rows().front();
+    EXPECT_EQ(row->claimIndex()->text(), QStringLiteral("1"));
+    EXPECT_EQ(row->claimNumberLabel()->text(), QStringLiteral("72380951,3"));
+    EXPECT_EQ(row->incidentDescriptionLabel()->text(), QStringLiteral("Parkeringsskade på bakre støtfanger"));
+    EXPECT_EQ(cards[1]->claimsListView()->rows().size(), 1u);
+    EXPECT_TRUE(cards[1]->rightTitle()->text().isEmpty());
+
+    const QStringList paths = requestedPaths();
+    for (const char *path : {"/ip-web/kunde", "/ip-web/forsikringer", "/ip-web/forsikringer/72380951/risikoer/83027465",
+                             "/ip-web/forsikringer/72380952/risikoer/83027466", "/ip-web/skader"})
+        EXPECT_TRUE(paths.contains(QString::fromLatin1(path))) << path;
+    // The framework's bar: the host's "Lukk" on the left, the title in the kit's colours.
+    EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0")));
+    shot(QStringLiteral("sandbox"));
+}
+
+// In demo mode the demo customer's insurances and claims come from the framework's own data:
+// the same cards, and no request reaches the back end.
+TEST_F(InsuranceList, DemoModeShowsTheDemoCustomerWithoutTheBackEnd)
+{
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2 && visibleCards().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleCards()[1]->claimsListView()->rows().size() == 1; }, kWaitMs));
+    EXPECT_EQ(cardTitles(visibleCards()), (QStringList{"EL 12345", "Reiseforsikring"}));
+    EXPECT_TRUE(backEndRequests().isEmpty());
+    shot(QStringLiteral("demo"));
+}
+
+// A tap on an insurance in force opens the claim chat for it; an expired one tells the customer
+// that no claim can be reported.
+TEST_F(InsuranceList, ATapOnAnInsuranceInForceOpensItsChat)
+{
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleCards().size() == 2; }, kWaitMs));
+
+    // Expired a second ago: an alert, no chat.
+    auto travel = list->riscsTableViewDataSource()->riscs()[1];
+    travel->setValue(QStringLiteral("effectiveUntillDate"), QDateTime::currentDateTime().addSecs(-1));
+    QTest::mouseClick(visibleCards()[1], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(shownAlert()->text(), QStringLiteral("Beklager"));
+    EXPECT_EQ(shownAlert()->informativeText(), QStringLiteral("Det er dessverre ikke mulig å melde skade for denne forsikringen."));
+    shownAlert()->buttons().front()->click();
+    EXPECT_EQ(list->navigationController()->viewControllers().size(), 1u);
+
+    QTest::mouseClick(visibleCards()[0], Qt::LeftButton);
+    platform::NavigationController *navigation = list->navigationController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->viewControllers().size() == 2 && !navigation->isTransitioning(); },
+                                kWaitMs));
+    auto *chat = qobject_cast<ChatViewController *>(navigation->topViewController());
+    ASSERT_TRUE(chat);
+    // The chat runs its steps for the tapped car: its first message arrives.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *model = chat->chatTableViewViewModel();
+        return model && model->elementCount() > 0 && model->elementAt(0)->isDisplayedOnce;
+    }, kWaitMs));
+    shot(QStringLiteral("chat-opened"));
+}
+
+// Bad answers from the back end: an empty customer shows the empty state; a failed fetch (401,
+// 500, a reply of the wrong shape, no network) one alert and no indicator; a risk the cards
+// cannot show and a claim of an unknown status are left out.
+TEST_F(InsuranceList, EmptyCustomerFailedFetchesAndUnknownKindsNeverBreakTheList)
+{
+    struct Case {
+        const char *name;
+        const char *base;
+        bool alert;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"empty", "https://www.solvarkin.test/__sandbox/overview/empty/", false, true},
+        {"foreign-risk", "https://www.solvarkin.test/__sandbox/overview/foreign-risk/", false, true},
+        {"unauthorized", "https://www.solvarkin.test/__sandbox/overview/unauthorized/", true, false},
+        {"server-error", "https://www.solvarkin.test/__sandbox/overview/server-error/", true, false},
+        {"wrong-shape", "https://www.solvarkin.test/__sandbox/overview/wrong-shape/", true, false},
+        {"no-network", "https://nowhere.solvarkin.test:1/", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        overviewHost->baseURL = QUrl(QString::fromLatin1(c.base));
+        auto *list = presentList();
+        ASSERT_TRUE(list);
+        if (c.alert) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }, 30000));
+            EXPECT_EQ(shownAlert()->text(), QStringLiteral("Beklager"));
+            EXPECT_EQ(shownAlert()->informativeText(), QStringLiteral("Noe galt skjedde når vi skulle hente forsikringene dine."));
+            const auto logged = log->lines();
+            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const auto &line) {
+                return line.level == LogLevel::Error && line.prefix.contains(QStringLiteral("fetchCustomerData()"));
+            }));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->emptyInsuranceListView()->isVisible(); }, kWaitMs));
+            EXPECT_FALSE(shownAlert());
+        }
+        EXPECT_EQ(rowCount(list), 0);
+        EXPECT_TRUE(visibleCards().empty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating(); }, kWaitMs));
+        shot(QString::fromLatin1(c.name));
+        if (QMessageBox *alert = shownAlert())
+            alert->buttons().front()->click();
+    }
+}
+
+// The empty state's button asks the host to open the insurer's car insurance page.
+TEST_F(InsuranceList, TheEmptyStatesButtonOpensTheCarInsurancePage)
+{
+    overviewHost->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/empty/"));
+    auto *list = presentList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->emptyInsuranceListView()->isVisible(); }, kWaitMs));
+    auto *button = list->emptyInsuranceListView()->findChild<QAbstractButton *>(QStringLiteral("buyInsuranceButton"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(overviewHost->opened(), QList<QUrl>{FrameworkConfig::SolvarkinWebPageURLS::carInsuranceWebPage()});
+}
+
+// The host's left bar button: "Lukk" dismisses the list and then tells the host; "Logg ut" only
+// asks the host; no answer, no button.
+TEST_F(InsuranceList, TheHostsLeftBarButton)
+{
+    overviewHost->demo = true;
+    presentList();
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), QStringLiteral("Lukk"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
+    EXPECT_FALSE(window->rootViewController()->presentedViewController());
+
+    overviewHost->leftButton = InsuranceListLeftBarButtonType::LogoutButton;
+    presentList();
+    auto *logout = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->text(), QStringLiteral("Logg ut"));
+    QTest::mouseClick(logout, Qt::LeftButton);
+    EXPECT_EQ(overviewHost->logouts, 1);
+    EXPECT_TRUE(window->rootViewController()->presentedViewController()) << "the host decides what follows";
+    window->rootViewController()->dismiss(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->rootViewController()->presentedViewController(); }, kWaitMs));
+
+    overviewHost->leftButton = std::nullopt;
+    auto *list = presentList();
+    EXPECT_EQ(list->navigationItem()->leftBarButtonItem(), nullptr);
+}
