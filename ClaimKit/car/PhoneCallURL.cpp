@@ -12,7 +12,7 @@ std::optional<QUrl> phoneCallURL(const QString &phoneNumber)
     digits.remove(separators);
     if (!number.match(digits).hasMatch())
         return std::nullopt;
-    QUrl url(QStringLiteral("tel://") + digits, QUrl::StrictMode);
+    QUrl url(QStringLiteral("tel:") + digits, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
