@@ -39,7 +39,8 @@ TEST(CarRecords, WorkshopNeedsSixTextsAndDegradesTheOptionalNumbers)
         {R"({"id":"","name":"","address":"","zipCode":"","city":"","phone":"","distance":2.4})", true, false, true},
     };
     for (const Case &c : cases) {
-        const QByteArray text = QString::fromLatin1(c.json).arg(QLatin1String(texts)).toUtf8();
+        const QString pattern = QString::fromLatin1(c.json);
+        const QByteArray text = (pattern.contains(QLatin1String("%1")) ? pattern.arg(QLatin1String(texts)) : pattern).toUtf8();
         const auto read = cipsvreading::workshop(QJsonDocument::fromJson(text).object());
         ASSERT_EQ(read.has_value(), c.reads) << text.constData();
         if (!read)
