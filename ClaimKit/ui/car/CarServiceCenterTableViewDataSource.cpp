@@ -15,9 +15,10 @@ constexpr qreal kEstimatedRowHeight = 88;
 
 void CarServiceCenterTableViewDataSource::connect(platform::TableView *tableView)
 {
-    tableView->setDataSource(this);
+    // Cells are asked for as soon as the table has its data source.
     tableView->registerCell<SVKFFCell>();
     tableView->setEstimatedRowHeight(kEstimatedRowHeight);
+    tableView->setDataSource(this);
 }
 
 std::optional<CIPSVWorkshop> CarServiceCenterTableViewDataSource::workshop(const platform::IndexPath &indexPath) const

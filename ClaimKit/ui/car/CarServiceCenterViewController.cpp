@@ -162,15 +162,15 @@ void CarServiceCenterViewController::setFirstServiceCenterSelected()
         return;
     const auto first = platform::IndexPath::forRow(0);
     m_tableView->selectRow(first, false, platform::TableView::ScrollPosition::None);
-    showPin(first);
+    showPin(first, false);
 }
 
 void CarServiceCenterViewController::tableViewDidSelectRowAtIndexPath(platform::TableView *, const platform::IndexPath &indexPath)
 {
-    showPin(indexPath);
+    showPin(indexPath, true);
 }
 
-void CarServiceCenterViewController::showPin(const platform::IndexPath &indexPath)
+void CarServiceCenterViewController::showPin(const platform::IndexPath &indexPath, bool animated)
 {
     const auto workshop = m_dataSource ? m_dataSource->workshop(indexPath) : std::nullopt;
     auto pin = workshop ? WorkshopAnnotation::make(*workshop) : nullptr;
@@ -178,7 +178,7 @@ void CarServiceCenterViewController::showPin(const platform::IndexPath &indexPat
     if (!pin)
         return;
     m_mapView->removeAllAnnotations();
-    m_mapView->showAnnotations({pin}, true);
+    m_mapView->showAnnotations({pin}, animated);
 }
 
 void CarServiceCenterViewController::chooseWorkhopTapped()

@@ -4,11 +4,11 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
 
-class QLabel;
 
 namespace platform {
 class MapView;
@@ -48,7 +48,7 @@ public:
 private:
     void showWorkshops(const EmbedableContentPtr &content);
     void setFirstServiceCenterSelected();
-    void showPin(const platform::IndexPath &indexPath);
+    void showPin(const platform::IndexPath &indexPath, bool animated);
 
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;

@@ -5,11 +5,11 @@
 #include "platform/maps/MapView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <optional>
 
-class QLabel;
 
 namespace ck {
 
