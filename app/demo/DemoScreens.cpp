@@ -1,5 +1,6 @@
 #include "app/demo/DemoScreens.h"
 
+#include "app/demo/CarDemoScreens.h"
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
@@ -19,6 +20,7 @@ void addDemoScreens(ScreenRegistry &registry)
     registry.add(QStringLiteral("kit-carousel"), QStringLiteral("the UI kit's paging carousel"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitCarouselViewController>());
     });
+    addCarDemoScreens(registry);
 }
 
 } // namespace svk

@@ -5,20 +5,18 @@
 #include "platform/ui/ViewController.h"
 
 #include <QLabel>
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
+#include "platform/maps/MapView.h"
+#include "platform/ui/TableView.h"
+
 #include <QPointer>
 
 #include <memory>
 
 
-namespace platform {
-class MapView;
-class TableView;
-} // namespace platform
-
 namespace ck {
 
 class CarServiceCenterTableViewDataSource;
-class SVKFFPrimaryButton;
 
 // The workshop map and list over the chat: the event's workshops in a list with the selected one
 // pinned on the map. "Velg verksted" registers the selected workshop on the report and goes on;

@@ -6,6 +6,10 @@
 #include "platform/ui/ViewController.h"
 
 #include <QLabel>
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
+#include "ClaimKit/ui/kit/SVKFFTextField.h"
+
 #include <QPointer>
 
 #include <optional>
@@ -13,9 +17,6 @@
 
 namespace ck {
 
-class SVKFFActivityIndicator;
-class SVKFFPrimaryButton;
-class SVKFFTextField;
 
 // Roadside assistance ordered from the chat: a map of where the car is (the device's position, or
 // a place the customer searched for), its address and coordinates, and the order button, which

@@ -3,14 +3,15 @@
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "platform/ui/ViewController.h"
 
+#include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
+
+#include <QLabel>
 #include <QPointer>
 
-class QLabel;
+
 
 namespace ck {
 
-class SelectDamageAreaCarView;
-class SVKFFPrimaryButton;
 
 // Where on the car is the damage: the customer taps the drawing and confirms. Confirming without
 // a zone asks for one; with a zone it is kept for the claim's report, the screen closes and the

@@ -3,15 +3,13 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/chat/MessageLineDisplayable.h"
 
-#include <QPointer>
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/maps/MapView.h"
 
-namespace platform {
-class MapView;
-}
+#include <QPointer>
 
 namespace ck {
 
-class TextLabel;
 
 // The operator's bubble that suggests a workshop: a map with the workshop's pin above the event's
 // text, in which "{workshop}", "{address}" and "{phoneNumber}" name it. The content is the
