@@ -6,6 +6,8 @@
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 
+#include <BuildSettings.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -164,4 +166,30 @@ TEST_F(CarChatRun, DemoModeSendsNothing)
         EXPECT_TRUE(customer.transcript.join('\n').contains(QString::fromUtf8(journey.lastBot))) << qPrintable(customer.transcript.join('\n'));
     }
     EXPECT_TRUE(backEndRequests().isEmpty()) << qPrintable(paths().join('\n'));
+}
+
+// The partner order (no screen places it): the case body with the deployment's partner reference
+// and key, the customer and the car; the partner's answer decides the outcome.
+TEST_F(CarChatRun, PartnerCaseCarriesTheConfiguredKeyAndTheCar)
+{
+    auto report = cartest::reportFor(QStringLiteral("AR9100"), QStringLiteral("MV050"));
+    std::optional<bool> outcome;
+    CIRoadsideAssistanceOrdering::orderFalckRoadAssistance(report, QStringLiteral("Storgata 1"), QStringLiteral("Oslo"),
+                                                           QStringLiteral("0155"), FalckCoordinate{59.9138, 10.7522},
+                                                           [&](bool success, OptionalError) { outcome = success; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
+    EXPECT_TRUE(*outcome);
+    QJsonObject body;
+    for (const auto &entry : sandbox.requests()) {
+        if (entry.toObject().value("path").toString().endsWith(QLatin1String("/ws/rest/Case/create")))
+            body = QJsonDocument::fromJson(entry.toObject().value("body").toString().toUtf8()).object();
+    }
+    const QJsonObject request = body.value("createCaseRequest").toObject();
+    EXPECT_EQ(request.value("PartnerKey").toString(), QString::fromLatin1(svk::settings::FALCK_PARTNER_KEY));
+    EXPECT_EQ(request.value("CaseInfo").toObject(), (QJsonObject{{"CaseType", "RSA"}, {"CaseOnsiteContactNumber", "98765432"}}));
+    EXPECT_EQ(request.value("CaseAccount").toObject(), (QJsonObject{{"FirstName", "Kari"}, {"LastName", "Nordmann"}}));
+    EXPECT_EQ(request.value("CaseLocation").toObject().value("LocationLatitude").toDouble(), 59.9138);
+    EXPECT_EQ(request.value("CaseObject").toObject(), (QJsonObject{{"RegistrationNumber", "AB12345"}}));
+    // The key goes to the partner only: no log line holds it.
+    EXPECT_FALSE(log->messages().join(u'\n').contains(QString::fromLatin1(svk::settings::FALCK_PARTNER_KEY)));
 }

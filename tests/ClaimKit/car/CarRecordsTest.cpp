@@ -135,9 +135,10 @@ TEST(CarRecords, RoadsideLocationText)
 
 TEST(CarRecords, PartnerCaseBody)
 {
-    // Without a host delegate the reference and key are empty: no case type is sent.
-    const FalckCreateCaseRequestBody bare({"98765432"}, {"Kari", "Nordmann"}, {"Storgata 1", "Oslo", "0155", std::nullopt},
-                                          std::nullopt, {"AB12345"});
+    // A reference without a marker (the empty one without a host delegate) gives no case type.
+    FalckCreateCaseRequestBody bare({"98765432"}, {"Kari", "Nordmann"}, {"Storgata 1", "Oslo", "0155", std::nullopt},
+                                    std::nullopt, {"AB12345"});
+    bare.partnerReference = QStringLiteral("DemoVendorKey");
     const QJsonObject request = bare.toJSON().value("createCaseRequest").toObject();
     EXPECT_EQ(bare.toJSON().keys(), QStringList{"createCaseRequest"});
     EXPECT_FALSE(request.value("CaseInfo").toObject().contains("CaseType"));
