@@ -154,6 +154,8 @@ TEST_F(CarChatRun, DemoModeSendsNothing)
     } journeys[] = {
         {"damage", {"q1-a1", "q1-a2", "AR2000", "MV020", "STED:HJEMME", "KJENT_SKADEVOLDER:JA", "q2-a1", "q1-a2", "q3-a1", "q4-a2",
                     "q1-a2", "end-chat-action"}, "bot q1: Det var alt!"},
+        {"collision", {"q1-a1", "q1-a2", "AR1000", "MV004", "STED:KRYSS", "PERSONSKADE:NEI", "q2-a1", "q1-a1", "q1-a1-fq3-a1",
+                       "q3-a1", "q4-a2", "q1-a2", "end-chat-action"}, "bot q1: Det var alt!"},
         {"glass", {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a1", "q4-a1"}, "bot q4: Lykke til"},
         {"roadside", {"q1-a1", "q1-a2", "AR9100", "MV050", "q1-a1", "q3-a1"}, "bot q3: Veihjelp er bestilt"},
     };
