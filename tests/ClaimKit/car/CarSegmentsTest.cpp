@@ -22,6 +22,8 @@
 #include "ClaimKit/car/OCCDamagedCarContentProviderStore.h"
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
 #include "ClaimKit/chat/SaveIncidentChatEventStore.h"
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
@@ -366,4 +368,31 @@ TEST_F(CarSegments, GlassStepsWithoutWorkshops)
     EXPECT_FALSE(std::dynamic_pointer_cast<CustomComponent>(prepare(store.embedableContentProvider("q2-a2-fq1")).content)
                      ->customComponent()
                      .has_value());
+}
+
+// A redirect target is looked up across the whole chat, and the last segment holding the id wins:
+// each target must live in the segment that redirects to it and in no other of the same chat.
+TEST_F(CarSegments, RedirectTargetsAreUniqueInEveryCarChat)
+{
+    const std::vector<std::shared_ptr<DefaultChatEventStoreType>> damage{
+        std::make_shared<CIIntroChatEventStore>(), std::make_shared<IncidentPickerDateChatEventStore>(),
+        std::make_shared<OCCDamagedCarChatEventStore>(), std::make_shared<IncidentPickerChatEventStore>(),
+        std::make_shared<SaveIncidentChatEventStore>(), std::make_shared<CIOrderWorkshopChatEventStore>(),
+        std::make_shared<OCCDamageReportChatEventStore>(), std::make_shared<SummaryChatEventStore>(),
+        std::make_shared<AR9000ChatEventStore>(), std::make_shared<AR9100ChatEventStore>()};
+    const struct {
+        const char *target;
+        const char *home;
+    } targets[] = {{"q1-depricated", "ClaimKit.IncidentPickerDateChatEventStore"},
+                   {"q4-no-workshop", "ClaimKit.CIOrderWorkshopChatEventStore"},
+                   {"q4-no-rental", "ClaimKit.CIOrderWorkshopChatEventStore"},
+                   {"q2-no-workshops", "ClaimKit.AR9000ChatEventStore"}};
+    for (const auto &t : targets) {
+        QStringList holders;
+        for (const auto &store : damage) {
+            if (store->event(QString::fromLatin1(t.target)))
+                holders << store->identifier();
+        }
+        EXPECT_EQ(holders, QStringList{QString::fromLatin1(t.home)}) << t.target;
+    }
 }
