@@ -5,6 +5,7 @@
 #include "ClaimKit/car/CIMasterChatEventStore.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/car/CIPSVWorkshopOrdering.h"
 
 #include <BuildSettings.h>
 
@@ -194,4 +195,89 @@ TEST_F(CarChatRun, PartnerCaseCarriesTheConfiguredKeyAndTheCar)
     EXPECT_EQ(request.value("CaseObject").toObject(), (QJsonObject{{"RegistrationNumber", "AB12345"}}));
     // The key goes to the partner only: no log line holds it.
     EXPECT_FALSE(log->messages().join(u'\n').contains(QString::fromLatin1(svk::settings::FALCK_PARTNER_KEY)));
+}
+
+// Odd answers of the workshop service: what the customer gets instead of a crash or a silent stop.
+class CarChatOddAnswers : public CarChatRun {
+protected:
+    void answerIn(const char *shape) { host->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/odd-car-answers/%1/").arg(shape)); }
+    // The odd answers start once the claim is far enough: saved (damage) or picked (glass).
+    void answerInOnceReported(CarCustomer &customer, const char *shape, bool needsSavedClaim)
+    {
+        customer.beforePreparing = [this, shape, needsSavedClaim](const ChatEventPtr &) {
+            const auto &report = IncidentReporter::currentReporter().currentReport();
+            if (report && (!needsSavedClaim || report->createdIncidentResponse))
+                answerIn(shape);
+        };
+    }
+    QStringList sentTo(const QString &part) const
+    {
+        QStringList found;
+        for (const auto &entry : sandbox.requests()) {
+            if (entry.toObject().value("path").toString().contains(part))
+                found << entry.toObject().value("body").toString();
+        }
+        return found;
+    }
+};
+
+// A workshop case that is no object is no case: the failure reaches the chat, nothing is stored.
+TEST_F(CarChatOddAnswers, ACaseThatIsNoObjectFails)
+{
+    answerIn("array");
+    auto report = cartest::reportFor(QStringLiteral("AR2000"), QStringLiteral("MV020"));
+    report->createdIncidentResponse = CreatedIncidentResponse{"80001", "7", std::nullopt, "80001,7"};
+    std::optional<bool> outcome;
+    OptionalError failure;
+    CIPSVWorkshopOrdering::createPSVCase(report, [&](bool success, OptionalError error) {
+        outcome = success;
+        failure = error;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
+    EXPECT_FALSE(*outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->description().contains(QStringLiteral("Unexpected json format"))) << qPrintable(failure->description());
+    EXPECT_FALSE(dynamic_cast<CIPSVWorkshopOrderable &>(*report).psvCaseId);
+}
+
+// No workshop offered: the chat skips the suggestion, asks about the rental car without one, and
+// orders "another workshop" with the rental class of the terms.
+TEST_F(CarChatOddAnswers, NoWorkshopsOfferedStillOrders)
+{
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR2000", "MV028", "STED:GATE", "KJENT_SKADEVOLDER:NEI", "q2-a1", "q1-a2",
+                                      "q4-no-workshop-a1", "q1-a2", "end-chat-action"},
+                         pickedDate);
+    answerInOnceReported(customer, "empty", true);
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, 30000)) << qPrintable(customer.transcript.join('\n'));
+    const QString transcript = customer.transcript.join('\n');
+    EXPECT_TRUE(transcript.contains("offered q4-no-workshop [q4-no-workshop-a1,q4-no-workshop-a2]")) << qPrintable(transcript);
+    EXPECT_FALSE(transcript.contains("bot q3:")) << qPrintable(transcript);
+    const QStringList orders = sentTo(QStringLiteral("/PSV-EMPTY/verksted"));
+    ASSERT_EQ(orders.size(), 1) << qPrintable(transcript);
+    const QJsonObject order = QJsonDocument::fromJson(orders[0].toUtf8()).object();
+    EXPECT_EQ(order.value("useOtherWorkshop"), QJsonValue(true));
+    EXPECT_FALSE(order.contains("workshopId"));
+    EXPECT_EQ(order.value("rentalClass").toString(), QStringLiteral("B"));
+}
+
+// Glass workshops without positions and with a "phone number" that is none: the list drops what
+// cannot be read, the suggestion shows, and calling it dials nothing and ends in the chat's error
+// step instead of leaving the customer waiting.
+TEST_F(CarChatOddAnswers, BadGlassWorkshopsAreNeverDialled)
+{
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a1"}, pickedDate);
+    answerInOnceReported(customer, "bad", false);
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, 30000)) << qPrintable(customer.transcript.join('\n'));
+    const QString transcript = customer.transcript.join('\n');
+    EXPECT_TRUE(transcript.contains("customer: Ring ring oss") || transcript.contains("error-event")) << qPrintable(transcript);
+    EXPECT_TRUE(transcript.contains("error-event")) << qPrintable(transcript);
+    EXPECT_TRUE(host->opened().isEmpty());
+    const auto *glass = dynamic_cast<AR9000Report *>(IncidentReporter::currentReporter().currentReport().get());
+    ASSERT_TRUE(glass && glass->fetchedWorkshops);
+    ASSERT_EQ(glass->fetchedWorkshops->size(), 2u);
+    EXPECT_FALSE(glass->fetchedWorkshops->at(0).coordinate());
 }
