@@ -14,6 +14,25 @@ QString CarDamageArea::description() const
         .arg(area.height());
 }
 
+std::optional<CICoordinate> CIPSVWorkshop::coordinate() const
+{
+    if (manuallyAssignedCoordinate)
+        return manuallyAssignedCoordinate;
+    if (latitude && longitude)
+        return CICoordinate{*latitude, *longitude};
+    return std::nullopt;
+}
+
+std::optional<CIPSVRentalClass> CIPSVRentalInfo::defaultRentalClass() const
+{
+    const QString wanted = carPlussCoverage ? QStringLiteral("P") : QStringLiteral("B");
+    for (const auto &rentalClass : availableRentalClasses) {
+        if (rentalClass.type == wanted)
+            return rentalClass;
+    }
+    return std::nullopt;
+}
+
 std::optional<CreateIncidentRequestPayload> CIIncidentReportType::createIncidentRequestPayload()
 {
     if (!risc || !riscreading::isCarRisc(*risc))

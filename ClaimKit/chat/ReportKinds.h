@@ -2,14 +2,25 @@
 
 #include "ClaimKit/chat/IncidentReportType.h"
 #include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/model/RawValueEnum.h"
 
 #include <QMap>
 #include <QRectF>
 #include <QVariant>
 
+#include <optional>
+#include <vector>
+
 namespace ck {
 
-// A workshop of the insurer's workshop service.
+// A position on the map, in degrees.
+struct CICoordinate {
+    double latitude = 0;
+    double longitude = 0;
+    friend bool operator==(const CICoordinate &, const CICoordinate &) = default;
+};
+
+// A workshop of the insurer's workshop service (read by the car flow). Equal when the ids are.
 struct CIPSVWorkshop {
     QString id;
     QString name;
@@ -17,15 +28,33 @@ struct CIPSVWorkshop {
     QString zipCode;
     QString city;
     QString phoneNumber;
-    double latitude = 0;
-    double longitude = 0;
-    double distance = 0;
-    bool manuallyAssignedCoordinate = false;
+    std::optional<double> latitude;  // set together with longitude, or neither
+    std::optional<double> longitude;
+    std::optional<double> distance;  // kilometres, as the back end sent it
+    std::optional<CICoordinate> manuallyAssignedCoordinate;
+
+    // Where the map shows the workshop: the manual coordinate, else its own, else none.
+    std::optional<CICoordinate> coordinate() const;
+    friend bool operator==(const CIPSVWorkshop &a, const CIPSVWorkshop &b) { return a.id == b.id; }
+};
+
+// One rental-car class on offer; the cost stays the text the back end sent.
+struct CIPSVRentalClass {
+    QString type;
+    QString costPerDay;
+};
+
+// The rental-car terms of a workshop case.
+struct CIPSVRentalInfo {
+    bool carPlussCoverage = false;
+    std::vector<CIPSVRentalClass> availableRentalClasses;
+    // The first class of type "P" with car-plus cover, "B" without; none when no class has it.
+    std::optional<CIPSVRentalClass> defaultRentalClass() const;
 };
 
 // One damage zone of the car diagram.
 struct CarDamageArea {
-    int id = 0; // 1 to 7
+    qint64 id = 0; // 1 to 7
     QRectF area;
     QString description() const;
 };
@@ -41,12 +70,24 @@ protected:
     using IncidentReportType::IncidentReportType;
 };
 
-// Car reports that order a workshop.
+// Car reports that order a workshop through the insurer's workshop service. The car flow holds
+// the operations (ClaimKit/car/CIPSVWorkshopOrdering.h).
 class CIPSVWorkshopOrderable {
 public:
     virtual ~CIPSVWorkshopOrderable() = default;
+    std::optional<std::vector<CIPSVWorkshop>> fetchedWorkshops;
     std::optional<CIPSVWorkshop> selectedWorkshop;
+    std::optional<CIPSVRentalInfo> fetchedRentalInfo;
     bool rentalCarNeeded = false;
+    bool carDrivable = false;
+    std::optional<QString> psvCaseId;
+    std::optional<bool> chooseWorkshop;
+};
+
+// Car reports that can order roadside assistance (ClaimKit/car/CIRoadsideAssistanceOrdering.h).
+class CIRoadsideAssistanceOrderable {
+public:
+    virtual ~CIRoadsideAssistanceOrderable() = default;
 };
 
 // Car reports that keep the damage zone chosen on the car diagram.
@@ -57,6 +98,35 @@ public:
     void storeDamagedArea(const CarDamageArea &area) { damagedArea = area; }
 };
 
+// Car reports that keep the back end's message about the damage-report photo.
+class CIDamageReport {
+public:
+    virtual ~CIDamageReport() = default;
+    std::optional<QString> damageReportMessage;
+    void registerDamageReportMessage(const QString &message) { damageReportMessage = message; }
+};
+
+// Who caused a collision.
+enum class AccountableParty { Me, Unknown, Other };
+
+template <>
+struct RawValues<AccountableParty> {
+    using A = AccountableParty;
+    static constexpr std::array<std::pair<A, const char *>, 3> table{{
+        {A::Me, "Me"}, {A::Unknown, "Unknown"}, {A::Other, "Other"},
+    }};
+};
+
+// Collision reports: who is accountable and whether the parties agree.
+class CICrashAccountable {
+public:
+    virtual ~CICrashAccountable() = default;
+    AccountableParty accountable = AccountableParty::Unknown;
+    bool agreeable = false;
+    void registerAccountable(AccountableParty party) { accountable = party; }
+    void registerAgreeable(bool status) { agreeable = status; }
+};
+
 // Reports that keep answers typed in the single-input screen.
 class SingleInputable {
 public:
@@ -64,14 +134,16 @@ public:
     QMap<QString, QVariant> singleInputStore;
 };
 
-class AR1000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CISelectDamageAreable,
-                           public SingleInputable {
+class AR1000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CIRoadsideAssistanceOrderable,
+                           public CICrashAccountable, public SingleInputable, public CISelectDamageAreable,
+                           public CIDamageReport {
 public:
     explicit AR1000Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR1000Report"); }
 };
 
-class AR2000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CISelectDamageAreable {
+class AR2000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CIRoadsideAssistanceOrderable,
+                           public CISelectDamageAreable, public CIDamageReport {
 public:
     explicit AR2000Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR2000Report"); }
@@ -79,11 +151,16 @@ public:
 
 class AR9000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable {
 public:
-    explicit AR9000Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
+    // A glass claim starts with an empty (present) workshop list and a drivable car.
+    explicit AR9000Report(QString productCode) : CIIncidentReportType(std::move(productCode))
+    {
+        fetchedWorkshops.emplace();
+        carDrivable = true;
+    }
     QString typeName() const override { return QStringLiteral("AR9000Report"); }
 };
 
-class AR9100Report final : public CIIncidentReportType {
+class AR9100Report final : public CIIncidentReportType, public CIRoadsideAssistanceOrderable {
 public:
     explicit AR9100Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR9100Report"); }

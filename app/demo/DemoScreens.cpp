@@ -2,6 +2,7 @@
 
 #include "app/demo/CalculatorDemoScreens.h"
 #include "app/demo/CameraDemoScreens.h"
+#include "app/demo/CarDemoScreens.h"
 #include "app/demo/ChatDemoScreen.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
@@ -31,6 +32,7 @@ void addDemoScreens(ScreenRegistry &registry)
     addProcessguideDemoScreens(registry);
     addTravelDemoScreens(registry);
     addOverviewDemoScreens(registry);
+    addCarDemoScreens(registry);
 }
 
 } // namespace svk

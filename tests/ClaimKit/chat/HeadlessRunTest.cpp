@@ -93,7 +93,7 @@ TEST_F(HeadlessRun, SharedStepsFromTheDateToTheSummary)
     // The answers are in the reporter and reached the back end as given.
     EXPECT_EQ(reporter.incidentPickerChoices(),
               (std::vector<IncidentPickerChoice>{IncidentPickerChoice::topLevel("AR1000"),
-                                                 IncidentPickerChoice::subLevel("MV004", "", "KOLLISJON")}));
+                                                 IncidentPickerChoice::subLevel("MV004", "PG-MV004", "KOLLISJON")}));
     EXPECT_TRUE(std::dynamic_pointer_cast<AR1000Report>(report));
     EXPECT_EQ(report->incidentDate, pickedDate);
     const QJsonObject answers = createdIncidentBody().value("besvarelse").toObject();

@@ -1,0 +1,50 @@
+#include "ClaimKit/car/AR1000CommandProviderStore.h"
+
+#include "ClaimKit/car/CarProviderFailure.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+
+namespace ck {
+
+namespace {
+CICrashAccountable *crashReport()
+{
+    return dynamic_cast<CICrashAccountable *>(IncidentReporter::currentReporter().currentReport().get());
+}
+} // namespace
+
+void AR1000CommandProviderStore::RegisterAccountable::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
+                                                              Completion completion)
+{
+    auto *report = crashReport();
+    if (!report)
+        return completion(false, commandFailure("No CICrashAccountable report to work with"));
+    report->registerAccountable(party);
+    completion(true, std::nullopt);
+}
+
+void AR1000CommandProviderStore::RegisterAgreeable::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
+                                                            Completion completion)
+{
+    auto *report = crashReport();
+    if (!report)
+        return completion(false, commandFailure("No CICrashAccountable report to work with"));
+    report->registerAgreeable(status);
+    completion(true, std::nullopt);
+}
+
+ActionCommandProviderPtr AR1000CommandProviderStore::actionCommandProvider(const QString &actionId) const
+{
+    if (actionId == QLatin1String("q1-a1"))
+        return std::make_shared<RegisterAccountable>(AccountableParty::Me);
+    if (actionId == QLatin1String("q1-a2"))
+        return std::make_shared<RegisterAccountable>(AccountableParty::Unknown);
+    if (actionId == QLatin1String("q1-a3"))
+        return std::make_shared<RegisterAccountable>(AccountableParty::Other);
+    if (actionId == QLatin1String("q2-a1"))
+        return std::make_shared<RegisterAgreeable>(true);
+    if (actionId == QLatin1String("q2-a2"))
+        return std::make_shared<RegisterAgreeable>(false);
+    return nullptr;
+}
+
+} // namespace ck

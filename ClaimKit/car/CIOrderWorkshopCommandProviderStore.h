@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ClaimKit/chat/LeaveChatCommand.h"
+
+namespace ck {
+
+// The workshop-order step's answers: whether the car can be driven, whether a rental car is
+// needed, and leaving the chat. Each completes once, before it returns.
+class CIOrderWorkshopCommandProviderStore final : public ActionCommandProviderStore {
+public:
+    class RegisterCarDrivable final : public ActionCommandProvider {
+    public:
+        explicit RegisterCarDrivable(bool status) : status(status) {}
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
+        const bool status;
+    };
+    class RegisterRentalCarNeeded final : public ActionCommandProvider {
+    public:
+        explicit RegisterRentalCarNeeded(bool status) : status(status) {}
+        void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
+        const bool status;
+    };
+    using LeaveChatCommand = ck::LeaveChatCommand;
+
+    ActionCommandProviderPtr actionCommandProvider(const QString &actionId) const override;
+};
+
+} // namespace ck

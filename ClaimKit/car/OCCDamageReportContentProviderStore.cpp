@@ -1,0 +1,27 @@
+#include "ClaimKit/car/OCCDamageReportContentProviderStore.h"
+
+#include "ClaimKit/car/CarProviderFailure.h"
+#include "ClaimKit/car/OCCDamagedCarContentProviderStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/chat/MainThread.h"
+
+namespace ck {
+
+void OCCDamageReportContentProviderStore::ImageProcessingMessage::prepareContent(ContentCompletion completion)
+{
+    onMainThread([completion] {
+        const auto *report = dynamic_cast<const CIDamageReport *>(IncidentReporter::currentReporter().currentReport().get());
+        if (!report) {
+            completion(nullptr, contentFailure("No CIDamageReport to work with"));
+            return;
+        }
+        completion(imageProcessingMessageContent(report->damageReportMessage), std::nullopt);
+    });
+}
+
+EmbedableContentProviderPtr OCCDamageReportContentProviderStore::embedableContentProvider(const QString &eventId) const
+{
+    return eventId == QLatin1String("q3") ? std::make_shared<ImageProcessingMessage>() : nullptr;
+}
+
+} // namespace ck

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ClaimKit/chat/ChatEventStore.h"
+
+namespace ck {
+
+// The damaged-car photo step: the damaged area, the photo and the back end's message on it.
+class OCCDamagedCarChatEventStore : public DefaultChatEventStoreType {
+public:
+    OCCDamagedCarChatEventStore();
+};
+
+} // namespace ck

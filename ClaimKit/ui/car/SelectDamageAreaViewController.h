@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "platform/ui/ViewController.h"
+
+#include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
+
+#include <QLabel>
+#include <QPointer>
+
+
+
+namespace ck {
+
+
+// Where on the car is the damage: the customer taps the drawing and confirms. Confirming without
+// a zone asks for one; with a zone it is kept for the claim's report, the screen closes and the
+// chat goes on. "Avbryt" goes back to the question. Storyboard "SelectDamageAreaViewController".
+class SelectDamageAreaViewController : public platform::ViewController, public ModalEventViewControllerType {
+    Q_OBJECT
+public:
+    explicit SelectDamageAreaViewController(QObject *parent = nullptr);
+
+    ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
+    void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
+    void inject(const ChatEventPtr &event) override;
+
+    SelectDamageAreaCarView *carView() const { return m_carView; }
+    QLabel *requirementLabel() const { return m_requirementLabel; }
+
+    void viewDidLoad() override;
+    void doneTapped();
+    void cancelTapped();
+
+private:
+    platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
+    ChatEventPtr m_event;
+    QPointer<SelectDamageAreaCarView> m_carView;
+    QPointer<QLabel> m_requirementLabel;
+    bool m_closing = false;
+};
+
+} // namespace ck
