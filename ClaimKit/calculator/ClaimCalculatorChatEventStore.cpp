@@ -15,9 +15,19 @@ namespace ck {
 
 namespace {
 
+OptionalError underlying(const std::optional<RequestError> &error)
+{
+    OptionalError wrapped;
+    if (error)
+        wrapped = *error;
+    return wrapped;
+}
+
+} // namespace
+
 // The demo calculators are those of the process guide the customer's incident was filed under.
 // Read on the main thread: the demo fetch asks for it at once, from the step's initialisation.
-void installDemoProcessguideIdSource()
+void ClaimCalculatorChatEventStore::installDemoProcessguideIdSource()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -30,16 +40,6 @@ void installDemoProcessguideIdSource()
         });
     });
 }
-
-OptionalError underlying(const std::optional<RequestError> &error)
-{
-    OptionalError wrapped;
-    if (error)
-        wrapped = *error;
-    return wrapped;
-}
-
-} // namespace
 
 ClaimCalculatorChatEventStore::ClaimCalculatorChatEventStore()
 {

@@ -15,6 +15,9 @@ namespace ck {
 // the chat shows its error step, and nothing is saved or archived. Main thread only.
 class ClaimCalculatorChatEventStore final : public DefaultChatEventStoreType {
 public:
+    // In demo mode, the calculators listed are those of the process guide of the customer's
+    // sub-level choice. Installed once, by the framework's entry and by the first step made.
+    static void installDemoProcessguideIdSource();
     ClaimCalculatorChatEventStore();
 
     void initialize(StoreCompletion completion) override;

@@ -50,18 +50,17 @@ void SummaryContentProviderStore::IncidentReportedStatusCardProvider::prepareCon
             completion(nullptr, failure("Risc is not of type CIRisc."));
             return;
         }
-        // The card needs the created claim and a chosen workshop.
+        // The card needs the created claim. A claim without a workshop order (the customer chose
+        // another workshop, or the chat had no workshop step) still gets its card, without the
+        // workshop's part.
         if (!report->createdIncidentResponse) {
             completion(nullptr, failure("No created incident to work with"));
             return;
         }
-        if (!orderable->selectedWorkshop) {
-            completion(nullptr, failure("No selected workshop to work with"));
-            return;
-        }
         auto source = std::make_shared<const DataSource>(
             riscreading::registrationNumber(*report->risc), riscreading::firstCoverageProductName(*report->risc),
-            report->createdIncidentResponse->claimNumber, *orderable->selectedWorkshop, orderable->rentalCarNeeded);
+            report->createdIncidentResponse->claimNumber, orderable->selectedWorkshop.value_or(CIPSVWorkshop{}),
+            orderable->rentalCarNeeded);
         completion(std::make_shared<CustomComponent>(
                        std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(source)), std::nullopt),
                    std::nullopt);

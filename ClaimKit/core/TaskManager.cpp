@@ -64,6 +64,11 @@ int TaskManager::taskCount() const
     return int(std::count_if(queued.begin(), queued.end(), [](const auto &op) { return !op->isCancelled(); }));
 }
 
+int TaskManager::unfinishedTaskCount() const
+{
+    return int(operations().size());
+}
+
 void TaskManager::resume()
 {
     Logger::debug(QStringLiteral("Resuming request queue"), kLogFile, QStringLiteral("resume()"), __LINE__);

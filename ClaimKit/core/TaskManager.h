@@ -22,6 +22,8 @@ public:
     std::shared_ptr<TaskOperation> add(const Task &task, std::shared_ptr<platform::Operation> dependency = nullptr);
     // Operations on the queue that are not cancelled.
     int taskCount() const;
+    // Operations not yet finished, cancelled ones still running included.
+    int unfinishedTaskCount() const;
     void resume();
     void pause();
     void cancelAllTasks();

@@ -2,23 +2,11 @@
 
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
+#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
 
 #include <QString>
 
 namespace ck {
-
-// What the travel claim's summary card shows: paid out (whole kroner) and how fast (seconds), or
-// registered with its claim number ("<insurance number>,<running number>"). The claim details'
-// content hands the card a std::shared_ptr<const TravelInsuranceSummaryCardDataSource> as its
-// custom component.
-class TravelInsuranceSummaryCardDataSource {
-public:
-    virtual ~TravelInsuranceSummaryCardDataSource() = default;
-    virtual QString paymentValue() const = 0;
-    virtual QString processingTime() const = 0;
-    virtual bool approved() const = 0;
-    virtual QString claimNumber() const = 0;
-};
 
 class RE1000ContentProviderStore final : public EmbedableContentProviderStore {
 public:

@@ -1,5 +1,6 @@
 #include "ClaimKit/travel/TravelFlow.h"
 
+#include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 
@@ -8,6 +9,8 @@ namespace ck {
 void installTravelFlow()
 {
     ChatEventStoreController::setTravelMasterStoreFactory([] { return std::make_shared<TIMasterChatEventStore>(); });
+    TIMasterChatEventStore::setClaimCalculatorStoreFactory(
+        [] { return std::make_shared<ClaimCalculatorChatEventStore>(); });
 }
 
 } // namespace ck

@@ -1,12 +1,14 @@
 #include "ClaimKit/ui/overview/ClaimKit.h"
 
+#include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
+#include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/core/TaskManager.h"
-#include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/fetch/DemoDataImports.h"
 #include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/travel/TravelFlow.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
@@ -39,10 +41,11 @@ void remember(InsuranceListTableViewController *list)
     lists.emplace_back(list);
 }
 
-// What demo mode needs of the framework's upper layers, installed once: the workshop
-// confirmation stores the demo claim with the incident date of the claim being reported, and the
-// demo calculators follow the process guide of the customer's sub-level choice.
-void installDemoAnswers()
+// What the chats need of the framework's upper layers, installed once: the car and travel flows'
+// master stores; in demo mode, the workshop confirmation stores the demo claim with the incident
+// date of the claim being reported, and the demo calculators follow the process guide of the
+// customer's sub-level choice.
+void installChatFlows()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -50,13 +53,9 @@ void installDemoAnswers()
             DemoDataImports::mockConfirmedPSVWorkshopOrder(IncidentReporter::currentReporter().incidentDate(),
                                                            std::move(completion));
         });
-        TravelChatRequests::setDemoProcessguideIdSource([]() -> std::optional<QString> {
-            const auto report = IncidentReporter::currentReporter().currentReport();
-            if (!report)
-                return std::nullopt;
-            const auto subLevel = report->subLevelIncidentPickerData();
-            return subLevel ? std::optional<QString>(subLevel->processGuideId) : std::nullopt;
-        });
+        ClaimCalculatorChatEventStore::installDemoProcessguideIdSource();
+        installCarFlow();
+        installTravelFlow();
     });
 }
 
@@ -81,7 +80,7 @@ void ClaimKit::performInternalSetup(std::shared_ptr<ClaimKitFrameworkDelegate> f
 {
     setFrameworkDelegate(std::move(frameworkDelegate));
     addConsoleOutputIfNone();
-    installDemoAnswers();
+    installChatFlows();
 }
 
 void ClaimKit::presentInsuranceList(platform::ViewController *from, bool animated,

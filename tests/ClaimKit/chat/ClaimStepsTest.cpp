@@ -223,7 +223,7 @@ TEST_F(ClaimSteps, WebClaimFormAndLeavingTheChat)
     EXPECT_FALSE(SummaryContentProviderStore().embedableContentProvider(QStringLiteral("end-of-chat-status-card ")));
 }
 
-TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaimAndWorkshop)
+TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaim)
 {
     SummaryContentProviderStore::IncidentReportedStatusCardProvider card;
     auto reason = [&] {
@@ -244,7 +244,17 @@ TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaimAndWorkshop)
     reporter().createReportWithPreparedRisc(IncidentReport::AR1000);
     auto report = std::dynamic_pointer_cast<AR1000Report>(reporter().currentReport());
     report->createdIncidentResponse = CreatedIncidentResponse{"80001", "4", std::nullopt, "80001-4"};
-    EXPECT_FALSE(reason().isEmpty()) << "no workshop chosen yet";
+    // No workshop ordered (another workshop chosen, or no workshop step): the card comes without one.
+    {
+        Prepared withoutWorkshop = prepare(card);
+        ASSERT_FALSE(withoutWorkshop.error);
+        auto component = std::dynamic_pointer_cast<CustomComponent>(withoutWorkshop.content);
+        ASSERT_TRUE(component);
+        auto source = std::any_cast<std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>>(
+            component->customComponent());
+        EXPECT_EQ(source->claimNumber(), QStringLiteral("80001-4"));
+        EXPECT_TRUE(source->workshop().name.isEmpty());
+    }
     report->selectedWorkshop = CIPSVWorkshop{"1", "Bilverksted AS", "Storgata 1", "0155", "Oslo", "22000000"};
 
     Prepared prepared = prepare(card);

@@ -135,16 +135,16 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
     QStringList segments;
     for (const auto &segment : master->eventStores)
         segments << segment->identifier();
+    // The installed flow has the claim calculator between saving and the claim's details.
     EXPECT_EQ(segments, (QStringList{"ClaimKit.TIIntroChatEventStore", "ClaimKit.PostSOSIncidentPickerCompoundChatEventStore",
                                      "ClaimKit.ProcessguideChatEventStore", "ClaimKit.SaveIncidentChatEventStore",
-                                     "ClaimKit.TILocalChatDataEventStore"}));
+                                     "ClaimKit.ClaimCalculatorChatEventStore", "ClaimKit.TILocalChatDataEventStore"}));
 
-    // The calculator's step goes between saving and the claim's details once its factory is set.
-    TIMasterChatEventStore::setClaimCalculatorStoreFactory([] { return std::make_shared<RE1000ChatEventStore>(); });
-    TIMasterChatEventStore withCalculator;
+    // Without a calculator factory the chat goes from saving straight to the claim's details.
     TIMasterChatEventStore::setClaimCalculatorStoreFactory({});
-    ASSERT_EQ(withCalculator.eventStores.size(), 6u);
-    EXPECT_EQ(withCalculator.eventStores[4]->identifier(), "ClaimKit.RE1000ChatEventStore");
-    EXPECT_EQ(withCalculator.eventStores[5]->identifier(), "ClaimKit.TILocalChatDataEventStore");
+    TIMasterChatEventStore withoutCalculator;
+    ASSERT_EQ(withoutCalculator.eventStores.size(), 5u);
+    EXPECT_EQ(withoutCalculator.eventStores[3]->identifier(), "ClaimKit.SaveIncidentChatEventStore");
+    EXPECT_EQ(withoutCalculator.eventStores[4]->identifier(), "ClaimKit.TILocalChatDataEventStore");
     ChatEventStoreController::setTravelMasterStoreFactory({});
 }

@@ -50,8 +50,8 @@ protected:
     {
         window.reset();
         ck::TaskManager::sharedManager().cancelAllTasks();
-        // A task that is under way finishes on the main thread; let it, before the store goes.
-        QTest::qWaitFor([] { return ck::TaskManager::sharedManager().taskCount() == 0; }, kWaitMs);
+        // A task that is under way, cancelled or not, finishes on the main thread; let it, before the store goes.
+        QTest::qWaitFor([] { return ck::TaskManager::sharedManager().unfinishedTaskCount() == 0; }, kWaitMs);
         ck::DataManager::sharedManager().resetDatabase();
         SandboxTest::TearDown();
     }

@@ -21,12 +21,17 @@ namespace {
 
 class NextStep final : public NextStepWorkshopFareStatusCardViewDataSource {
 public:
-    explicit NextStep(bool rental, QString city = QStringLiteral("Oslo")) : m_rental(rental), m_city(std::move(city)) {}
+    explicit NextStep(bool rental, QString city = QStringLiteral("Oslo"), bool withWorkshop = true)
+        : m_rental(rental), m_city(std::move(city)), m_withWorkshop(withWorkshop)
+    {
+    }
     QString registrationNumber() const override { return QStringLiteral("EL 12345"); }
     QString productName() const override { return QStringLiteral("Vogn Topp"); }
     QString claimNumber() const override { return QStringLiteral("72380951,4"); }
     CIPSVWorkshop workshop() const override
     {
+        if (!m_withWorkshop)
+            return {};
         return {"7", "Byens Bilverksted", "Verkstedveien 2", " 0580", m_city + QStringLiteral(" "), "22000000"};
     }
     bool hasOrderedRental() const override { return m_rental; }
@@ -34,6 +39,7 @@ public:
 private:
     bool m_rental;
     QString m_city;
+    bool m_withWorkshop;
 };
 
 class TravelSummary final : public TravelInsuranceSummaryCardDataSource {
@@ -158,6 +164,27 @@ TEST(NextStepCard, ShowsTheClaimAndWorkshopAsGivenAndTheRentalCarOnlyWhenOrdered
         for (const qreal width : {200.0, 1000.0})
             EXPECT_EQ(card.calculatedHeight(nullptr, nullptr, width), 321);
     }
+}
+
+TEST(NextStepCard, AClaimWithoutAWorkshopOrderLeavesTheWorkshopLinesOut)
+{
+    NextStepWorkshopFareStatusCardView card;
+    CardListener listener;
+    card.setDelegate(&listener);
+    card.resize(315, 321);
+    card.show();
+    card.configure(cardEvent(QStringLiteral("NextStepWorkshopFareStatusCardView")),
+                   std::make_shared<CustomComponent>(
+                       std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(
+                           std::make_shared<NextStep>(false, QStringLiteral("Oslo"), false))),
+                       std::nullopt),
+                   true);
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.nextStepView()->claimNumberLabel()->text(), QStringLiteral("72380951,4"));
+    EXPECT_FALSE(card.nextStepDetailView()->workshopNameLabel()->isVisible());
+    EXPECT_FALSE(card.nextStepDetailView()->workshopZIPAndCityLabel()->isVisible());
+    EXPECT_EQ(listener.finished, 1);
+    saveScreenshot(&card, QStringLiteral("next-step-card-no-workshop"));
 }
 
 TEST(TravelSummaryCard, ApprovedShowsThePaymentAndTimeOtherwiseTheClaimNumber)
