@@ -2,19 +2,28 @@
 
 #include "app/cards/CardStore.h"
 #include "app/deck/DeckApp.h"
+#include "app/deck/CardCollectionViewController.h"
 #include "app/deck/DeckLaunchPresenter.h"
 #include "app/demo/ScreenRegistry.h"
+#include "app/launch/LocationPermission.h"
+#include "app/session/StoredPreferences.h"
 #include "app/session/TokenStore.h"
 #include "app/session/UserManager.h"
 #include "app/shell/Constants.h"
 #include "app/shell/NotificationNames.h"
+#include "app/window/ScreenshotOnFirstPaint.h"
 
+#include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
 #include <platform/net/CookieStore.h>
 #include <platform/net/HttpCookie.h>
 #include <platform/net/UrlSession.h>
 #include <platform/notifications/NotificationCenter.h>
+#include <platform/ui/NavigationController.h>
 #include <platform/ui/ViewController.h>
+#include <platform/webview/WebView.h>
+
+#include <QPointer>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,10 +32,15 @@ namespace svk {
 
 namespace {
 
-// Signed out: no session token and no web session left from an earlier demo.
+// Signed out: no session token and no web session left from an earlier demo. The demo answers
+// the first-run location question with no, so that it does not cover the screen.
 void signOut()
 {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (!defaults.objectForKey(QString::fromLatin1(LocationPermission::ALLOWED_KEY)))
+        defaults.setBool(false, QString::fromLatin1(LocationPermission::ALLOWED_KEY));
     TokenStore::deleteToken();
+    StoredPreferences(defaults).storeUserModel(UserModel(QString(), QString()));
     platform::CookieStore::shared().deleteAllCookies();
 }
 
@@ -57,6 +71,28 @@ void signInAgainstTheSandbox()
     task->resume();
 }
 
+// The picture waits until the carousel shows `systemName` in front with its page loaded, and a
+// moment more for the page to show what the app wrote into its storage.
+void waitForFrontCard(platform::ViewController *root, const QString &systemName)
+{
+    QPointer<platform::NavigationController> navigation = qobject_cast<platform::NavigationController *>(root);
+    auto settled = std::make_shared<int>(0);
+    ScreenshotOnFirstPaint::setReadyTest([navigation, systemName, settled] {
+        if (!navigation || navigation->viewControllers().empty())
+            return false;
+        auto *carousel = qobject_cast<CardCollectionViewController *>(navigation->viewControllers().front());
+        if (!carousel || carousel->currentCardSystemName() != systemName)
+            return false;
+        const auto visible = carousel->cardCollectionView()->visibleIndexPaths();
+        for (const auto &indexPath : visible) {
+            auto *cell = qobject_cast<CardCollectionWebViewCell *>(carousel->cardCollectionView()->cellForItem(indexPath));
+            if (cell && cell->card() && cell->card()->systemName() == systemName && cell->webView()->isLoading())
+                return false;
+        }
+        return ++*settled > 10;
+    });
+}
+
 } // namespace
 
 void addDeckDemoScreens(ScreenRegistry &registry)
@@ -71,6 +107,7 @@ void addDeckDemoScreens(ScreenRegistry &registry)
                      signOut();
                      auto root = DeckApp::launch();
                      signInAgainstTheSandbox();
+                     waitForFrontCard(root.get(), QStringLiteral("oversikt"));
                      return root;
                  });
     registry.add(QStringLiteral("card"), QStringLiteral("the detail screen of the card \"velkommen\" (signed out)"), [] {
