@@ -50,6 +50,11 @@ void CardCollectionLoginCell::setLogout(std::function<void()> action)
     logout() = action ? std::move(action) : [] { UserManager::sharedInstance().unregisterDevice(); };
 }
 
+void CardCollectionLoginCell::didFinishLoad(platform::web::WebView &view, int httpStatus)
+{
+    emit pageDidFinishLoad(&view, httpStatus);
+}
+
 bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, const QUrl &url,
                                               platform::web::WebView::NavigationType, bool)
 {

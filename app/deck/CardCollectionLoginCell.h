@@ -34,6 +34,7 @@ public:
 private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
                          bool isMainFrame) override;
+    void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
 
     platform::web::WebView *m_webView;
     LoginMethodSelectedDelegate *m_delegate = nullptr;

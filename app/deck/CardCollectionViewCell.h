@@ -17,6 +17,10 @@ public:
 
     virtual platform::web::WebView *webView() const = 0;
 
+signals:
+    // The cell's page finished loading (with the status of its document).
+    void pageDidFinishLoad(platform::web::WebView *webView, int httpStatus);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // Puts the cell's web view in place: inset from the cell's edges so that the cards stand apart.

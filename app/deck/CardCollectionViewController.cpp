@@ -244,6 +244,7 @@ platform::CollectionViewCell *CardCollectionViewController::collectionViewCellFo
         auto *cell = static_cast<CardCollectionLoginCell *>(
             collectionView->dequeueReusableCell(QString::fromLatin1(CardCollectionLoginCell::REUSE_IDENTIFIER), indexPath));
         cell->setLoginMethodSelectedDelegate(this);
+        connectPageLoads(cell);
         if (card)
             cell->webView()->loadRequest(card->cardURL());
         cell->update();
@@ -252,21 +253,28 @@ platform::CollectionViewCell *CardCollectionViewController::collectionViewCellFo
     auto *cell = static_cast<CardCollectionWebViewCell *>(
         collectionView->dequeueReusableCell(QString::fromLatin1(CardCollectionWebViewCell::REUSE_IDENTIFIER), indexPath));
     cell->setCard(card);
-    if (!cell->property("svkCarouselConnected").toBool()) {
-        cell->setProperty("svkCarouselConnected", true);
-        QPointer<CardCollectionWebViewCell> guarded(cell);
-        connect(cell, &CardCollectionWebViewCell::pageDidFinishLoad, this,
-                [this, guarded](platform::web::WebView *webView, int status) {
-                    webViewDidFinishLoad(webView);
-                    if (guarded && m_collection) {
-                        if (const auto indexPath = m_collection->indexPathForCell(guarded))
-                            emit cardPageLoaded(indexPath->item(), status);
-                    }
-                });
-    }
+    connectPageLoads(cell);
     if (card)
         cell->webView()->loadRequest(card->cardURL());
     return cell;
+}
+
+void CardCollectionViewController::connectPageLoads(CardCollectionViewCell *cell)
+{
+    if (cell->property("svkCarouselConnected").toBool())
+        return;
+    cell->setProperty("svkCarouselConnected", true);
+    QPointer<CardCollectionViewCell> guarded(cell);
+    connect(cell, &CardCollectionViewCell::pageDidFinishLoad, this,
+            [this, guarded](platform::web::WebView *webView, int status) {
+                // Only the card cells feed the page data bridge; the login page keeps to itself.
+                if (qobject_cast<CardCollectionWebViewCell *>(guarded))
+                    webViewDidFinishLoad(webView);
+                if (guarded && m_collection) {
+                    if (const auto indexPath = m_collection->indexPathForCell(guarded))
+                        emit cardPageLoaded(indexPath->item(), status);
+                }
+            });
 }
 
 QSizeF CardCollectionViewController::collectionViewSizeForItemAtIndexPath(platform::CollectionView *collectionView,

@@ -99,6 +99,7 @@ signals:
 private:
     void observe(const char *name, std::function<void(const platform::Notification &)> handler);
     void hideNavigationBar();
+    void connectPageLoads(CardCollectionViewCell *cell);
 
     QPointer<platform::CollectionView> m_collection;
     QPointer<CardCollectionWebViewCell> m_selectedCardCell;

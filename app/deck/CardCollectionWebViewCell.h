@@ -22,9 +22,6 @@ public:
     const CardPtr &card() const { return m_card; }
     void setCard(CardPtr card) { m_card = std::move(card); }
 
-signals:
-    void pageDidFinishLoad(platform::web::WebView *webView, int httpStatus);
-
 private:
     void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
 

@@ -1,5 +1,7 @@
 #include "app/deck/DeckApp.h"
 
+#include "app/cache/CacheManagedObjectContext.h"
+
 #include "app/deck/CardCollectionViewController.h"
 #include "app/deck/CardTransition.h"
 #include "app/deck/DeckLaunchPresenter.h"
@@ -36,8 +38,13 @@ std::unique_ptr<platform::ViewController> DeckApp::launch()
         AppDelegate &delegate = appDelegate();
         delegate.setPresenter(presenter());
         delegate.didFinishLaunching();
-        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             delegate.connectApplicationEvents(*application);
+            // The response cache saves every 10 s; what the last seconds stored (the pages just
+            // seen) would be lost at the end of the process, and with it the cards offline.
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             [] { CacheManagedObjectContext::sharedInstance().saveContext(); });
+        }
     }
     return navigation;
 }

@@ -7,6 +7,7 @@
 #include <app/deck/JavascriptExecutor.h>
 #include <app/shell/Constants.h>
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
 #include <QJsonArray>
@@ -139,4 +140,25 @@ TEST_F(PageDataBridge, ClearNeedsALoadedPageAndPutsTheIdentifierBack)
     EXPECT_TRUE(item("kunde").isNull());
     EXPECT_TRUE(item("country").isNull());
     EXPECT_EQ(item("wa_uid").toString(), "Ab3dE9");
+}
+
+TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)
+{
+    auto *going = new platform::web::WebView;
+    Loads goingLoads;
+    going->setDelegate(&goingLoads);
+    going->loadRequest(view.url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return goingLoads.finished > 0; }, 30000));
+    bridge.setMostRecentlyLoadedWebView(going);
+    for (int i = 0; i < 5; ++i)
+        going->evaluateJavaScript(QStringLiteral("localStorage.setItem('n', '%1')").arg(i));
+    bridge.writeLocationToLocalStorage(QStringLiteral("Norway"));
+    going->setDelegate(nullptr);
+    delete going;
+    EXPECT_EQ(bridge.mostRecentlyLoadedWebView(), nullptr);
+    // The task queued for the view that went runs and writes nothing.
+    bool marker = false;
+    platform::MainQueue::async([&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_FALSE(bridge.hasPendingCountry());
 }
