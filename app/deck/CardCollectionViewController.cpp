@@ -110,7 +110,7 @@ void CardCollectionViewController::viewDidLoad()
     m_collection->setDataSource(this);
     m_collection->setDelegate(this);
     layout->addWidget(m_collection);
-    m_collection->reloadData();
+    // The first reload, and with it the first page loads, come with the first appearance.
 
     // A signed-in customer starts on the first card after the login card, once the carousel has its size.
     m_startOnFirstCard = UserManager::sharedInstance().isLoggedIn();
@@ -141,7 +141,8 @@ void CardCollectionViewController::viewDidAppear(bool animated)
 
 void CardCollectionViewController::reloadCollectionView()
 {
-    if (!m_collection)
+    // A carousel that is not on screen loads its pages when it shows.
+    if (!m_collection || !m_collection->isVisible())
         return;
     // The page in front stays in front across a reload.
     const QPointF offset = m_collection->contentOffset();

@@ -258,8 +258,11 @@ void BM_FirstCardFromSandbox(benchmark::State &state)
 void BM_FirstCardFromCache(benchmark::State &state)
 {
     QTemporaryDir home;
-    // One start online fills the response cache; then the back end is unreachable (a closed port).
-    runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path());
+    // Starts online fill the response cache: the first after an installation, and the second,
+    // which clears old public pages once and then caches them again. Then the back end is
+    // unreachable (a closed port).
+    for (int start = 0; start < 2; ++start)
+        runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path());
     for (auto _ : state)
         recordRun(state, "cache", runChild(QStringList{"--child", "first-card"} + backEndArguments(1), home.path()));
 }
