@@ -44,7 +44,8 @@ void CardViewController::viewDidLoad()
     m_backButton->setObjectName(QStringLiteral("cardBackButton"));
     m_backButton->setTitleColor(QColor(0x25, 0x37, 0x46));
     m_backButton->setContentPadding(QMargins(16, 12, 16, 12));
-    m_backButton->setMinimumHeight(44);
+    // Wide enough that the title stays on one line.
+    m_backButton->setMinimumSize(m_backButton->fontMetrics().horizontalAdvance(m_backButton->title()) + 48, 44);
     connect(m_backButton, &QAbstractButton::clicked, this, &CardViewController::backButtonPressed);
     layout->addWidget(m_backButton, 0, Qt::AlignLeft);
 
