@@ -15,6 +15,12 @@
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/webview/WebView.h>
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -83,4 +89,37 @@ TEST(OfflineCards, TheDeckSeenOnlineShowsAgainWithoutTheBackEnd)
     platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
     UrlProtocol::setCacheManager(nullptr);
     JavascriptExecutor::sharedInstance().reset();
+}
+
+TEST(OfflineCards, TheAppKeepsThePagesItShowedWhenItQuitsSoon)
+{
+    // The app against a sandbox of its own, in a home of its own; it quits once its first screen has
+    // rendered, long before the response cache's 10-second save.
+    testsupport::SandboxProcess backEnd;
+    ASSERT_TRUE(backEnd.isRunning());
+    QTemporaryDir home;
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(SOLVARKIN_PROGRAM),
+              {"--screenshot", home.filePath("first.png"), "--ca-file", testsupport::SandboxProcess::caFile(), "--connect-to",
+               QStringLiteral("%1:443:127.0.0.1:%2").arg(Constants::WEB_HOST()).arg(backEnd.port())});
+    ASSERT_TRUE(app.waitForFinished(120000));
+    ASSERT_EQ(app.exitCode(), 0);
+    bool loginCardServed = false;
+    for (const QJsonValue &request : backEnd.requests())
+        loginCardServed = loginCardServed || request.toObject().value("path").toString().endsWith("innlogging/index.html");
+    ASSERT_TRUE(loginCardServed);
+
+    QDirIterator found(home.path(), {"Prepopulated_prod.sqlite"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString library = QFileInfo(found.next()).absolutePath();
+    CacheManagedObjectContext stack(CacheLocations{library, std::nullopt}, 3600);
+    CacheManager stored(stack.managedObjectContext());
+    EXPECT_TRUE(stored.cachedExactVersionForUrl(CardStore::sharedInstance().cards().at(0)->cardURL().toString()));
 }
