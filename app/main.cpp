@@ -1,4 +1,5 @@
 #include "app/cache/CacheManager.h"
+#include "app/deck/DeckApp.h"
 #include "app/demo/ScreenRegistry.h"
 #include "app/session/TrackedUserManager.h"
 #include "app/window/MainWindow.h"
@@ -17,7 +18,11 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Solvarkin"));
+    // A demo screen keeps its data (user defaults, keychain items, caches) apart from the app's.
+    bool demoScreen = false;
+    for (int i = 1; i < argc; ++i)
+        demoScreen = demoScreen || qstrcmp(argv[i], "--screen") == 0 || qstrncmp(argv[i], "--screen=", 9) == 0;
+    QCoreApplication::setApplicationName(demoScreen ? QStringLiteral("Solvarkin-demo") : QStringLiteral("Solvarkin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
 
     // The engine's links that run upward, made before anything else: usage tracking reads the
@@ -31,6 +36,11 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     arguments = platform::DevelopmentOverrides::consumeArguments(arguments);
+
+    // The card pages are all of one site: one renderer process serves them all, rather than one
+    // for each card's web view (a card then costs its page, not a process).
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
 
     QString bridgeError;
     const auto bridge = platform::web::prepareWebEngine(
@@ -52,6 +62,8 @@ int main(int argc, char *argv[])
                                              "\"list\" prints the names."),
                               QStringLiteral("name"));
     parser.addOption(screen);
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("Links with the app's own scheme to open after the launch."), QStringLiteral("[link...]"));
     parser.process(arguments);
 
     const svk::ScreenRegistry &screens = svk::ScreenRegistry::shared();
@@ -70,6 +82,11 @@ int main(int argc, char *argv[])
             return 2;
         }
         window.setRootViewController(std::move(controller));
+    } else {
+        // The app itself: the launch, then the card carousel as the first screen.
+        window.setRootViewController(svk::DeckApp::launch());
+        for (const QString &link : parser.positionalArguments())
+            svk::DeckApp::openUrl(link);
     }
     if (parser.isSet(screenshot))
         new svk::ScreenshotOnFirstPaint(&window, parser.value(screenshot), &window);

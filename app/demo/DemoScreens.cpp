@@ -4,6 +4,7 @@
 #include "app/demo/CameraDemoScreens.h"
 #include "app/demo/CarDemoScreens.h"
 #include "app/demo/ChatDemoScreen.h"
+#include "app/demo/DeckDemoScreens.h"
 #include "app/demo/KitCarouselViewController.h"
 #include "app/demo/KitViewController.h"
 #include "app/demo/LoginDemoScreens.h"
@@ -20,6 +21,7 @@ void addDemoScreens(ScreenRegistry &registry)
 {
     registry.add(QStringLiteral("chat"), QStringLiteral("the shared claim steps for a demo car risk (demo mode)"),
                  makeChatDemoScreen);
+    addDeckDemoScreens(registry);
     registry.add(QStringLiteral("kit"), QStringLiteral("the UI kit's widgets and a table of 1 000 rows"), [] {
         return std::make_unique<platform::NavigationController>(std::make_unique<KitViewController>());
     });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,19 @@ namespace svk {
 namespace {
 // Lets pending layout and web content settle after the first paint before the picture is taken.
 constexpr int kSettleMilliseconds = 1500;
+constexpr int kPollMilliseconds = 100;
+constexpr int kLongestWaitMilliseconds = 20000;
+
+std::function<bool()> &readyTest()
+{
+    static std::function<bool()> test;
+    return test;
+}
+}
+
+void ScreenshotOnFirstPaint::setReadyTest(std::function<bool()> ready)
+{
+    readyTest() = std::move(ready);
 }
 
 ScreenshotOnFirstPaint::ScreenshotOnFirstPaint(QWidget *window, QString path, QObject *parent)
@@ -37,8 +51,30 @@ bool ScreenshotOnFirstPaint::eventFilter(QObject *watched, QEvent *event)
 
 void ScreenshotOnFirstPaint::capture()
 {
+    if (readyTest() && !readyTest()() && m_waited < kLongestWaitMilliseconds) {
+        m_waited += kPollMilliseconds;
+        QTimer::singleShot(kPollMilliseconds, this, &ScreenshotOnFirstPaint::capture);
+        return;
+    }
     int status = 1;
-    if (m_window && m_window->grab().save(m_path, "PNG")) {
+    QPixmap picture;
+    if (m_window) {
+        picture = m_window->grab();
+        // Alerts are windows of their own over the main window: they are put into the picture
+        // where a phone shows them, in the middle, over a dimmed screen.
+        QPainter painter(&picture);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget == m_window || !widget->isVisible() || !widget->parentWidget()
+                || widget->parentWidget()->window() != m_window)
+                continue;
+            painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
+            const QPixmap dialog = widget->grab();
+            QRect place(QPoint(), dialog.size() / dialog.devicePixelRatio());
+            place.moveCenter(QRect(QPoint(), m_window->size()).center());
+            painter.drawPixmap(place, dialog);
+        }
+    }
+    if (m_window && picture.save(m_path, "PNG")) {
         status = 0;
         std::fprintf(stdout, "screenshot saved to %s\n", qPrintable(m_path));
     } else {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace svk {
@@ -15,6 +17,10 @@ class ScreenshotOnFirstPaint : public QObject {
 public:
     ScreenshotOnFirstPaint(QWidget *window, QString path, QObject *parent = nullptr);
 
+    // A screen whose content comes later (pages from the back end, a sign-in) says when it is
+    // ready: the picture waits for it, at most 20 s after the first paint.
+    static void setReadyTest(std::function<bool()> ready);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -24,6 +30,7 @@ private:
     QPointer<QWidget> m_window;
     QString m_path;
     bool m_scheduled = false;
+    int m_waited = 0;
 };
 
 } // namespace svk

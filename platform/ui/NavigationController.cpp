@@ -246,6 +246,23 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         finish();
         return;
     }
+    if (std::shared_ptr<NavigationTransition> custom = m_transitionProvider ? m_transitionProvider(forward, from, to) : nullptr) {
+        toView->raise();
+        custom->prepare(m_container, fromView, toView);
+        custom->step(0.0);
+        auto *animation = Animation::animateValue(
+            this, 0.0, 1.0, custom->duration(), Animation::Curve::EaseOut,
+            [custom](const QVariant &value) { custom->step(value.toDouble()); },
+            [this, custom](bool) {
+                custom->finish();
+                if (auto finish = std::move(m_finishTransition)) {
+                    m_finishTransition = nullptr;
+                    finish();
+                }
+            });
+        m_transition = qobject_cast<QVariantAnimation *>(animation);
+        return;
+    }
     // The coming screen slides in over the leaving one (push), or the leaving one slides off to
     // reveal the one below (pop); the one underneath moves a third of the width.
     const int w = m_container->width();

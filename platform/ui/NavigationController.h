@@ -13,6 +13,19 @@ namespace platform {
 
 class NavigationBar;
 
+// A push or pop animated otherwise than by sliding (a screen's own transition). The navigation
+// controller puts the coming view in place above the leaving one, calls prepare(), then step()
+// with the progress from 0 to 1 over duration() seconds, then finish(); afterwards both views are
+// where a plain transition leaves them.
+class NavigationTransition {
+public:
+    virtual ~NavigationTransition() = default;
+    virtual double duration() const = 0;
+    virtual void prepare(QWidget *container, QWidget *fromView, QWidget *toView) = 0;
+    virtual void step(double progress) = 0;
+    virtual void finish() = 0;
+};
+
 // A stack of screens with a bar on top. push slides the new screen in from the right and pop
 // slides it out again (0.35 s) or swaps at once when not animated; the bar shows the top
 // screen's title and bar buttons and a back button that pops. Lifecycle order of a push (and of
@@ -47,6 +60,11 @@ public:
 
     bool isTransitioning() const { return m_transition != nullptr; }
 
+    // Asked for each animated push (`push` true) and pop; none keeps the slide.
+    using TransitionProvider =
+        std::function<std::unique_ptr<NavigationTransition>(bool push, ViewController *from, ViewController *to)>;
+    void setTransitionProvider(TransitionProvider provider) { m_transitionProvider = std::move(provider); }
+
 protected:
     void loadView() override;
     void forwardAppearanceTransition(bool isAppearing, bool animated) override;
@@ -67,6 +85,7 @@ private:
     bool m_barHidden = false;
     QPointer<QVariantAnimation> m_transition;
     std::function<void()> m_finishTransition;
+    TransitionProvider m_transitionProvider;
 };
 
 } // namespace platform

@@ -92,7 +92,12 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
     connect(page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
 }
 
-WebView::~WebView() = default;
+WebView::~WebView()
+{
+    // The page, going with the view, answers the script that is running; the scripts still
+    // waiting must not be started on a view that is being taken apart.
+    m_scripts.clear();
+}
 
 bool WebView::engineLoadsScheme(const QString &scheme)
 {

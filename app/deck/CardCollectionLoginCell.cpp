@@ -1,0 +1,89 @@
+#include "app/deck/CardCollectionLoginCell.h"
+
+#include "app/cards/LoginLinkHandler.h"
+#include "app/session/AsyncRequest.h"
+#include "app/session/UserManager.h"
+
+#include <platform/dispatch/Dispatch.h>
+#include <platform/ui/Alert.h>
+#include <platform/ui/Window.h>
+
+#include <QApplication>
+
+namespace svk {
+
+namespace {
+std::function<bool()> &networkTest()
+{
+    static std::function<bool()> test = [] { return NetworkManager::isConnected(); };
+    return test;
+}
+
+std::function<void()> &logout()
+{
+    static std::function<void()> action = [] { UserManager::sharedInstance().unregisterDevice(); };
+    return action;
+}
+} // namespace
+
+CardCollectionLoginCell::CardCollectionLoginCell(QWidget *parent)
+    : CardCollectionViewCell(parent)
+    , m_webView(new platform::web::WebView(this))
+{
+    m_webView->setObjectName(QStringLiteral("loginWebView"));
+    m_webView->setDelegate(this);
+    placeWebView(m_webView);
+}
+
+CardCollectionLoginCell::~CardCollectionLoginCell()
+{
+    m_webView->setDelegate(nullptr);
+}
+
+void CardCollectionLoginCell::setNetworkTest(std::function<bool()> test)
+{
+    networkTest() = test ? std::move(test) : [] { return NetworkManager::isConnected(); };
+}
+
+void CardCollectionLoginCell::setLogout(std::function<void()> action)
+{
+    logout() = action ? std::move(action) : [] { UserManager::sharedInstance().unregisterDevice(); };
+}
+
+void CardCollectionLoginCell::didFinishLoad(platform::web::WebView &view, int httpStatus)
+{
+    emit pageDidFinishLoad(&view, httpStatus);
+}
+
+bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, const QUrl &url,
+                                              platform::web::WebView::NavigationType, bool)
+{
+    if (url.scheme() != QLatin1String(LoginLinkHandler::INAPP))
+        return true;
+    const LoginLinkHandler::Decision decision = LoginLinkHandler::decide(url, view.url(), networkTest()());
+    switch (decision.action) {
+    case LoginLinkHandler::Action::None:
+        break;
+    case LoginLinkHandler::Action::Login:
+        if (m_delegate && decision.loginMethod)
+            m_delegate->loginMethodSelected(*decision.loginMethod);
+        break;
+    case LoginLinkHandler::Action::Logout:
+        logout()();
+        break;
+    case LoginLinkHandler::Action::Alert: {
+        // After the web view's callback, over the window the cell is in.
+        QPointer<QWidget> window(this->window());
+        platform::MainQueue::async([window, decision] {
+            platform::Alert alert(decision.alertTitle, decision.alertMessage);
+            alert.addAction({decision.alertButton, platform::Alert::ActionStyle::Cancel, {}});
+            alert.present(window);
+        });
+        break;
+    }
+    }
+    // The app acts on the link; the page itself never navigates to an "inapp" address.
+    return false;
+}
+
+} // namespace svk

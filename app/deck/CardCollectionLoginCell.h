@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/deck/CardCollectionViewCell.h"
+#include "app/deck/LoginMethodSelectedDelegate.h"
+
+#include <platform/webview/WebView.h>
+
+#include <functional>
+
+namespace svk {
+
+// The carousel's first cell: the deck's first card, the login page. The page is used in place: its
+// "inapp" links, from a page of the web host, choose a BankID login (handed to the delegate),
+// start the logout, or, without a network, tell the customer that it cannot be done ("OBS!").
+// Every address still loads in the cell's own web view.
+class CardCollectionLoginCell : public CardCollectionViewCell, private platform::web::WebView::Delegate {
+    Q_OBJECT
+public:
+    static constexpr char REUSE_IDENTIFIER[] = "LoginCell";
+
+    explicit CardCollectionLoginCell(QWidget *parent = nullptr);
+    ~CardCollectionLoginCell() override;
+
+    platform::web::WebView *webView() const override { return m_webView; }
+    // Not owned: the carousel, which owns the cell through its collection view.
+    LoginMethodSelectedDelegate *loginMethodSelectedDelegate() const { return m_delegate; }
+    void setLoginMethodSelectedDelegate(LoginMethodSelectedDelegate *delegate) { m_delegate = delegate; }
+
+    // The network test made when a link is followed (the platform's reachability unless set).
+    static void setNetworkTest(std::function<bool()> test);
+    // The logout an "inapp://logout" link starts (the user manager's device unregistration unless set).
+    static void setLogout(std::function<void()> logout);
+
+private:
+    bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
+                         bool isMainFrame) override;
+    void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
+
+    platform::web::WebView *m_webView;
+    LoginMethodSelectedDelegate *m_delegate = nullptr;
+};
+
+} // namespace svk

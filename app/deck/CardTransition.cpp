@@ -1,0 +1,157 @@
+#include "app/deck/CardTransition.h"
+
+#include "app/deck/CardCollectionViewController.h"
+#include "app/deck/CardCollectionWebViewCell.h"
+
+#include <QPainter>
+
+namespace svk {
+
+namespace {
+// The BankID login screen is built apart from the card screens; it is known by its class name.
+bool isBankIdScreen(const platform::ViewController *controller)
+{
+    return controller && QByteArray(controller->metaObject()->className()).endsWith("BankIdViewController");
+}
+} // namespace
+
+// Paints the two screens' pictures over the navigation's content while the transition runs.
+class CardTransition::Overlay : public QWidget {
+public:
+    explicit Overlay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QPixmap from, to, cell;
+    QRect cellRect; // in the overlay's coordinates
+    bool cellOnTo = false;
+    double progress = 0;
+    double scale = 1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        auto drawCell = [&](double opacity) {
+            if (cell.isNull())
+                return;
+            painter.setOpacity(opacity);
+            const QSizeF size = QSizeF(cellRect.size()) * scale;
+            QRectF target(QPointF(), size);
+            target.moveCenter(QRectF(cellRect).center());
+            painter.drawPixmap(target, cell, QRectF(cell.rect()));
+        };
+        painter.setOpacity(1 - progress);
+        painter.drawPixmap(0, 0, from);
+        if (!cellOnTo)
+            drawCell(1 - progress);
+        painter.setOpacity(progress);
+        painter.drawPixmap(0, 0, to);
+        if (cellOnTo)
+            drawCell(progress);
+    }
+};
+
+void CardTransition::install(platform::NavigationController *navigation)
+{
+    navigation->setTransitionProvider([](bool, platform::ViewController *from, platform::ViewController *to) {
+        return forTransition(from, to);
+    });
+}
+
+std::unique_ptr<platform::NavigationTransition> CardTransition::forTransition(platform::ViewController *from,
+                                                                              platform::ViewController *to)
+{
+    if (isBankIdScreen(from) || isBankIdScreen(to))
+        return nullptr;
+    if (auto *carousel = qobject_cast<CardCollectionViewController *>(to); carousel && !carousel->selectedCardCell())
+        return nullptr;
+    return std::make_unique<CardTransition>(from, to);
+}
+
+double CardTransition::transitionDuration(const platform::ViewController *to)
+{
+    return qobject_cast<const CardCollectionViewController *>(to) ? RETURN_DURATION : DURATION;
+}
+
+CardTransition::CardTransition(platform::ViewController *from, platform::ViewController *to)
+    : m_from(from)
+    , m_to(to)
+{
+    m_toCarousel = qobject_cast<CardCollectionViewController *>(to) != nullptr;
+    m_fromCarousel = qobject_cast<CardCollectionViewController *>(from) != nullptr;
+    m_carousel = m_toCarousel ? qobject_cast<CardCollectionViewController *>(to)
+                              : qobject_cast<CardCollectionViewController *>(from);
+}
+
+CardTransition::~CardTransition()
+{
+    finish();
+}
+
+double CardTransition::duration() const
+{
+    return transitionDuration(m_to);
+}
+
+double CardTransition::cellScale(double progress) const
+{
+    if (m_toCarousel)
+        return ZOOM + (1 - ZOOM) * progress;
+    if (m_fromCarousel)
+        return 1 + (ZOOM - 1) * progress;
+    return 1;
+}
+
+void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toView)
+{
+    m_fromView = fromView;
+    m_toView = toView;
+    auto *overlay = new Overlay(container);
+    overlay->setGeometry(container->rect());
+    if (fromView)
+        overlay->from = fromView->grab();
+    if (toView)
+        overlay->to = toView->grab();
+    overlay->cellOnTo = m_toCarousel;
+    if ((m_toCarousel || m_fromCarousel) && m_carousel && m_carousel->selectedCardCell()) {
+        QWidget *cell = m_carousel->selectedCardCell();
+        if (cell->isVisible()) {
+            overlay->cell = cell->grab();
+            overlay->cellRect = QRect(cell->mapTo(container, QPoint()), cell->size());
+        }
+    }
+    // The pictures stand in for the screens until the end.
+    if (fromView)
+        fromView->hide();
+    if (toView)
+        toView->hide();
+    overlay->show();
+    overlay->raise();
+    m_overlay = overlay;
+}
+
+void CardTransition::step(double progress)
+{
+    if (auto *overlay = static_cast<Overlay *>(m_overlay.data())) {
+        overlay->progress = progress;
+        overlay->scale = cellScale(progress);
+        overlay->update();
+    }
+}
+
+void CardTransition::finish()
+{
+    if (m_overlay)
+        delete m_overlay.data();
+    if (m_toView)
+        m_toView->show();
+    // The leaving view is hidden by the navigation once the transition has ended.
+    m_fromView = nullptr;
+    m_toView = nullptr;
+}
+
+} // namespace svk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <platform/ui/NavigationController.h>
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+
+namespace svk {
+
+class CardCollectionViewController;
+
+// The card-to-detail transition of the app's navigation: opening a card from the carousel, the
+// tapped card grows by a fifth while the carousel fades out and the detail screen fades in (0.35 s);
+// going back to the carousel, the card shrinks from that size while the detail screen fades out
+// and the carousel fades in (0.7 s). Other animated pushes and pops fade alone (0.35 s). The BankID
+// login screen, and a return to a carousel that has not opened a card from one of its cells, keep
+// the navigation's own slide. The fade is drawn from pictures of the two screens taken when the
+// transition starts, so the live pages are never redrawn through an opacity effect.
+class CardTransition : public platform::NavigationTransition {
+public:
+    static constexpr double RETURN_DURATION = 0.7;
+    static constexpr double DURATION = 0.35;
+    static constexpr double ZOOM = 1.2;
+
+    // Makes the navigation ask for this transition on every animated push and pop.
+    static void install(platform::NavigationController *navigation);
+    // The transition for a push or pop from `from` to `to`, or none (the navigation's own).
+    static std::unique_ptr<platform::NavigationTransition> forTransition(platform::ViewController *from,
+                                                                         platform::ViewController *to);
+    // The duration for a transition to `to` (none: no destination known).
+    static double transitionDuration(const platform::ViewController *to);
+
+    CardTransition(platform::ViewController *from, platform::ViewController *to);
+    ~CardTransition() override;
+
+    double duration() const override;
+    void prepare(QWidget *container, QWidget *fromView, QWidget *toView) override;
+    void step(double progress) override;
+    void finish() override;
+
+    // The scale of the carousel's selected card at `progress` (1 when there is none to zoom).
+    double cellScale(double progress) const;
+    bool isReturnToCarousel() const { return m_toCarousel; }
+
+private:
+    class Overlay;
+    QPointer<platform::ViewController> m_from;
+    QPointer<platform::ViewController> m_to;
+    QPointer<CardCollectionViewController> m_carousel;
+    bool m_toCarousel = false;
+    bool m_fromCarousel = false;
+    QPointer<QWidget> m_overlay;
+    QPointer<QWidget> m_fromView;
+    QPointer<QWidget> m_toView;
+};
+
+} // namespace svk

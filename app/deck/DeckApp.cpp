@@ -1,0 +1,57 @@
+#include "app/deck/DeckApp.h"
+
+#include "app/cache/CacheManagedObjectContext.h"
+
+#include "app/deck/CardCollectionViewController.h"
+#include "app/deck/CardTransition.h"
+#include "app/deck/DeckLaunchPresenter.h"
+#include "app/launch/AppDelegate.h"
+
+#include <platform/ui/NavigationController.h>
+
+#include <QGuiApplication>
+
+namespace svk {
+
+AppDelegate &DeckApp::appDelegate()
+{
+    static AppDelegate delegate;
+    return delegate;
+}
+
+std::shared_ptr<DeckLaunchPresenter> DeckApp::presenter()
+{
+    static const auto presenter = std::make_shared<DeckLaunchPresenter>();
+    return presenter;
+}
+
+std::unique_ptr<platform::ViewController> DeckApp::launch()
+{
+    static bool launched = false;
+    auto carousel = std::make_unique<CardCollectionViewController>();
+    carousel->setLaunchPresenter(presenter());
+    auto navigation = std::make_unique<platform::NavigationController>(std::move(carousel));
+    CardTransition::install(navigation.get());
+    presenter()->setNavigationController(navigation.get());
+    if (!launched) {
+        launched = true;
+        AppDelegate &delegate = appDelegate();
+        delegate.setPresenter(presenter());
+        delegate.didFinishLaunching();
+        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            delegate.connectApplicationEvents(*application);
+            // The response cache saves every 10 s; what the last seconds stored (the pages just
+            // seen) would be lost at the end of the process, and with it the cards offline.
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             [] { CacheManagedObjectContext::sharedInstance().saveContext(); });
+        }
+    }
+    return navigation;
+}
+
+bool DeckApp::openUrl(const QString &link)
+{
+    return appDelegate().handleOpenURL(link);
+}
+
+} // namespace svk

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/session/UserModel.h"
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform::web {
+class WebView;
+}
+
+namespace svk {
+
+// The page data bridge: puts the customer's context into the local storage of the card pages'
+// origin ("wa_uid", "kunde", "country", "reisekort") by running short scripts in the card web view
+// that finished loading last. A value that arrives before any card page has loaded waits as
+// pending and is written at the next flush. One bridge for the process; its state belongs to the
+// main thread, and a call from another thread is taken over to the main queue first.
+//
+// Every value reaches the page as a JSON string literal (quotation marks, backslashes, control
+// characters, U+2028 and U+2029 escaped), the install identifier too: a value is never read as
+// script, whatever the stored identifier or the back end's answer holds.
+class JavascriptExecutor {
+public:
+    using CompletionHandler = std::function<void()>;
+
+    static JavascriptExecutor &sharedInstance();
+
+    platform::web::WebView *mostRecentlyLoadedWebView() const { return m_mostRecentlyLoadedWebView; }
+    void setMostRecentlyLoadedWebView(platform::web::WebView *view);
+
+    void flushExecutor();
+    void writeReisekortToLocalstorage(const QJsonValue &reisekort, CompletionHandler completionHandler = {});
+    void writeLocationToLocalStorage(const QString &country, CompletionHandler completionHandler = {});
+    void writeKundeToLocalStorage(const UserModel &user, CompletionHandler completionHandler = {});
+    void writeUniqueIdentifierToLocalStorage(const QString &identifier, CompletionHandler completionHandler = {});
+    void clearLocalStorageAndPutBackUniqueIdentifier(const QString &identifier, CompletionHandler completionHandler = {});
+
+    // What is waiting to be written (main thread).
+    bool hasPendingReisekort() const { return m_reisekort.has_value(); }
+    bool hasPendingCountry() const { return m_country.has_value(); }
+    bool hasPendingUser() const { return m_userModel.has_value(); }
+    bool hasPendingIdentifier() const { return m_identifier.has_value(); }
+    // Forgets the web view and every pending value (a new screen stack, tests).
+    void reset();
+
+    // The script that stores `value` under `key`.
+    static QString setItemScript(const QString &key, const QString &value);
+    // A JSON string literal of `text`, safe to put into a script.
+    static QString stringLiteral(const QString &text);
+    // The JSON text of `value` on one line: compact, and every line break inside its texts
+    // removed (an escaped backslash followed by "n" stays as it is).
+    static QString flattened(const QJsonValue &value);
+
+private:
+    JavascriptExecutor() = default;
+    enum class Item { Reisekort, Country, Kunde, Identifier };
+    void write(Item item, const QString &script, const char *function, bool errorLevel, const char *notLoaded,
+               CompletionHandler completionHandler);
+    void clearPending(Item item);
+
+    QPointer<platform::web::WebView> m_mostRecentlyLoadedWebView;
+    std::optional<QJsonValue> m_reisekort;
+    std::optional<QString> m_country;
+    std::optional<UserModel> m_userModel;
+    std::optional<QString> m_identifier;
+};
+
+} // namespace svk

@@ -1,0 +1,339 @@
+// The app's start: from process start to the first card's page painted in the carousel,
+// offscreen, with the card pages from the sandbox (a first start, nothing cached) and from the
+// response cache (a later start with the back end gone); 20 runs each, median and p90. Then the
+// memory of the whole process tree (PSS, the engine's processes included) with one card page
+// loaded and with five side by side, with the renderer shared per site (as the app runs) and
+// without. Each start is a child process of this program, run as `bench_deck --child ...`.
+#include "SandboxProcess.h"
+
+#include "app/cache/CacheManager.h"
+#include "app/cards/CardConfigurationParser.h"
+#include "app/deck/CardCollectionViewController.h"
+#include "app/deck/DeckApp.h"
+#include "app/launch/LocationPermission.h"
+#include "app/session/TrackedUserManager.h"
+#include "app/shell/Constants.h"
+#include "app/window/MainWindow.h"
+
+#include <platform/bundle/Bundle.h>
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/defaults/UserDefaults.h>
+#include <platform/ui/NavigationController.h>
+#include <platform/web/NetForwarder.h>
+#include <platform/webview/WebEngineSetup.h>
+#include <platform/webview/WebView.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ---- the child: the app's start, or pages side by side ----
+
+void prepareChild(QStringList &arguments, bool sharedRenderers)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Solvarkin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
+    svk::TrackedUserManager::install();
+    svk::CacheManager::clearKundedataOnLogout();
+    arguments = platform::DevelopmentOverrides::consumeArguments(arguments);
+    if (sharedRenderers) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
+    }
+}
+
+// Prints "painted" once the carousel's first card page has loaded and the page has answered a
+// script (its renderer has the page up), then quits.
+int firstCardChild(int argc, char **argv, QStringList arguments)
+{
+    prepareChild(arguments, true);
+    const auto bridge = platform::web::prepareWebEngine(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        std::make_shared<platform::web::NetForwarder>());
+    if (!bridge)
+        return 3;
+    QApplication application(argc, argv);
+    platform::UserDefaults::standard().setBool(false, QString::fromLatin1(svk::LocationPermission::ALLOWED_KEY));
+    svk::MainWindow window;
+    auto root = svk::DeckApp::launch();
+    auto *navigation = qobject_cast<platform::NavigationController *>(root.get());
+    auto *carousel = qobject_cast<svk::CardCollectionViewController *>(navigation->viewControllers().front());
+    window.setRootViewController(std::move(root));
+    QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [carousel](int row, int status) {
+        if (row != 0)
+            return;
+        auto *cell = qobject_cast<svk::CardCollectionViewCell *>(
+            carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
+        cell->webView()->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"), [status](const QVariant &) {
+            std::printf("painted %d\n", status);
+            std::fflush(stdout);
+            QCoreApplication::exit(status == 200 ? 0 : 4);
+        });
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(5); });
+    window.show();
+    return application.exec();
+}
+
+qint64 pssKiB(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// This process and all its descendants.
+QList<qint64> processTree(qint64 root)
+{
+    std::multimap<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.emplace(fields.at(1).toLongLong(), pid);
+    }
+    QList<qint64> tree{root};
+    for (int i = 0; i < tree.size(); ++i) {
+        auto [begin, end] = children.equal_range(tree.at(i));
+        for (auto it = begin; it != end; ++it)
+            tree.append(it->second);
+    }
+    return tree;
+}
+
+// Loads the deck's first `count` card pages side by side, then prints the tree's PSS.
+int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sharedRenderers)
+{
+    prepareChild(arguments, sharedRenderers);
+    const auto bridge = platform::web::prepareWebEngine(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        std::make_shared<platform::web::NetForwarder>());
+    if (!bridge)
+        return 3;
+    QApplication application(argc, argv);
+    const svk::CardList cards = svk::CardConfigurationParser::parse(
+        *platform::Bundle::main().dataForResource(QStringLiteral("ikke-innlogget-kortstokk"), QStringLiteral("xml")));
+    QWidget window;
+    window.resize(390 * count, 844);
+    auto *layout = new QHBoxLayout(&window);
+    struct Loads : platform::web::WebView::Delegate {
+        int finished = 0;
+        void didFinishLoad(platform::web::WebView &, int) override { ++finished; }
+    } loads;
+    std::vector<platform::web::WebView *> views;
+    for (int i = 0; i < count && i < cards.size(); ++i) {
+        auto *view = new platform::web::WebView;
+        view->setDelegate(&loads);
+        layout->addWidget(view);
+        view->loadRequest(cards.at(i)->cardURL());
+        views.push_back(view);
+    }
+    window.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (loads.finished < int(views.size()))
+            return;
+        poll.stop();
+        // Every page answers a script, then the engine has a moment to settle its processes.
+        for (auto *view : views)
+            view->evaluateJavaScriptAndWait(QStringLiteral("document.body.offsetHeight"));
+        QTimer::singleShot(1000, [&] {
+            const QList<qint64> tree = processTree(QCoreApplication::applicationPid());
+            qint64 total = 0;
+            for (qint64 pid : tree)
+                total += pssKiB(pid);
+            std::printf("pss %lld processes %lld\n", static_cast<long long>(total), static_cast<long long>(tree.size()));
+            std::fflush(stdout);
+            for (auto *view : views)
+                view->setDelegate(nullptr);
+            QCoreApplication::exit(0);
+        });
+    });
+    poll.start(20);
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(5); });
+    return application.exec();
+}
+
+// ---- the parent ----
+
+std::unique_ptr<testsupport::SandboxProcess> sandbox;
+std::map<std::string, std::vector<double>> timings;
+QString program;
+
+QStringList backEndArguments(int port)
+{
+    QStringList arguments{QStringLiteral("--ca-file"), testsupport::SandboxProcess::caFile()};
+    for (const QString &host : platform::web::interceptedHosts())
+        arguments << QStringLiteral("--connect-to") << QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(port);
+    return arguments;
+}
+
+QProcessEnvironment environmentWithHome(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    return environment;
+}
+
+// Starts a child and returns the milliseconds until it printed its line (negative: it did not),
+// and the line.
+double runChild(const QStringList &arguments, const QString &home, QByteArray *line = nullptr)
+{
+    QProcess child;
+    child.setProcessEnvironment(environmentWithHome(home));
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    child.start(program, arguments);
+    double elapsed = -1;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
+        if (child.canReadLine()) {
+            const QByteArray read = child.readLine().trimmed();
+            elapsed = double(timer.nsecsElapsed()) / 1e6;
+            if (line)
+                *line = read;
+            break;
+        }
+        child.waitForReadyRead(100);
+        if (timer.elapsed() > 60000)
+            break;
+    }
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    return elapsed;
+}
+
+void recordRun(benchmark::State &state, const std::string &mode, double milliseconds)
+{
+    if (milliseconds < 0) {
+        state.SkipWithError("the first card did not load");
+        return;
+    }
+    state.SetIterationTime(milliseconds / 1000);
+    timings[mode].push_back(milliseconds);
+}
+
+void BM_FirstCardFromSandbox(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir home; // a first start: nothing cached
+        recordRun(state, "sandbox", runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path()));
+    }
+}
+
+void BM_FirstCardFromCache(benchmark::State &state)
+{
+    QTemporaryDir home;
+    // Starts online fill the response cache: the first after an installation, and the second,
+    // which clears old public pages once and then caches them again. Then the back end is
+    // unreachable (a closed port).
+    for (int start = 0; start < 2; ++start)
+        runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path());
+    for (auto _ : state)
+        recordRun(state, "cache", runChild(QStringList{"--child", "first-card"} + backEndArguments(1), home.path()));
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+long long memoryRun(int count, bool shared, long long *processes)
+{
+    QTemporaryDir home;
+    QByteArray line;
+    QStringList arguments{"--child", "memory", QString::number(count), shared ? "shared" : "separate"};
+    runChild(arguments + backEndArguments(sandbox->port()), home.path(), &line);
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() < 4 || words.at(0) != "pss")
+        return -1;
+    *processes = words.at(3).toLongLong();
+    return words.at(1).toLongLong();
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstCardFromSandbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstCardFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--child")) {
+        if (arguments.at(2) == QLatin1String("first-card"))
+            return firstCardChild(argc, argv, arguments);
+        if (arguments.at(2) == QLatin1String("memory") && arguments.size() > 4)
+            return memoryChild(argc, argv, arguments, arguments.at(3).toInt(), arguments.at(4) == QLatin1String("shared"));
+        return 2;
+    }
+
+    QCoreApplication application(argc, argv);
+    program = QCoreApplication::applicationFilePath();
+    sandbox = std::make_unique<testsupport::SandboxProcess>();
+    if (!sandbox->isRunning()) {
+        std::fprintf(stderr, "bench_deck: the sandbox did not start (SVK_SANDBOX, SVK_SANDBOX_CA_DIR)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    for (const char *mode : {"sandbox", "cache"}) {
+        const auto &values = timings[mode];
+        if (!values.empty())
+            std::printf("first card painted, pages from the %s: median %.0f ms, p90 %.0f ms (%zu runs)\n", mode,
+                        percentile(values, 0.5), percentile(values, 0.9), values.size());
+    }
+    for (bool shared : {true, false}) {
+        long long processesOne = 0, processesFive = 0;
+        const long long one = memoryRun(1, shared, &processesOne);
+        const long long five = memoryRun(5, shared, &processesFive);
+        if (one > 0 && five > 0)
+            std::printf("memory (PSS, %s renderers): 1 card %.1f MiB in %lld processes, 5 cards %.1f MiB in %lld "
+                        "processes, %.1f MiB per extra card\n",
+                        shared ? "shared per site" : "one per view", one / 1024.0, processesOne, five / 1024.0,
+                        processesFive, (five - one) / 4.0 / 1024.0);
+    }
+    sandbox.reset();
+    return 0;
+}

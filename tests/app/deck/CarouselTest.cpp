@@ -1,0 +1,173 @@
+// The card carousel against the sandbox: its pages load and get the install identifier, the card
+// in front is reported, a tap opens a card only when the customer may see it (with the card
+// transition there and back), the paging arithmetic, and the login card's links.
+#include "DeckTestSupport.h"
+#include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
+
+#include <app/cards/CardStore.h>
+#include <app/deck/CardCollectionLoginCell.h>
+#include <app/deck/CardTransition.h>
+#include <app/deck/JavascriptExecutor.h>
+#include <app/shell/UniqueIdentifier.h>
+
+#include <platform/webview/WebView.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+using decktest::DeckWindow;
+
+namespace {
+
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
+
+class Carousel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sessiontest::Backend::shared().startClean();
+        JavascriptExecutor::sharedInstance().reset();
+        ASSERT_EQ(CardStore::sharedInstance().cards().size(), 5);
+        deck = std::make_unique<DeckWindow>();
+    }
+    void TearDown() override
+    {
+        deck.reset();
+        JavascriptExecutor::sharedInstance().reset();
+    }
+    int rowOf(const char *systemName) const
+    {
+        const CardList &cards = CardStore::sharedInstance().cards();
+        for (int row = 0; row < cards.size(); ++row) {
+            if (cards.at(row)->systemName() == QLatin1String(systemName))
+                return row;
+        }
+        return -1;
+    }
+
+    decktest::HookRecorder hooks;
+    std::unique_ptr<DeckWindow> deck;
+};
+
+} // namespace
+
+TEST_F(Carousel, PagesLoadWithTheInstallIdentifier)
+{
+    ASSERT_TRUE(deck->waitForCardPage(1));
+    auto *cell = qobject_cast<CardCollectionViewCell *>(deck->carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(1)));
+    const QString identifier = UniqueIdentifier::sharedInstance().get();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return decktest::evaluate(cell->webView(), "localStorage.getItem('wa_uid')").toString() == identifier; }, 10000));
+    // Signed out the carousel starts on the login card; two cells show, the login card first.
+    EXPECT_EQ(deck->carousel->currentCardSystemName(), QStringLiteral("innlogging-utlogging"));
+    EXPECT_TRUE(deck->waitForCardPage(0)) << "the login card";
+}
+
+TEST_F(Carousel, ATapOpensOnlyWhatTheCustomerMaySeeAndBackReturns)
+{
+    ASSERT_TRUE(deck->waitForCardPage(1));
+    // "reisekort" opens only after sign-in; "velkommen" for everyone.
+    EXPECT_FALSE(deck->carousel->openCardAt(rowOf("reisekort")));
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
+
+    ASSERT_TRUE(deck->carousel->openCardAt(rowOf("velkommen")));
+    EXPECT_TRUE(deck->navigation->isTransitioning()) << "the card transition runs";
+    EXPECT_TRUE(deck->carousel->selectedCardCell());
+    CardViewController *detail = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->card()->systemName(), "velkommen");
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    EXPECT_EQ(detail->webView()->url(), *detail->card()->detailURL());
+    EXPECT_TRUE(deck->carousel->view()->isHidden()) << "the carousel is covered";
+
+    detail->backButtonPressed();
+    EXPECT_TRUE(deck->navigation->isTransitioning());
+    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(deck->carousel->view()->isVisible());
+}
+
+TEST(CardTransitionRules, DurationsAndZoom)
+{
+    CardCollectionViewController carousel;
+    CardViewController detail, other;
+    EXPECT_EQ(CardTransition::transitionDuration(&carousel), 0.7);
+    EXPECT_EQ(CardTransition::transitionDuration(&detail), 0.35);
+    EXPECT_EQ(CardTransition::transitionDuration(nullptr), 0.35);
+    // Back to a carousel that opened no card from a cell: the navigation's own slide.
+    EXPECT_FALSE(CardTransition::forTransition(&detail, &carousel));
+    auto open = CardTransition::forTransition(&carousel, &detail);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->duration(), 0.35);
+    auto between = CardTransition::forTransition(&detail, &other);
+    ASSERT_TRUE(between);
+    const auto *fade = static_cast<CardTransition *>(between.get());
+    EXPECT_EQ(fade->cellScale(0.5), 1.0) << "the fade alone between two other screens";
+    const auto *zoom = static_cast<CardTransition *>(open.get());
+    EXPECT_DOUBLE_EQ(zoom->cellScale(0), 1.0);
+    EXPECT_DOUBLE_EQ(zoom->cellScale(1), 1.2);
+}
+
+TEST(CarouselPaging, PagedOffsets)
+{
+    // Five cards on a 390-point screen: a page is 330 points, the content 5 x 330 + 60.
+    const qreal page = 330, content = 5 * 330 + 60;
+    const struct {
+        qreal x, target, velocity, expected;
+    } cases[] = {
+        {165, 165, 0, 330},       // no momentum, exactly halfway: the later page
+        {164, 164, 0, 0},
+        {100, 400, 1.2, 330},     // momentum forward: the next boundary
+        {400, 100, -1.2, 330},    // momentum back: the boundary before
+        {330, 500, 0, 330},       // velocity 0 with another target: the earlier boundary
+        {-20, 0, -1, 0},          // towards the start on page 0
+        {1330, 1500, 2, 1320},    // towards the end on the last page stays there
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CardCollectionViewController::pagedOffset(c.x, c.target, c.velocity, page, content), c.expected)
+            << c.x << " " << c.target << " " << c.velocity;
+}
+
+TEST_F(Carousel, LoginCardLinksFromTheWebHost)
+{
+    ASSERT_TRUE(deck->waitForCardPage(0));
+    auto *cell = qobject_cast<CardCollectionLoginCell *>(deck->carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
+    ASSERT_TRUE(cell);
+    platform::web::WebView *page = cell->webView();
+    const QUrl before = page->url();
+    auto follow = [&](const char *link) {
+        return page->delegate()->shouldStartLoad(*page, QUrl(QString::fromLatin1(link)),
+                                                 platform::web::WebView::NavigationType::LinkClicked, true);
+    };
+    CardCollectionLoginCell::setNetworkTest([] { return true; });
+    EXPECT_FALSE(follow("inapp://bankid"));
+    EXPECT_FALSE(follow("inapp://bankidmobil"));
+    EXPECT_FALSE(follow("inapp://andre"));
+    EXPECT_EQ(hooks.calls, (QStringList{"login BankId", "login BankId Mobil"}));
+    EXPECT_EQ(deck->carousel->selectedLoginMethod()->name, "BankId Mobil");
+
+    CardCollectionLoginCell::setNetworkTest([] { return false; });
+    int logouts = 0;
+    CardCollectionLoginCell::setLogout([&] { ++logouts; });
+    follow("inapp://logout");
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                alert = box;
+        }
+        return alert != nullptr;
+    }, 5000));
+    EXPECT_EQ(alert->text(), "OBS!");
+    EXPECT_EQ(logouts, 0) << "no logout offline";
+    alert->close();
+    CardCollectionLoginCell::setNetworkTest({});
+    CardCollectionLoginCell::setLogout({});
+    EXPECT_EQ(page->url(), before) << "an inapp link never replaces the login page";
+    EXPECT_TRUE(follow("https://www.example.org/")) << "other addresses load in the card";
+}

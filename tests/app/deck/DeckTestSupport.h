@@ -1,0 +1,55 @@
+#pragma once
+
+#include <app/cards/Card.h>
+#include <app/deck/CardCollectionViewController.h>
+#include <app/deck/CardViewController.h>
+#include <app/deck/DeckLaunchPresenter.h>
+
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/Window.h>
+
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace decktest {
+
+// What the card screens handed to the screens built elsewhere (the hooks), in order.
+struct HookRecorder {
+    HookRecorder();
+    ~HookRecorder();
+    QStringList calls;
+    platform::ViewController *claimsHost = nullptr;
+};
+
+// The app's window with its navigation: the carousel at the root, the card transition installed
+// and the launch's presenter on it, as the app puts them together (without the launch sequence).
+struct DeckWindow {
+    DeckWindow();
+    ~DeckWindow();
+    platform::Window window;
+    platform::NavigationController *navigation = nullptr;
+    svk::CardCollectionViewController *carousel = nullptr;
+    std::shared_ptr<svk::DeckLaunchPresenter> presenter;
+
+    // The top screen as a detail screen, or null.
+    svk::CardViewController *topDetail() const;
+    // Waits until no navigation transition runs and the top screen is `T`.
+    template <class T>
+    T *waitForTop() const;
+    bool waitForTopDetailPage(int timeoutMs = 30000) const;
+    bool waitForCardPage(int row, int timeoutMs = 30000) const;
+};
+
+// Evaluates `script` in `view` and waits for the result.
+QVariant evaluate(platform::web::WebView *view, const QString &script);
+// Clicks the element with `id` on the detail screen's page by script.
+void click(svk::CardViewController *detail, const QString &id);
+// Waits until the page in `view` has run its own script (kort.js).
+bool pageReady(platform::web::WebView *view);
+
+// The bundled signed-out deck, as the card store starts with it.
+svk::CardList bundledDeck();
+
+} // namespace decktest

@@ -1,0 +1,180 @@
+// The card detail screen against the sandbox: the links of a page of the web host are acted on
+// and never loaded, the same links from another host are refused, travel-card deep links open
+// the card with "fnr" joined to the address's query, and a logout brings the carousel back with
+// its alert and resets the claims framework's store on the main thread after its screens went.
+#include "DeckTestSupport.h"
+#include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
+
+#include <app/cards/CardStore.h>
+#include <app/deck/JavascriptExecutor.h>
+#include <app/launch/DeepLink.h>
+#include <app/launch/SessionEndAlerts.h>
+#include <app/session/StoredPreferences.h>
+#include <app/shell/Constants.h>
+#include <app/shell/NotificationNames.h>
+
+#include <platform/defaults/UserDefaults.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/notifications/NotificationCenter.h>
+#include <platform/webview/WebView.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace svk;
+using decktest::DeckWindow;
+
+namespace {
+
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
+
+const QString CARDS = QStringLiteral("_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/");
+
+class DetailScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sessiontest::Backend::shared().startClean();
+        JavascriptExecutor::sharedInstance().reset();
+        ASSERT_FALSE(CardStore::sharedInstance().cards().isEmpty());
+        deck = std::make_unique<DeckWindow>();
+    }
+    void TearDown() override { deck.reset(); }
+
+    CardViewController *open(const CardPtr &card)
+    {
+        deck->presenter->pushCardDetail(card, false);
+        CardViewController *detail = deck->waitForTop<CardViewController>();
+        return detail && deck->waitForTopDetailPage() ? detail : nullptr;
+    }
+    // Clicks a link and waits for a marker script behind it: the click's navigation has been decided.
+    QStringList follow(CardViewController *detail, const QString &id)
+    {
+        hooks.calls.clear();
+        decktest::click(detail, id);
+        decktest::evaluate(detail->webView(), "1");
+        QTest::qWaitFor([&] { return !hooks.calls.isEmpty() || deck->navigation->isTransitioning(); }, 3000);
+        return hooks.calls;
+    }
+
+    decktest::HookRecorder hooks;
+    std::unique_ptr<DeckWindow> deck;
+};
+
+} // namespace
+
+TEST_F(DetailScreen, LinksFromTheWebHostAreActedOnAndNeverLoaded)
+{
+    CardViewController *detail = open(CardStore::sharedInstance().getCardWithSystemName("velkommen"));
+    ASSERT_TRUE(detail);
+    const QUrl page = detail->webView()->url();
+
+    EXPECT_EQ(follow(detail, "lenke-meld-skade"), QStringList{"claims"});
+    EXPECT_EQ(hooks.claimsHost, detail) << "the detail screen is the framework's host";
+    EXPECT_EQ(follow(detail, "lenke-browser"), QStringList{"browser " + Constants::URLs::BASE() + CARDS + "kontakt/index.html"});
+    EXPECT_EQ(follow(detail, "lenke-browser-annen"), QStringList{"open https://annen.example/om-oss"});
+    EXPECT_EQ(detail->webView()->url(), page);
+
+    // A card link opens another detail screen, with the link's query on the card's address.
+    follow(detail, "lenke-reisekort");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck->navigation->viewControllers().size() == 3; }, 5000));
+    CardViewController *linked = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->card()->detailURL()->toString(), Constants::URLs::BASE() + CARDS + "reisekort/detalj.html?land=se");
+    EXPECT_EQ(detail->webView()->url(), page) << "the first page stays";
+
+    // Back goes straight to the carousel, however many detail screens are stacked.
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    linked->backButtonPressed();
+    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(DetailScreen, TheSameLinksFromAnotherHostAreRefused)
+{
+    // The exchange-rate host reaches the same sandbox, so it serves the same page from another host.
+    const QUrl foreign("https://" + QUrl(Constants::URLs::EXCHANGE_RATES()).host() + "/" + CARDS + "velkommen/detalj.html");
+    CardViewController *detail = open(std::make_shared<Card>("Fremmed", foreign, foreign, true, "fremmed", 1));
+    ASSERT_TRUE(detail);
+    for (const char *id : {"lenke-meld-skade", "lenke-reisekort", "lenke-bank-kort", "lenke-browser-annen", "lenke-bankapp"}) {
+        EXPECT_EQ(follow(detail, QString::fromLatin1(id)), QStringList()) << id;
+    }
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(detail->webView()->url(), foreign);
+}
+
+TEST_F(DetailScreen, TravelCardDeepLinksJoinFnrToTheQuery)
+{
+    StoredPreferences preferences(platform::UserDefaults::standard());
+    const CardPtr deckCard = CardStore::sharedInstance().getCardWithSystemName("reisekort");
+    ASSERT_TRUE(deckCard && deckCard->detailURL());
+    // A deck whose travel card's address already has a query.
+    const QUrl withQuery(deckCard->detailURL()->toString() + "?land=se");
+    const CardList cards{std::make_shared<Card>("Reisekort", deckCard->cardURL(), withQuery, false, "reisekort", 80)};
+
+    ASSERT_TRUE(DeepLink::handleOpenURL("solvarkin://reisekort/123%2045", cards, true, preferences, deck->presenter.get()));
+    CardViewController *detail = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->card()->detailURL()->toString(QUrl::FullyEncoded), withQuery.toString() + "&fnr=123%2045");
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    EXPECT_EQ(decktest::evaluate(detail->webView(), "new URLSearchParams(location.search).get('fnr')").toString(), "123 45")
+        << "one value, encoded once";
+    EXPECT_EQ(decktest::evaluate(detail->webView(), "new URLSearchParams(location.search).get('land')").toString(), "se");
+
+    // Signed out the link waits for the carousel's next appearance after a sign-in.
+    deck->navigation->popToRootViewController(false);
+    ASSERT_TRUE(DeepLink::handleOpenURL("solvarkin://reisekort/999", cards, false, preferences, deck->presenter.get()));
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(DeepLink::openRememberedLink(cards, true, preferences, deck->presenter.get()));
+    ASSERT_TRUE(deck->waitForTop<CardViewController>());
+    EXPECT_FALSE(preferences.getIntentionToOpenCardAfterLogin());
+}
+
+namespace {
+// The app's presenter, noting the thread the framework's store is reset on.
+struct NotingPresenter : DeckLaunchPresenter {
+    using DeckLaunchPresenter::DeckLaunchPresenter;
+    void resetFrameworkDatabase() override
+    {
+        resetOnMainThread = platform::MainQueue::isCurrent();
+        ++resets;
+        DeckLaunchPresenter::resetFrameworkDatabase();
+    }
+    bool resetOnMainThread = false;
+    int resets = 0;
+};
+} // namespace
+
+TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
+{
+    auto presenter = std::make_shared<NotingPresenter>(deck->navigation);
+    SessionEndAlerts alerts;
+    alerts.setPresenter(presenter);
+    alerts.observe();
+    ASSERT_TRUE(open(CardStore::sharedInstance().getCardWithSystemName("velkommen")));
+    // A screen of the framework presented over the navigation.
+    bool presented = false;
+    deck->navigation->present(std::make_unique<platform::ViewController>(), false, [&] { presented = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
+
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::LOGOUT_EVENT)); }).join();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                alert = box;
+        }
+        return alert != nullptr && presenter->resets > 0;
+    }, 10000));
+    EXPECT_EQ(alert->text(), QString::fromUtf8("Du er nå logget ut"));
+    EXPECT_TRUE(presenter->resetOnMainThread);
+    EXPECT_FALSE(deck->navigation->presentedViewController()) << "the framework's screens went first";
+    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    alert->close();
+}

@@ -1,0 +1,164 @@
+// The page data bridge: values that come before any card page has loaded wait and reach the first
+// page that loads, exactly as given (never as script), and a clear needs a loaded page.
+#include "DeckTestSupport.h"
+#include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
+
+#include <app/deck/JavascriptExecutor.h>
+#include <app/shell/Constants.h>
+
+#include <platform/dispatch/Dispatch.h>
+#include <platform/webview/WebView.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace svk;
+
+namespace {
+
+const bool webEngine = sessiontest::registerWebEngineEnvironment();
+
+struct Loads : platform::web::WebView::Delegate {
+    int finished = 0;
+    void didFinishLoad(platform::web::WebView &, int) override { ++finished; }
+};
+
+class PageDataBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sessiontest::Backend::shared().startClean();
+        bridge.reset();
+        view.setDelegate(&loads);
+        view.resize(390, 600);
+        view.show();
+        view.loadRequest(QUrl(Constants::URLs::BASE()
+                              + "_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/velkommen/index.html"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > 0; }, 30000));
+        decktest::evaluate(&view, "localStorage.clear()");
+    }
+    void TearDown() override
+    {
+        bridge.reset();
+        view.setDelegate(nullptr);
+    }
+    QVariant item(const char *key)
+    {
+        return decktest::evaluate(&view, QStringLiteral("localStorage.getItem('%1')").arg(QLatin1String(key)));
+    }
+
+    JavascriptExecutor &bridge = JavascriptExecutor::sharedInstance();
+    Loads loads;
+    platform::web::WebView view;
+};
+
+} // namespace
+
+TEST(PageDataBridgeScripts, ValuesAreJsonStringLiterals)
+{
+    const struct {
+        QString value;
+        QString literal;
+    } cases[] = {
+        {QStringLiteral("Norway"), QStringLiteral("\"Norway\"")},
+        {QStringLiteral("a'b"), QStringLiteral("\"a'b\"")},
+        {QStringLiteral("\"); alert(1); (\""), QStringLiteral("\"\\\"); alert(1); (\\\"\"")},
+        {QStringLiteral("back\\slash"), QStringLiteral("\"back\\\\slash\"")},
+        {QStringLiteral("line\nbreak\t"), QStringLiteral("\"line\\nbreak\\t\"")},
+        {QString(QChar(0x2028)) + QChar(0x2029), QStringLiteral("\"\\u2028\\u2029\"")},
+        {QStringLiteral("Tromsø"), QStringLiteral("\"Tromsø\"")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JavascriptExecutor::stringLiteral(c.value), c.literal) << c.value.toStdString();
+    EXPECT_EQ(JavascriptExecutor::setItemScript("wa_uid", "x');evil('"), "localStorage.setItem(\"wa_uid\", \"x');evil('\")");
+}
+
+TEST(PageDataBridgeScripts, FlatteningRemovesLineBreaksButKeepsEscapedBackslashes)
+{
+    const QJsonObject card{{"navn", "Kari\nNordmann"}, {"sti", "C:\\nye"}, {"n", 1}};
+    const QString flat = JavascriptExecutor::flattened(QJsonObject{{"reisekort", QJsonArray{card}}});
+    EXPECT_FALSE(flat.contains('\n'));
+    const QJsonObject back = QJsonDocument::fromJson(flat.toUtf8()).object();
+    const QJsonObject first = back.value("reisekort").toArray().first().toObject();
+    EXPECT_EQ(first.value("navn").toString(), "KariNordmann");
+    EXPECT_EQ(first.value("sti").toString(), "C:\\nye") << "a backslash followed by n in a text is data";
+    EXPECT_EQ(first.value("n").toInt(), 1);
+}
+
+TEST_F(PageDataBridge, ValuesWaitForTheFirstPageAndArriveExactly)
+{
+    const QString identifier = QStringLiteral("ab'); window.injected = true; ('");
+    const QJsonObject reisekort{{"reisekort", QJsonArray{QJsonObject{{"navn", "O'Brien \"Ola\" \\ Nordmann"}}}}};
+    bridge.writeUniqueIdentifierToLocalStorage(identifier);
+    bridge.writeLocationToLocalStorage(QStringLiteral("Côte d’Ivoire \"CI\""));
+    bridge.writeKundeToLocalStorage(UserModel(QStringLiteral("1000234567"), QStringLiteral("1;3")));
+    bridge.writeReisekortToLocalstorage(reisekort);
+    EXPECT_TRUE(bridge.hasPendingIdentifier() && bridge.hasPendingCountry() && bridge.hasPendingUser()
+                && bridge.hasPendingReisekort());
+    EXPECT_TRUE(item("wa_uid").isNull()) << "nothing is written before a card page has loaded";
+
+    bridge.setMostRecentlyLoadedWebView(&view);
+    bridge.flushExecutor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item("wa_uid").isNull() && !bridge.hasPendingIdentifier(); }, 5000));
+    EXPECT_EQ(item("wa_uid").toString(), identifier);
+    EXPECT_FALSE(decktest::evaluate(&view, "window.injected === true").toBool()) << "the identifier never runs as script";
+    EXPECT_EQ(item("country").toString(), QStringLiteral("Côte d’Ivoire \"CI\""));
+    EXPECT_EQ(QJsonDocument::fromJson(item("kunde").toString().toUtf8()).object(),
+              (QJsonObject{{"partref", "1000234567"}, {"kundeforhold", "1;3"}}));
+    EXPECT_EQ(QJsonDocument::fromJson(item("reisekort").toString().toUtf8()).object(), reisekort);
+    EXPECT_FALSE(bridge.hasPendingCountry() || bridge.hasPendingUser() || bridge.hasPendingReisekort());
+
+    // Two customers in a row: the later one stays.
+    bool done = false;
+    bridge.writeKundeToLocalStorage(UserModel(QStringLiteral("1"), QString()));
+    bridge.writeKundeToLocalStorage(UserModel(QStringLiteral("2"), QString()), [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_EQ(QJsonDocument::fromJson(item("kunde").toString().toUtf8()).object().value("partref").toString(), "2");
+}
+
+TEST_F(PageDataBridge, ClearNeedsALoadedPageAndPutsTheIdentifierBack)
+{
+    bool called = false;
+    bridge.clearLocalStorageAndPutBackUniqueIdentifier(QStringLiteral("Ab3dE9"), [&] { called = true; });
+    bridge.setMostRecentlyLoadedWebView(&view);
+    decktest::evaluate(&view, "localStorage.setItem('kunde', 'x')");
+    bridge.flushExecutor();
+    // A marker behind the flush: the lost clear would have run before it.
+    bool marker = false;
+    bridge.writeLocationToLocalStorage(QStringLiteral("Norway"), [&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_FALSE(called) << "a clear without a loaded page is lost";
+    EXPECT_EQ(item("kunde").toString(), "x");
+
+    bridge.clearLocalStorageAndPutBackUniqueIdentifier(QStringLiteral("Ab3dE9"), [&] { called = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 5000));
+    EXPECT_TRUE(item("kunde").isNull());
+    EXPECT_TRUE(item("country").isNull());
+    EXPECT_EQ(item("wa_uid").toString(), "Ab3dE9");
+}
+
+TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)
+{
+    auto *going = new platform::web::WebView;
+    Loads goingLoads;
+    going->setDelegate(&goingLoads);
+    going->loadRequest(view.url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return goingLoads.finished > 0; }, 30000));
+    bridge.setMostRecentlyLoadedWebView(going);
+    for (int i = 0; i < 5; ++i)
+        going->evaluateJavaScript(QStringLiteral("localStorage.setItem('n', '%1')").arg(i));
+    bridge.writeLocationToLocalStorage(QStringLiteral("Norway"));
+    going->setDelegate(nullptr);
+    delete going;
+    EXPECT_EQ(bridge.mostRecentlyLoadedWebView(), nullptr);
+    // The task queued for the view that went runs and writes nothing.
+    bool marker = false;
+    platform::MainQueue::async([&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_FALSE(bridge.hasPendingCountry());
+}
