@@ -1,7 +1,11 @@
 #include "app/deck/DeckHooks.h"
 
-#include "app/shell/Logging.h"
+#include "app/browser/InternalBrowserViewController.h"
+#include "app/host/FrameworkHostDelegate.h"
+#include "app/login/BankIdViewController.h"
+#include "ClaimKit/ui/overview/ClaimKit.h"
 
+#include <platform/ui/NavigationController.h>
 #include <platform/ui/UrlOpener.h>
 
 namespace svk {
@@ -12,15 +16,17 @@ DeckHooks defaults()
     DeckHooks hooks;
     hooks.canOpenUrl = [](const QUrl &url) { return platform::UrlOpener::canOpenUrl(url); };
     hooks.openUrl = [](const QUrl &url) { platform::UrlOpener::openUrl(url); };
-    hooks.openInAppBrowser = [](const QUrl &url, platform::NavigationController *) {
-        logInfo(QStringLiteral("No in-app browser; the page goes to the system browser"), "openInAppBrowser");
-        platform::UrlOpener::openUrl(url);
+    hooks.openInAppBrowser = [](const QUrl &url, platform::NavigationController *navigation) {
+        InternalBrowserViewController::openUrlInInternalBrowser(url, navigation);
     };
-    hooks.showLogin = [](const LoginMethod &method, platform::ViewController &) {
-        logInfo(QStringLiteral("No login screen to open for ") + method.name, "showLogin");
+    // The login screen pops itself when the login is through; the session's notifications tell
+    // the carousel the outcome.
+    hooks.showLogin = [](const LoginMethod &method, platform::ViewController &carousel) {
+        if (platform::NavigationController *navigation = carousel.navigationController())
+            navigation->pushViewController(std::make_unique<BankIdViewController>(method), true);
     };
-    hooks.presentClaims = [](platform::ViewController &, bool) {
-        logInfo(QStringLiteral("No insurance list to present"), "presentClaims");
+    hooks.presentClaims = [](platform::ViewController &host, bool animated) {
+        ck::ClaimKit::presentInsuranceList(&host, animated, std::make_shared<FrameworkHostDelegate>());
     };
     return hooks;
 }

@@ -13,10 +13,9 @@ class ViewController;
 
 namespace svk {
 
-// Where the card screens hand the customer to screens that are built elsewhere: the in-app
-// browser, the BankID login and the claims framework's insurance list, and the system's URL
-// opening. Each member has a default (the system browser for the in-app browser, a log line for
-// the rest) and may be replaced when the app is put together or by a test. Main thread.
+// Where the card screens hand the customer to screens of other folders: the in-app browser, the
+// BankID login and the claims framework's insurance list, and the system's URL opening. The
+// defaults are the app's own screens; a test may replace a member to see the hand-over. Main thread.
 struct DeckHooks {
     // A page of the web host in the in-app browser, pushed animated onto `navigation`.
     std::function<void(const QUrl &url, platform::NavigationController *navigation)> openInAppBrowser;

@@ -2,7 +2,7 @@
 
 #include "app/deck/CardViewController.h"
 
-#include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/ui/overview/ClaimKit.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/ui/Alert.h>
@@ -55,7 +55,9 @@ void DeckLaunchPresenter::dismissFrameworkScreens(std::function<void()> done)
 void DeckLaunchPresenter::resetFrameworkDatabase()
 {
     Q_ASSERT(platform::MainQueue::isCurrent());
-    ck::DataManager::sharedManager().resetDatabase();
+    // The entry takes down the framework's screens that are still up and its queued fetches
+    // before the store goes.
+    ck::ClaimKit::resetDatabase();
 }
 
 void DeckLaunchPresenter::askLocationPermission(std::function<void(bool granted)> answer)
