@@ -141,6 +141,17 @@ void ClaimKit::resetOnMainThread()
     std::erase_if(shownLists(), [](const auto &shown) { return shown.isNull(); });
     // Fetches still queued for the customer who leaves would fill the new store with their data.
     TaskManager::sharedManager().cancelAllTasks();
+    resetWhenTasksHaveFinished();
+}
+
+void ClaimKit::resetWhenTasksHaveFinished()
+{
+    // A fetch already under way cannot be stopped; it saves its import on the main thread. The
+    // store goes once it has finished, or the leaving customer's data would fill the next store.
+    if (TaskManager::sharedManager().unfinishedTaskCount() > 0) {
+        platform::MainQueue::after(0.05, [] { resetWhenTasksHaveFinished(); });
+        return;
+    }
     DataManager::sharedManager().resetDatabase();
 }
 

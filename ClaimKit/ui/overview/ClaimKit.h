@@ -40,6 +40,7 @@ private:
     static void performInternalSetup(std::shared_ptr<ClaimKitFrameworkDelegate> frameworkDelegate);
     static void addConsoleOutputIfNone();
     static void resetOnMainThread();
+    static void resetWhenTasksHaveFinished();
 };
 
 } // namespace ck

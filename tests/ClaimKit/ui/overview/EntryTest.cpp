@@ -3,6 +3,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "platform/ui/NavigationBar.h"
 
@@ -59,9 +60,12 @@ TEST_F(FrameworkEntry, ResetWhileTheListIsShownTakesTheListDownFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(databaseFile(documents)); }, kWaitMs));
     ClaimKit::resetDatabase();
     EXPECT_FALSE(window->rootViewController()->presentedViewController());
+    // The fetch under way ends first, then the files go; the list is deleted, and nothing opens
+    // the store again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() && TaskManager::sharedManager().unfinishedTaskCount() == 0; },
+                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(databaseFile(documents)); }, kWaitMs));
     EXPECT_FALSE(QFile::exists(databaseFile(documents)));
-    // The fetches end and the list is deleted; the store is not opened again by the old screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() && TaskManager::sharedManager().taskCount() == 0; }, kWaitMs));
     EXPECT_EQ(overviewHost->dismissals, 0) << "the host took the list down itself";
     // The queued fetches were dropped with the customer's store.
     EXPECT_FALSE(requestedPaths().contains(QStringLiteral("/ip-web/forsikringer/72380952/risikoer/83027466")));
@@ -91,7 +95,12 @@ TEST_F(FrameworkEntry, ResetWhileAChatIsShownTakesTheChatDownToo)
     delete worker;
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.isNull() && !window->rootViewController()->presentedViewController(); },
                                 kWaitMs));
-    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+    // Once what was under way has ended, the store holds nothing of the customer who left (the
+    // chat's last steps may open a new, empty store).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, kWaitMs));
+    const auto context = DataManager::sharedManager().managedObjectContext();
+    EXPECT_TRUE(Insurance::fetchAll(context).empty());
+    EXPECT_TRUE(Claim::fetchAll(context).empty());
 }
 
 // The entry installs the demo workshop confirmation: in demo mode a confirmed workshop order
@@ -141,5 +150,5 @@ TEST_F(FrameworkEntry, PushedOntoTheHostsStackAndTakenBackOnReset)
 
     ClaimKit::resetDatabase();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack->viewControllers().size() == 1 && !stack->isTransitioning(); }, kWaitMs));
-    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(databaseFile(documents)); }, kWaitMs));
 }
