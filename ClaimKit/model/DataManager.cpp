@@ -157,7 +157,8 @@ void DataManager::resetDatabase()
         m_persistentStoreCoordinator->close();
     removeDatabaseFiles();
     m_managedObjectContext.reset();
-    m_managedObjectModel.reset();
+    // The model stays: it is the same schema for the next store, and objects still held by
+    // screens or steps that are going point into its entity descriptions.
     m_persistentStoreCoordinator.reset();
 }
 

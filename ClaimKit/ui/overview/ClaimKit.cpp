@@ -139,6 +139,9 @@ void ClaimKit::resetOnMainThread()
         }
     }
     std::erase_if(shownLists(), [](const auto &shown) { return shown.isNull(); });
+    // The claim being reported and its risk belong to the customer who leaves; a step still
+    // preparing its content finds none rather than reading an object of the store that goes.
+    IncidentReporter::currentReporter().prepareForCreatingReport(nullptr);
     // Fetches still queued for the customer who leaves would fill the new store with their data.
     TaskManager::sharedManager().cancelAllTasks();
     resetWhenTasksHaveFinished();

@@ -1,7 +1,9 @@
 #include "OverviewScreenFixture.h"
 
+#include "ClaimKit/car/CIIntroContentProviderStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Claim.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
@@ -151,4 +153,32 @@ TEST_F(FrameworkEntry, PushedOntoTheHostsStackAndTakenBackOnReset)
     ClaimKit::resetDatabase();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack->viewControllers().size() == 1 && !stack->isTransitioning(); }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(databaseFile(documents)); }, kWaitMs));
+}
+
+// A logout while a car chat prepares its first message: the message's work, already queued, runs
+// after the store has gone. It finds no claim under way instead of reading the leaving customer's
+// car from the store that went (this crashed).
+TEST_F(FrameworkEntry, AStepPreparingItsMessageDuringAResetFindsNoClaimUnderWay)
+{
+    const auto context = DataManager::sharedManager().managedObjectContext();
+    auto car = CIRisc::create(context);
+    car->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
+    IncidentReporter::currentReporter().prepareForCreatingReport(car);
+
+    std::optional<QString> failure;
+    bool answered = false;
+    QThread *worker = QThread::create([&] {
+        CIIntroContentProviderStore::MakeAndRegistrationProvider().prepareContent(
+            [&](EmbedableContentPtr, OptionalError error) {
+                failure = error ? std::optional<QString>(error->description()) : std::nullopt;
+                answered = true;
+            });
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(kWaitMs));
+    delete worker;
+    ClaimKit::resetDatabase(); // before the queued work gets its turn on the main thread
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMs));
+    EXPECT_EQ(failure, QStringLiteral("IncidentReporter not prepeared with risc"));
+    EXPECT_EQ(car->make(), QStringLiteral("Volvo")) << "an object still held reads its values after the reset";
 }
