@@ -26,6 +26,10 @@ void IncidentReporter::discardCurrentReport()
 void IncidentReporter::prepareForCreatingReport(std::shared_ptr<Risc> risc)
 {
     discardCurrentReport();
+    m_occDamagedCarArea.reset();
+    m_occDamagedCarImage.reset();
+    m_occDamagedCarResponse.reset();
+    m_occDamageReportImage.reset();
     m_preparedRisc = std::move(risc);
 }
 

@@ -39,8 +39,9 @@ public:
     const std::optional<QString> &occDamagedCarResponse() const { return m_occDamagedCarResponse; }
     const std::optional<QString> &occDamageReportImage() const { return m_occDamageReportImage; }
 
-    // Starts a new claim for the risk: drops the report and the choices. The incident date and the
-    // one-click-claim fields stay.
+    // Starts a new claim for the risk: drops the report, the choices and the one-click-claim fields
+    // (damage area, photo identifiers, image answer), so a second claim never archives the photos
+    // of the one before. The incident date stays.
     void prepareForCreatingReport(std::shared_ptr<Risc> risc);
     void registerIncidentDate(const QDateTime &date);
     void registerIncidentPickerChoice(const IncidentPickerChoice &choice);

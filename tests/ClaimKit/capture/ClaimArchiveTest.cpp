@@ -68,6 +68,8 @@ TEST_F(ClaimArchiveTest, TheFrameworkLinksTheDevicesPhotoLibraryAtStartUp)
 
 TEST_F(ClaimArchiveTest, ACreatedCarClaimSendsThePhotosTheCameraStepsSaved)
 {
+    // The claim is prepared when its chat opens, before the camera steps save its photos.
+    reporter.prepareForCreatingReport(RiscFixtures::carRisc());
     StartedCamera started;
     started.takePhotos(1);
     for (CameraCaller caller : {CameraCaller::OCCDamagedCar, CameraCaller::OCCDamageReport}) {
@@ -79,7 +81,6 @@ TEST_F(ClaimArchiveTest, ACreatedCarClaimSendsThePhotosTheCameraStepsSaved)
     const QString formPhoto = *reporter.occDamageReportImage();
     EXPECT_NE(carPhoto, formPhoto);
 
-    reporter.prepareForCreatingReport(RiscFixtures::carRisc());
     reporter.registerIncidentDate(QDateTime(QDate(2016, 5, 17), QTime(22, 45)));
     reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QStringLiteral("AR2000")));
     reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "PG20", "PARKERING"));

@@ -42,9 +42,9 @@ public:
         };
         if (screen == QLatin1String("SelectDamageAreaViewController"))
             markDamage(done);
-        else if (screen == QLatin1String("CameraInputDamagedCarViewController"))
+        else if (screen == QLatin1String("CameraInputDamagedCar"))
             photograph(ck::CameraCaller::OCCDamagedCar, done);
-        else if (screen == QLatin1String("CameraInputDamageReportViewController"))
+        else if (screen == QLatin1String("CameraInputDamageReport"))
             photograph(ck::CameraCaller::OCCDamageReport, done);
         else if (screen == QLatin1String("CarServiceCenterViewController"))
             pickWorkshop(event, done);

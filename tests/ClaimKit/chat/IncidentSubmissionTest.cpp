@@ -239,8 +239,11 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
         // A photo that cannot be encoded leaves the upload without a picture: the archive refuses it.
         {"unreadable photos", QImage(), true},
     };
-    reporter.registerOccDamagedCarImage(QStringLiteral("saved-car-photo"));
-    reporter.registerOccDamageReportImage(QStringLiteral("saved-form-photo"));
+    // The photos of this claim, saved by its camera steps once the claim was prepared.
+    auto registerPhotos = [&] {
+        reporter.registerOccDamagedCarImage(QStringLiteral("saved-car-photo"));
+        reporter.registerOccDamageReportImage(QStringLiteral("saved-form-photo"));
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sandbox.clearRequests();
@@ -248,6 +251,7 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
         fetched.clear();
         photo = c.photo;
         auto report = prepareReport("AR2000");
+        registerPhotos();
         ASSERT_TRUE(submit().success);
         EXPECT_EQ(fetched, (QStringList{"saved-car-photo", "saved-form-photo"}));
 
@@ -282,9 +286,50 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
     fetched.clear();
     photo = red;
     auto roadside = prepareReport("AR9100");
+    registerPhotos();
     ASSERT_TRUE(submit().success);
     EXPECT_EQ(fetched, QStringList{"saved-car-photo"});
     const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
                                 .arg(roadside->createdIncidentResponse->claimRunningNumber);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
+}
+
+// A second claim in the same run starts without the first one's photos, damage area and image
+// answer: its creation archives the claim and sends no photo of the claim before.
+TEST_F(IncidentSubmission, ASecondClaimNeverArchivesThePhotosOfTheFirst)
+{
+    struct ResetFetcher {
+        ~ResetFetcher() { IncidentPhotoUpload::setImageFetcher({}); }
+    } resetFetcher;
+    QStringList fetched;
+    IncidentPhotoUpload::setImageFetcher([&](const QStringList &ids, IncidentPhotoUpload::FetchCompletion done) {
+        fetched << ids;
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        done(true, std::vector<QImage>{red});
+    });
+    prepareReport("AR2000");
+    reporter.registerOccDamagedCarArea(CarDamageArea{3, QRectF()});
+    reporter.registerOccDamagedCarImage(QStringLiteral("first-car-photo"));
+    reporter.registerOccDamagedCarResponse(QStringLiteral("Skade på støtfanger"));
+    reporter.registerOccDamageReportImage(QStringLiteral("first-form-photo"));
+    ASSERT_TRUE(submit().success);
+    EXPECT_EQ(fetched, (QStringList{"first-car-photo", "first-form-photo"}));
+    // The first claim's uploads have landed before the second claim starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", "/one-click-claim/").size() == 2; }, kWaitMs));
+
+    sandbox.clearRequests();
+    fetched.clear();
+    auto second = prepareReport("AR2000");
+    EXPECT_FALSE(reporter.occDamagedCarArea());
+    EXPECT_FALSE(reporter.occDamagedCarImage());
+    EXPECT_FALSE(reporter.occDamagedCarResponse());
+    EXPECT_FALSE(reporter.occDamageReportImage());
+    EXPECT_FALSE(dynamic_cast<CISelectDamageAreable &>(*second).damagedArea);
+    ASSERT_TRUE(submit().success);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", "/skademelding/arkiv/").size() == 1; }, kWaitMs));
+    EXPECT_TRUE(fetched.isEmpty()) << qPrintable(fetched.join(','));
+    EXPECT_TRUE(requestsTo("POST", "/one-click-claim/").isEmpty());
+    EXPECT_TRUE(log->messages().contains(
+        QStringLiteral("No image identifier for Damaged Car from IncidentReport - not uploading to EArkiv")));
 }

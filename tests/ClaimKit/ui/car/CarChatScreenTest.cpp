@@ -6,8 +6,19 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
+#include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
+#include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
+#include "ClaimKit/capture/CameraInputViewViewModel.h"
+#include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
+#include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
+#include "ClaimKit/ui/camera/CameraPreviewView.h"
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "platform/ui/TableView.h"
+
+#include <platform/camera/FakeCaptureDeviceProvider.h>
+#include <platform/camera/FakeFrameSource.h>
+#include <platform/photos/PhotoLibrary.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,9 +30,16 @@ using namespace ck;
 
 namespace {
 
+// The fake back camera the camera screens start while it is installed.
+struct FakeBackCamera {
+    FakeBackCamera() : source(platform::FakeCaptureDeviceProvider::installBackCamera()) {}
+    ~FakeBackCamera() { platform::CaptureDeviceProvider::install(nullptr); }
+    std::shared_ptr<platform::FakeFrameSource> source;
+};
+
 // The car chat in the chat screen, driven like a customer against the sandbox back end (or in
-// demo mode), with screenshots of every step. The photo steps are skipped here: their camera
-// screens are tested on their own, and the headless car runs upload both photos.
+// demo mode), with screenshots of every step. The damage journey takes both photos through the
+// camera screens with the fake camera; the others skip the photo step.
 class CarChatScreen : public SandboxTest {
 protected:
     void SetUp() override
@@ -37,6 +55,8 @@ protected:
         auto chat = std::make_unique<ChatScreenDriver>(ChatEventStoreController::eventStore(risc), prefix);
         auto prepared = std::dynamic_pointer_cast<CIRisc>(IncidentReporter::currentReporter().preparedRisc());
         prepared->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
+        prepared->setValue(QStringLiteral("model"), QStringLiteral("V70"));
+        prepared->setValue(QStringLiteral("firstRegisteredYear"), QStringLiteral("2012"));
         for (const auto &customer : Customer::fetchAll(DataManager::sharedManager().managedObjectContext())) {
             customer->setValue(QStringLiteral("firstName"), QStringLiteral("Kari"));
             customer->setValue(QStringLiteral("lastName"), QStringLiteral("Nordmann"));
@@ -76,12 +96,34 @@ protected:
         return chat.waitFor([&] { return !chat.screen->presentedViewController(); });
     }
 
-    QList<QJsonObject> bodies(const QString &part) const
+    // Takes a photo with the fake camera on the camera screen the chat presented, and uses it:
+    // `taken` gets the JPEG the screen holds for the upload.
+    template <typename Screen>
+    bool photograph(ChatScreenDriver &chat, const QString &step, QByteArray &taken)
+    {
+        auto *screen = modal<Screen>(chat);
+        if (!screen || !chat.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }))
+            return false;
+        QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+        if (!chat.waitFor([&] { return screen->photoPreviewView()->isVisible() && screen->acceptPhotoButton()->isEnabled(); }))
+            return false;
+        const auto files = screen->cameraInputViewViewModel()->imageFiles();
+        if (files.size() != 1)
+            return false;
+        taken = files.front().data;
+        chat.shot(step);
+        QTest::mouseClick(screen->acceptPhotoButton(), Qt::LeftButton);
+        return chat.waitFor([&] { return !chat.screen->presentedViewController(); });
+    }
+
+    // The bodies of the POST requests whose path contains `part` (or is `part`, when `whole`).
+    QList<QJsonObject> bodies(const QString &part, bool whole = false) const
     {
         QList<QJsonObject> found;
         for (const auto &entry : backEndRequests()) {
             const QJsonObject object = entry.toObject();
-            if (object.value("method").toString() == "POST" && object.value("path").toString().contains(part))
+            const QString path = object.value("path").toString();
+            if (object.value("method").toString() == "POST" && (whole ? path == part : path.contains(part)))
                 found << QJsonDocument::fromJson(object.value("body").toString().toUtf8()).object();
         }
         return found;
@@ -92,11 +134,30 @@ protected:
 
 } // namespace
 
-TEST_F(CarChatScreen, DamageWithAWorkshopOrder)
+TEST_F(CarChatScreen, DamageWithBothPhotosAndAWorkshopOrder)
 {
+    FakeBackCamera camera;
     auto chat = openChat(QStringLiteral("car-damage"));
     ANSWER(*chat, "q1-a1");
-    ANSWER(*chat, "q1-a2");
+    // "Ja, vis hvor skaden er": the damage is marked on the car, then photographed.
+    ANSWER(*chat, "q1-a1");
+    auto *area = modal<SelectDamageAreaViewController>(*chat);
+    ASSERT_TRUE(area);
+    QTest::mouseClick(area->carView(), Qt::LeftButton, {}, area->carView()->rect().center());
+    ASSERT_TRUE(area->carView()->selectedArea());
+    chat->shot(QStringLiteral("damage-area"));
+    QTest::mouseClick(chat->window.findChild<QAbstractButton *>(QStringLiteral("doneButton")), Qt::LeftButton);
+    ASSERT_TRUE(chat->waitFor([&] { return !chat->screen->presentedViewController(); }));
+    ANSWER(*chat, "q2-a1");
+    QByteArray carPhoto;
+    ASSERT_TRUE(photograph<CameraInputDamagedCarViewController>(*chat, QStringLiteral("damaged-car"), carPhoto));
+    // The back end's word on the photo is the chat's next row.
+    ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas(QStringLiteral("bot: {message}")); }))
+        << qPrintable(chat->transcript().join('\n'));
+    EXPECT_EQ(IncidentReporter::currentReporter().occDamagedCarResponse(), QStringLiteral("Takk, vi har mottatt bildet."));
+    const auto savedCarPhoto = IncidentReporter::currentReporter().occDamagedCarImage();
+    ASSERT_TRUE(savedCarPhoto) << "the photo is saved for the claim's archive";
+
     ANSWER(*chat, "AR2000");
     ANSWER(*chat, "MV020");
     chat->shot(QStringLiteral("incident"));
@@ -117,8 +178,26 @@ TEST_F(CarChatScreen, DamageWithAWorkshopOrder)
         << qPrintable(chat->transcript().join('\n'));
     chat->settle();
     chat->shot(QStringLiteral("workshop-ordered"));
+    ANSWER(*chat, "q1-a1");
+    QByteArray formPhoto;
+    ASSERT_TRUE(photograph<CameraInputDamageReportViewController>(*chat, QStringLiteral("damage-report"), formPhoto));
 
+    // The chat ends with the claim's status card and its last words, no error step.
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("end-chat-action")) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    chat->settle();
+    chat->shot(QStringLiteral("summary"));
+    QStringList ids;
+    for (int row = 0; row < chat->model().elementCount(); ++row)
+        ids << chat->model().elementAt(row)->id;
+    EXPECT_TRUE(ids.contains(QStringLiteral("end-of-chat-status-card"))) << qPrintable(ids.join(','));
+    EXPECT_FALSE(ids.contains(QStringLiteral("error-event"))) << qPrintable(chat->transcript().join('\n'));
+    bool cardShown = false;
+    for (const QWidget *widget : chat->window.findChildren<QWidget *>())
+        cardShown |= widget->inherits("ck::NextStepWorkshopFareStatusCardView") && widget->isVisible();
+    EXPECT_TRUE(cardShown);
     EXPECT_TRUE(chat->transcriptHas(QStringLiteral("bot: Trenger du leiebil mens bilen står hos {workshop}?")));
+
     const auto cases = bodies(QStringLiteral("/ip-web/skader/psv/80001/"));
     ASSERT_EQ(cases.size(), 2) << qPrintable(QJsonDocument(backEndRequests()).toJson());
     const QJsonObject created = cases[0];
@@ -132,6 +211,51 @@ TEST_F(CarChatScreen, DamageWithAWorkshopOrder)
     EXPECT_EQ(order.value("driverPhone").toString(), QStringLiteral("98765432"));
     EXPECT_EQ(order.value("rentalClass").toString(), QStringLiteral("P"));
     EXPECT_FALSE(order.contains("useOtherWorkshop"));
+
+    // The photos as the back end received them: the car before the claim existed, with the car and
+    // the marked zone; the form to the created claim and then to the archive; each the very JPEG
+    // the screen took, sent once (no photo of an earlier claim).
+    auto report = IncidentReporter::currentReporter().currentReport();
+    ASSERT_TRUE(report && report->createdIncidentResponse);
+    const QString running = report->createdIncidentResponse->claimRunningNumber;
+    const QJsonObject carFields{{"brand", "Volvo"}, {"model", "V70"}, {"licensePlate", "AB12345"}, {"year", "2012"}, {"position", "7"}};
+    const struct {
+        QString path;
+        QJsonObject fields;
+        QByteArray photo;
+    } uploads[] = {
+        {QStringLiteral("/ip-web/skader/one-click-claim/damaged-car"), carFields, carPhoto},
+        {QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/claim-form").arg(running), QJsonObject(), formPhoto},
+        // The form screen's second upload: the insurer's archive, once the claim has it.
+        {QStringLiteral("/ip-web/skader/one-click-claim/claim-form"), QJsonObject(), formPhoto},
+    };
+    for (const auto &upload : uploads) {
+        SCOPED_TRACE(qPrintable(upload.path));
+        const auto sent = bodies(upload.path, true);
+        ASSERT_EQ(sent.size(), 1) << qPrintable(QJsonDocument(backEndRequests()).toJson());
+        EXPECT_EQ(sent[0].value("fields").toObject(), upload.fields);
+        const QJsonArray files = sent[0].value("files").toArray();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(files[0].toObject().value("name").toString(), QStringLiteral("image"));
+        EXPECT_EQ(files[0].toObject().value("contentType").toString(), QStringLiteral("image/jpeg"));
+        EXPECT_EQ(QByteArray::fromBase64(files[0].toObject().value("base64").toString().toLatin1()), upload.photo);
+    }
+
+    // The created claim archived its answers and the car photo saved before it, read back from the
+    // photo library; the form photo came after the claim and went to it directly.
+    const QString archivedCar = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car").arg(running);
+    ASSERT_TRUE(chat->waitFor([&] { return !bodies(archivedCar, true).isEmpty(); }))
+        << qPrintable(QJsonDocument(backEndRequests()).toJson());
+    EXPECT_EQ(bodies(QStringLiteral("/skademelding/arkiv/80001/") + running).size(), 1);
+    const auto archived = bodies(archivedCar, true);
+    ASSERT_EQ(archived.size(), 1);
+    EXPECT_EQ(archived[0].value("fields").toObject(), carFields);
+    const QJsonArray archivedFiles = archived[0].value("files").toArray();
+    ASSERT_EQ(archivedFiles.size(), 1);
+    const QImage archivedImage = QImage::fromData(QByteArray::fromBase64(archivedFiles[0].toObject().value("base64").toString().toLatin1()));
+    const auto saved = platform::PhotoLibrary::shared()->image(*savedCarPhoto);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(archivedImage.size(), saved->size());
 }
 
 TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
