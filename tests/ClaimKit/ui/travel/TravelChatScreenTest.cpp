@@ -316,6 +316,11 @@ TEST_F(TravelChatScreen, DemoModeGoesTheSameWayWithoutARequest)
     EXPECT_TRUE(backEndRequests().isEmpty()); // the map's tiles are no back-end requests
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->createdIncidentResponse);
+    auto *card = chat.find<TravelInsuranceSummaryCardView>("TravelInsuranceSummaryCardView");
+    ASSERT_TRUE(card && card->dataSource());
+    // The demo payout: approved, the demo data's amount.
+    EXPECT_TRUE(card->acceptedClaimView()->isVisible());
+    EXPECT_EQ(card->paymentValueLabel()->text(), "960 kr");
 }
 
 // When the back end cannot help, the customer is told so and offered a call to the emergency
