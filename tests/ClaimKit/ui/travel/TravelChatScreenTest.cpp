@@ -291,14 +291,13 @@ TEST_F(TravelChatScreen, ACustomerAbroadReportsAClaimAgainstTheSandbox)
     EXPECT_GE(savedAt, 0);
 
     // The summary card: approved, with only today's payouts summed (the sandbox's are from
-    // other days) and the time the claim took.
+    // other days) and the handling time.
     auto *card = chat.find<TravelInsuranceSummaryCardView>("TravelInsuranceSummaryCardView");
     ASSERT_TRUE(card && card->dataSource());
     EXPECT_TRUE(card->acceptedClaimView()->isVisible());
     EXPECT_FALSE(card->rejectedClaimView()->isVisible());
     EXPECT_EQ(card->paymentValueLabel()->text(), "0 kr");
-    EXPECT_TRUE(QRegularExpression("^\\d+(,\\d+)? sekunder$").match(card->processingTimeLabel()->text()).hasMatch())
-        << qPrintable(card->processingTimeLabel()->text());
+    EXPECT_EQ(card->processingTimeLabel()->text(), "1,6 sekunder");
 
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->selectedEmergencyService);
