@@ -8,13 +8,10 @@
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
-#include "ClaimKit/ui/chat/GenericMessageContentView.h"
-#include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/input/TextInputControllerView.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NibRegistry.h"
 #include "platform/ui/Window.h"
 
 #include "ManualClock.h"
@@ -24,47 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
 
 namespace travelui {
-
-// The claim details' summary card belongs to the insurance overview's screens; where they are
-// not part of this build, a plain card that prints its data stands in for it, so that the chat can
-// show the step.
-class SummaryCardStandIn : public ck::GenericMessageContentView {
-public:
-    SummaryCardStandIn()
-    {
-        auto *layout = new QVBoxLayout(this);
-        m_text = new QLabel(this);
-        m_text->setObjectName(QStringLiteral("summaryCardText"));
-        layout->addWidget(m_text);
-    }
-    void configure(const ck::ChatEventPtr &event, const ck::EmbedableContentPtr &content, bool) override
-    {
-        auto custom = std::dynamic_pointer_cast<ck::EmbedableCustomComponentContent>(content);
-        const auto *card = custom ? std::any_cast<std::shared_ptr<const ck::TravelInsuranceSummaryCardDataSource>>(&custom->customComponent())
-                                  : nullptr;
-        if (card && *card)
-            m_text->setText((*card)->approved() ? (*card)->paymentValue() + QStringLiteral(" kr på ") + (*card)->processingTime()
-                                                      + QStringLiteral(" sekunder")
-                                                : QStringLiteral("Saken er registrert og skadenummeret ditt er ") + (*card)->claimNumber());
-        if (delegate() && !event->isDisplayedOnce)
-            delegate()->genericMessageContentViewDidDisplayAllMessageLinesFor(*this, event);
-    }
-    qreal calculatedHeight(const ck::ChatEventPtr &, const ck::EmbedableContentPtr &, qreal) override { return 120; }
-
-    static void registerUnlessThere()
-    {
-        if (!platform::NibRegistry::contains(QStringLiteral("TravelInsuranceSummaryCardView")))
-            platform::NibRegistry::registerNib(QStringLiteral("TravelInsuranceSummaryCardView"), [] { return new SummaryCardStandIn; });
-    }
-
-private:
-    QLabel *m_text;
-};
 
 // The travel chat screen in the phone's window with a test clock, for the sandbox's travel risk:
 // the customer waits for answer buttons and clicks them by their action ids, types into the text
@@ -73,7 +33,6 @@ class TravelChatScreenDriver {
 public:
     explicit TravelChatScreenDriver(const QString &screenshotPrefix) : m_prefix(screenshotPrefix)
     {
-        SummaryCardStandIn::registerUnlessThere();
         auto chat = std::make_unique<ck::ChatViewController>();
         chat->prepare(traveltest::sandboxTravelRisc(), std::make_shared<ck::TIMasterChatEventStore>());
         screen = chat.get();

@@ -1,25 +1,109 @@
 // A customer abroad reports a travel claim in the chat screen, offscreen: emergency help on the
-// map and in the list, the SMS, the incident, the process guide, saving and the claim's details;
-// against the sandbox with the payloads read back from its request log, and in demo mode.
+// map and in the list, the SMS, the incident, the process guide, saving, the expenses entered on
+// the calculator's grid, the claim's details and its summary card; against the sandbox with the
+// payloads read back from its request log, and in demo mode.
 #include "TravelChatScreenDriver.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/travel/TravelFlow.h"
+#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/processguide/AddGridAnswerDropDownPickerTableViewCell.h"
+#include "ClaimKit/ui/processguide/AddGridAnswerViewController.h"
+#include "ClaimKit/ui/processguide/GridAnswerCell.h"
+#include "ClaimKit/ui/processguide/GridCellsView.h"
+#include "ClaimKit/ui/processguide/GridViewController.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
 #include <QJsonDocument>
+#include <QListWidget>
 #include <QRegularExpression>
+
+#include <map>
 
 using namespace ck;
 using travelui::TravelChatScreenDriver;
 
 namespace {
 
+// The doctor's-visit calculators' template ids (the sandbox's and the demo data's): the grid's
+// columns and header question are named after them.
+const QString kMedicalCalculator = QStringLiteral("08ea4ff8-6b56-56d1-a568-a1fd980a0a61");
+const QString kCurrency = QStringLiteral("81e25da3-7b97-59da-b24f-627e771a08b7");
+const QString kDate = QStringLiteral("993d1422-ddfa-591d-bad4-9424de4ba6a6");
+const QString kKind = QStringLiteral("c65e40b2-110c-5533-b82c-f22bb5246c44");
+const QString kDescription = QStringLiteral("24613373-2140-5fa7-8c36-fe9542554171");
+const QString kAmount = QStringLiteral("4cea3f47-0e68-5911-9035-f52ffce7aa52");
+
 class TravelChatScreen : public traveltest::TravelTest {
 protected:
+    // The chat as the framework's entry sets it up: with the calculator step.
+    void SetUp() override
+    {
+        TravelTest::SetUp();
+        installTravelFlow();
+    }
+
+    template <class Screen>
+    static Screen *presented(TravelChatScreenDriver &chat)
+    {
+        auto *navigation = qobject_cast<platform::NavigationController *>(chat.screen->presentedViewController());
+        return navigation && !navigation->isTransitioning() ? qobject_cast<Screen *>(navigation->topViewController()) : nullptr;
+    }
+
+    // Picks the `row`th alternative of a drop-down cell: open, choose, close.
+    static void pick(GridAnswerCell *cell, int row)
+    {
+        auto *dropDown = qobject_cast<AddGridAnswerDropDownPickerTableViewCell *>(cell);
+        ASSERT_TRUE(dropDown);
+        QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(dropDown->width() / 2, 5));
+        ASSERT_TRUE(dropDown->isPickerOpen());
+        dropDown->picker()->setCurrentRow(row);
+        QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(dropDown->width() / 2, 5));
+    }
+
+    // "Ja" to the medical expenses: one doctor's visit in euros on the grid screen, then done.
+    void enterTheDoctorsBill(TravelChatScreenDriver &chat)
+    {
+        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-MEDISINSK-affermative") != nullptr; })) << rows();
+        chat.settle();
+        chat.shot("calculator-question");
+        ASSERT_TRUE(chat.answer("MEDISINSK-affermative")) << rows();
+        ASSERT_TRUE(chat.waitFor([&] { return presented<GridViewController>(chat) && presented<GridViewController>(chat)->isAppeared(); }))
+            << rows();
+        GridViewController *grid = presented<GridViewController>(chat);
+        auto *navigation = grid->navigationController();
+        ASSERT_TRUE(grid->headerCells() && grid->headerCells()->cellAt(0));
+        ASSERT_NO_FATAL_FAILURE(pick(grid->headerCells()->cellAt(0), 1)); // EUR
+
+        QTest::mouseClick(grid->addButton(), Qt::LeftButton);
+        auto form = [&] {
+            return navigation->isTransitioning() ? nullptr : qobject_cast<AddGridAnswerViewController *>(navigation->topViewController());
+        };
+        ASSERT_TRUE(chat.waitFor([&] { return form() != nullptr && form()->viewIfLoaded() && form()->viewIfLoaded()->isVisible(); }));
+        auto cell = [&](const QString &code) { return form()->cellsView()->findChild<GridAnswerCell *>("answerCell-" + code); };
+        for (const QString &code : {kDate, kKind, kDescription, kAmount})
+            ASSERT_TRUE(cell(code)) << qPrintable(code);
+        QTest::mouseClick(cell(kDate), Qt::LeftButton, {}, QPoint(cell(kDate)->width() / 2, 5)); // today, from the picker
+        ASSERT_NO_FATAL_FAILURE(pick(cell(kKind), 0));                                             // Legebesøk
+        QTest::keyClicks(cell(kDescription)->findChild<QLineEdit *>("inputTextField"), "Legevakt");
+        QTest::keyClicks(cell(kAmount)->findChild<QLineEdit *>("inputTextField"), "1 250,50");
+        chat.shot("calculator-row");
+        form()->navigationItem()->rightBarButtonItem()->trigger();
+        ASSERT_TRUE(chat.waitFor([&] { return !navigation->isTransitioning() && navigation->topViewController() == grid; }));
+        EXPECT_EQ(grid->model().table().values().size(), 1u);
+        chat.shot("calculator-grid");
+        QTest::mouseClick(grid->doneButton(), Qt::LeftButton);
+        ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); })) << rows();
+        ASSERT_TRUE(chat.answer("TRANSPORT-negative")) << rows();
+    }
+
     // The whole claim as the customer goes through it; the chosen service is the list's second.
     void reportTheClaim(TravelChatScreenDriver &chat)
     {
@@ -83,10 +167,17 @@ protected:
         ASSERT_TRUE(chat.press("datePickerCompleteButton")) << rows();
         ASSERT_TRUE(chat.answer("INNLAGT:NEI")) << rows();
         ASSERT_TRUE(chat.answer("q2-a1")) << rows();
+        ASSERT_NO_FATAL_FAILURE(enterTheDoctorsBill(chat));
         ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-q1-a1") != nullptr; })) << rows();
         chat.settle();
         chat.shot("claim-details");
         ASSERT_TRUE(chat.answer("q1-a1")) << rows();
+
+        // The claim ends with its summary card.
+        ASSERT_TRUE(chat.waitFor([&] { return chat.find<TravelInsuranceSummaryCardView>("TravelInsuranceSummaryCardView") != nullptr; }))
+            << rows();
+        chat.settle();
+        chat.shot("summary-card");
     }
 
     QJsonObject lastBody(const QString &pathPart) const
@@ -135,6 +226,79 @@ TEST_F(TravelChatScreen, ACustomerAbroadReportsAClaimAgainstTheSandbox)
         details += QRegularExpression("^/ip-web/skader/72380952/[^/]+$").match(entry.toObject().value("path").toString()).hasMatch();
     EXPECT_EQ(details, 1);
 
+    // The calculator's results, saved locked for the created claim.
+    const QJsonArray saves = requestsTo("/ip-web/skader/erstatningskalkulator/re/");
+    QStringList methods;
+    for (const auto &entry : saves)
+        methods << entry.toObject().value("method").toString();
+    EXPECT_EQ(methods, (QStringList{"GET", "POST"}));
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_TRUE(QRegularExpression("^/ip-web/skader/erstatningskalkulator/re/72380952/83027466/[^/]+$")
+                    .match(saves[1].toObject().value("path").toString())
+                    .hasMatch())
+        << qPrintable(saves[1].toObject().value("path").toString());
+    const QJsonObject saved = body(saves[1]);
+    EXPECT_EQ(saved.value("isLocked"), QJsonValue(true));
+    const QJsonArray results = saved.value("calculatorTypeResults").toArray();
+    ASSERT_EQ(results.size(), 1) << qPrintable(QJsonDocument(saved).toJson()); // "Nei" to transport saves no table
+    EXPECT_EQ(results[0].toObject().value("calculatorTypeId").toString(), kMedicalCalculator);
+    const QJsonArray rows = results[0].toObject().value("rows").toArray();
+    ASSERT_EQ(rows.size(), 3) << qPrintable(QJsonDocument(saved).toJson());
+    // Each row: its kind (2 header, 0 expense, 1 summary), its number and template id -> value;
+    // every cell points at its own row.
+    struct Row {
+        int type;
+        int number;
+        std::map<QString, QJsonValue> values;
+    };
+    const Row expected[] = {
+        {2, 0, {{kCurrency, "dd88bb72-7500-5f0c-b7ac-226387410fe8"}}}, // EUR
+        {0, 1,
+         {{kDate, QDate::currentDate().toString(Qt::ISODate)},
+          {kKind, "d8b1caae-d922-5049-8048-77bb4d091fd9"}, // Legebesøk
+          {kDescription, "Legevakt"},
+          {kAmount, "1250.50"},
+          {"483f58b6-4d1e-5e58-8559-328284ddd3c4", QJsonValue::Null}}}, // the case handler's note
+        {1, 0, {{"6f0a1ab4-0b69-5f84-85c7-49c72fcae161", QJsonValue::Null}}}, // the sum, the back end's to fill
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row.value("type").toInt(-1), expected[i].type) << i;
+        EXPECT_EQ(row.value("number").toInt(-1), expected[i].number) << i;
+        std::map<QString, QJsonValue> values;
+        for (const QJsonValue &cell : row.value("values").toArray()) {
+            values[cell.toObject().value("calculatorTemplateId").toString()] = cell.toObject().value("value");
+            EXPECT_EQ(cell.toObject().value("calculatorResultRowId").toString(), row.value("id").toString()) << i;
+            EXPECT_FALSE(cell.toObject().value("id").toString().isEmpty()) << i;
+        }
+        EXPECT_EQ(values, expected[i].values) << i;
+    }
+    // The claim is archived with the same results, after they were saved.
+    const QJsonArray archives = requestsTo("/skademelding/arkiv");
+    ASSERT_EQ(archives.size(), 1);
+    const QJsonObject archived = body(archives[0]);
+    EXPECT_EQ(archived.value("calculatorResult").toObject().value("calculatorTypeResults"), saved.value("calculatorTypeResults"));
+    EXPECT_EQ(archived.value("besvarelse").toObject().value("answers").toArray(), guide);
+    int savedAt = -1, archivedAt = -1;
+    for (int i = 0; i < backEndRequests().size(); ++i) {
+        const QString path = backEndRequests()[i].toObject().value("path").toString();
+        if (path.contains("/erstatningskalkulator/") && backEndRequests()[i].toObject().value("method").toString() == "POST")
+            savedAt = i;
+        if (path.contains("/skademelding/arkiv"))
+            archivedAt = i;
+    }
+    EXPECT_LT(savedAt, archivedAt);
+    EXPECT_GE(savedAt, 0);
+
+    // The summary card: approved, with only today's payouts summed (the sandbox's are from
+    // other days) and the handling time.
+    auto *card = chat.find<TravelInsuranceSummaryCardView>("TravelInsuranceSummaryCardView");
+    ASSERT_TRUE(card && card->dataSource());
+    EXPECT_TRUE(card->acceptedClaimView()->isVisible());
+    EXPECT_FALSE(card->rejectedClaimView()->isVisible());
+    EXPECT_EQ(card->paymentValueLabel()->text(), "0 kr");
+    EXPECT_EQ(card->processingTimeLabel()->text(), "1,6 sekunder");
+
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->selectedEmergencyService);
     EXPECT_EQ(report->selectedEmergencyService->name, "Hospital Universitario Dr. Negrín");
@@ -151,6 +315,11 @@ TEST_F(TravelChatScreen, DemoModeGoesTheSameWayWithoutARequest)
     EXPECT_TRUE(backEndRequests().isEmpty()); // the map's tiles are no back-end requests
     auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
     ASSERT_TRUE(report && report->createdIncidentResponse);
+    auto *card = chat.find<TravelInsuranceSummaryCardView>("TravelInsuranceSummaryCardView");
+    ASSERT_TRUE(card && card->dataSource());
+    // The demo payout: approved, the demo data's amount.
+    EXPECT_TRUE(card->acceptedClaimView()->isVisible());
+    EXPECT_EQ(card->paymentValueLabel()->text(), "960 kr");
 }
 
 // When the back end cannot help, the customer is told so and offered a call to the emergency
