@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 #include "ClaimKit/ui/kit/SVKFFCellDataSource.h"
 #include "platform/ui/TableView.h"
@@ -10,7 +11,7 @@
 namespace ck {
 
 namespace {
-constexpr qreal kEstimatedRowHeight = 88;
+constexpr qreal kEstimatedRowHeight = kit::WorkshopListScreen::estimatedRowHeight;
 }
 
 void CarServiceCenterTableViewDataSource::connect(platform::TableView *tableView)

@@ -6,6 +6,7 @@
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
@@ -26,7 +27,7 @@ namespace ck {
 
 namespace {
 
-constexpr int kMapHeight = 300;
+constexpr int kMapHeight = kit::WorkshopListScreen::mapHeight;
 
 const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("CarServiceCenterViewController"),
                                                                   [] {

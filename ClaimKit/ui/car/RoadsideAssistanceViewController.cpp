@@ -4,6 +4,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -27,10 +28,10 @@ namespace ck {
 
 namespace {
 
-constexpr int kMapHeight = 260;
-constexpr double kSpan = 0.005;
-constexpr qreal kTextSize = 16;
-constexpr qreal kOverlayAlpha = 0.5;
+constexpr int kMapHeight = kit::RoadsideScreen::mapHeight;
+constexpr double kSpan = kit::RoadsideScreen::span;
+constexpr qreal kTextSize = kit::RoadsideScreen::textSize;
+constexpr qreal kOverlayAlpha = kit::RoadsideScreen::overlayAlpha;
 
 const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("RoadsideAssistanceViewController"),
                                                                   [] {

@@ -3,6 +3,7 @@
 #include "ClaimKit/car/CarDamageAreas.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 
@@ -15,9 +16,9 @@
 namespace ck {
 
 namespace {
-constexpr qreal kMarkDivisor = 6.5;
-constexpr qreal kMarkLineWidth = 4;
-constexpr qreal kMarkFillAlpha = 0.7;
+constexpr qreal kMarkDivisor = kit::DamageAreaScreen::markDivisor;
+constexpr qreal kMarkLineWidth = kit::DamageAreaScreen::markLineWidth;
+constexpr qreal kMarkFillAlpha = kit::DamageAreaScreen::markFillAlpha;
 } // namespace
 
 SelectDamageAreaCarView::SelectDamageAreaCarView(QWidget *parent) : QWidget(parent)

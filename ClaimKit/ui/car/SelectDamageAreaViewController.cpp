@@ -3,6 +3,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
@@ -19,7 +20,7 @@ namespace ck {
 
 namespace {
 
-constexpr qreal kTextSize = 17;
+constexpr qreal kTextSize = kit::DamageAreaScreen::textSize;
 
 const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("SelectDamageAreaViewController"),
                                                                   [] {

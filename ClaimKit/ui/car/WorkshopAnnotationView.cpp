@@ -1,5 +1,6 @@
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
 
+#include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "platform/maps/MapAnnotation.h"
@@ -11,10 +12,10 @@
 namespace ck {
 
 namespace {
-constexpr QSizeF kSize{200, 70};
-constexpr qreal kTagHeight = 44;
-constexpr qreal kMinimumPointSize = 8;
-constexpr qreal kTitleSize = 16;
+constexpr QSizeF kSize = kit::WorkshopTag::size;
+constexpr qreal kTagHeight = kit::WorkshopTag::tagHeight;
+constexpr qreal kMinimumPointSize = kit::WorkshopTag::minimumPointSize;
+constexpr qreal kTitleSize = kit::WorkshopTag::titleSize;
 } // namespace
 
 WorkshopAnnotationView::WorkshopAnnotationView(std::shared_ptr<platform::MapAnnotation> annotation)
