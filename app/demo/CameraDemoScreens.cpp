@@ -1,12 +1,11 @@
 #include "app/demo/CameraDemoScreens.h"
 
+#include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/model/CIRisc.h"
-#include "ClaimKit/model/DataManager.h"
-#include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 #include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
@@ -27,16 +26,7 @@ namespace {
 // A car claim under way for a demo car risk that lives in the framework's context only.
 void prepareDemoCarClaim()
 {
-    auto context = ck::DataManager::sharedManager().managedObjectContext();
-    auto risc = ck::CIRisc::create(context);
-    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
-    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
-    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
-    risc->setValue(QStringLiteral("registrationNumber"), QStringLiteral("AB12345"));
-    risc->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
-    risc->setValue(QStringLiteral("model"), QStringLiteral("V70"));
-    risc->setValue(QStringLiteral("firstRegisteredYear"), QStringLiteral("2012"));
-    risc->setObject(QStringLiteral("insurance"), ck::Insurance::create(context));
+    const auto risc = demoCarRisc();
     ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(risc);
     reporter.createReportWithPreparedRisc(ck::IncidentReport::GenericCI);

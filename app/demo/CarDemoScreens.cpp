@@ -1,5 +1,6 @@
 #include "app/demo/CarDemoScreens.h"
 
+#include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/car/AR9000ChatEventStore.h"
@@ -10,10 +11,6 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/model/CIRisc.h"
-#include "ClaimKit/model/Coverage.h"
-#include "ClaimKit/model/Customer.h"
-#include "ClaimKit/model/DataManager.h"
-#include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
 #include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
@@ -27,19 +24,7 @@ namespace {
 // A demo car in the framework's context only (never saved), the reporter's claim for `code`.
 void prepareDemoClaim(const QString &code, const QString &subCode)
 {
-    auto context = ck::DataManager::sharedManager().managedObjectContext();
-    auto risc = ck::CIRisc::create(context);
-    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
-    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
-    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
-    risc->setValue(QStringLiteral("registrationNumber"), QStringLiteral("AB12345"));
-    risc->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
-    auto coverage = ck::Coverage::create(context);
-    coverage->setValue(QStringLiteral("productCoverageName"), QStringLiteral("Vogn Topp"));
-    risc->addObject(QStringLiteral("coverages"), coverage);
-    auto insurance = ck::Insurance::create(context);
-    insurance->setObject(QStringLiteral("customer"), ck::Customer::create(context));
-    risc->setObject(QStringLiteral("insurance"), insurance);
+    const auto risc = demoCarRisc();
     auto &reporter = ck::IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(risc);
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(code));

@@ -1,5 +1,6 @@
 #include "app/demo/ProcessguideDemoScreens.h"
 
+#include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/chat/CompoundChatEventStore.h"
@@ -7,7 +8,6 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkBundle.h"
 #include "ClaimKit/model/CIRisc.h"
-#include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/processguide/document/Processguide.h"
 #include "ClaimKit/processguide/document/ProcessguideCheck.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
@@ -52,16 +52,6 @@ public:
     DemoGuideChat() : CompoundChatEventStore({std::make_shared<BundledGuideStore>(QStringLiteral("PG-RE230"))}) {}
 };
 
-// A risk for the demo report; it lives in the framework's context only and is never saved.
-std::shared_ptr<ck::CIRisc> demoRisc()
-{
-    auto risc = ck::CIRisc::create(ck::DataManager::sharedManager().managedObjectContext());
-    risc->setValue(QStringLiteral("productRiscNumber"), QStringLiteral("1460"));
-    risc->setValue(QStringLiteral("insuranceNumber"), QStringLiteral("80001"));
-    risc->setValue(QStringLiteral("riscNumber"), QStringLiteral("2"));
-    return risc;
-}
-
 // The report of damaged luggage, as the incident picker before the guide would have made it.
 void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
 {
@@ -77,7 +67,7 @@ std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 {
     auto chat = std::make_unique<ck::ChatViewController>();
     chat->setTitle(QStringLiteral("Skadet bagasje"));
-    const auto risc = demoRisc();
+    const auto risc = demoCarRisc();
     chat->prepare(risc, std::make_shared<DemoGuideChat>());
     startLuggageReport(risc);
     return std::make_unique<platform::NavigationController>(std::move(chat));
@@ -87,7 +77,7 @@ std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 // as the row form hands them over.
 std::unique_ptr<platform::ViewController> makeGridScreen()
 {
-    startLuggageReport(demoRisc());
+    startLuggageReport(demoCarRisc());
     const QJsonObject demo = bundledObject(QStringLiteral("GridDemo"));
     auto grid = std::make_unique<ck::GridViewController>();
     grid->setTitle(QStringLiteral("Skadet utstyr"));
