@@ -30,16 +30,24 @@ NextStepWorkshopFareDetailView::NextStepWorkshopFareDetailView(QWidget *parent) 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Metrics::spacing);
-    layout->addWidget(cardstyle::label(this, QStringLiteral("workshopHeading"), SVKFFFont::Regular, Metrics::captionSize,
-                                       QStringLiteral("Verksted")));
-    m_workshopNameLabel = shrinkingLabel(this, QStringLiteral("workshopNameLabel"), SVKFFFont::Bold, Metrics::titleSize);
+    // The ordered workshop: a heading and its three lines, left out as one when none was ordered.
+    m_workshopView = new QWidget(this);
+    m_workshopView->setObjectName(QStringLiteral("workshopView"));
+    auto *workshop = new QVBoxLayout(m_workshopView);
+    workshop->setContentsMargins(0, 0, 0, 0);
+    workshop->setSpacing(Metrics::spacing);
+    workshop->addWidget(cardstyle::label(m_workshopView, QStringLiteral("workshopHeading"), SVKFFFont::Regular,
+                                         Metrics::captionSize, QStringLiteral("Verksted")));
+    m_workshopNameLabel =
+        shrinkingLabel(m_workshopView, QStringLiteral("workshopNameLabel"), SVKFFFont::Bold, Metrics::titleSize);
     m_workshopStreetAddressLabel =
-        shrinkingLabel(this, QStringLiteral("workshopStreetAddressLabel"), SVKFFFont::Regular, Metrics::textSize);
+        shrinkingLabel(m_workshopView, QStringLiteral("workshopStreetAddressLabel"), SVKFFFont::Regular, Metrics::textSize);
     m_workshopZIPAndCityLabel =
-        cardstyle::label(this, QStringLiteral("workshopZIPAndCityLabel"), SVKFFFont::Regular, Metrics::textSize);
-    layout->addWidget(m_workshopNameLabel);
-    layout->addWidget(m_workshopStreetAddressLabel);
-    layout->addWidget(m_workshopZIPAndCityLabel);
+        cardstyle::label(m_workshopView, QStringLiteral("workshopZIPAndCityLabel"), SVKFFFont::Regular, Metrics::textSize);
+    workshop->addWidget(m_workshopNameLabel);
+    workshop->addWidget(m_workshopStreetAddressLabel);
+    workshop->addWidget(m_workshopZIPAndCityLabel);
+    layout->addWidget(m_workshopView);
 
     m_rentalCarView = new QWidget(this);
     m_rentalCarView->setObjectName(QStringLiteral("rentalCarView"));

@@ -13,6 +13,7 @@ class NextStepWorkshopFareDetailView : public QWidget {
 public:
     explicit NextStepWorkshopFareDetailView(QWidget *parent = nullptr);
 
+    QWidget *workshopView() const { return m_workshopView; }
     QWidget *rentalCarView() const { return m_rentalCarView; }
     QLabel *workshopNameLabel() const { return m_workshopNameLabel; }
     QLabel *workshopStreetAddressLabel() const { return m_workshopStreetAddressLabel; }
@@ -20,6 +21,7 @@ public:
 
 private:
     QPointer<QWidget> m_rentalCarView;
+    QPointer<QWidget> m_workshopView;
     QPointer<QLabel> m_workshopNameLabel;
     QPointer<QLabel> m_workshopStreetAddressLabel;
     QPointer<QLabel> m_workshopZIPAndCityLabel;

@@ -52,11 +52,8 @@ void NextStepWorkshopFareStatusCardView::refresh()
     m_nextStepDetailView->workshopNameLabel()->setText(workshop.name);
     m_nextStepDetailView->workshopStreetAddressLabel()->setText(workshop.address);
     m_nextStepDetailView->workshopZIPAndCityLabel()->setText(workshop.zipCode + u' ' + workshop.city);
-    // No workshop ordered: the card keeps the claim and leaves the workshop's lines out.
-    const bool hasWorkshop = !workshop.name.isEmpty();
-    m_nextStepDetailView->workshopNameLabel()->setVisible(hasWorkshop);
-    m_nextStepDetailView->workshopStreetAddressLabel()->setVisible(hasWorkshop);
-    m_nextStepDetailView->workshopZIPAndCityLabel()->setVisible(hasWorkshop);
+    // No workshop ordered: the card keeps the claim and leaves the workshop out.
+    m_nextStepDetailView->workshopView()->setVisible(!workshop.name.isEmpty());
     m_nextStepDetailView->rentalCarView()->setVisible(m_dataSource->hasOrderedRental());
 }
 

@@ -181,6 +181,7 @@ TEST(NextStepCard, AClaimWithoutAWorkshopOrderLeavesTheWorkshopLinesOut)
                    true);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.nextStepView()->claimNumberLabel()->text(), QStringLiteral("72380951,4"));
+    EXPECT_FALSE(card.nextStepDetailView()->workshopView()->isVisible()) << "heading and lines alike";
     EXPECT_FALSE(card.nextStepDetailView()->workshopNameLabel()->isVisible());
     EXPECT_FALSE(card.nextStepDetailView()->workshopZIPAndCityLabel()->isVisible());
     EXPECT_EQ(listener.finished, 1);
