@@ -2,7 +2,7 @@
 
 #include "ClaimKit/core/FrameworkConfig.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace ck {
 
@@ -101,9 +101,11 @@ QueryParameters CIChatNetworkRouter::queryParameters() const
 
 QString coordinateText(double value)
 {
+    // to_chars is %g of the C locale whatever the process's locale: the application object takes
+    // the C number locale from the environment, where a Norwegian one writes a decimal comma.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    QString text = QString::fromLatin1(buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    QString text = QString::fromLatin1(buffer, end - buffer);
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
         text += QStringLiteral(".0");
     return text;

@@ -98,8 +98,9 @@ private:
     QJsonObject m_payload;
 };
 
-// A coordinate as the travel routes write it: C-locale %g with 15 significant digits, ".0" added
-// when the text has no ".", "e" or "n" (60 gives "60.0").
+// A coordinate as the routes, request bodies and order texts write it: %g of the C locale with 15
+// significant digits, whatever the process's locale, and ".0" added when the text has no ".", "e"
+// or "n" (60 gives "60.0", 59.9138 "59.9138").
 QString coordinateText(double value);
 
 // The roadside partner's create-case route, at the partner's own host; only "Accept" is sent.

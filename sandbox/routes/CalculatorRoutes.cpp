@@ -3,6 +3,7 @@
 // visit); a saved body is checked for the shape the back end reads and refused with 400 and
 // {"feilmelding": ...} when it is malformed. Tests can set the answer to the next request of either
 // kind (a failure, a body that is no list).
+#include "RequestChecks.h"
 #include "Routes.h"
 
 #include <httplib.h>
@@ -110,12 +111,19 @@ std::optional<QString> bodyFault(const QByteArray &json)
 SANDBOX_ROUTES(calculatorRoutes)
 {
     const std::string path = "/ip-web/skader/erstatningskalkulator/re/([^/]+)/([^/]+)/([^/]+)";
-    server.Get(path, [&context](const httplib::Request &, httplib::Response &response) {
+    const auto numbersFault = [](const httplib::Request &request) {
+        return sandbox::checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}, {3, "løpenummer"}});
+    };
+    server.Get(path, [&context, numbersFault](const httplib::Request &request, httplib::Response &response) {
+        if (auto fault = numbersFault(request))
+            return refuse(response, *fault);
         if (takeNextAnswer("GET", response))
             return;
         sandbox::sendFixture(context, response, QStringLiteral("ip-web/PG-RE110-CC.json"), "application/json; charset=utf-8");
     });
-    server.Post(path, [](const httplib::Request &request, httplib::Response &response) {
+    server.Post(path, [numbersFault](const httplib::Request &request, httplib::Response &response) {
+        if (auto fault = numbersFault(request))
+            return refuse(response, *fault);
         if (auto fault = bodyFault(QByteArray::fromStdString(request.body)))
             return refuse(response, *fault);
         if (takeNextAnswer("POST", response))

@@ -4,7 +4,10 @@
 //   empty: a workshop case with no workshops (rental terms without car-plus), no glass workshops;
 //   bad:   workshops without positions and with phone numbers that are no phone numbers;
 //   array: a list where the workshop case is an object.
-// The CSRF token and the order confirmation answer as the real routes do.
+// The CSRF token and the order confirmation answer as the real routes do; the requests are checked
+// as there.
+#include "ChatRequestChecks.h"
+#include "RequestChecks.h"
 #include "Routes.h"
 
 #include <httplib.h>
@@ -35,6 +38,8 @@ SANDBOX_ROUTES(carRoutes)
         sandbox::sendText(response, "<csrfToken><value>sandbox-csrf-token</value></csrfToken>", "application/xml; charset=utf-8");
     });
     server.Post(base + "skader/psv/" + segment + "/" + segment + "/mv", [](const httplib::Request &request, httplib::Response &response) {
+        if (auto fault = sandbox::checks::psvCaseFault(request, 2))
+            return sandbox::checks::refuse(response, *fault);
         const std::string shape = shapeOf(request);
         if (shape == "array")
             sandbox::sendJson(response, "[]");
@@ -44,7 +49,11 @@ SANDBOX_ROUTES(carRoutes)
             sandbox::sendJson(response, QByteArray(R"({"id":"PSV-BAD","chooseWorkshop":true,"workshops":)") + kBadWorkshops + "}");
     });
     server.Post(base + "skader/psv/" + segment + "/" + segment + "/" + segment + "/verksted",
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+                [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = sandbox::checks::workshopOrderFault(request, 2))
+                        return sandbox::checks::refuse(response, *fault);
+                    sandbox::sendJson(response, "{}");
+                });
     server.Get(base + "skader/psv/glasskade/(.+)", [](const httplib::Request &request, httplib::Response &response) {
         const std::string shape = shapeOf(request);
         if (shape == "bad")

@@ -1,6 +1,7 @@
 // Incident creation, archiving and the one-click-claim photo uploads of the insurer's claims API.
 // The sandbox checks the shape of what it receives, as the back end would, and refuses a malformed
 // request with 400 and {"feilmelding": ...}. It keeps the incidents it created, so tests can count them.
+#include "RequestChecks.h"
 #include "Routes.h"
 
 #include <httplib.h>
@@ -86,6 +87,8 @@ void createIncident(const httplib::Request &request, httplib::Response &response
     const QString fnr = text(request.matches[1]);
     const QString rnr = text(request.matches[2]);
     const QString productCode = text(request.matches[3]);
+    if (auto fault = sandbox::checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}}))
+        return refuse(response, *fault);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -210,6 +213,8 @@ SANDBOX_ROUTES(incidentRoutes)
                 });
     server.Post("/ip-web/skader/skademelding/arkiv/" + segment + "/" + segment,
                 [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = sandbox::checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "løpenummer"}}))
+                        return refuse(response, *fault);
                     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
                     if (!document.object().value(QLatin1String("besvarelse")).isObject())
                         return refuse(response, QStringLiteral("besvarelse mangler"));

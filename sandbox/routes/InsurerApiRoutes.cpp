@@ -1,10 +1,17 @@
 // The insurer's claims API under /ip-web/ with the framework's demo data, so that a run against the
 // sandbox shows what a run in demo mode shows. Plus a few answers the request-layer tests need.
+// As the back end, it parses what it receives (numbers in the path, coordinates with a decimal
+// point, the fields of the car and travel chats' bodies) and refuses a malformed request with 400
+// and {"feilmelding": ...}; its searches by position answer with what lies near that position.
+#include "ChatRequestChecks.h"
+#include "RequestChecks.h"
 #include "Routes.h"
 
 #include <httplib.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -20,6 +27,25 @@ void fixture(const sandbox::Context &context, httplib::Response &response, const
 {
     sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QLatin1String(name)),
                          "application/json; charset=utf-8");
+}
+
+namespace checks = sandbox::checks;
+
+// The entries of a fixture list whose position lies within `radiusKm` of the one asked for.
+QByteArray nearby(const sandbox::Context &context, const char *name, double latitude, double longitude, double radiusKm)
+{
+    QFile file(context.fixturesDir + QStringLiteral("/ip-web/%1.json").arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return "[]";
+    QJsonArray found;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject object = entry.toObject();
+        const QJsonValue lat = object.value(QLatin1String("latitude"));
+        const QJsonValue lon = object.value(QLatin1String("longitude"));
+        if (lat.isDouble() && lon.isDouble() && checks::distanceKm(latitude, longitude, lat.toDouble(), lon.toDouble()) <= radiusKm)
+            found.append(object);
+    }
+    return QJsonDocument(found).toJson(QJsonDocument::Compact);
 }
 
 QByteArray &csrfAnswer()
@@ -53,6 +79,8 @@ SANDBOX_ROUTES(insurerApiRoutes)
     });
     server.Get("/ip-web/forsikringer/" + segment + "/risikoer/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
+                   if (auto fault = checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}}))
+                       return checks::refuse(response, *fault);
                    if (request.matches[2] == "83027465")
                        fixture(context, response, "OneCarRisc");
                    else if (request.matches[2] == "83027466")
@@ -64,57 +92,81 @@ SANDBOX_ROUTES(insurerApiRoutes)
         fixture(context, response, "ClaimsResponse");
     });
     // Car chat: glass workshops, PSV cases and roadside assistance.
-    server.Get("/ip-web/skader/psv/glasskade/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
+    server.Get("/ip-web/skader/psv/glasskade/" + segment, [&context](const httplib::Request &request, httplib::Response &response) {
+        if (!checks::isZipCode(request.matches[1]))
+            return checks::refuse(response, QStringLiteral("postnummer er ikke fire sifre"));
         fixture(context, response, "GlassWorkshopsResponse");
     });
     server.Get("/ip-web/skader/psv/glasskade/" + segment + "/" + segment,
-               [&context](const httplib::Request &, httplib::Response &response) {
-                   fixture(context, response, "GlassWorkshopsResponse");
+               [&context](const httplib::Request &request, httplib::Response &response) {
+                   const auto latitude = checks::latitude(QString::fromStdString(request.matches[1]));
+                   const auto longitude = checks::longitude(QString::fromStdString(request.matches[2]));
+                   if (!latitude || !longitude)
+                       return checks::refuse(response, QStringLiteral("posisjonen er ikke to desimaltall"));
+                   sandbox::sendJson(response, nearby(context, "GlassWorkshopsResponse", *latitude, *longitude, 50));
                });
     server.Post("/ip-web/skader/psv/" + segment + "/" + segment + "/mv",
                 [&context](const httplib::Request &request, httplib::Response &response) {
-                    if (request.get_param_value("handleWorkshops") != "true")
-                        sandbox::sendJson(response, R"({"feil":"handleWorkshops mangler"})", 400);
-                    else
-                        fixture(context, response, "CreatePSVCaseResponse");
+                    if (auto fault = checks::psvCaseFault(request, 1))
+                        return checks::refuse(response, *fault);
+                    fixture(context, response, "CreatePSVCaseResponse");
                 });
     server.Post("/ip-web/skader/psv/" + segment + "/" + segment + "/" + segment + "/verksted",
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+                [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = checks::workshopOrderFault(request, 1))
+                        return checks::refuse(response, *fault);
+                    sandbox::sendJson(response, "{}");
+                });
     server.Post("/ip-web/skader/veihjelp/" + segment + "/" + segment,
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+                [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = checks::roadsideOrderFault(request, 1))
+                        return checks::refuse(response, *fault);
+                    sandbox::sendJson(response, "{}");
+                });
     // Travel chat: emergency services, SMS confirmation, calculators and payouts.
     server.Get("/ip-web/skader/sos/providerTypes", [&context](const httplib::Request &, httplib::Response &response) {
         fixture(context, response, "ProviderTypes");
     });
     server.Get("/ip-web/skader/sos/search/" + segment + "/" + segment + "/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
+                   std::pair<double, double> position;
+                   if (auto fault = checks::providerSearchFault(request, 1, &position))
+                       return checks::refuse(response, *fault);
                    if (request.matches[1] == "14")
-                       fixture(context, response, "ProviderSearchHospitals");
+                       sandbox::sendJson(response, nearby(context, "ProviderSearchHospitals", position.first, position.second, 100));
                    else if (request.matches[1] == "10")
-                       fixture(context, response, "ProviderSearchDoctors");
+                       sandbox::sendJson(response, nearby(context, "ProviderSearchDoctors", position.first, position.second, 100));
                    else
                        sandbox::sendJson(response, "[]");
                });
     server.Post("/ip-web/skader/sos/" + segment + "/" + segment + "/bekreft/" + segment,
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
-    server.Get("/ip-web/skader/erstatningskalkulator/re/" + segment + "/" + segment + "/" + segment,
-               [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "[]"); });
-    server.Post("/ip-web/skader/erstatningskalkulator/re/" + segment + "/" + segment + "/" + segment,
-                [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
+                [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = checks::smsConfirmationFault(request, 1))
+                        return checks::refuse(response, *fault);
+                    sandbox::sendJson(response, "{}");
+                });
     server.Post("/ip-web/skader/erstatningskalkulator/calculation/re/" + segment + "/" + segment + "/" + segment,
                 [](const httplib::Request &, httplib::Response &response) { sandbox::sendJson(response, "{}"); });
     // Incidents: picker and process guides.
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
+                   if (auto fault = checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}}))
+                       return checks::refuse(response, *fault);
+                   if (!checks::isDay(request.matches[3]))
+                       return checks::refuse(response, QStringLiteral("skadedatoen er ikke en dato"));
                    fixture(context, response, request.matches[2] == "83027466" ? "TravelIncidentPicker" : "CarIncidentPicker");
                });
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
+                   if (auto fault = checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}}))
+                       return checks::refuse(response, *fault);
                    sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QString::fromStdString(request.matches[4])),
                                         "application/json; charset=utf-8");
                });
     // Creation, archive and one-click photo uploads: IncidentRoutes.cpp.
-    server.Get("/ip-web/skader/" + segment + "/" + segment, [&context](const httplib::Request &, httplib::Response &response) {
+    server.Get("/ip-web/skader/" + segment + "/" + segment, [&context](const httplib::Request &request, httplib::Response &response) {
+        if (auto fault = checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "løpenummer"}}))
+            return checks::refuse(response, *fault);
         fixture(context, response, "ClaimPayout");
     });
 

@@ -5,7 +5,10 @@
 // ones, the far one first), "sms-fails" (the SMS confirmation answers 500), "details-refused"
 // (a refused claim), "details-broken" (claim details without status or payouts) and
 // "details-today" (a payout made today at noon and one on the same day of last month). Any other
-// scenario answers as the insurer's routes do.
+// scenario answers as the insurer's routes do. The requests are checked as there, before the
+// scenario answers.
+#include "ChatRequestChecks.h"
+#include "RequestChecks.h"
 #include "Routes.h"
 
 #include <httplib.h>
@@ -64,6 +67,8 @@ SANDBOX_ROUTES(travelRoutes)
     });
     server.Get(prefix + "skader/sos/search/" + segment + "/" + segment + "/" + segment,
                [fixture](const httplib::Request &request, httplib::Response &response) {
+                   if (auto fault = sandbox::checks::providerSearchFault(request, 2))
+                       return sandbox::checks::refuse(response, *fault);
                    const std::string scenario = request.matches[1];
                    if (scenario == "no-providers")
                        sandbox::sendJson(response, "[]");
@@ -78,12 +83,16 @@ SANDBOX_ROUTES(travelRoutes)
                });
     server.Post(prefix + "skader/sos/" + segment + "/" + segment + "/bekreft/" + segment,
                 [](const httplib::Request &request, httplib::Response &response) {
+                    if (auto fault = sandbox::checks::smsConfirmationFault(request, 2))
+                        return sandbox::checks::refuse(response, *fault);
                     if (request.matches[1] == "sms-fails")
                         sandbox::sendJson(response, R"({"feil":"SMS kunne ikke sendes"})", 500);
                     else
                         sandbox::sendJson(response, "{}");
                 });
     server.Get(prefix + "skader/" + segment + "/" + segment, [fixture](const httplib::Request &request, httplib::Response &response) {
+        if (auto fault = sandbox::checks::numberFault(request, {{2, "forsikringsnummer"}, {3, "løpenummer"}}))
+            return sandbox::checks::refuse(response, *fault);
         const std::string scenario = request.matches[1];
         if (scenario == "details-refused")
             sandbox::sendJson(response, R"({"avslag": true, "utbetalinger": []})");

@@ -5,6 +5,7 @@
 
 
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace ck;
@@ -39,7 +40,10 @@ void waitFor(Done &&done)
 TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
 {
     std::optional<CarChatRequests::PSVCaseAnswer> answer;
-    NetworkManager::createPSVCase("72380951", "3", {{"damage", "true"}}, [&](const auto &a, const auto &error) {
+    const QJsonObject caseBody{{"forsikringsnummer", "72380951"}, {"lopenummer", "3"},       {"risikonr", "83027465"},
+                               {"hendelsekode", "AR1010"},       {"damage", "true"},        {"carDrivable", "false"},
+                               {"alreadyAtWorkshop", "false"},   {"latitude", "59.9138"}, {"longitude", "10.0"}};
+    NetworkManager::createPSVCase("72380951", "3", caseBody, [&](const auto &a, const auto &error) {
         EXPECT_FALSE(error);
         answer = a;
     });
@@ -57,7 +61,9 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     EXPECT_EQ(requests.at(1).toObject().value("query").toString(), "handleWorkshops=true");
 
     std::optional<bool> confirmed;
-    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", {{"driverPhone", "41234567"}},
+    const QJsonObject order{{"driverFirstName", "Kari"}, {"driverLastName", "Nordmann"}, {"driverPhone", "41234567"},
+                            {"extraRequirements", QJsonArray()}, {"useOtherWorkshop", true}};
+    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", order,
                                              [&](bool success, const auto &) { confirmed = success; });
     waitFor([&] { return confirmed.has_value(); });
     EXPECT_TRUE(*confirmed);

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "ScopedLocale.h"
 #include "TestHost.h"
 
 #include <ClaimKit/core/ChatRouters.h>
@@ -131,11 +132,8 @@ TEST_F(RoutesTest, IncidentPickerDateIsTheLocalDay)
 {
     // Just after midnight in Oslo is still the previous day in UTC.
     const QDateTime justAfterMidnight(QDate(2026, 6, 1), QTime(0, 30), QTimeZone("Europe/Oslo"));
-    qputenv("TZ", "Europe/Oslo");
-    tzset();
+    const testsupport::ScopedTimeZone oslo("Europe/Oslo");
     EXPECT_EQ(SVKAPIRouter::FetchIncidentPicker("1", "2", justAfterMidnight).path(), "ip-web/skader/1/2/prosessguide/2026-06-01");
-    qunsetenv("TZ");
-    tzset();
 }
 
 TEST_F(RoutesTest, TravelRoutesAndCoordinates)
@@ -144,6 +142,15 @@ TEST_F(RoutesTest, TravelRoutesAndCoordinates)
     EXPECT_EQ(coordinateText(60), "60.0");
     EXPECT_EQ(coordinateText(-15.449012345678912345), "-15.4490123456789");
     EXPECT_EQ(coordinateText(1e-7), "1e-07");
+    {
+        // A Norwegian C locale writes "59,9138" with printf; the wire keeps the decimal point.
+        const testsupport::ScopedCLocale norwegian;
+        ASSERT_TRUE(norwegian.ok()) << "the locale nb_NO.UTF-8 is missing (scripts/setup makes it)";
+        EXPECT_EQ(coordinateText(59.9138), "59.9138");
+        EXPECT_EQ(coordinateText(-15.5), "-15.5");
+        EXPECT_EQ(coordinateText(10), "10.0");
+        EXPECT_EQ(TIChatNetworkRouter::SearchProviders(1, 59.9138, 10.7522).path(), "ip-web/skader/sos/search/1/59.9138/10.7522");
+    }
     EXPECT_EQ(TIChatNetworkRouter::ClaimCalculator("1", "2", "3").path(), TIChatNetworkRouter::SaveCalculator("1", "2", "3", {{"x", 1}}).path());
     EXPECT_EQ(TIChatNetworkRouter::SaveCalculator("1", "2", "3", {{"x", 1}}).method(), HTTPMethod::POST);
     EXPECT_EQ(TIChatNetworkRouter::ClaimCalculatorCalculation("1", "2", "3", {}).path(),
