@@ -8,12 +8,13 @@ DateFormatter::DateFormatter(QString dateFormat, std::optional<QLocale> locale)
 }
 
 DateFormatter DateFormatter::dayMonthYearFormatter() { return DateFormatter(QStringLiteral("dd.MM.yyyy")); }
-DateFormatter DateFormatter::serverDateFormatter() { return DateFormatter(QStringLiteral("yyyy-MM-dd")); }
+// What goes to the back end is written in the C locale: a device locale may have digits of its own.
+DateFormatter DateFormatter::serverDateFormatter() { return DateFormatter(QStringLiteral("yyyy-MM-dd"), QLocale::c()); }
 DateFormatter DateFormatter::longNorwegianDateFormatter()
 {
     return DateFormatter(QStringLiteral("dd. MMMM yyyy"), QLocale(QStringLiteral("nb_NO")));
 }
-DateFormatter DateFormatter::timeFormatter() { return DateFormatter(QStringLiteral("HH:mm")); }
+DateFormatter DateFormatter::timeFormatter() { return DateFormatter(QStringLiteral("HH:mm"), QLocale::c()); }
 
 QString DateFormatter::string(const QDateTime &date) const
 {

@@ -17,11 +17,11 @@ public:
 
     // "dd.MM.yyyy": expiry dates and claim dates shown to the customer.
     static DateFormatter dayMonthYearFormatter();
-    // "yyyy-MM-dd": dates sent to the back end.
+    // "yyyy-MM-dd" in the C locale: dates sent to the back end.
     static DateFormatter serverDateFormatter();
     // "dd. MMMM yyyy" in nb_NO: the incident date inside chat texts.
     static DateFormatter longNorwegianDateFormatter();
-    // "HH:mm": the answer of the chat's time picker.
+    // "HH:mm" in the C locale: the answer of the chat's time picker.
     static DateFormatter timeFormatter();
 
     const QString &dateFormat() const { return m_dateFormat; }

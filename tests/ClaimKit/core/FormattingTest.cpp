@@ -37,6 +37,11 @@ TEST(DateFormatter, PatternsLocalesAndZones)
     longDate.setTimeZone(QTimeZone("Europe/Oslo"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(longDate.string(afternoon), "09. mars 2026");
+    // A device locale with digits of its own: what the back end gets keeps ASCII digits.
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(server.string(afternoon), "2026-03-09");
+    EXPECT_EQ(time.string(afternoon), "14:07");
+    EXPECT_EQ(server.date("2026-03-09").date(), QDate(2026, 3, 9));
     QLocale::setDefault(QLocale::system());
 
     QByteArray buffer("ab");
