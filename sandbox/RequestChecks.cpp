@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <QDate>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -113,6 +115,23 @@ double distanceKm(double latitude1, double longitude1, double latitude2, double 
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
         + std::cos(latitude1 * radians) * std::cos(latitude2 * radians) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return radius * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+QByteArray nearbyEntries(const Context &context, const QString &relativePath, double latitude, double longitude,
+                         double radiusKm)
+{
+    QFile file(context.fixturesDir + QLatin1Char('/') + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return "[]";
+    QJsonArray found;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject object = entry.toObject();
+        const QJsonValue lat = object.value(QLatin1String("latitude"));
+        const QJsonValue lon = object.value(QLatin1String("longitude"));
+        if (lat.isDouble() && lon.isDouble() && distanceKm(latitude, longitude, lat.toDouble(), lon.toDouble()) <= radiusKm)
+            found.append(object);
+    }
+    return QJsonDocument(found).toJson(QJsonDocument::Compact);
 }
 
 } // namespace sandbox::checks

@@ -14,6 +14,10 @@ struct Response;
 // What the insurer's back end checks in a request before it acts on it: path parameters parsed as
 // their kind, and JSON bodies with the fields and types it reads. A route that finds a fault
 // answers 400 with {"feilmelding": reason} (refuse).
+namespace sandbox {
+struct Context;
+}
+
 namespace sandbox::checks {
 
 // Refuses the request: 400 with {"feilmelding": reason}.
@@ -56,5 +60,9 @@ std::optional<QString> fieldFault(const QJsonObject &body, std::initializer_list
 
 // Great-circle distance in kilometres.
 double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2);
+// A search's answer from the position asked for: the entries of a fixture list (relative path)
+// whose "latitude" and "longitude" lie within `radiusKm` of it, as a JSON list.
+QByteArray nearbyEntries(const Context &context, const QString &relativePath, double latitude, double longitude,
+                         double radiusKm);
 
 } // namespace sandbox::checks

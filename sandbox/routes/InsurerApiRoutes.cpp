@@ -10,8 +10,6 @@
 #include <httplib.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -30,23 +28,6 @@ void fixture(const sandbox::Context &context, httplib::Response &response, const
 }
 
 namespace checks = sandbox::checks;
-
-// The entries of a fixture list whose position lies within `radiusKm` of the one asked for.
-QByteArray nearby(const sandbox::Context &context, const char *name, double latitude, double longitude, double radiusKm)
-{
-    QFile file(context.fixturesDir + QStringLiteral("/ip-web/%1.json").arg(QLatin1String(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        return "[]";
-    QJsonArray found;
-    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
-        const QJsonObject object = entry.toObject();
-        const QJsonValue lat = object.value(QLatin1String("latitude"));
-        const QJsonValue lon = object.value(QLatin1String("longitude"));
-        if (lat.isDouble() && lon.isDouble() && checks::distanceKm(latitude, longitude, lat.toDouble(), lon.toDouble()) <= radiusKm)
-            found.append(object);
-    }
-    return QJsonDocument(found).toJson(QJsonDocument::Compact);
-}
 
 QByteArray &csrfAnswer()
 {
@@ -103,7 +84,8 @@ SANDBOX_ROUTES(insurerApiRoutes)
                    const auto longitude = checks::longitude(QString::fromStdString(request.matches[2]));
                    if (!latitude || !longitude)
                        return checks::refuse(response, QStringLiteral("posisjonen er ikke to desimaltall"));
-                   sandbox::sendJson(response, nearby(context, "GlassWorkshopsResponse", *latitude, *longitude, 50));
+                   sandbox::sendJson(response, checks::nearbyEntries(context, QStringLiteral("ip-web/GlassWorkshopsResponse.json"),
+                                                                     *latitude, *longitude, 50));
                });
     server.Post("/ip-web/skader/psv/" + segment + "/" + segment + "/mv",
                 [&context](const httplib::Request &request, httplib::Response &response) {
@@ -132,10 +114,13 @@ SANDBOX_ROUTES(insurerApiRoutes)
                    std::pair<double, double> position;
                    if (auto fault = checks::providerSearchFault(request, 1, &position))
                        return checks::refuse(response, *fault);
+                   const auto near = [&](const char *list) {
+                       sandbox::sendJson(response, checks::nearbyEntries(context, QLatin1String(list), position.first, position.second, 100));
+                   };
                    if (request.matches[1] == "14")
-                       sandbox::sendJson(response, nearby(context, "ProviderSearchHospitals", position.first, position.second, 100));
+                       near("ip-web/ProviderSearchHospitals.json");
                    else if (request.matches[1] == "10")
-                       sandbox::sendJson(response, nearby(context, "ProviderSearchDoctors", position.first, position.second, 100));
+                       near("ip-web/ProviderSearchDoctors.json");
                    else
                        sandbox::sendJson(response, "[]");
                });

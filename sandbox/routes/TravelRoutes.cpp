@@ -49,6 +49,10 @@ SANDBOX_ROUTES(travelRoutes)
 {
     const std::string prefix = "/__sandbox/travel/([a-z-]+)/ip-web/";
     const std::string segment = "([^/]+)";
+    auto near = [&context](httplib::Response &response, const char *name, const std::pair<double, double> &position) {
+        sandbox::sendJson(response, sandbox::checks::nearbyEntries(context, QStringLiteral("ip-web/%1.json").arg(QLatin1String(name)),
+                                                                   position.first, position.second, 100));
+    };
     auto fixture = [&context](httplib::Response &response, const char *name) {
         sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QLatin1String(name)),
                              "application/json; charset=utf-8");
@@ -66,8 +70,9 @@ SANDBOX_ROUTES(travelRoutes)
             fixture(response, "ProviderTypes");
     });
     server.Get(prefix + "skader/sos/search/" + segment + "/" + segment + "/" + segment,
-               [fixture](const httplib::Request &request, httplib::Response &response) {
-                   if (auto fault = sandbox::checks::providerSearchFault(request, 2))
+               [near](const httplib::Request &request, httplib::Response &response) {
+                   std::pair<double, double> position;
+                   if (auto fault = sandbox::checks::providerSearchFault(request, 2, &position))
                        return sandbox::checks::refuse(response, *fault);
                    const std::string scenario = request.matches[1];
                    if (scenario == "no-providers")
@@ -77,9 +82,9 @@ SANDBOX_ROUTES(travelRoutes)
                    else if (scenario == "bad-providers")
                        sandbox::sendJson(response, kBadProviders);
                    else if (request.matches[2] == "14")
-                       fixture(response, "ProviderSearchHospitals");
+                       near(response, "ProviderSearchHospitals", position);
                    else
-                       fixture(response, "ProviderSearchDoctors");
+                       near(response, "ProviderSearchDoctors", position);
                });
     server.Post(prefix + "skader/sos/" + segment + "/" + segment + "/bekreft/" + segment,
                 [](const httplib::Request &request, httplib::Response &response) {

@@ -140,6 +140,9 @@ TEST_F(SandboxChecks, SearchesAnswerFromThePositionAskedFor)
     EXPECT_EQ(names("/ip-web/skader/sos/search/14/27.76/-15.57").size(), 2);
     EXPECT_TRUE(names("/ip-web/skader/sos/search/14/-15.57/27.76").isEmpty());
     EXPECT_TRUE(names("/ip-web/skader/sos/search/14/59.9138/10.7522").isEmpty());
+    // So do the travel scenarios' routes where they answer as the insurer's.
+    EXPECT_EQ(names("/__sandbox/travel/plain/ip-web/skader/sos/search/14/27.76/-15.57").size(), 2);
+    EXPECT_TRUE(names("/__sandbox/travel/plain/ip-web/skader/sos/search/14/-15.57/27.76").isEmpty());
     // Glass workshops in Oslo: found from Oslo, not from Bergen.
     EXPECT_EQ(names("/ip-web/skader/psv/glasskade/59.9138/10.7522"), (QStringList{"Mobile Bilglass Oslo", "Ryds Bilglass Alnabru"}));
     EXPECT_TRUE(names("/ip-web/skader/psv/glasskade/60.3913/5.3221").isEmpty());
