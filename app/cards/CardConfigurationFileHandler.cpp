@@ -2,11 +2,11 @@
 
 #include "app/shell/Constants.h"
 #include "app/shell/Logging.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace svk {
@@ -37,7 +37,7 @@ QString CardConfigurationFileHandler::libraryDirectory()
     // The phone's Library folder always exists; ours is made on first use.
     if (!m_libraryDirectoryChecked) {
         m_libraryDirectoryChecked = true;
-        if (!m_libraryDirectory->isEmpty() && !QDir().mkpath(*m_libraryDirectory))
+        if (!m_libraryDirectory->isEmpty() && !platform::makePrivateFolder(*m_libraryDirectory))
             m_libraryDirectory = QString();
     }
     return *m_libraryDirectory;
@@ -89,8 +89,7 @@ std::optional<FileHandlerError> CardConfigurationFileHandler::createOrUpdateFile
     const std::optional<QString> path = pathOf(fileName);
     if (!path)
         return FileHandlerError(FileHandlerError::Type::FilePathError, libraryNotFound());
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!platform::writePrivateFileAtomically(*path, data))
         return FileHandlerError(FileHandlerError::Type::CreateError);
     return std::nullopt;
 }

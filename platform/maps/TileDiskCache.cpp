@@ -64,10 +64,17 @@ void TileDiskCache::trim(qint64 maxBytes) const
     };
     std::vector<Stored> stored;
     qint64 total = 0;
-    QDirIterator files(m_folder, {QStringLiteral("*.tile")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // "<y>.tile.XXXXXX" is the temporary of a write; one that has not been renamed within a minute
+    // was left by a process killed while writing, and goes whatever the size.
+    QDirIterator files(m_folder, {QStringLiteral("*.tile"), QStringLiteral("*.tile.??????")},
+                       QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
         const QFileInfo info = files.fileInfo();
+        const bool temporary = !info.fileName().endsWith(QLatin1String(".tile"));
+        if (temporary && info.lastModified().secsTo(now) > kLeftoverAgeSeconds && QFile::remove(info.filePath()))
+            continue;
         stored.push_back({info.lastModified(), info.size(), info.filePath()});
         total += info.size();
     }

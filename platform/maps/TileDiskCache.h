@@ -18,6 +18,7 @@ class TileDiskCache {
 public:
     static constexpr double kDefaultMaxAge = 30 * 24 * 3600;
     static constexpr qint64 kDefaultMaxBytes = 100 * 1024 * 1024;
+    static constexpr qint64 kLeftoverAgeSeconds = 60;
 
     explicit TileDiskCache(QString folder, double maxAgeSeconds = kDefaultMaxAge);
     // The app's data folder, "MapTiles" in it.
@@ -30,7 +31,8 @@ public:
     std::optional<QByteArray> read(const QString &server, const TileKey &key) const;
     bool write(const QString &server, const TileKey &key, const QByteArray &bytes, QString *error = nullptr) const;
     // When the tiles of every server together take more than maxBytes, deletes the least recently
-    // written until they take at most nine tenths of it.
+    // written until they take at most nine tenths of it. Temporaries of writes that never finished
+    // (older than kLeftoverAgeSeconds) are deleted first, whatever the size.
     void trim(qint64 maxBytes = kDefaultMaxBytes) const;
 
 private:

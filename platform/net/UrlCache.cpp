@@ -1,13 +1,14 @@
 #include "platform/net/UrlCache.h"
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/net/EncodedUrl.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <list>
@@ -176,6 +177,13 @@ struct UrlCache::Private {
         if (diskCapacity <= 0 || diskPath.isEmpty())
             return;
         QDir dir(diskPath);
+        // The temporary of a write that a killed process never renamed; one of this moment may be
+        // another cache's write under way.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.cache.??????")}, QDir::Files)) {
+            if (info.lastModified().secsTo(now) > 60)
+                QFile::remove(info.absoluteFilePath());
+        }
         const QFileInfoList files =
             dir.entryInfoList({QStringLiteral("*.cache")}, QDir::Files, QDir::Time | QDir::Reversed);
         for (const QFileInfo &info : files) {
@@ -219,10 +227,8 @@ UrlCache::UrlCache(qint64 memoryCapacity, qint64 diskCapacity, QString diskPath)
     if (diskPath.isEmpty() && d->diskCapacity > 0)
         diskPath = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/UrlCache");
     d->diskPath = diskPath;
-    if (d->diskCapacity > 0) {
-        QDir().mkpath(d->diskPath);
-        QFile::setPermissions(d->diskPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    if (d->diskCapacity > 0)
+        makePrivateFolder(d->diskPath);
     d->scanDisk();
 }
 
@@ -280,11 +286,7 @@ void UrlCache::storeCachedResponse(const CachedUrlResponse &cachedResponse, cons
     if (bytes.size() > d->diskCapacity)
         return;
     const QString fileName = Private::fileNameFor(*key);
-    QSaveFile file(d->diskPath + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(bytes);
-    if (!file.commit())
+    if (!writePrivateFileAtomically(d->diskPath + QLatin1Char('/') + fileName, bytes))
         return;
     d->disk.insert(*key, fileName, bytes.size());
     d->removeDiskFiles(d->disk.trimTo(d->diskCapacity));

@@ -1,5 +1,6 @@
 #include "platform/photos/PhotoLibrary.h"
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/photos/ImageDecoder.h"
 
 #include <QBuffer>
@@ -10,12 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -35,38 +34,19 @@ bool saveFailed(PhotoError *error)
     return fail(error, PhotoError::Kind::SaveFailed, QStringLiteral("Bildet kunne ikke lagres."));
 }
 
-// Makes the folder if needed and checks that it is a real folder of this user, 0700.
-bool makePrivateFolder(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-        return false;
-    return (status.st_mode & 0777) == 0700 || ::chmod(path.constData(), 0700) == 0;
-}
-
-// Writes through a temporary file in the same folder and a rename; the file is 0600 before a
-// byte is written to it.
-bool writeAtomically(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // File names are ours (a UUID and the format's extension); an index entry naming anything else
 // is not followed.
 bool isPhotoFileName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.(jpg|png)$"));
+    return pattern.match(name).hasMatch();
+}
+
+// What a save that was killed half-way leaves: the temporary of a photo or of the index.
+bool isLeftoverTemporary(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.(jpg|png)|index\\.json)\\.[A-Za-z0-9]{6}$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -92,7 +72,40 @@ Index readIndex(const QString &folder)
 bool writeIndex(const QString &folder, const QJsonArray &photos)
 {
     const QJsonObject index{{QStringLiteral("photos"), photos}};
-    return writeAtomically(folder + QLatin1Char('/') + kIndexName, QJsonDocument(index).toJson(QJsonDocument::Compact));
+    return writePrivateFileAtomically(folder + QLatin1Char('/') + kIndexName,
+                                      QJsonDocument(index).toJson(QJsonDocument::Compact));
+}
+
+// A save writes the photo's file before the index names it, so a process killed in between leaves
+// a file that no index entry finds, and a kill inside a write leaves its temporary. Both are
+// removed. Only photo files and temporaries of ours are touched, and nothing when the index cannot
+// be read (its entries are unknown then).
+void sweepUnindexedFiles(const QString &folder)
+{
+    const Index index = readIndex(folder);
+    if (!index.readable)
+        return;
+    QSet<QString> indexed;
+    for (const QJsonValue &entry : index.photos)
+        indexed.insert(entry.toObject().value(QLatin1String("file")).toString());
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if ((isPhotoFileName(name) && !indexed.contains(name)) || isLeftoverTemporary(name))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+// Sweeps a folder once per process, before the first use of it: a save of this process is then
+// never under way in it.
+void sweepOnce(const QString &folder)
+{
+    static std::mutex mutex;
+    static QSet<QString> swept;
+    std::lock_guard lock(mutex);
+    if (swept.contains(folder))
+        return;
+    swept.insert(folder);
+    sweepUnindexedFiles(folder);
 }
 
 std::optional<QString> fileOf(const QJsonArray &photos, const QString &localIdentifier)
@@ -121,7 +134,7 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared()
 PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const
 {
     std::lock_guard lock(m_mutex);
-    return makePrivateFolder(m_folder) ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+    return open() ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
 }
 
 std::optional<QString> PhotoLibrary::save(const QByteArray &encoded, PhotoError *error)
@@ -131,7 +144,7 @@ std::optional<QString> PhotoLibrary::save(const QByteArray &encoded, PhotoError 
         return std::nullopt;
 
     std::lock_guard lock(m_mutex);
-    if (!makePrivateFolder(m_folder)) {
+    if (!open()) {
         fail(error, PhotoError::Kind::AccessDenied, QStringLiteral("Bildearkivet er ikke tilgjengelig."));
         return std::nullopt;
     }
@@ -145,7 +158,7 @@ std::optional<QString> PhotoLibrary::save(const QByteArray &encoded, PhotoError 
         + (*format == ImageDecoder::Format::Jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png"));
     const QString localIdentifier = uuid.toString(QUuid::WithoutBraces).toUpper();
     const QString path = m_folder + QLatin1Char('/') + fileName;
-    if (!writeAtomically(path, encoded)) {
+    if (!writePrivateFileAtomically(path, encoded)) {
         saveFailed(error);
         return std::nullopt;
     }
@@ -172,9 +185,18 @@ std::optional<QString> PhotoLibrary::saveImage(const QImage &image, PhotoError *
     return save(encoded, error);
 }
 
+bool PhotoLibrary::open() const
+{
+    if (!makePrivateFolder(m_folder))
+        return false;
+    sweepOnce(m_folder);
+    return true;
+}
+
 bool PhotoLibrary::remove(const QString &localIdentifier, PhotoError *error)
 {
     std::lock_guard lock(m_mutex);
+    open();
     Index index = readIndex(m_folder);
     QJsonArray kept;
     std::optional<QString> file;
@@ -197,6 +219,7 @@ bool PhotoLibrary::remove(const QString &localIdentifier, PhotoError *error)
 std::optional<QByteArray> PhotoLibrary::data(const QString &localIdentifier, PhotoError *error) const
 {
     std::lock_guard lock(m_mutex);
+    open();
     const auto file = fileOf(readIndex(m_folder).photos, localIdentifier);
     if (!file) {
         fail(error, PhotoError::Kind::NotFound, QStringLiteral("Bildet finnes ikke."));
@@ -214,6 +237,7 @@ std::optional<QImage> PhotoLibrary::image(const QString &localIdentifier, PhotoE
 QStringList PhotoLibrary::localIdentifiers() const
 {
     std::lock_guard lock(m_mutex);
+    open();
     QStringList identifiers;
     for (const QJsonValue &entry : readIndex(m_folder).photos)
         identifiers << entry.toObject().value(QLatin1String("localIdentifier")).toString();

@@ -17,7 +17,9 @@ namespace platform {
 // identifier. The folder is the user's alone (0700, never a symbolic link) and every file in it
 // 0600. A picture is written to a file of its own and then entered in the index, each through a
 // temporary file and a rename; a save that fails on the way (a full disk) removes what it wrote,
-// so the library holds the photo whole or not at all. Safe on any thread; saving and reading touch
+// so the library holds the photo whole or not at all; what a killed process left (a photo file no
+// index entry names, a temporary) is removed when the library first opens its folder in a process.
+// Safe on any thread; saving and reading touch
 // the disk, so callers keep them off the main thread.
 class PhotoLibrary {
 public:
@@ -45,6 +47,10 @@ public:
     QStringList localIdentifiers() const;
 
 private:
+    // Makes the folder private and sweeps it the first time; false when it cannot be used.
+    // Caller holds m_mutex.
+    bool open() const;
+
     QString m_folder;
     mutable std::mutex m_mutex;
 };

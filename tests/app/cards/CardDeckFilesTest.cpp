@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace svk;
 using cardstest::logOf;
 using Type = FileHandlerError::Type;
@@ -83,4 +85,23 @@ TEST(CardDeckFiles, NoPathNoFile)
     // A name is one path component: it cannot reach outside the folder.
     CardConfigurationFileHandler good(dir.filePath(QStringLiteral("Library")), platform::Bundle::main());
     EXPECT_EQ(typeOf(good.createOrUpdateFile(QStringLiteral("../utenfor.xml"), "x")), Type::FilePathError);
+}
+
+// The deck decides what the cards show: under an open umask its folders and files stay the user's.
+TEST(CardDeckFiles, FilesAndFoldersArePrivateUnderAnOpenUmask)
+{
+    QTemporaryDir dir;
+    CardConfigurationFileHandler files(dir.filePath(QStringLiteral("a/Library")), platform::Bundle::main());
+    const mode_t previous = ::umask(0);
+    const auto error = files.createOrUpdateFile(signedIn, "<config/>");
+    ::umask(previous);
+    ASSERT_FALSE(error);
+    const auto mode = [](const QString &path) {
+        struct stat status {};
+        ::lstat(QFile::encodeName(path).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a"))), 0700u);
+    EXPECT_EQ(mode(files.libraryDirectory()), 0700u);
+    EXPECT_EQ(mode(QDir(files.libraryDirectory()).filePath(signedIn)), 0600u);
 }

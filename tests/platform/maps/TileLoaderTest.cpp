@@ -177,3 +177,27 @@ TEST(TileDiskCache, TrimDeletesTheOldestTilesFirst)
     EXPECT_FALSE(strict.read(QStringLiteral("server"), {10, 505, 300}));
     EXPECT_TRUE(strict.read(QStringLiteral("server"), {10, 509, 300}));
 }
+
+// A process killed while writing a tile leaves its temporary beside it; trimming removes those
+// that are clearly not a write under way, also when the tiles fit.
+TEST(TileDiskCache, TrimRemovesTheTemporariesOfWritesThatNeverFinished)
+{
+    QTemporaryDir folder;
+    const TileDiskCache cache(folder.path());
+    const TileKey key{10, 500, 300};
+    ASSERT_TRUE(cache.write(QStringLiteral("server"), key, QByteArray(1000, 'a')));
+    const QString tile = cache.path(QStringLiteral("server"), key);
+    const auto plant = [](const QString &path, qint64 ageSeconds) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500, 'b'));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    };
+    plant(tile + QStringLiteral(".k1L2m3"), 3600);
+    plant(tile + QStringLiteral(".n4P5q6"), 0); // a write of this moment
+    cache.trim(20000);
+    EXPECT_FALSE(QFile::exists(tile + QStringLiteral(".k1L2m3")));
+    EXPECT_TRUE(QFile::exists(tile + QStringLiteral(".n4P5q6")));
+    EXPECT_TRUE(cache.read(QStringLiteral("server"), key));
+}

@@ -1,7 +1,11 @@
 #include <platform/net/MultipartFormData.h>
 #include <platform/net/UrlCache.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,40 @@ TEST(UrlCacheTest, DiskCopiesOutliveTheInstanceUntilRemoved)
     reopened.removeAllCachedResponses();
     EXPECT_EQ(reopened.currentDiskUsage(), 0);
     EXPECT_FALSE(UrlCache(0, 1 << 20, folder.path()).cachedResponseForRequest(get(QStringLiteral("/kort?id=1"))));
+}
+
+// Cached pages hold the customer's data (and the login page): under an open umask the folders on
+// the way and the entries stay the user's, and what a killed write left is cleared at the next start.
+TEST(UrlCacheTest, EntriesArePrivateAndKilledWritesLeaveNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a/UrlCache"));
+    const mode_t previous = ::umask(0);
+    {
+        UrlCache cache(0, 1 << 20, path);
+        cache.storeCachedResponse(answer("side"), get(QStringLiteral("/innlogging")));
+    }
+    ::umask(previous);
+    const auto mode = [](const QString &file) {
+        struct stat status {};
+        ::lstat(QFile::encodeName(file).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(folder.filePath(QStringLiteral("a"))), 0700u);
+    EXPECT_EQ(mode(path), 0700u);
+    const QStringList entries = QDir(path).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(mode(path + '/' + entries.first()), 0600u);
+
+    QFile leftover(path + '/' + entries.first() + QStringLiteral(".Ab12Cd"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("halv");
+    ASSERT_TRUE(leftover.flush());
+    ASSERT_TRUE(leftover.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    leftover.close();
+    UrlCache reopened(0, 1 << 20, path);
+    EXPECT_TRUE(reopened.cachedResponseForRequest(get(QStringLiteral("/innlogging"))));
+    EXPECT_EQ(QDir(path).entryList(QDir::Files), entries);
 }
 
 TEST(MultipartFormDataTest, WritesFieldsAndFilesWithTheGivenBoundary)

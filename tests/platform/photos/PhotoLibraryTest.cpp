@@ -141,3 +141,47 @@ TEST_F(PhotoLibraryTest, ReadsOnlyWhatItsIndexNamesInsideItsFolder)
     EXPECT_FALSE(elsewhere.save(encoded(noisyPicture(8, 8), "PNG"), &error));
     EXPECT_EQ(error.kind, PhotoError::Kind::AccessDenied);
 }
+
+// A process killed inside a save leaves the photo's file before the index names it, or a
+// temporary; the next process that opens the library removes them, and keeps what is not its own.
+TEST_F(PhotoLibraryTest, WhatAKilledSaveLeftIsRemovedWhenTheLibraryOpens)
+{
+    const auto kept = library.save(encoded(noisyPicture(8, 8), "PNG"));
+    ASSERT_TRUE(kept);
+    // The folder as a later process finds it (this process has opened `folder` already).
+    const QString later = scratch.filePath(QStringLiteral("Later"));
+    ASSERT_TRUE(QDir().mkpath(later));
+    for (const QString &name : filesInFolder())
+        ASSERT_TRUE(QFile::copy(folder + '/' + name, later + '/' + name));
+    const QStringList leftovers{QStringLiteral("0f4c2a9e-1b2d-4c3e-9f00-123456789abc.jpg"),
+                                QStringLiteral("0f4c2a9e-1b2d-4c3e-9f00-123456789abc.jpg.Xy12Zq"),
+                                QStringLiteral("index.json.a1B2c3")};
+    const QStringList foreign{QStringLiteral("notater.txt"), QStringLiteral("index.json.bak")};
+    for (const QString &name : leftovers + foreign) {
+        QFile file(later + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+
+    const PhotoLibrary reopened(later);
+    EXPECT_EQ(reopened.localIdentifiers(), QStringList{*kept});
+    EXPECT_EQ(reopened.data(*kept), library.data(*kept));
+    QStringList expected = QDir(folder).entryList(QDir::Files) + foreign;
+    expected.sort();
+    EXPECT_EQ(QDir(later).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// Whatever the process's umask, the folders made on the way to the library are the user's alone.
+TEST_F(PhotoLibraryTest, FoldersMadeOnTheWayArePrivateUnderAnOpenUmask)
+{
+    const QString deep = scratch.filePath(QStringLiteral("a/b/Photos"));
+    const mode_t previous = ::umask(0);
+    const auto saved = PhotoLibrary(deep).save(encoded(noisyPicture(8, 8), "PNG"));
+    ::umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(mode(scratch.filePath("a")), 0700u);
+    EXPECT_EQ(mode(scratch.filePath("a/b")), 0700u);
+    EXPECT_EQ(mode(deep), 0700u);
+    for (const QString &name : QDir(deep).entryList(QDir::Files))
+        EXPECT_EQ(mode(deep + '/' + name), 0600u) << qPrintable(name);
+}
