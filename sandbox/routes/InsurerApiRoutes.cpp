@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,13 @@ QMutex &stateMutex()
 {
     static QMutex mutex;
     return mutex;
+}
+
+// The body of the next process guide asked for, whatever its id, once.
+std::optional<QByteArray> &nextGuide()
+{
+    static std::optional<QByteArray> guide;
+    return guide;
 }
 
 } // namespace
@@ -110,6 +119,11 @@ SANDBOX_ROUTES(insurerApiRoutes)
                });
     server.Get("/ip-web/skader/" + segment + "/" + segment + "/prosessguide/" + segment + "/" + segment,
                [&context](const httplib::Request &request, httplib::Response &response) {
+                   {
+                       QMutexLocker lock(&stateMutex());
+                       if (const auto guide = std::exchange(nextGuide(), std::nullopt))
+                           return sandbox::sendJson(response, *guide);
+                   }
                    sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QString::fromStdString(request.matches[4])),
                                         "application/json; charset=utf-8");
                });
@@ -145,6 +159,12 @@ SANDBOX_ROUTES(insurerApiRoutes)
         const int status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
         const std::string body = request.get_param_value("body");
         sandbox::sendText(response, QByteArray::fromStdString(body), "application/json; charset=utf-8", status);
+    });
+    // The next process guide asked for (the request body, JSON), once.
+    server.Put("/__sandbox/processguide/next-answer", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&stateMutex());
+        nextGuide() = QByteArray::fromStdString(request.body);
+        sandbox::sendJson(response, "{}");
     });
     // Breaks the connection the first two times for each key, then answers [].
     server.Get("/__sandbox/claimkit/flaky/" + segment, [](const httplib::Request &request, httplib::Response &response) {
