@@ -22,13 +22,20 @@ std::optional<std::vector<ProcessguideValidator>> numberValidators(DataType data
     return std::nullopt;
 }
 
-std::optional<QString> firstValue(const std::vector<ClaimCalculatorAnswer> &answers, const QString &templateId)
+// The values given for a template, in order: several for a multi-select column; one without a
+// value when there is no answer for it.
+std::vector<std::optional<QString>> valuesFor(const std::vector<ClaimCalculatorAnswer> *answers, const QString &templateId)
 {
-    for (const ClaimCalculatorAnswer &answer : answers) {
-        if (answer.templateId == templateId)
-            return answer.value;
+    std::vector<std::optional<QString>> values;
+    if (answers) {
+        for (const ClaimCalculatorAnswer &answer : *answers) {
+            if (answer.templateId == templateId)
+                values.push_back(answer.value);
+        }
     }
-    return std::nullopt;
+    if (values.empty())
+        values.emplace_back();
+    return values;
 }
 
 } // namespace
@@ -117,7 +124,9 @@ CalculatorResult ClaimCalculator::calculatorResult(const std::vector<std::vector
         for (const ClaimCalculatorTemplate &field : templates) {
             if (field.calculatorColumnType != place)
                 continue;
-            values.emplace_back(identifiers(), answers ? firstValue(*answers, field.id) : std::nullopt, field.id, rowId);
+            // A cell per value: every choice of a multi-select column reaches the table.
+            for (const std::optional<QString> &value : valuesFor(answers, field.id))
+                values.emplace_back(identifiers(), value, field.id, rowId);
         }
         return values;
     };

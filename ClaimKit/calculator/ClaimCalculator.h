@@ -59,8 +59,8 @@ struct ClaimCalculator {
 
     // The table for the customer's rows (in the order added) and header answers: a header row, one
     // row per grid row numbered from 1, and a summary row without values. Every template of a kind
-    // gets a cell in every row of that kind; a cell's value is that of the first answer naming the
-    // template. Cannot fail.
+    // gets a cell in every row of that kind, one for each answer naming the template, in answer
+    // order (several for a multi-select column), or one without a value when none does. Cannot fail.
     CalculatorResult calculatorResult(const std::vector<std::vector<ClaimCalculatorAnswer>> &rows,
                                       const std::vector<ClaimCalculatorAnswer> &headerAnswers,
                                       const IdentifierSource &identifiers = newIdentifier) const;

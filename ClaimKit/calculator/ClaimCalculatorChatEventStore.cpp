@@ -3,6 +3,9 @@
 #include "ClaimKit/calculator/CalculatorRequests.h"
 #include "ClaimKit/calculator/CalculatorResults.h"
 #include "ClaimKit/calculator/ClaimCalculatorToChatEventStoreParser.h"
+#include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/ChatEventAction.h"
+#include "ClaimKit/chat/ChatEventPresentationType.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/RiscReading.h"
 #include "ClaimKit/core/Logger.h"
@@ -79,38 +82,106 @@ void ClaimCalculatorChatEventStore::initialize(StoreCompletion completion)
 
 void ClaimCalculatorChatEventStore::onStoreCompleted(StoreCompletion completion)
 {
+    finish([completion](Finish outcome, std::optional<ChatEventStoreError> error) { completion(outcome == Finish::Done, error); });
+}
+
+void ClaimCalculatorChatEventStore::fetchInitialEvent(EventCompletion completion)
+{
+    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    DefaultChatEventStoreType::fetchInitialEvent([self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        // No calculator to ask about: the step ends before it began.
+        if (error && error->kind() == ChatEventStoreError::Case::FetchingInitialEventFailed)
+            self->finishThen(nullptr, error, completion);
+        else
+            completion(event, error);
+    });
+}
+
+void ClaimCalculatorChatEventStore::fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion)
+{
+    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    DefaultChatEventStoreType::fetchTrailingEvent(action, [self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        if (error && error->kind() == ChatEventStoreError::Case::NoTrailingEventForAction)
+            self->finishThen(event, error, completion);
+        else
+            completion(event, error);
+    });
+}
+
+void ClaimCalculatorChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, EventCompletion completion)
+{
+    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    DefaultChatEventStoreType::fetchContinuingEvent(asked, [self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        if (error && error->kind() == ChatEventStoreError::Case::NoContinuingEventForEvent)
+            self->finishThen(event, error, completion);
+        else
+            completion(event, error);
+    });
+}
+
+void ClaimCalculatorChatEventStore::finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError,
+                                               EventCompletion completion)
+{
+    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    finish([self, ended, endError, completion](Finish outcome, std::optional<ChatEventStoreError> error) {
+        switch (outcome) {
+        case Finish::Done:
+            completion(ended, endError);
+            return;
+        case Finish::Failed:
+            completion(nullptr, error);
+            return;
+        case Finish::NotArchived:
+            completion(self->archiveFailedEvent(), std::nullopt);
+            return;
+        }
+    });
+}
+
+void ClaimCalculatorChatEventStore::finish(FinishCompletion completion)
+{
+    if (m_archived) {
+        completion(Finish::Done, std::nullopt);
+        return;
+    }
     const IncidentReporter &reporter = IncidentReporter::currentReporter();
     const std::shared_ptr<Risc> risc = reporter.preparedRisc();
     if (!std::dynamic_pointer_cast<TIRisc>(risc)) {
-        completion(false, ChatEventStoreError::storeCompletionFailed(*this, noRiscReason()));
+        completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noRiscReason()));
         return;
     }
     const IncidentReportPtr report = reporter.currentReport();
     if (!report || !report->createdIncidentResponse) {
-        completion(false, ChatEventStoreError::storeCompletionFailed(*this, noCreatedIncidentReason()));
+        completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noCreatedIncidentReason()));
         return;
     }
     if (!std::dynamic_pointer_cast<TIGenericReport>(report)) {
-        completion(false, ChatEventStoreError::storeCompletionFailed(*this, noTravelReportReason()));
+        completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noTravelReportReason()));
         return;
     }
     const QString insuranceNumber = riscreading::insuranceNumber(*risc);
     const QString runningNumber = report->createdIncidentResponse->claimRunningNumber;
-    const QJsonObject saveBody = CalculatorResults::createClaimCalculatorPayload(*report).toJSON();
     auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    // Saved once: the results are saved locked, and a retry only archives again.
+    if (m_saved) {
+        archive(insuranceNumber, runningNumber, completion);
+        return;
+    }
+    const QJsonObject saveBody = CalculatorResults::createClaimCalculatorPayload(*report).toJSON();
     CalculatorRequests::saveClaimCalculator(
         insuranceNumber, riscreading::riscNumber(*risc), runningNumber, saveBody,
         [self, insuranceNumber, runningNumber, completion](bool success, const std::optional<RequestError> &error) {
             if (!success) {
-                completion(false, ChatEventStoreError::storeCompletionFailed(*self, saveFailedReason(), underlying(error)));
+                completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*self, saveFailedReason(), underlying(error)));
                 return;
             }
+            self->m_saved = true;
             self->archive(insuranceNumber, runningNumber, completion);
         });
 }
 
 void ClaimCalculatorChatEventStore::archive(const QString &insuranceNumber, const QString &runningNumber,
-                                            StoreCompletion completion)
+                                            FinishCompletion completion)
 {
     // The create-incident body as the report gives it now, with the results it has just saved.
     QJsonObject body;
@@ -123,12 +194,32 @@ void ClaimCalculatorChatEventStore::archive(const QString &insuranceNumber, cons
     CalculatorRequests::archiveIncident(insuranceNumber, runningNumber, body,
                                         [self, completion](bool success, const std::optional<RequestError> &error) {
                                             if (!success) {
-                                                completion(false, ChatEventStoreError::storeCompletionFailed(
-                                                                      *self, archiveFailedReason(), underlying(error)));
+                                                const ChatEventStoreError failure = ChatEventStoreError::storeCompletionFailed(
+                                                    *self, archiveFailedReason(), underlying(error));
+                                                CK_LOG_ERROR(failure.description());
+                                                completion(Finish::NotArchived, failure);
                                                 return;
                                             }
-                                            completion(true, std::nullopt);
+                                            self->m_archived = true;
+                                            completion(Finish::Done, std::nullopt);
                                         });
+}
+
+ChatEventPtr ClaimCalculatorChatEventStore::archiveFailedEvent()
+{
+    if (ChatEventPtr made = event(archiveFailedEventId()))
+        return made;
+    auto question = std::make_shared<ChatEvent>();
+    question->id = archiveFailedEventId();
+    question->messageLines = {QStringLiteral("Skademeldingen og utgiftene dine er lagret, men jeg fikk ikke lagt utgiftene "
+                                             "ved skademeldingen. Vil du prøve igjen?")};
+    question->actionIds = QStringList{archiveRetryActionId()};
+    question->presentationTypeId = rawValue(ChatEventPresentationType::OperatorMessageBubble);
+    events.push_back(question);
+    // No trailing event: answering it ends the step again, which archives again.
+    actions.push_back(std::make_shared<ButtonInputAction>(archiveRetryActionId(), QStringLiteral("Prøv igjen"), std::nullopt, false,
+                                                          nullptr, std::any(), true, QVariant(archiveRetryActionId())));
+    return question->clone();
 }
 
 } // namespace ck

@@ -2,13 +2,21 @@
 
 #include "ClaimKit/chat/ChatEventStore.h"
 
+#include <functional>
+
 namespace ck {
 
 // The travel claim's expense step, after the claim has been created at the back end: it fetches the
 // claim's calculators and asks, per calculator, whether the customer had such expenses; "Ja" opens
 // the calculator's grid, whose done keeps a result table in the travel report (CalculatorResults).
-// When the step ends it saves every result at the back end, locked, and then archives the claim
-// with them; it reports success only once the archive has answered.
+// When the step runs out of questions it saves every result at the back end, locked, and then
+// archives the claim with them, before the chat moves on; the step is complete only once the
+// archive has answered.
+//
+// An archive that fails loses nothing: the claim and its expenses are saved. The step then asks
+// the customer to try again ("archive-failed"), and "Prøv igjen" archives once more, without
+// saving again; once the archive succeeds the chat goes on to the claim details. A save that
+// fails is the chat's error step, as before.
 //
 // The travel master store creates one as its fifth sub-store (after saving the claim, before the
 // claim details). A fetch that fails, or answers with nothing readable, fails the initialisation:
@@ -22,6 +30,13 @@ public:
 
     void initialize(StoreCompletion completion) override;
     void onStoreCompleted(StoreCompletion completion) override;
+    // Where the step has no further event, the results are saved and archived first.
+    void fetchInitialEvent(EventCompletion completion) override;
+    void fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion) override;
+    void fetchContinuingEvent(const ChatEventPtr &event, EventCompletion completion) override;
+
+    static QString archiveFailedEventId() { return QStringLiteral("archive-failed"); }
+    static QString archiveRetryActionId() { return QStringLiteral("archive-retry"); }
 
     static QString noRiscReason() { return QStringLiteral("No risc to work with"); }
     static QString noCreatedIncidentReason() { return QStringLiteral("No created incident response to work with"); }
@@ -31,7 +46,20 @@ public:
     static QString archiveFailedReason() { return QStringLiteral("Could not archive the claim with its claim calculators"); }
 
 private:
-    void archive(const QString &insuranceNumber, const QString &runningNumber, StoreCompletion completion);
+    // How saving and archiving ended: done, failed with an error, or saved but not archived.
+    enum class Finish { Done, Failed, NotArchived };
+    using FinishCompletion = std::function<void(Finish, std::optional<ChatEventStoreError>)>;
+
+    // Saves the results (once) and archives the claim (until it succeeds).
+    void finish(FinishCompletion completion);
+    // The step's end as asked by the chat: `ended` (the default answer, "no further event") once
+    // saved and archived; the retry question when the archive failed; the error when saving did.
+    void finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError, EventCompletion completion);
+    void archive(const QString &insuranceNumber, const QString &runningNumber, FinishCompletion completion);
+    ChatEventPtr archiveFailedEvent();
+
+    bool m_saved = false;
+    bool m_archived = false;
 };
 
 } // namespace ck

@@ -153,15 +153,40 @@ void CompoundChatEventStore::loadNextEventStoreAndFetchEvent(EventCompletion don
                 done(nullptr, initError);
                 return;
             }
-            next->fetchInitialEvent([self, done](ChatEventPtr event, std::optional<ChatEventStoreError> fetchError) {
+            next->fetchInitialEvent([self, next, done](ChatEventPtr event, std::optional<ChatEventStoreError> fetchError) {
                 if (fetchError) {
-                    self->loadNextEventStoreAndFetchEvent(done);
+                    self->skipEmpty(next, done);
                     return;
                 }
                 self->currentEvent = event;
                 done(event, std::nullopt);
             });
         });
+    });
+}
+
+void CompoundChatEventStore::skipEmpty(const ChatEventStorePtr &empty, EventCompletion done)
+{
+    // A compound sub-store without a first event has only an empty first step of its own (the car's
+    // follow-up steps after a guide without questions): it moves on inside itself, and is left
+    // only when none of its steps has an event. A plain one is left at once.
+    auto compound = std::dynamic_pointer_cast<CompoundChatEventStore>(empty);
+    if (!compound || !compound->currentStore) {
+        loadNextEventStoreAndFetchEvent(std::move(done));
+        return;
+    }
+    auto self = std::static_pointer_cast<CompoundChatEventStore>(shared_from_this());
+    compound->loadNextEventStoreAndFetchEvent([self, done](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        if (error) {
+            done(nullptr, error);
+            return;
+        }
+        if (!event) {
+            self->loadNextEventStoreAndFetchEvent(done);
+            return;
+        }
+        self->currentEvent = event;
+        done(event, std::nullopt);
     });
 }
 

@@ -36,6 +36,8 @@ protected:
     explicit CompoundChatEventStore(std::vector<ChatEventStorePtr> stores) : eventStores(std::move(stores)) {}
 
 private:
+    // Leaves a sub-store that has no first event and delivers the next first event there is.
+    void skipEmpty(const ChatEventStorePtr &empty, EventCompletion done);
     // Asks the current sub-store; when it has no further event (`segmentEnd`), moves on.
     void fetchMovingOn(const std::function<void(EventCompletion)> &askCurrentStore, ChatEventStoreError::Case segmentEnd,
                        const std::function<ChatEventStoreError()> &noEvent,

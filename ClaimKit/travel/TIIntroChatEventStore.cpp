@@ -58,7 +58,7 @@ void TIIntroChatEventStore::actionsFor(const ChatEventPtr &event, ActionsComplet
         return;
     }
     std::weak_ptr<ChatEventStore> weakSelf = weak_from_this();
-    NetworkManager::fetchEmergencyProviderTypes([weakSelf, completion](const QJsonArray &elements, const std::optional<RequestError> &) {
+    auto offer = [weakSelf, completion](const QJsonArray &elements, const std::optional<RequestError> &) {
         std::vector<ChatEventActionPtr> made;
         for (const QJsonValue &element : elements) {
             if (const auto type = ProviderType::fromJSON(element.toObject()))
@@ -84,7 +84,14 @@ void TIIntroChatEventStore::actionsFor(const ChatEventPtr &event, ActionsComplet
         for (const auto &action : made)
             offered.push_back(action->clone());
         completion(std::move(offered));
-    });
+    };
+    // The check before the question was shown has just fetched the list: it serves here too.
+    const auto providers = std::dynamic_pointer_cast<TIIntroContentProviderStore>(embedableContentProviderStore);
+    if (const auto kept = providers ? providers->providerTypes()->take() : std::nullopt) {
+        offer(*kept, std::nullopt);
+        return;
+    }
+    NetworkManager::fetchEmergencyProviderTypes(offer);
 }
 
 void TIIntroChatEventStore::insertEmergencyProviderTypeChatEventActions(const std::vector<ChatEventActionPtr> &made)

@@ -8,8 +8,9 @@ namespace ck {
 
 // The first segment of the travel chat: the greeting and the emergency help abroad (the kind of
 // help, the nearest service, the list of all, the SMS confirmation). The answers of "q4" are the
-// kinds of emergency provider the back end lists, asked for each time the question is shown;
-// every other event offers its scripted answers sorted by id. Main thread only.
+// kinds of emergency provider the back end lists, asked for once each time the question is shown
+// (the list the check before the question fetched, else a fetch of their own); every other event
+// offers its scripted answers sorted by id. Main thread only.
 class TIIntroChatEventStore final : public DefaultChatEventStoreType {
 public:
     TIIntroChatEventStore();

@@ -54,7 +54,7 @@ void TIIntroContentProviderStore::GreetingProvider::prepareContent(ContentComple
 
 void TIIntroContentProviderStore::ProviderTypesCheck::redirectEventId(RedirectCompletion completion)
 {
-    NetworkManager::fetchEmergencyProviderTypes([completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
+    m_types->fetch([completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
         bool anyType = false;
         for (const QJsonValue &element : elements)
             anyType = anyType || ProviderType::fromJSON(element.toObject()).has_value();
@@ -188,7 +188,7 @@ EmbedableContentProviderPtr TIIntroContentProviderStore::embedableContentProvide
     if (eventId == QLatin1String("q1"))
         return std::make_shared<GreetingProvider>();
     if (eventId == QLatin1String("q4"))
-        return std::make_shared<ProviderTypesCheck>();
+        return std::make_shared<ProviderTypesCheck>(m_providerTypes);
     if (eventId == QLatin1String("q4-fq1"))
         return std::make_shared<SelectedSOSProviderType>();
     if (eventId == QLatin1String("q5"))

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ClaimKit/chat/EmbedableContentProvider.h"
+#include "ClaimKit/travel/EmergencyProviderTypes.h"
+
+#include <memory>
 
 namespace ck {
 
@@ -17,11 +20,15 @@ public:
     };
     // "q4": before the kinds of help are offered, checks that the back end can list them; when it
     // cannot (or lists none), the chat goes to "q4-no-provider-types" instead of a question
-    // without answers.
+    // without answers. The list it fetched is kept for the question's answers.
     class ProviderTypesCheck final : public EmbedableContentProvider {
     public:
+        explicit ProviderTypesCheck(std::shared_ptr<EmergencyProviderTypes> types) : m_types(std::move(types)) {}
         void redirectEventId(RedirectCompletion completion) override;
         void prepareContent(ContentCompletion completion) override;
+
+    private:
+        std::shared_ptr<EmergencyProviderTypes> m_types;
     };
     // "q4-fq1": {"{name}": the chosen kind, plural, lower case}.
     class SelectedSOSProviderType final : public EmbedableContentProvider {
@@ -57,6 +64,12 @@ public:
     };
 
     EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+
+    // The kinds of help the last check before "q4" fetched, for the question's answers.
+    const std::shared_ptr<EmergencyProviderTypes> &providerTypes() const { return m_providerTypes; }
+
+private:
+    std::shared_ptr<EmergencyProviderTypes> m_providerTypes = std::make_shared<EmergencyProviderTypes>();
 };
 
 } // namespace ck

@@ -108,12 +108,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QJsonObject object = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))).object();
-    const auto guide = ck::Processguide::fromJson(object);
+    QStringList unread;
+    const auto guide = ck::Processguide::fromJson(object, &unread);
     if (!guide)
         return 0;
     ck::ProcessguideToChatEventStoreParser::parse(*guide); // the unchecked guide too
     auto store = std::make_shared<ck::ProcessguideChatEventStore>();
-    require(store->load(object), "a guide that reads does not load");
+    // A guide loads exactly when it reads whole: a dropped group or question fails the step.
+    require(store->load(object) == unread.isEmpty(), "a guide read whole does not load, or one read in part does");
+    if (!unread.isEmpty())
+        return 0;
     checkStep(*store);
     for (const auto &group : guide->visualGroups) {
         for (const auto &question : group.questions)

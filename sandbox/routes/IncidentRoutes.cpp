@@ -25,6 +25,7 @@ struct IncidentState {
     QJsonArray created;                   // {"fnr", "rnr", "skadelopenr", "body"} per incident
     std::optional<QByteArray> nextAnswer; // the answer to the next create request, once
     std::optional<std::pair<int, QByteArray>> nextUploadAnswer; // status and body for the next photo upload, once
+    std::optional<std::pair<int, QByteArray>> nextArchiveAnswer; // status and body for the next archive, once
     int nextRunningNumber = 1;
 };
 
@@ -220,6 +221,9 @@ SANDBOX_ROUTES(incidentRoutes)
                         return refuse(response, QStringLiteral("besvarelse mangler"));
                     if (!wasCreated(text(request.matches[1]), text(request.matches[2])))
                         return sandbox::sendJson(response, R"({"feilmelding":"Ukjent skade"})", 404);
+                    QMutexLocker lock(&state().mutex);
+                    if (const auto answer = std::exchange(state().nextArchiveAnswer, std::nullopt))
+                        return sandbox::sendJson(response, answer->second, answer->first);
                     sandbox::sendJson(response, "{}");
                 });
     server.Post("/ip-web/skader/one-click-claim/damaged-car",
@@ -257,6 +261,14 @@ SANDBOX_ROUTES(incidentRoutes)
         QMutexLocker lock(&state().mutex);
         const int status = request.has_param("status") ? std::atoi(request.get_param_value("status").c_str()) : 200;
         state().nextUploadAnswer = std::make_pair(status, QByteArray::fromStdString(request.body));
+        sandbox::sendJson(response, "{}");
+    });
+    // The answer to the next archive of a known claim: /__sandbox/incidents/archive-next-answer?status=500
+    // with the body to send.
+    server.Put("/__sandbox/incidents/archive-next-answer", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&state().mutex);
+        const int status = request.has_param("status") ? std::atoi(request.get_param_value("status").c_str()) : 200;
+        state().nextArchiveAnswer = std::make_pair(status, QByteArray::fromStdString(request.body));
         sandbox::sendJson(response, "{}");
     });
     server.Put("/__sandbox/incidents/next-answer", [](const httplib::Request &request, httplib::Response &response) {

@@ -17,7 +17,9 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,13 @@ QMutex &stateMutex()
 {
     static QMutex mutex;
     return mutex;
+}
+
+// The body of the next process guide asked for, whatever its id, once.
+std::optional<QByteArray> &nextGuide()
+{
+    static std::optional<QByteArray> guide;
+    return guide;
 }
 
 } // namespace
@@ -145,6 +154,11 @@ SANDBOX_ROUTES(insurerApiRoutes)
                [&context](const httplib::Request &request, httplib::Response &response) {
                    if (auto fault = checks::numberFault(request, {{1, "forsikringsnummer"}, {2, "risikonummer"}}))
                        return checks::refuse(response, *fault);
+                   {
+                       QMutexLocker lock(&stateMutex());
+                       if (const auto guide = std::exchange(nextGuide(), std::nullopt))
+                           return sandbox::sendJson(response, *guide);
+                   }
                    sandbox::sendFixture(context, response, QStringLiteral("ip-web/%1.json").arg(QString::fromStdString(request.matches[4])),
                                         "application/json; charset=utf-8");
                });
@@ -182,6 +196,12 @@ SANDBOX_ROUTES(insurerApiRoutes)
         const int status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
         const std::string body = request.get_param_value("body");
         sandbox::sendText(response, QByteArray::fromStdString(body), "application/json; charset=utf-8", status);
+    });
+    // The next process guide asked for (the request body, JSON), once.
+    server.Put("/__sandbox/processguide/next-answer", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&stateMutex());
+        nextGuide() = QByteArray::fromStdString(request.body);
+        sandbox::sendJson(response, "{}");
     });
     // Breaks the connection the first two times for each key, then answers [].
     server.Get("/__sandbox/claimkit/flaky/" + segment, [](const httplib::Request &request, httplib::Response &response) {

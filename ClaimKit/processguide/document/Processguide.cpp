@@ -6,7 +6,7 @@
 
 namespace ck {
 
-std::optional<Processguide> Processguide::fromJson(const QJsonObject &json)
+std::optional<Processguide> Processguide::fromJson(const QJsonObject &json, QStringList *unread)
 {
     const auto code = guidejson::text(json, rawValue(JSONKey::code));
     if (!code)
@@ -18,9 +18,11 @@ std::optional<Processguide> Processguide::fromJson(const QJsonObject &json)
     if (!groups)
         return std::nullopt;
     Processguide guide{*code, *processName, {}, {}};
-    for (const QJsonValue &element : *groups) {
-        if (auto group = ProcessguideVisualGroup::fromJson(element.toObject()))
+    for (qsizetype i = 0; i < groups->size(); ++i) {
+        if (auto group = ProcessguideVisualGroup::fromJson(groups->at(i).toObject(), unread))
             guide.visualGroups.push_back(std::move(*group));
+        else if (unread)
+            *unread << QStringLiteral("group %1").arg(i + 1);
     }
     std::stable_sort(guide.visualGroups.begin(), guide.visualGroups.end(),
                      [](const ProcessguideVisualGroup &a, const ProcessguideVisualGroup &b) { return a.sequence < b.sequence; });

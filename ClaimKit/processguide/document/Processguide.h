@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -23,7 +24,9 @@ struct Processguide {
 
     // Nothing when "code" or "processName" is no string or "visualGroups" no array of objects.
     // Groups and rules that fail are dropped; rules that are not an array of objects give none.
-    static std::optional<Processguide> fromJson(const QJsonObject &json);
+    // `unread`, when given, gets one line for each group, and each question of a group, that was
+    // dropped because it could not be read.
+    static std::optional<Processguide> fromJson(const QJsonObject &json, QStringList *unread = nullptr);
 };
 
 template <>

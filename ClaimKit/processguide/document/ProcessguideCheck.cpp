@@ -47,12 +47,32 @@ bool keepAnswerableColumns(ProcessguideQuestion &grid, QStringList &leftOut)
     return !grid.questions->empty();
 }
 
-std::vector<VisibilityRuleControl> namingQuestions(const std::vector<VisibilityRuleControl> &controls,
-                                                   const QSet<QString> &codes, QStringList &leftOut)
+// The ids of the guide's answer buttons: the chat answers a radio-button question's alternative
+// with the button "<question code>:<alternative code>".
+QSet<QString> answerButtonIds(const Processguide &guide)
+{
+    QSet<QString> ids;
+    for (const ProcessguideVisualGroup &group : guide.visualGroups) {
+        for (const ProcessguideQuestion &question : group.questions) {
+            if (question.controlType != Control::RadioButton || !question.alternatives)
+                continue;
+            for (const ProcessguideAnswer &alternative : *question.alternatives)
+                ids.insert(question.code + QLatin1Char(':') + alternative.code);
+        }
+    }
+    return ids;
+}
+
+// A control names a question by its code; a target control may instead name only answer buttons
+// by its trigger values, and shows or hides those.
+std::vector<VisibilityRuleControl> naming(const std::vector<VisibilityRuleControl> &controls, const QSet<QString> &codes,
+                                          const QSet<QString> &buttons, QStringList &leftOut)
 {
     std::vector<VisibilityRuleControl> kept;
     for (const VisibilityRuleControl &control : controls) {
-        if (codes.contains(control.code))
+        const bool namesButton = std::any_of(control.triggerValues.begin(), control.triggerValues.end(),
+                                             [&](const QString &id) { return buttons.contains(id); });
+        if (codes.contains(control.code) || namesButton)
             kept.push_back(control);
         else
             leftOut << QStringLiteral("visibility rule control for %1: no such question").arg(control.code);
@@ -139,11 +159,12 @@ ProcessguideCheck ProcessguideCheck::of(const Processguide &original)
             return false;
         });
     }
+    const QSet<QString> buttons = answerButtonIds(check.guide);
     Graph graph;
     std::vector<VisibilityRule> rules;
     for (const VisibilityRule &given : check.guide.visibilityRules) {
-        VisibilityRule rule{given.visible, namingQuestions(given.fromControls, codes, check.leftOut),
-                            namingQuestions(given.targetControls, codes, check.leftOut)};
+        VisibilityRule rule{given.visible, naming(given.fromControls, codes, {}, check.leftOut),
+                            naming(given.targetControls, codes, buttons, check.leftOut)};
         if (rule.fromControls.empty() || rule.targetControls.empty())
             check.leftOut << QStringLiteral("a visibility rule without a question to answer or to show or hide");
         else if (!addWithoutCycle(graph, rule))

@@ -15,7 +15,8 @@ namespace ck {
 //    could never go on);
 //  - a grid column that the row form cannot answer (a drop-down or multi-select column without
 //    alternatives, or a control type the form does not show), and a grid with no columns left;
-//  - the controls of a visibility rule that name no question of the guide, a rule left without
+//  - the controls of a visibility rule that name no question of the guide (a target control that
+//    names answer buttons of the guide by its trigger values stays), a rule left without
 //    from-controls or targets, and a rule that would close a cycle of rules (a question whose
 //    answer shows or hides, through other rules, that question itself).
 struct ProcessguideCheck {

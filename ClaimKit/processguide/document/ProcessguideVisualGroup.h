@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -20,8 +21,9 @@ struct ProcessguideVisualGroup {
     qint64 sequence = 0;
     std::vector<ProcessguideQuestion> questions; // ascending sequence, equal ones in document order
 
-    // Nothing when a key is missing or of another type; questions that fail are dropped.
-    static std::optional<ProcessguideVisualGroup> fromJson(const QJsonObject &json);
+    // Nothing when a key is missing or of another type; questions that fail are dropped, each with a
+    // line in `unread` when it is given.
+    static std::optional<ProcessguideVisualGroup> fromJson(const QJsonObject &json, QStringList *unread = nullptr);
 };
 
 template <>

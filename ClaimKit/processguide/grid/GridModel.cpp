@@ -30,12 +30,16 @@ CalculatorGridSourcePtr calculatorSource(const ChatEventPtr &event)
     return source;
 }
 
+// One answer per value of a cell: a multi-select column answers with every value the customer
+// chose, in order; a cell without a value gives one answer without one.
 std::vector<ClaimCalculatorAnswer> calculatorAnswers(const std::vector<ProccessguideChoice> &choices)
 {
     std::vector<ClaimCalculatorAnswer> answers;
     for (const ProccessguideChoice &choice : choices) {
-        answers.push_back({choice.answerValues.isEmpty() ? std::nullopt : std::optional(choice.answerValues.first()),
-                           choice.questionCode});
+        if (choice.answerValues.isEmpty())
+            answers.push_back({std::nullopt, choice.questionCode});
+        for (const QString &value : choice.answerValues)
+            answers.push_back({value, choice.questionCode});
     }
     return answers;
 }

@@ -57,9 +57,17 @@ void ProcessguideChatEventStore::initialize(StoreCompletion completion)
 
 bool ProcessguideChatEventStore::load(const QJsonObject &guideObject)
 {
-    const auto guide = Processguide::fromJson(guideObject);
+    // A guide whose groups or questions could not be read is not the guide the back end meant: asked
+    // without them, the claim would be sent short of answers (with none at all when every group
+    // was dropped). Only a guide that is empty as sent is an empty step.
+    QStringList unread;
+    const auto guide = Processguide::fromJson(guideObject, &unread);
     if (!guide)
         return false;
+    if (!unread.isEmpty()) {
+        CK_LOG_DEBUG(QStringLiteral("Could not read process guide %1 whole: %2").arg(guide->code, unread.join(QStringLiteral(", "))));
+        return false;
+    }
     const ProcessguideCheck check = ProcessguideCheck::of(*guide);
     for (const QString &line : check.leftOut)
         CK_LOG_DEBUG(QStringLiteral("Left out of process guide %1: %2").arg(guide->code, line));

@@ -57,8 +57,11 @@ void ButtonInputControllerView::configure(const std::vector<ChatEventActionPtr> 
 {
     m_actions.clear();
     removeButtons();
-    for (const ChatEventActionPtr &action : actions)
-        addButton(action);
+    // An answer a visibility rule has hidden is neither shown nor answerable.
+    for (const ChatEventActionPtr &action : actions) {
+        if (action->visible)
+            addButton(action);
+    }
     m_stack->activate();
     updateGeometry();
     addBorders();

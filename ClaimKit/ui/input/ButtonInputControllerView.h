@@ -14,8 +14,8 @@ namespace ck {
 
 class KitButton;
 
-// The input control of events answered with a button: one button per action, stacked in action
-// order, each with a dashed border. A tap reports the button's action and the action's value; the
+// The input control of events answered with a button: one button per visible action, stacked in
+// action order, each with a dashed border; an action a visibility rule has hidden gets none. A tap reports the button's action and the action's value; the
 // buttons stay, so each later tap reports again. Loaded from the nib "ButtonInputControllerView".
 // Main thread only.
 class ButtonInputControllerView : public ChatInputControllerView {

@@ -1,7 +1,8 @@
 // The calculator step of a travel claim against the sandbox back end, played headless by a
 // customer: the calculators are fetched for the created claim, the grids' results saved locked and
-// the claim archived with them; a failed fetch, save or archive ends in the chat's error step with
-// nothing saved after it; demo mode reaches no back end.
+// the claim archived with them; a failed fetch or save ends in the chat's error step with nothing
+// saved after it, a failed archive is tried again at the customer's word; demo mode reaches no
+// back end.
 #include "../core/SandboxFixture.h"
 #include "../processguide/GuideCustomer.h"
 #include "../processguide/TravelRiscFixture.h"
@@ -196,24 +197,48 @@ TEST_F(CalculatorStep, NoCalculatorsSavesAnEmptyListAndGoesOn)
     EXPECT_EQ(bodyOf("POST", "/arkiv/")["calculatorResult"].toObject()["calculatorTypeResults"], QJsonArray());
 }
 
-TEST_F(CalculatorStep, AFailedSaveIsNotArchivedAndAFailedArchiveIsNoSuccess)
+TEST_F(CalculatorStep, AFailedSaveIsNotArchived)
 {
     ASSERT_NO_FATAL_FAILURE(createIncident());
     nextCalculatorAnswer("POST", 500, R"({"feilmelding":"Intern feil"})");
     bool ended = true;
-    QStringList transcript = run({"MEDISINSK-negative", "TRANSPORT-negative"}, {}, &ended);
+    const QStringList transcript = run({"MEDISINSK-negative", "TRANSPORT-negative"}, {}, &ended);
     EXPECT_FALSE(ended);
     EXPECT_EQ(transcript.filter("offered error-event").size(), 1) << qPrintable(transcript.join('\n'));
     EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re"}));
+}
 
-    // A claim the back end does not know: saved, but the archive is refused, and the step fails.
-    reporter().currentReport()->createdIncidentResponse->claimRunningNumber = QStringLiteral("999");
-    sandbox.clearRequests();
-    transcript = run({"MEDISINSK-negative", "TRANSPORT-negative"}, {}, &ended);
-    EXPECT_FALSE(ended);
-    EXPECT_EQ(transcript.filter("offered error-event").size(), 1) << qPrintable(transcript.join('\n'));
-    EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re",
-                                                 "POST skademelding/arkiv"}));
+// The claim and its expenses are saved when the archive fails: the customer is asked to try again,
+// the retry archives without saving again, and the chat goes on to the claim details.
+TEST_F(CalculatorStep, AFailedArchiveIsRetriedAloneAndTheChatGoesOn)
+{
+    const QString retryQuestion = QStringLiteral("offered archive-failed [archive-retry]");
+    struct Case {
+        const char *name;
+        QByteArray calculators; // the list the back end answers with; empty: its own
+        QStringList choices;
+    };
+    const Case cases[] = {
+        {"after the calculators", {}, {"MEDISINSK-negative", "TRANSPORT-negative", "archive-retry"}},
+        {"without calculators", "[]", {"archive-retry"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(createIncident());
+        if (!c.calculators.isEmpty())
+            nextCalculatorAnswer("GET", 200, c.calculators);
+        testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/incidents/archive-next-answer?status=500",
+                                testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Arkivet er nede"})");
+        bool ended = false;
+        const QStringList transcript = run(c.choices, {}, &ended);
+        EXPECT_TRUE(ended) << qPrintable(transcript.join('\n'));
+        EXPECT_EQ(transcript.filter(retryQuestion).size(), 1) << qPrintable(transcript.join('\n'));
+        EXPECT_TRUE(transcript.filter("offered error-event").isEmpty()) << qPrintable(transcript.join('\n'));
+        EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re",
+                                                     "POST skademelding/arkiv", "POST skademelding/arkiv"}));
+        EXPECT_TRUE(transcript.contains(kNextStep));
+    }
 }
 
 TEST_F(CalculatorStep, MissingRiskIncidentOrTravelReportFailWithTheirReasons)

@@ -74,13 +74,13 @@ TEST(ClaimCalculatorResult, TwoRowsGiveHeaderTwoColumnsAndSummary)
     CountingIdentifiers ids;
     const std::vector<std::vector<ClaimCalculatorAnswer>> rows{
         {{QStringLiteral("2024-03-01"), "date"}, {QStringLiteral("lege"), "kind"}, {QStringLiteral("1250.50"), "amount"}},
-        // The first answer for a template decides, also when it has no value.
-        {{std::nullopt, "amount"}, {QStringLiteral("99.00"), "amount"}, {QStringLiteral("x"), "unknown"}},
+        // A multi-select column answers with each value chosen: a cell for each, in order.
+        {{std::nullopt, "amount"}, {QStringLiteral("lege"), "kind"}, {QStringLiteral("tannlege"), "kind"}, {QStringLiteral("x"), "unknown"}},
     };
     const CalculatorResult result = calculator.calculatorResult(rows, {{QStringLiteral("nok"), "cur"}}, std::ref(ids));
 
     // Hand-computed: header id1, summary id2, header cell id3; row 1 id4 with cells id5..id8;
-    // row 2 id9 with id10..id13; summary cell id14.
+    // row 2 id9 with id10..id14; summary cell id15.
     const QJsonObject expected = QJsonDocument::fromJson(R"({"calculatorTypeId":"ID-MED","rows":[
         {"id":"id1","number":0,"type":2,"values":[{"id":"id3","value":"nok","calculatorTemplateId":"cur","calculatorResultRowId":"id1"}]},
         {"id":"id4","number":1,"type":0,"values":[
@@ -90,10 +90,11 @@ TEST(ClaimCalculatorResult, TwoRowsGiveHeaderTwoColumnsAndSummary)
             {"id":"id8","value":null,"calculatorTemplateId":"note","calculatorResultRowId":"id4"}]},
         {"id":"id9","number":2,"type":0,"values":[
             {"id":"id10","value":null,"calculatorTemplateId":"date","calculatorResultRowId":"id9"},
-            {"id":"id11","value":null,"calculatorTemplateId":"kind","calculatorResultRowId":"id9"},
-            {"id":"id12","value":null,"calculatorTemplateId":"amount","calculatorResultRowId":"id9"},
-            {"id":"id13","value":null,"calculatorTemplateId":"note","calculatorResultRowId":"id9"}]},
-        {"id":"id2","number":0,"type":1,"values":[{"id":"id14","value":null,"calculatorTemplateId":"sum","calculatorResultRowId":"id2"}]}
+            {"id":"id11","value":"lege","calculatorTemplateId":"kind","calculatorResultRowId":"id9"},
+            {"id":"id12","value":"tannlege","calculatorTemplateId":"kind","calculatorResultRowId":"id9"},
+            {"id":"id13","value":null,"calculatorTemplateId":"amount","calculatorResultRowId":"id9"},
+            {"id":"id14","value":null,"calculatorTemplateId":"note","calculatorResultRowId":"id9"}]},
+        {"id":"id2","number":0,"type":1,"values":[{"id":"id15","value":null,"calculatorTemplateId":"sum","calculatorResultRowId":"id2"}]}
     ]})").object();
     EXPECT_EQ(compact(result.toJSON()), compact(expected));
 }

@@ -235,8 +235,10 @@ TEST_F(GridModelTest, CalculatorGridComputesItsResultFromRowsAndHeader)
     EXPECT_EQ(grid.done({&header}).outcome, GridModel::Outcome::Completed);
     EXPECT_FALSE(header.error);
     EXPECT_EQ(calculator->results, 1);
-    // The first value of each cell, none for an empty one; the template is the column's code.
-    EXPECT_EQ(calculator->rows, (std::vector<std::vector<ClaimCalculatorAnswer>>{{{"100", "T-belop"}, {std::nullopt, "T-tekst"}}}));
+    // Every value of each cell (a multi-select cell has several), none for an empty one; the
+    // template is the column's code.
+    EXPECT_EQ(calculator->rows, (std::vector<std::vector<ClaimCalculatorAnswer>>{
+                                    {{"100", "T-belop"}, {"200", "T-belop"}, {std::nullopt, "T-tekst"}}}));
     EXPECT_EQ(calculator->headerAnswers, (std::vector<ClaimCalculatorAnswer>{{"NOK", "H-valuta"}}));
     EXPECT_TRUE(stored().isEmpty());
 

@@ -151,6 +151,37 @@ TEST(ProcessguideStoreLoading, ASecondGuideReplacesTheFirstAndAnEmptyOneHasNoIni
     EXPECT_EQ(error->reason(), "No events to work with");
 }
 
+TEST(ProcessguideStoreLoading, AGuideWithGroupsOrQuestionsThatCannotBeReadIsNoGuide)
+{
+    // A guide sent with its numbers as texts, or out of range, would lose the groups and questions
+    // that carry them: asked without them, the claim would go out short of answers.
+    auto withGroupSequence = [](const QJsonValue &sequence) {
+        QJsonObject broken = group("B", 2, {radio("b", {"x"})});
+        broken["sequence"] = sequence;
+        return guide({group("A", 1, {radio("a", {"x"})}), broken});
+    };
+    QJsonObject textQuestion = radio("b", {"x"});
+    textQuestion["sequence"] = "2";
+    struct Case {
+        const char *name;
+        QJsonObject guide;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"both groups readable", withGroupSequence(2), true},
+        {"a group's sequence as a text", withGroupSequence("2"), false},
+        {"a group's sequence out of range", withGroupSequence(1e300), false},
+        {"a question's sequence as a text", guide1({radio("a", {"x"}), textQuestion}), false},
+        {"every group unreadable", guide({QJsonObject{{"id", "A"}, {"name", "A"}, {"sequence", "1"}, {"questions", QJsonArray{}}}}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<ProcessguideChatEventStore>();
+        EXPECT_EQ(store->load(c.guide), c.loads);
+        EXPECT_EQ(store->events.size(), c.loads ? 2u : 0u);
+    }
+}
+
 TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
 {
     QJsonObject grid = question("q1g", "Grid", "String", {{"questions", QJsonArray{question("c", "TextBox")}}, {"visible", false}});
@@ -194,6 +225,19 @@ TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
                 hidden << action->id;
         }
         EXPECT_EQ(hidden, c.hiddenActions);
+    }
+    // A rule that names only answer buttons survives the loading and hides just those buttons.
+    {
+        auto store = std::make_shared<ProcessguideChatEventStore>();
+        ASSERT_TRUE(store->load(guide1({radio("q1", {"a", "b"}), radio("q2", {"a", "b"})}, {rule(false, "q1", {"b"}, "", {"q2:b"})})));
+        store->applyVisibilityRules("q1", "b");
+        EXPECT_EQ(eventIds(*store), (QStringList{"q1", "q2"}));
+        QStringList hidden;
+        for (const auto &action : store->actions) {
+            if (!action->visible)
+                hidden << action->id;
+        }
+        EXPECT_EQ(hidden, QStringList{"q2:b"});
     }
     // A list answer applies the rules of each value in turn: the later value wins.
     auto store = std::make_shared<ProcessguideChatEventStore>();

@@ -93,6 +93,21 @@ TEST(ProcessguideCheck, RulesNamingMissingQuestionsOrClosingACycle)
     EXPECT_EQ(kept[3].fromControls[0].triggerValues, QStringList{"b"});
 }
 
+TEST(ProcessguideCheck, ARuleThatShowsOrHidesOnlyAnswerButtonsStays)
+{
+    const QJsonArray rules{
+        rule(false, "q1", {"b"}, "", {"q2:b"}),       // hides one answer button of q2: kept
+        rule(false, "q1", {"b"}, "", {"q2:x", "q1:b"}), // names one button of the guide among others: kept
+        rule(false, "q1", {"b"}, "", {"q9:a"}),       // no such button: left out
+        rule(false, "q1", {"b"}, "", {"q2"}),         // a question's code is no button: left out
+    };
+    const ProcessguideCheck check = checked(guide1({radio("q1", {"a", "b"}), radio("q2", {"a", "b"})}, rules));
+    const auto &kept = check.guide.visibilityRules;
+    ASSERT_EQ(kept.size(), 2u) << qPrintable(check.leftOut.join('\n'));
+    EXPECT_EQ(kept[0].targetControls[0].triggerValues, QStringList{"q2:b"});
+    EXPECT_EQ(kept[1].targetControls[0].triggerValues, (QStringList{"q2:x", "q1:b"}));
+}
+
 TEST(ProcessguideCheck, ASoundGuideStaysAsItIs)
 {
     const QJsonObject object = guide1({radio("q1", {"a"}), grid("g", {question("c", "TextBox")})}, {rule(true, "q1", {"a"}, "g")});

@@ -1,7 +1,9 @@
 #include "TravelTestSupport.h"
 
 #include "../chat/ChatTestSupport.h"
+#include "../processguide/GuideCustomer.h"
 
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
@@ -64,6 +66,18 @@ TEST_F(TravelIntro, KindsOfHelpAreTheBackEndsProviderTypes)
     EXPECT_EQ(store->actions.size(), before + 3);
     EXPECT_EQ(store->event("q4")->actionIds->size(), 3);
     EXPECT_EQ(backEndRequests().size(), 3 * 2); // three lists, a CSRF token before each
+}
+
+TEST_F(TravelIntro, TheChatAsksForTheKindsOfHelpOnceEachTimeItOffersThem)
+{
+    // The check before the question and the question's answers share one list: one request (and
+    // its CSRF token) on a roaming line, not two.
+    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2"});
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
+    EXPECT_TRUE(customer.transcript.contains("offered q4 [provider-14,provider-10,provider-12]")) << qPrintable(customer.transcript.join('\n'));
+    EXPECT_EQ(requestsTo("/sos/providerTypes").size(), 1);
 }
 
 TEST_F(TravelIntro, NoKindsOfHelpShowAnErrorInsteadOfAQuestionWithoutAnswers)

@@ -158,6 +158,24 @@ TEST_F(InputControlsTest, AButtonReportsItsActionAndValueOnEveryTap)
     EXPECT_EQ(buttons->intrinsicContentSize().height(), 60);
 }
 
+TEST_F(InputControlsTest, AButtonAVisibilityRuleHidGetsNoButtonAndNoAnswer)
+{
+    ChatEventActionPtr hidden = buttonAction(QStringLiteral("q2:b"), QStringLiteral("Nei"), QStringLiteral("NEI"));
+    hidden->setVisible(false);
+    show(ChatInputControllType::ButtonInput,
+         {buttonAction(QStringLiteral("q2:a"), QStringLiteral("Ja"), QStringLiteral("JA")), hidden}, event());
+    auto *buttons = control<ButtonInputControllerView>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->buttons().size(), 1u);
+    EXPECT_EQ(buttons->buttons()[0]->objectName(), QStringLiteral("actionButton-q2:a"));
+    EXPECT_FALSE(buttons->findChild<KitButton *>(QStringLiteral("actionButton-q2:b")));
+    // Sized for the one button it shows.
+    EXPECT_EQ(input->intrinsicContentSize().height(), 118);
+    QTest::mouseClick(buttons->buttons()[0], Qt::LeftButton);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("JA"));
+}
+
 TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingOne)
 {
     show(ChatInputControllType::TextInput,

@@ -198,7 +198,7 @@ TEST_F(TravelChatScreen, ACustomerAbroadReportsAClaimAgainstTheSandbox)
         return;
 
     // What the back end received, field by field.
-    EXPECT_EQ(requestsTo("/ip-web/skader/sos/providerTypes").size(), 2); // checked before the question, then its answers
+    EXPECT_EQ(requestsTo("/ip-web/skader/sos/providerTypes").size(), 1); // the check before the question serves its answers too
     const QJsonArray searches = requestsTo("/ip-web/skader/sos/search/");
     ASSERT_EQ(searches.size(), 1);
     EXPECT_EQ(searches[0].toObject().value("path").toString(), "/ip-web/skader/sos/search/14/27.76/-15.57");
