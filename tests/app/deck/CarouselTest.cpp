@@ -113,6 +113,34 @@ TEST(CardTransitionRules, DurationsAndZoom)
     EXPECT_DOUBLE_EQ(zoom->cellScale(1), 1.2);
 }
 
+// Zoom and fade run on a spring with damping ratio 1.0 that leaves with a velocity of 0.1 of the
+// way per second: the card starts at that pace, never goes past its end size and rests there.
+TEST(CardTransitionRules, TheCardZoomsOnACriticallyDampedSpring)
+{
+    CardCollectionViewController carousel;
+    CardViewController detail;
+    const CardTransition open(&carousel, &detail), back(&detail, &carousel);
+    for (const CardTransition *transition : {&open, &back}) {
+        SCOPED_TRACE(transition->duration());
+        const double from = transition->cellScale(0), to = transition->cellScale(1);
+        const double way = to - from;
+        ASSERT_NE(way, 0);
+        const double h = 1e-6;
+        const double velocity = (transition->cellScale(h) - from) / way / (h * transition->duration());
+        EXPECT_NEAR(velocity, 0.1, 0.005) << "of the way per second";
+        double last = 0;
+        for (int i = 1; i <= 100; ++i) {
+            const double share = (transition->cellScale(i / 100.0) - from) / way;
+            EXPECT_GE(share, last) << i;
+            EXPECT_LE(share, 1.0) << i;
+            last = share;
+        }
+        EXPECT_EQ(last, 1.0);
+        // At rest before the end: within a thousandth of the way by nine tenths of the time.
+        EXPECT_GT((transition->cellScale(0.9) - from) / way, 0.99);
+    }
+}
+
 TEST(CarouselPaging, PagedOffsets)
 {
     // Five cards on a 390-point screen: a page is 330 points, the content 5 x 330 + 60.
