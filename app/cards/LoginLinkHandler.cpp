@@ -17,11 +17,24 @@ LoginLinkHandler::Decision offline(const char *key)
 }
 } // namespace
 
-LoginLinkHandler::Decision LoginLinkHandler::decide(const QUrl &url, const QUrl &pageUrl, bool connected)
+QString LoginLinkHandler::hostAsWritten(const QString &address)
 {
-    if (url.scheme() != QLatin1String(INAPP) || !CardLinkRouter::isWebHostPage(pageUrl))
+    const qsizetype colon = address.indexOf(u':');
+    if (colon < 0 || !QStringView(address).mid(colon + 1).startsWith(u"//"))
         return {};
-    const QString host = url.host();
+    const qsizetype start = colon + 3;
+    qsizetype end = start;
+    while (end < address.size() && address.at(end) != u'/' && address.at(end) != u'?' && address.at(end) != u'#')
+        ++end;
+    return address.mid(start, end - start);
+}
+
+LoginLinkHandler::Decision LoginLinkHandler::decide(const QString &address, const QUrl &pageUrl, bool connected)
+{
+    // QUrl would lower-case the host: the address is read as written.
+    if (!address.startsWith(QLatin1String(INAPP) + u':') || !CardLinkRouter::isWebHostPage(pageUrl))
+        return {};
+    const QString host = hostAsWritten(address);
     if (host == QLatin1String("bankid") || host == QLatin1String("bankidmobil")) {
         LoginMethod method = host == QLatin1String("bankid") ? LoginMethod::bankId() : LoginMethod::bankIdMobil();
         if (!connected)

@@ -1,6 +1,7 @@
 #include "app/deck/CardCollectionLoginCell.h"
 
 #include "app/cards/LoginLinkHandler.h"
+#include "app/deck/LoginCardPage.h"
 #include "app/session/AsyncRequest.h"
 #include "app/session/UserManager.h"
 
@@ -31,6 +32,7 @@ CardCollectionLoginCell::CardCollectionLoginCell(QWidget *parent)
     , m_webView(new platform::web::WebView(this))
 {
     m_webView->setObjectName(QStringLiteral("loginWebView"));
+    m_webView->addAppScript(LoginCardPage::SCRIPT_NAME, LoginCardPage::script());
     m_webView->setDelegate(this);
     placeWebView(m_webView);
 }
@@ -60,7 +62,37 @@ bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, cons
 {
     if (url.scheme() != QLatin1String(LoginLinkHandler::INAPP))
         return true;
-    const LoginLinkHandler::Decision decision = LoginLinkHandler::decide(url, view.url(), networkTest()());
+    // The engine's address has its host in small letters; the page's script kept it as written.
+    // The page and the network are taken now, when the link is followed.
+    const QUrl pageUrl = view.url();
+    const bool connected = networkTest()();
+    const QPointer<CardCollectionLoginCell> self(this);
+    view.evaluateAppScript(LoginCardPage::takeFollowedLinksScript(),
+                           [self, url, pageUrl, connected](const QVariant &result) {
+                               // No result: the page went away, with the cell.
+                               if (!result.isValid() || !self)
+                                   return;
+                               self->m_followedLinks.append(LoginCardPage::followedLinks(result));
+                               if (const std::optional<QString> address = self->takeFollowedLink(url))
+                                   self->act(LoginLinkHandler::decide(*address, pageUrl, connected));
+                           });
+    // The app acts on the link; the page itself never navigates to an "inapp" address.
+    return false;
+}
+
+std::optional<QString> CardCollectionLoginCell::takeFollowedLink(const QUrl &url)
+{
+    // In the order followed; one the engine never asked about (the page stopped it) is passed over.
+    while (!m_followedLinks.isEmpty()) {
+        const QString written = m_followedLinks.takeFirst();
+        if (QUrl(written) == url)
+            return written;
+    }
+    return std::nullopt;
+}
+
+void CardCollectionLoginCell::act(const LoginLinkHandler::Decision &decision)
+{
     switch (decision.action) {
     case LoginLinkHandler::Action::None:
         break;
@@ -82,8 +114,6 @@ bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, cons
         break;
     }
     }
-    // The app acts on the link; the page itself never navigates to an "inapp" address.
-    return false;
 }
 
 } // namespace svk

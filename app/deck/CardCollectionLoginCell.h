@@ -1,18 +1,23 @@
 #pragma once
 
+#include "app/cards/LoginLinkHandler.h"
 #include "app/deck/CardCollectionViewCell.h"
 #include "app/deck/LoginMethodSelectedDelegate.h"
 
 #include <platform/webview/WebView.h>
 
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 namespace svk {
 
 // The carousel's first cell: the deck's first card, the login page. The page is used in place: its
 // "inapp" links, from a page of the web host, choose a BankID login (handed to the delegate),
-// start the logout, or, without a network, tell the customer that it cannot be done ("OBS!").
-// Every address still loads in the cell's own web view.
+// start the logout, or, without a network, tell the customer that it cannot be done ("OBS!"); the
+// link's host is compared as the page wrote it. Other addresses load in the cell's own web view.
+// The page neither scrolls nor zooms.
 class CardCollectionLoginCell : public CardCollectionViewCell, private platform::web::WebView::Delegate {
     Q_OBJECT
 public:
@@ -35,9 +40,14 @@ private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
                          bool isMainFrame) override;
     void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
+    // The address `url` as the page wrote it, from the page's record of the links it followed.
+    std::optional<QString> takeFollowedLink(const QUrl &url);
+    void act(const LoginLinkHandler::Decision &decision);
 
     platform::web::WebView *m_webView;
     LoginMethodSelectedDelegate *m_delegate = nullptr;
+    // Followed by the page, as written, not yet matched with the engine's navigation.
+    QStringList m_followedLinks;
 };
 
 } // namespace svk

@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace svk {
 
 namespace {
@@ -97,8 +100,27 @@ double CardTransition::duration() const
     return transitionDuration(m_to);
 }
 
-double CardTransition::cellScale(double progress) const
+double CardTransition::springProgress(double elapsed, double duration)
 {
+    static_assert(SPRING_DAMPING_RATIO == 1.0, "the spring below is the critically damped one");
+    if (elapsed <= 0)
+        return 0;
+    if (elapsed >= 1 || duration <= 0)
+        return 1;
+    // The spring is stiff enough to come within a thousandth of the way by the end of the
+    // duration: (1 + s) e^-s = 0.001 for s = omega * duration.
+    constexpr double settled = 9.2335;
+    const double omega = settled / duration;
+    const double t = elapsed * duration;
+    // Critically damped, from rest at 0 with the initial velocity v0 towards 1:
+    // x(t) = 1 - (1 + (omega - v0) t) e^(-omega t).
+    const double progress = 1 - (1 + (omega - SPRING_INITIAL_VELOCITY) * t) * std::exp(-omega * t);
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+double CardTransition::cellScale(double elapsed) const
+{
+    const double progress = springProgress(elapsed, duration());
     if (m_toCarousel)
         return ZOOM + (1 - ZOOM) * progress;
     if (m_fromCarousel)
@@ -134,11 +156,11 @@ void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toV
     m_overlay = overlay;
 }
 
-void CardTransition::step(double progress)
+void CardTransition::step(double elapsed)
 {
     if (auto *overlay = static_cast<Overlay *>(m_overlay.data())) {
-        overlay->progress = progress;
-        overlay->scale = cellScale(progress);
+        overlay->progress = springProgress(elapsed, duration());
+        overlay->scale = cellScale(elapsed);
         overlay->update();
     }
 }

@@ -15,13 +15,18 @@ class CardCollectionViewController;
 // going back to the carousel, the card shrinks from that size while the detail screen fades out
 // and the carousel fades in (0.7 s). Other animated pushes and pops fade alone (0.35 s). The BankID
 // login screen, and a return to a carousel that has not opened a card from one of its cells, keep
-// the navigation's own slide. The fade is drawn from pictures of the two screens taken when the
-// transition starts, so the live pages are never redrawn through an opacity effect.
+// the navigation's own slide. Fade and zoom run on one spring: critically damped (damping ratio
+// 1.0), leaving with a velocity of a tenth of the way per second, so they start gently and come
+// to rest at the end without overshooting. The fade is drawn from pictures of the two screens
+// taken when the transition starts, so the live pages are never redrawn through an opacity effect.
 class CardTransition : public platform::NavigationTransition {
 public:
     static constexpr double RETURN_DURATION = 0.7;
     static constexpr double DURATION = 0.35;
     static constexpr double ZOOM = 1.2;
+    static constexpr double SPRING_DAMPING_RATIO = 1.0;
+    // Of the whole way, per second.
+    static constexpr double SPRING_INITIAL_VELOCITY = 0.1;
 
     // Makes the navigation ask for this transition on every animated push and pop.
     static void install(platform::NavigationController *navigation);
@@ -36,11 +41,15 @@ public:
 
     double duration() const override;
     void prepare(QWidget *container, QWidget *fromView, QWidget *toView) override;
-    void step(double progress) override;
+    void step(double elapsed) override;
     void finish() override;
 
-    // The scale of the carousel's selected card at `progress` (1 when there is none to zoom).
-    double cellScale(double progress) const;
+    // How far a transition of `duration` seconds has come on its spring when `elapsed` (the share
+    // of the duration that has passed, 0 to 1) has passed: 0 at the start, 1 at the end.
+    static double springProgress(double elapsed, double duration);
+    // The scale of the carousel's selected card when `elapsed` of the duration has passed (1 when
+    // there is none to zoom).
+    double cellScale(double elapsed) const;
     bool isReturnToCarousel() const { return m_toCarousel; }
 
 private:

@@ -109,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     svk::UrlCategorizer::isPrivateAreaUrl(link);
     svk::UrlCategorizer::isLoginUrl(linkText);
     svk::UrlCategorizer::isExchangeRateUrl(link);
-    const auto login = svk::LoginLinkHandler::decide(link, page, data[0] & 0x80);
+    const auto login = svk::LoginLinkHandler::decide(linkText, page, data[0] & 0x80);
     if (login.action != svk::LoginLinkHandler::Action::None)
-        check(svk::CardLinkRouter::isWebHostPage(page) && link.scheme() == QLatin1String("inapp"), "a login action from elsewhere");
+        check(svk::CardLinkRouter::isWebHostPage(page) && linkText.startsWith(QLatin1String("inapp://")),
+              "a login action from elsewhere");
     return 0;
 }

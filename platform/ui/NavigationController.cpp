@@ -251,7 +251,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         custom->prepare(m_container, fromView, toView);
         custom->step(0.0);
         auto *animation = Animation::animateValue(
-            this, 0.0, 1.0, custom->duration(), Animation::Curve::EaseOut,
+            this, 0.0, 1.0, custom->duration(), Animation::Curve::Linear,
             [custom](const QVariant &value) { custom->step(value.toDouble()); },
             [this, custom](bool) {
                 custom->finish();

@@ -15,8 +15,9 @@ class NavigationBar;
 
 // A push or pop animated otherwise than by sliding (a screen's own transition). The navigation
 // controller puts the coming view in place above the leaving one, calls prepare(), then step()
-// with the progress from 0 to 1 over duration() seconds, then finish(); afterwards both views are
-// where a plain transition leaves them.
+// with the share of duration() that has passed, from 0 to 1 at an even pace (the transition
+// applies its own timing curve), then finish(); afterwards both views are where a plain
+// transition leaves them.
 class NavigationTransition {
 public:
     virtual ~NavigationTransition() = default;

@@ -14,6 +14,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <memory>
@@ -201,7 +203,25 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done)
 {
-    m_scripts.push_back({script, std::move(done)});
+    m_scripts.push_back({script, std::move(done), false});
+    if (!m_scriptRunning)
+        runNextScript();
+}
+
+void WebView::addAppScript(const QString &name, const QString &source)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    m_view->page()->scripts().insert(script);
+}
+
+void WebView::evaluateAppScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    m_scripts.push_back({script, std::move(done), true});
     if (!m_scriptRunning)
         runNextScript();
 }
@@ -216,7 +236,8 @@ void WebView::runNextScript()
     PendingScript next = std::move(m_scripts.front());
     m_scripts.pop_front();
     QPointer<WebView> self(this);
-    m_view->page()->runJavaScript(next.script, [self, done = std::move(next.done)](const QVariant &result) {
+    const quint32 world = next.appWorld ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    m_view->page()->runJavaScript(next.script, world, [self, done = std::move(next.done)](const QVariant &result) {
         if (done)
             done(result);
         if (self)

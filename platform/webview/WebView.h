@@ -76,6 +76,13 @@ public:
     // Runs the script as above and waits for its result, running the event loop meanwhile.
     QVariant evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds = 10000);
 
+    // A script of the app's own for every page of the main frame, run as the page's document is
+    // created, in a world apart from the page's scripts: both see one document, but neither sees
+    // the other's variables.
+    void addAppScript(const QString &name, const QString &source);
+    // As evaluateJavaScript, in the world of the app's scripts.
+    void evaluateAppScript(const QString &script, std::function<void(const QVariant &)> done = {});
+
     QWebEngineView *engineView() const { return m_view; }
 
 private:
@@ -91,6 +98,7 @@ private:
     struct PendingScript {
         QString script;
         std::function<void(const QVariant &)> done;
+        bool appWorld = false;
     };
     std::deque<PendingScript> m_scripts;
     bool m_scriptRunning = false;

@@ -159,6 +159,7 @@ void InsuranceListTableViewController::fetchCustomerData()
             if (self->m_databaseReset)
                 return;
             if (!error) {
+                self->m_customerFetched = true;
                 self->reloadRows();
                 return;
             }
@@ -241,6 +242,10 @@ void InsuranceListTableViewController::riscsTableViewDataSourceTappedCellWithRis
 
 void InsuranceListTableViewController::riscsTableViewDataSourceFetchedEmptyDataSet(RiscsTableViewDataSource &)
 {
+    // Before a successful customer fetch (still under way, or failed) nothing says that the
+    // customer has no insurances: the list stays empty without the offer.
+    if (!m_customerFetched)
+        return;
     m_emptyInsuranceListView->show();
     m_emptyInsuranceListView->raise();
 }

@@ -70,6 +70,9 @@ private:
     QPointer<SVKFFActivityIndicator> m_acitvityIndicator;
     std::unique_ptr<RiscsTableViewDataSource> m_riscsTableViewDataSource;
     bool m_databaseReset = false;
+    // Whether the customer's insurances came from the back end on this screen: until then an empty
+    // list may only mean that they are unknown, and the empty state's offer is not made.
+    bool m_customerFetched = false;
 };
 
 } // namespace ck

@@ -10,6 +10,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ck {
 
 namespace {
@@ -17,6 +19,17 @@ namespace {
 using Metrics = kit::StatusCard;
 
 QWidget *makeNextStepCardNib() { return new NextStepWorkshopFareStatusCardView; }
+
+NextStepWorkshopFareStatusCardView::DataSource dataSourceOf(const EmbedableContentPtr &content)
+{
+    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
+        if (const auto *value = std::any_cast<NextStepWorkshopFareStatusCardView::DataSource>(&component->customComponent()))
+            return *value;
+    }
+    return nullptr;
+}
+
+bool hasWorkshop(const NextStepWorkshopFareStatusCardViewDataSource &values) { return !values.workshop().name.isEmpty(); }
 
 const bool nextStepCardNib =
     (platform::NibRegistry::registerNib(QStringLiteral("NextStepWorkshopFareStatusCardView"), makeNextStepCardNib), true);
@@ -52,18 +65,17 @@ void NextStepWorkshopFareStatusCardView::refresh()
     m_nextStepDetailView->workshopNameLabel()->setText(workshop.name);
     m_nextStepDetailView->workshopStreetAddressLabel()->setText(workshop.address);
     m_nextStepDetailView->workshopZIPAndCityLabel()->setText(workshop.zipCode + u' ' + workshop.city);
-    // No workshop ordered: the card keeps the claim and leaves the workshop out.
-    m_nextStepDetailView->workshopView()->setVisible(!workshop.name.isEmpty());
+    // No workshop ordered: the card keeps the claim and leaves out the workshop and its promise
+    // to call the customer.
+    m_nextStepView->nextStepDescriptionLabel()->setVisible(hasWorkshop(*m_dataSource));
+    m_nextStepDetailView->workshopView()->setVisible(hasWorkshop(*m_dataSource));
     m_nextStepDetailView->rentalCarView()->setVisible(m_dataSource->hasOrderedRental());
+    m_nextStepDetailView->setVisible(hasWorkshop(*m_dataSource) || m_dataSource->hasOrderedRental());
 }
 
 void NextStepWorkshopFareStatusCardView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool)
 {
-    DataSource source;
-    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
-        if (const auto *value = std::any_cast<DataSource>(&component->customComponent()))
-            source = *value;
-    }
+    const DataSource source = dataSourceOf(content);
     if (source)
         setDataSource(source);
     else
@@ -72,9 +84,19 @@ void NextStepWorkshopFareStatusCardView::configure(const ChatEventPtr &event, co
         listener->genericMessageContentViewDidDisplayAllMessageLinesFor(*this, event);
 }
 
-qreal NextStepWorkshopFareStatusCardView::calculatedHeight(const ChatEventPtr &, const EmbedableContentPtr &, qreal)
+qreal NextStepWorkshopFareStatusCardView::calculatedHeight(const ChatEventPtr &, const EmbedableContentPtr &content,
+                                                           qreal constrainedWidth)
 {
-    return Metrics::nextStepHeight;
+    // The fixed height is the card with its workshop. Without one the card is as high as the
+    // lines it keeps, measured on a card of its own with the same values.
+    const DataSource source = dataSourceOf(content);
+    if (!source || hasWorkshop(*source))
+        return Metrics::nextStepHeight;
+    NextStepWorkshopFareStatusCardView measured;
+    measured.setDataSource(source);
+    const int width = int(constrainedWidth);
+    const int height = measured.hasHeightForWidth() ? measured.heightForWidth(width) : measured.sizeHint().height();
+    return std::min<qreal>(height, Metrics::nextStepHeight);
 }
 
 void NextStepWorkshopFareStatusCardView::paintEvent(QPaintEvent *)

@@ -14,8 +14,9 @@ class StatusCardNextStepView;
 
 // The status card that ends a car claim's chat: the car and product, the claim number, the
 // workshop the car goes to and, when ordered, the rental car. Its content is a custom component
-// holding a shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>; it always measures
-// 321 points. Main thread only.
+// holding a shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>; it measures 321
+// points, or, for a claim without a workshop order, the height of the lines it shows. Main
+// thread only.
 class NextStepWorkshopFareStatusCardView : public GenericMessageContentView {
     Q_OBJECT
 public:

@@ -45,19 +45,20 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
                                          Metrics::textSize,
                                          QStringLiteral("Vi har behandlet skademeldingen din, og pengene er på vei til "
                                                         "kontoen din.")));
-    accepted->addSpacing(Metrics::sectionSpacing);
+    // The card's fixed height is more than its lines need: the payout sits in the middle and the
+    // handling time at the foot.
+    accepted->addStretch(1);
     accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("paymentCaption"), SVKFFFont::Regular,
                                          Metrics::captionSize, QStringLiteral("Utbetalt")));
     m_paymentValueLabel = cardstyle::label(m_acceptedClaimView, QStringLiteral("paymentValueLabel"), SVKFFFont::Bold,
                                            Metrics::amountSize);
     accepted->addWidget(m_paymentValueLabel);
-    accepted->addSpacing(Metrics::sectionSpacing);
+    accepted->addStretch(1);
     accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("processingTimeCaption"), SVKFFFont::Regular,
                                          Metrics::captionSize, QStringLiteral("Behandlingstid")));
     m_processingTimeLabel = cardstyle::label(m_acceptedClaimView, QStringLiteral("processingTimeLabel"), SVKFFFont::Bold,
                                              Metrics::titleSize);
     accepted->addWidget(m_processingTimeLabel);
-    accepted->addStretch(1);
 
     m_rejectedClaimView = new QWidget(this);
     m_rejectedClaimView->setObjectName(QStringLiteral("rejectedClaimView"));
@@ -66,12 +67,14 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
                                          Metrics::headingSize, QStringLiteral("Takk for skademeldingen")));
     m_caseNumberLabel = cardstyle::label(m_rejectedClaimView, QStringLiteral("caseNumberLabel"), SVKFFFont::Regular,
                                          Metrics::textSize);
+    // As above: the claim number in the middle, what happens next at the foot.
+    rejected->addStretch(1);
     rejected->addWidget(m_caseNumberLabel);
+    rejected->addStretch(1);
     rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Light,
                                          Metrics::textSize,
                                          QStringLiteral("Vi behandler saken så raskt vi kan, og tar kontakt med deg "
                                                         "hvis vi trenger flere opplysninger.")));
-    rejected->addStretch(1);
 
     layout->addWidget(m_acceptedClaimView, 1);
     layout->addWidget(m_rejectedClaimView, 1);

@@ -175,13 +175,21 @@ TEST(CardLinks, LoginCardLinks)
         {"inapp://bankid", webPage, false, Action::Alert, "logge inn"},
         {"inapp://logout", webPage, true, Action::Logout, ""},
         {"inapp://logout", webPage, false, Action::Alert, "logge ut"},
+        {"inapp://bankidmobil/start?x=1", webPage, true, Action::Login, "BankId Mobil"},
         {"inapp://annet", webPage, true, Action::None, ""},
         {"inapp:", webPage, true, Action::None, ""},
+        {"inapp:bankid", webPage, true, Action::None, ""},
+        // Host and scheme as written: another letter case is another link.
+        {"inapp://BANKID", webPage, true, Action::None, ""},
+        {"inapp://BankIdMobil", webPage, true, Action::None, ""},
+        {"inapp://Logout", webPage, false, Action::None, ""},
+        {"INAPP://bankid", webPage, true, Action::None, ""},
+        {"inapp://bankid:443", webPage, true, Action::None, ""},
         {"https://www.solvarkin.test/bankid", webPage, true, Action::None, ""},
         {"inapp://logout", QUrl("https://annen.example/"), true, Action::None, ""},
     };
     for (const Case &c : cases) {
-        const auto decision = LoginLinkHandler::decide(QUrl(c.link), c.page, c.connected);
+        const auto decision = LoginLinkHandler::decide(QString::fromLatin1(c.link), c.page, c.connected);
         EXPECT_EQ(decision.action, c.action) << c.link;
         if (c.action == Action::Login)
             EXPECT_EQ(decision.loginMethod->name, QString::fromLatin1(c.methodOrAlert));

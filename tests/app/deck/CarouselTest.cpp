@@ -1,6 +1,7 @@
 // The card carousel against the sandbox: its pages load and get the install identifier, the card
 // in front is reported, a tap opens a card only when the customer may see it (with the card
-// transition there and back), the paging arithmetic, and the login card's links.
+// transition there and back), the paging arithmetic, and the login card: its links, and a page
+// that stays still under the wheel.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWebEngineView>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,34 @@ TEST(CardTransitionRules, DurationsAndZoom)
     EXPECT_DOUBLE_EQ(zoom->cellScale(1), 1.2);
 }
 
+// Zoom and fade run on a spring with damping ratio 1.0 that leaves with a velocity of 0.1 of the
+// way per second: the card starts at that pace, never goes past its end size and rests there.
+TEST(CardTransitionRules, TheCardZoomsOnACriticallyDampedSpring)
+{
+    CardCollectionViewController carousel;
+    CardViewController detail;
+    const CardTransition open(&carousel, &detail), back(&detail, &carousel);
+    for (const CardTransition *transition : {&open, &back}) {
+        SCOPED_TRACE(transition->duration());
+        const double from = transition->cellScale(0), to = transition->cellScale(1);
+        const double way = to - from;
+        ASSERT_NE(way, 0);
+        const double h = 1e-6;
+        const double velocity = (transition->cellScale(h) - from) / way / (h * transition->duration());
+        EXPECT_NEAR(velocity, 0.1, 0.005) << "of the way per second";
+        double last = 0;
+        for (int i = 1; i <= 100; ++i) {
+            const double share = (transition->cellScale(i / 100.0) - from) / way;
+            EXPECT_GE(share, last) << i;
+            EXPECT_LE(share, 1.0) << i;
+            last = share;
+        }
+        EXPECT_EQ(last, 1.0);
+        // At rest before the end: within a thousandth of the way by nine tenths of the time.
+        EXPECT_GT((transition->cellScale(0.9) - from) / way, 0.99);
+    }
+}
+
 TEST(CarouselPaging, PagedOffsets)
 {
     // Five cards on a 390-point screen: a page is 330 points, the content 5 x 330 + 60.
@@ -140,20 +171,27 @@ TEST_F(Carousel, LoginCardLinksFromTheWebHost)
     ASSERT_TRUE(cell);
     platform::web::WebView *page = cell->webView();
     const QUrl before = page->url();
+    // Followed by the login page itself, as its links and scripts do.
     auto follow = [&](const char *link) {
-        return page->delegate()->shouldStartLoad(*page, QUrl(QString::fromLatin1(link)),
-                                                 platform::web::WebView::NavigationType::LinkClicked, true);
+        decktest::evaluate(page, QStringLiteral("location.href = '%1'").arg(QLatin1String(link)));
     };
     CardCollectionLoginCell::setNetworkTest([] { return true; });
-    EXPECT_FALSE(follow("inapp://bankid"));
-    EXPECT_FALSE(follow("inapp://bankidmobil"));
-    EXPECT_FALSE(follow("inapp://andre"));
-    EXPECT_EQ(hooks.calls, (QStringList{"login BankId", "login BankId Mobil"}));
-    EXPECT_EQ(deck->carousel->selectedLoginMethod()->name, "BankId Mobil");
-
-    CardCollectionLoginCell::setNetworkTest([] { return false; });
     int logouts = 0;
     CardCollectionLoginCell::setLogout([&] { ++logouts; });
+    // The host as written: another letter case, or a host not known, does nothing. The links are
+    // acted on in the order followed, so the last one's login shows that the others were passed.
+    for (const char *link : {"inapp://BANKID", "inapp://BankIdMobil", "inapp://LOGOUT", "inapp://andre", "inapp://bankid"})
+        follow(link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hooks.calls.isEmpty(); }, 10000));
+    follow("inapp://bankidmobil");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hooks.calls.size() == 2; }, 10000));
+    EXPECT_EQ(hooks.calls, (QStringList{"login BankId", "login BankId Mobil"}));
+    EXPECT_EQ(deck->carousel->selectedLoginMethod()->name, "BankId Mobil");
+    EXPECT_EQ(logouts, 0);
+    follow("inapp://logout");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logouts == 1; }, 10000));
+
+    CardCollectionLoginCell::setNetworkTest([] { return false; });
     follow("inapp://logout");
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -164,10 +202,58 @@ TEST_F(Carousel, LoginCardLinksFromTheWebHost)
         return alert != nullptr;
     }, 5000));
     EXPECT_EQ(alert->text(), "OBS!");
-    EXPECT_EQ(logouts, 0) << "no logout offline";
+    EXPECT_EQ(logouts, 1) << "no logout offline";
     alert->close();
     CardCollectionLoginCell::setNetworkTest({});
     CardCollectionLoginCell::setLogout({});
     EXPECT_EQ(page->url(), before) << "an inapp link never replaces the login page";
-    EXPECT_TRUE(follow("https://www.example.org/")) << "other addresses load in the card";
+    EXPECT_TRUE(page->delegate()->shouldStartLoad(*page, QUrl(QStringLiteral("https://www.example.org/")),
+                                                  platform::web::WebView::NavigationType::LinkClicked, true))
+        << "other addresses load in the card";
+}
+
+// The login page neither scrolls nor zooms under the wheel; the same page in a plain web view,
+// given the same wheel, does both (and shows that the wheel has been handled).
+TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
+{
+    ASSERT_TRUE(deck->waitForCardPage(0));
+    auto *cell = qobject_cast<CardCollectionLoginCell *>(deck->carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
+    ASSERT_TRUE(cell);
+    platform::web::WebView *login = cell->webView();
+    platform::web::WebView plain;
+    plain.resize(login->size());
+    plain.show();
+    bool loaded = false;
+    QObject::connect(plain.engineView(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    plain.loadRequest(login->url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000));
+    const QString tall = QStringLiteral("document.body.style.minHeight = '4000px'; document.body.scrollHeight");
+    ASSERT_GT(decktest::evaluate(login, tall).toInt(), login->height());
+    ASSERT_GT(decktest::evaluate(&plain, tall).toInt(), plain.height());
+
+    // One notch to each page, the login page first, until the plain page has moved (a page takes
+    // the wheel once it has been drawn).
+    auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        for (platform::web::WebView *view : {login, &plain}) {
+            QWidget *target = view->engineView()->focusProxy();
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+        }
+    };
+    ASSERT_TRUE(login->engineView()->focusProxy() && plain.engineView()->focusProxy());
+    const QString scrolled = QStringLiteral("window.scrollY");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        wheel(Qt::NoModifier, -120);
+        return decktest::evaluate(&plain, scrolled).toDouble() > 0;
+    }, 20000));
+    EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0) << "the login page scrolled";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        wheel(Qt::ControlModifier, 120);
+        return plain.engineView()->zoomFactor() > 1;
+    }, 20000));
+    EXPECT_EQ(login->engineView()->zoomFactor(), 1.0) << "the login page zoomed";
+    EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0);
 }

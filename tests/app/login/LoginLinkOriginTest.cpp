@@ -1,5 +1,5 @@
-// The login card's "inapp" links as a web view delivers them: a page of the web host chooses the
-// login (host in any letter case), the same link from a page of another host is refused.
+// The login card's "inapp" links followed by a page in a web view: a page of the web host chooses
+// the login, the same link from a page of another host is refused.
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -26,7 +26,7 @@ struct LoginCard : WebView::Delegate {
     bool shouldStartLoad(WebView &view, const QUrl &url, WebView::NavigationType, bool) override
     {
         if (url.scheme() == QLatin1String(LoginLinkHandler::INAPP))
-            decisions.append(LoginLinkHandler::decide(url, view.url(), true));
+            decisions.append(LoginLinkHandler::decide(url.toString(), view.url(), true));
         return true;
     }
     void didFinishLoad(WebView &, int) override { ++finished; }
@@ -53,7 +53,7 @@ TEST(LoginLinkOrigin, OnlyPagesOfTheWebHostChooseALogin)
         const char *link;
         LoginLinkHandler::Action expected;
     } cases[] = {
-        {pageOn(Constants::URLs::HOST(), QStringLiteral("/nettleser/start.html")), "inapp://BANKID", LoginLinkHandler::Action::Login},
+        {pageOn(Constants::URLs::HOST(), QStringLiteral("/nettleser/start.html")), "inapp://bankid", LoginLinkHandler::Action::Login},
         {pageOn(otherHost, QStringLiteral("/nettleser/fremmed.html")), "inapp://bankid", LoginLinkHandler::Action::None},
         {pageOn(otherHost, QStringLiteral("/nettleser/fremmed.html")), "inapp://logout", LoginLinkHandler::Action::None},
     };

@@ -10,6 +10,7 @@
 #include "ClaimKit/ui/overview/ClaimsListView.h"
 #include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QPushButton>
@@ -119,7 +120,7 @@ TEST_F(InsuranceList, ATapOnAnInsuranceInForceOpensItsChat)
 }
 
 // Bad answers from the back end: an empty customer shows the empty state; a failed fetch (401,
-// 500, a reply of the wrong shape, no network) one alert and no indicator; a risk the cards
+// 500, a reply of the wrong shape, no network) one alert, no indicator and no empty state; a risk the cards
 // cannot show and a claim of an unknown status are left out.
 TEST_F(InsuranceList, EmptyCustomerFailedFetchesAndUnknownKindsNeverBreakTheList)
 {
@@ -159,10 +160,46 @@ TEST_F(InsuranceList, EmptyCustomerFailedFetchesAndUnknownKindsNeverBreakTheList
         EXPECT_EQ(rowCount(list), 0);
         EXPECT_TRUE(visibleCards().empty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating(); }, kWaitMs));
+        if (c.alert) {
+            // Whatever the customer has is unknown: the list stays empty, without the offer made
+            // to a customer who has nothing, also after the claims fetch has reloaded it.
+            ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));
+            bool marker = false;
+            platform::MainQueue::async([&marker] { marker = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+            EXPECT_FALSE(list->emptyInsuranceListView()->isVisible());
+        }
         shot(QString::fromLatin1(c.name));
         if (QMessageBox *alert = shownAlert())
             alert->buttons().front()->click();
     }
+}
+
+// A failed fetch keeps the insurances the store holds from an earlier visit, without the offer
+// of the empty state.
+TEST_F(InsuranceList, AFailedFetchKeepsTheStoredInsurances)
+{
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 2; }, kWaitMs));
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
+
+    overviewHost->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/server-error/"));
+    list = presentList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->acitvityIndicator()->isAnimating()) << "the stored cards show at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));
+    bool marker = false;
+    platform::MainQueue::async([&marker] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+    EXPECT_EQ(rowCount(list), 2);
+    EXPECT_EQ(cardTitles(visibleCards()), (QStringList{"EL 12345", "Reiseforsikring"}));
+    EXPECT_FALSE(list->emptyInsuranceListView()->isVisible());
+    shownAlert()->buttons().front()->click();
 }
 
 // The empty state's button asks the host to open the insurer's car insurance page.

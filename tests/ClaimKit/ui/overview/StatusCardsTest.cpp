@@ -6,6 +6,7 @@
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
+#include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
@@ -166,26 +167,47 @@ TEST(NextStepCard, ShowsTheClaimAndWorkshopAsGivenAndTheRentalCarOnlyWhenOrdered
     }
 }
 
-TEST(NextStepCard, AClaimWithoutAWorkshopOrderLeavesTheWorkshopLinesOut)
+// Without a workshop order the card has no workshop to show, nor the workshop's promise to call;
+// it is as high as what it shows (the fixed height is the card with a workshop), with the
+// rental car when one was ordered.
+TEST(NextStepCard, AClaimWithoutAWorkshopOrderLeavesTheWorkshopOutAndFitsWhatItShows)
 {
-    NextStepWorkshopFareStatusCardView card;
-    CardListener listener;
-    card.setDelegate(&listener);
-    card.resize(315, 321);
-    card.show();
-    card.configure(cardEvent(QStringLiteral("NextStepWorkshopFareStatusCardView")),
-                   std::make_shared<CustomComponent>(
-                       std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(
-                           std::make_shared<NextStep>(false, QStringLiteral("Oslo"), false))),
-                       std::nullopt),
-                   true);
-    EXPECT_TRUE(card.isVisible());
-    EXPECT_EQ(card.nextStepView()->claimNumberLabel()->text(), QStringLiteral("72380951,4"));
-    EXPECT_FALSE(card.nextStepDetailView()->workshopView()->isVisible()) << "heading and lines alike";
-    EXPECT_FALSE(card.nextStepDetailView()->workshopNameLabel()->isVisible());
-    EXPECT_FALSE(card.nextStepDetailView()->workshopZIPAndCityLabel()->isVisible());
-    EXPECT_EQ(listener.finished, 1);
-    saveScreenshot(&card, QStringLiteral("next-step-card-no-workshop"));
+    for (const bool rental : {false, true}) {
+        SCOPED_TRACE(rental);
+        const EmbedableContentPtr content = std::make_shared<CustomComponent>(
+            std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(
+                std::make_shared<NextStep>(rental, QStringLiteral("Oslo"), false))),
+            std::nullopt);
+        // In a row of the chat, as the status-card cell holds it (a window of its own would keep
+        // the card at its layout's minimum height).
+        QWidget row;
+        auto &card = *new NextStepWorkshopFareStatusCardView(&row);
+        CardListener listener;
+        card.setDelegate(&listener);
+        const qreal height = card.calculatedHeight(nullptr, content, 315);
+        row.resize(315, int(height));
+        card.setGeometry(0, 0, 315, int(height));
+        row.show();
+        card.configure(cardEvent(QStringLiteral("NextStepWorkshopFareStatusCardView")), content, true);
+        EXPECT_TRUE(card.isVisible());
+        EXPECT_EQ(card.nextStepView()->claimNumberLabel()->text(), QStringLiteral("72380951,4"));
+        EXPECT_FALSE(card.nextStepDetailView()->workshopView()->isVisible()) << "heading and lines alike";
+        EXPECT_FALSE(card.nextStepDetailView()->workshopNameLabel()->isVisible());
+        EXPECT_FALSE(card.nextStepDetailView()->workshopZIPAndCityLabel()->isVisible());
+        EXPECT_FALSE(card.nextStepView()->nextStepDescriptionLabel()->isVisible()) << "no workshop will call";
+        EXPECT_EQ(card.nextStepDetailView()->rentalCarView()->isVisible(), rental);
+        EXPECT_EQ(listener.finished, 1);
+
+        // Measured: the last line shown ends one padding above the card's edge, give or take a point.
+        QCoreApplication::processEvents();
+        QWidget *last = rental ? card.nextStepDetailView()->rentalCarView()
+                               : static_cast<QWidget *>(card.nextStepView()->claimNumberLabel());
+        const int lastBottom = last->mapTo(&card, QPoint(0, last->height())).y();
+        EXPECT_LT(height, 321);
+        EXPECT_NEAR(card.height() - lastBottom, kit::StatusCard::padding, 2) << "height " << height;
+        saveScreenshot(&card, rental ? QStringLiteral("next-step-card-no-workshop-rental")
+                                     : QStringLiteral("next-step-card-no-workshop"));
+    }
 }
 
 TEST(TravelSummaryCard, ApprovedShowsThePaymentAndTimeOtherwiseTheClaimNumber)
@@ -202,7 +224,12 @@ TEST(TravelSummaryCard, ApprovedShowsThePaymentAndTimeOtherwiseTheClaimNumber)
     EXPECT_FALSE(approved.rejectedClaimView()->isVisible());
     EXPECT_TRUE(approved.caseNumberLabel()->text().isEmpty());
     EXPECT_EQ(listener.finished, 1);
+    // The card keeps its 500 points; what it shows is spread over them, the handling time at the
+    // foot instead of a blank lower half (measured: one padding from the edge, give or take a point).
+    QCoreApplication::processEvents();
     saveScreenshot(&approved, QStringLiteral("travel-summary-approved"));
+    const int timeBottom = approved.processingTimeLabel()->mapTo(&approved, QPoint(0, approved.processingTimeLabel()->height())).y();
+    EXPECT_NEAR(approved.height() - timeBottom, kit::StatusCard::padding, 2);
 
     for (const QString &claimNumber : {QStringLiteral("72380952,2"), QString()}) {
         TravelInsuranceSummaryCardView registered;
@@ -214,8 +241,12 @@ TEST(TravelSummaryCard, ApprovedShowsThePaymentAndTimeOtherwiseTheClaimNumber)
         EXPECT_TRUE(registered.rejectedClaimView()->isVisible());
         EXPECT_FALSE(registered.acceptedClaimView()->isVisible());
         EXPECT_TRUE(registered.paymentValueLabel()->text().isEmpty());
+        QCoreApplication::processEvents();
         if (!claimNumber.isEmpty())
             saveScreenshot(&registered, QStringLiteral("travel-summary-registered"));
+        QWidget *text = registered.rejectedClaimView()->findChild<QWidget *>(QStringLiteral("rejectedText"));
+        ASSERT_TRUE(text);
+        EXPECT_NEAR(registered.height() - text->mapTo(&registered, QPoint(0, text->height())).y(), kit::StatusCard::padding, 2);
         EXPECT_EQ(registered.calculatedHeight(nullptr, nullptr, 200), 500);
     }
 }
