@@ -10,6 +10,7 @@
 #include "ClaimKit/ui/processguide/AddGridAnswerMultiselectTableViewCell.h"
 #include "ClaimKit/ui/processguide/GridQuestionTableViewCell.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/TableView.h"
 
 #include <QCheckBox>
