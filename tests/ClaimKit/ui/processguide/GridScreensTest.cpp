@@ -267,9 +267,13 @@ TEST(GridScreens, UntouchedDateColumnsAnswerWithToday)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.grid->isAppeared(); }, 5000));
     ASSERT_TRUE(screen.openForm());
     screen.type("TING", "Sykkel");
+    EXPECT_EQ(qobject_cast<AddGridAnswerDatePickerTableViewCell *>(screen.formCell("DATO"))->textField()->text(), "");
+    ASSERT_TRUE(screen.save()) << qPrintable(errorOf(screen.formCell("DATO")));
+
+    // The row again: its day in the field, the picker opening under it.
+    ASSERT_TRUE(screen.openForm(0));
     auto *date = qobject_cast<AddGridAnswerDatePickerTableViewCell *>(screen.formCell("DATO"));
     ASSERT_TRUE(date);
-    EXPECT_EQ(date->textField()->text(), "");
     screen.tap(date);
     ASSERT_TRUE(date->isDatePickerOpen());
     EXPECT_EQ(date->datePicker()->height(), 211);
@@ -277,8 +281,7 @@ TEST(GridScreens, UntouchedDateColumnsAnswerWithToday)
     screen.shot("form-date-open");
     screen.tap(date);
     EXPECT_FALSE(date->isDatePickerOpen());
-
-    ASSERT_TRUE(screen.save()) << qPrintable(errorOf(screen.formCell("DATO")));
+    ASSERT_TRUE(screen.save());
     QTest::mouseClick(screen.grid->doneButton(), Qt::LeftButton);
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(reportedAnswers(), (QStringList{"TING=Sykkel #1", "DATO=" + today + " #1", "KJOPT=" + today + " #1"}));
