@@ -45,14 +45,17 @@ void OneClickPhotoFlow::installDamageReportMessageKeeper(MessageKeeper keeper)
 
 void OneClickPhotoFlow::photoCaptured()
 {
-    if (m_state == State::Live)
-        enter(State::Review);
+    if (m_state != State::Live)
+        return;
+    m_sent = Sent::Nowhere;
+    enter(State::Review);
 }
 
 void OneClickPhotoFlow::rejectPhoto()
 {
     if (m_state != State::Review)
         return;
+    m_sent = Sent::Nowhere;
     enter(State::Live);
     m_viewModel.rejectCurrentPhoto();
 }
@@ -67,6 +70,11 @@ void OneClickPhotoFlow::upload()
 {
     if (m_closed)
         return;
+    // What already reached the back end is not sent again.
+    if (m_sent == Sent::Everywhere)
+        return save();
+    if (m_sent == Sent::Claim)
+        return uploadToEarkiv();
     enter(State::Uploading);
     const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
     QPointer<OneClickPhotoFlow> self(this);
@@ -75,6 +83,7 @@ void OneClickPhotoFlow::upload()
             return;
         if (!success)
             return self->alert(kUploadFailed, true);
+        self->m_sent = self->m_step == Step::DamageReport ? Sent::Claim : Sent::Everywhere;
         self->handleMessage(reply);
         if (self->m_step == Step::DamageReport)
             self->uploadToEarkiv();
@@ -90,9 +99,10 @@ void OneClickPhotoFlow::uploadToEarkiv()
     m_viewModel.uploadImages(CameraCaller::OCCDamageReportWithoutInsurance, [self](bool success, std::optional<QJsonObject> reply) {
         if (!self || self->m_closed)
             return;
-        // "Prøv igjen" runs the whole chain again, from the upload for the claim.
+        // "Prøv igjen" tries the archive again; the claim has the photo already.
         if (!success)
             return self->alert(kArchiveFailed, true);
+        self->m_sent = Sent::Everywhere;
         self->handleMessage(reply);
         self->save();
     });

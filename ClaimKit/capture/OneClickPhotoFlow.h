@@ -57,7 +57,9 @@ public:
     void rejectPhoto();
     // "Bruk dette bilde": uploads when a photo is shown, else does nothing.
     void usePhoto(bool photoShown);
-    // The chain from the first upload; also what "Prøv igjen" runs.
+    // The chain for the photo shown, from the first step it has not been through yet: the upload
+    // for the claim, the archive's upload, the saving. Also what "Prøv igjen" runs, so a failed
+    // archive upload is tried again without sending the photo to the claim a second time.
     void upload();
     // The customer closed the screen: an upload or saving under way runs to its end, but what
     // comes of it is dropped (no further upload, no saving, no alert, no end of the step).
@@ -72,11 +74,16 @@ private:
     void enter(State state);
     void alert(const QString &message, bool retry);
 
+    // Where the photo shown has gone: nowhere yet, to the claim only (the damage report before its
+    // archive upload), or everywhere the step sends it. A new photo starts from nowhere.
+    enum class Sent { Nowhere, Claim, Everywhere };
+
     Step m_step;
     CameraInputViewViewModel &m_viewModel; // the screen's, which outlives the flow
     Screen &m_screen;
     State m_state = State::Live;
     bool m_closed = false;
+    Sent m_sent = Sent::Nowhere;
     MessageKeeper m_keepDamageReportMessage;
 };
 

@@ -6,8 +6,8 @@
 namespace ck {
 
 // The glass-damage step's answers: calling the suggested ("q2-a1") or the chosen ("q3-a1")
-// workshop, and leaving the chat ("q2-a3-fq1-a1"; "q4-a1" after a call; "q2-no-workshops-a1"
-// when the search found none).
+// workshop, which leaves the customer where the call was offered, and leaving the chat
+// ("q2-a3-fq1-a1"; "q2-no-workshops-a1" when the search found none).
 class AR9000CommandProviderStore final : public ActionCommandProviderStore {
 public:
     using CallWorkshopCommand = ck::CallWorkshopCommand;

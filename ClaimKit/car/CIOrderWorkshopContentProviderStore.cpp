@@ -169,9 +169,13 @@ void CIOrderWorkshopContentProviderStore::ConfirmPSVWorkshopProvider::prepareCon
             if (!success)
                 return error ? completion(nullptr, std::move(error)) : completion(nullptr, contentFailure("Failed to confirm PSV case"));
             const auto &selected = orderable(report).selectedWorkshop;
-            completion(std::make_shared<TextContent>(
-                           PlaceholderMap{{QStringLiteral("{workshopPhoneNumber}"), selected ? selected->phoneNumber : QString()}},
-                           std::nullopt),
+            const QString phoneNumber = selected ? selected->phoneNumber : QString();
+            // Without a workshop (or its number) there is no one to call: the sentence is left out.
+            const QString orCall = phoneNumber.trimmed().isEmpty() ? QString()
+                                                                   : QStringLiteral(", eller du kan ringe dem på ") + phoneNumber;
+            completion(std::make_shared<TextContent>(PlaceholderMap{{QStringLiteral("{workshopPhoneNumber}"), phoneNumber},
+                                                                    {QStringLiteral("{orCallTheWorkshop}"), orCall}},
+                                                     std::nullopt),
                        std::nullopt);
         });
     });

@@ -43,7 +43,8 @@ public:
         void redirectEventId(RedirectCompletion completion) override;
         void prepareContent(ContentCompletion completion) override;
     };
-    // "q4-no-rental", "q4-a1-fq1", "q4-a2-fq1": confirms the order.
+    // "q4-no-rental", "q4-a1-fq1", "q4-a2-fq1": confirms the order; the text offers the chosen
+    // workshop's number to call, and leaves that out when no workshop was chosen.
     class ConfirmPSVWorkshopProvider final : public EmbedableContentProvider {
     public:
         void prepareContent(ContentCompletion completion) override;

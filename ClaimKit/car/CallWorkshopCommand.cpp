@@ -24,7 +24,6 @@ void CallWorkshopCommand::execute(const ChatEventActionType &action, const QVari
     }
     if (auto delegate = frameworkDelegate())
         delegate->open(*url);
-    completion(true, std::nullopt);
 }
 
 } // namespace ck

@@ -47,11 +47,9 @@ void RoadsidePartnerRequest::orderFalckRoadsideAssistance(const QJsonObject &cas
             completion(std::nullopt, outcome.error());
             return;
         }
-        if (!outcome.value()->isObject()) {
-            completion(std::nullopt, std::nullopt);
-            return;
-        }
-        const auto response = FalckCreateCaseRequestResponse::fromJSON(outcome.value()->toObject());
+        // A reply that is a JSON list, not an object, is as unreadable as an object of another shape.
+        const auto response = outcome.value()->isObject() ? FalckCreateCaseRequestResponse::fromJSON(outcome.value()->toObject())
+                                                          : std::nullopt;
         if (!response) {
             completion(std::nullopt,
                        RequestError::modelJSONParsingError(QStringLiteral("Failed to parse json to FalckCreateCaseRequestResponse")));

@@ -50,6 +50,13 @@ std::optional<QByteArray> &nextGuide()
     return guide;
 }
 
+// The partner's answer to its next case request, once (set by the tests).
+std::optional<QByteArray> &nextPartnerAnswer()
+{
+    static std::optional<QByteArray> answer;
+    return answer;
+}
+
 } // namespace
 
 SANDBOX_ROUTES(insurerApiRoutes)
@@ -172,6 +179,14 @@ SANDBOX_ROUTES(insurerApiRoutes)
     // The roadside partner's case API (production and staging bases of a development build).
     for (const std::string base : {"/partner/", "/partner-staging/"}) {
         server.Post(base + "ws/rest/Case/create", [](const httplib::Request &request, httplib::Response &response) {
+            {
+                QMutexLocker lock(&stateMutex());
+                if (auto &next = nextPartnerAnswer()) {
+                    sandbox::sendJson(response, *next);
+                    next.reset();
+                    return;
+                }
+            }
             const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
             const QJsonObject caseRequest = body.value("createCaseRequest").toObject();
             if (!caseRequest.contains("CaseObject")) {
@@ -183,6 +198,13 @@ SANDBOX_ROUTES(insurerApiRoutes)
                               R"({"createCaseResponse":{"Success":"true","Code":"OK","CaseNumber":"NO-2026-448120","CaseID":"88412"}})");
         });
     }
+
+    // The body of the partner's next case answer, sent as it stands.
+    server.Put("/__sandbox/partner/next-answer", [](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker lock(&stateMutex());
+        nextPartnerAnswer() = QByteArray::fromStdString(request.body);
+        sandbox::sendJson(response, "{}");
+    });
 
     // For the request-layer tests.
     // The next CSRF answer (the request body, XML).

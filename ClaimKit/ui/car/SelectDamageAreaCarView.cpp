@@ -32,7 +32,8 @@ void SelectDamageAreaCarView::tap(QPointF point)
     m_selectedArea = areas.area(point.x(), point.y());
     const qreal d = width() / kMarkDivisor;
     const qreal e = height() / kMarkDivisor;
-    // The ring's origin is half its width up and left of the tap in both directions.
+    // The mark's origin is half its width up and left of the tap in both directions; the ring is
+    // drawn in its middle.
     m_mark = QRectF(point.x() - d / 2, point.y() - d / 2, d, e);
     if (m_selectedArea) {
         CK_LOG_DEBUG(QStringLiteral("Damage in area: %1").arg(m_selectedArea->id));
@@ -76,8 +77,10 @@ void SelectDamageAreaCarView::paintEvent(QPaintEvent *)
         fill.setAlphaF(kMarkFillAlpha);
         painter.setPen(QPen(SVKFFColor::yellow(), kMarkLineWidth));
         painter.setBrush(fill);
+        // A circle as wide as the mark, in the middle of the mark: on a drawing taller than wide it
+        // sits (H - W) / 13 below the tap, as the mark is taller than wide.
         const qreal radius = m_mark->width() / 2;
-        painter.drawEllipse(QPointF(m_mark->x() + radius, m_mark->y() + radius), radius, radius);
+        painter.drawEllipse(m_mark->center(), radius, radius);
     }
 }
 

@@ -138,8 +138,10 @@ struct Grid {
     static constexpr qreal titleSize = 17;
     static constexpr qreal rowTextSize = 16;
     static constexpr qreal errorSize = 14;
-    // The inline list below a drop-down field while open (the date picker takes its own height).
+    // The inline list below a drop-down field while open.
     static constexpr qreal pickerHeight = 216;
+    // The inline date picker below a date field while open.
+    static constexpr qreal datePickerHeight = 211;
 };
 
 struct SelectableCell {

@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/processguide/AddGridAnswerDatePickerTableViewCell.h"
 
 #include "ClaimKit/processguide/document/DateAnswerText.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/processguide/ReadOnlyField.h"
@@ -59,12 +60,10 @@ void AddGridAnswerDatePickerTableViewCell::makeDatePicker(const QDateTime &date)
     m_datePicker = new platform::DatePicker(modeFor(question().dataType), this);
     m_datePicker->setObjectName(QStringLiteral("datePicker"));
     m_datePicker->setDate(date);
+    m_datePicker->setFixedHeight(int(kit::Grid::datePickerHeight));
     m_datePicker->hide();
     contentLayout()->addWidget(m_datePicker);
-    connect(m_datePicker, &platform::DatePicker::valueChanged, this, [this] {
-        m_picked = true;
-        updateTextField();
-    });
+    connect(m_datePicker, &platform::DatePicker::valueChanged, this, &AddGridAnswerDatePickerTableViewCell::updateTextField);
 }
 
 bool AddGridAnswerDatePickerTableViewCell::isDatePickerOpen() const
@@ -77,7 +76,6 @@ void AddGridAnswerDatePickerTableViewCell::configure(const ProcessguideQuestion 
     GridAnswerCell::configure(question);
     // The picker's mode is fixed when it is made: a new one for the question, starting today.
     makeDatePicker(QDateTime::currentDateTime());
-    m_picked = false;
     m_textField->setText(QString());
     hideError();
 }
@@ -88,7 +86,6 @@ void AddGridAnswerDatePickerTableViewCell::restore(const QStringList &values)
     if (!date)
         return;
     m_datePicker->setDate(*date);
-    m_picked = true;
     updateTextField();
 }
 
@@ -100,8 +97,7 @@ void AddGridAnswerDatePickerTableViewCell::toggleDatePickerVisible()
     if (isDatePickerOpen()) {
         m_datePicker->hide();
     } else {
-        // Opening picks the date the picker shows; the field shows it from now on.
-        m_picked = true;
+        // The field shows the moment the picker opens with (the answer all along).
         updateTextField();
         m_datePicker->setVisible(true);
     }
@@ -118,14 +114,12 @@ void AddGridAnswerDatePickerTableViewCell::updateTextField()
 
 QStringList AddGridAnswerDatePickerTableViewCell::getValues() const
 {
-    if (!m_picked)
-        return {};
     return {DateAnswerText::value(question().dataType, m_datePicker->date())};
 }
 
 QString AddGridAnswerDatePickerTableViewCell::getReadableValue() const
 {
-    return m_picked ? DateAnswerText::readableValue(question().dataType, m_datePicker->date()) : QString();
+    return DateAnswerText::readableValue(question().dataType, m_datePicker->date());
 }
 
 void AddGridAnswerDatePickerTableViewCell::showError(const QString &message)

@@ -13,10 +13,11 @@ namespace ck {
 class SVKFFTextField;
 
 // The answer cell of a date, time or date-and-time column: a field that shows the picked moment
-// in words and, below it, the date picker that a tap on the cell opens and closes. The answer is
-// the picked day, time or both as the question's data type asks. Until the customer has opened
-// the picker the field is empty and the cell has no answer, so a required column says so instead
-// of recording a day nobody picked. Nib "DateDropDown".
+// in words and, below it, the date picker (211 points high) that a tap on the cell opens and
+// closes. The answer is the picker's moment at all times, the day, time or both as the question's
+// data type asks: a column the customer leaves alone answers with the moment the picker starts
+// with (now), so it is never unanswered. The field stays empty until the picker is first opened
+// or moved. Nib "DateDropDown".
 class AddGridAnswerDatePickerTableViewCell : public GridAnswerCell {
     Q_OBJECT
 public:
@@ -45,7 +46,6 @@ private:
 
     SVKFFTextField *m_textField = nullptr;
     platform::DatePicker *m_datePicker = nullptr;
-    bool m_picked = false;
 };
 
 } // namespace ck

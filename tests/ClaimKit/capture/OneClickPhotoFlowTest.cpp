@@ -134,7 +134,7 @@ TEST_F(OneClickPhotoFlowTest, AMessageTheReportCannotHoldDoesNotStopTheStep)
     EXPECT_EQ(IncidentReporter::currentReporter().occDamageReportImage(), library->localIdentifiers().value(0));
 }
 
-TEST_F(OneClickPhotoFlowTest, TheArchivesMessageIsTheLastKeptAndAFailedArchiveRetriesTheWholeChain)
+TEST_F(OneClickPhotoFlowTest, TheArchivesMessageIsTheLastKeptAndAFailedArchiveUploadAloneIsTriedAgain)
 {
     // The keeper the car flow installs for every damage-report step.
     QStringList kept;
@@ -161,11 +161,34 @@ TEST_F(OneClickPhotoFlowTest, TheArchivesMessageIsTheLastKeptAndAFailedArchiveRe
     EXPECT_EQ(flow->state(), State::Review);
     EXPECT_EQ(screen.finished, 0);
 
+    // The claim has the photo already: only the archive's upload is repeated.
     screen.answer(QStringLiteral("Prøv igjen"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow->state() == State::Done; }, kWaitMs));
-    EXPECT_EQ(uploadPaths(), (QStringList{kClaimForm, kArchiveForm, kClaimForm, kArchiveForm}));
-    EXPECT_EQ(kept, (QStringList{"Bildet viser en bulk på døren.", "Takk, vi har mottatt bildet.", "Takk, vi har mottatt bildet."}));
+    EXPECT_EQ(uploadPaths(), (QStringList{kClaimForm, kArchiveForm, kArchiveForm}));
+    EXPECT_EQ(kept, (QStringList{"Bildet viser en bulk på døren.", "Takk, vi har mottatt bildet."}));
     EXPECT_EQ(screen.finished, 1);
+}
+
+TEST_F(OneClickPhotoFlowTest, ANewPhotoAfterAFailedArchiveUploadGoesToTheClaimToo)
+{
+    auto flow = flowWithPhoto(OneClickPhotoFlow::Step::DamageReport);
+    screen.onState = [&](State state) {
+        if (state == State::Archiving && screen.alerts.empty())
+            answerNextUploadWith(500, R"({"feilmelding": "EArkiv er nede"})");
+    };
+    flow->usePhoto(true);
+    waitUntilSettled(*flow);
+    ASSERT_EQ(screen.alerts.size(), 1u);
+    screen.answer(QStringLiteral("Avbryt"));
+    // "Ta nytt bilde": back to the camera, the photo dropped; the next photo has reached neither.
+    flow->rejectPhoto();
+    EXPECT_EQ(flow->state(), State::Live);
+    EXPECT_TRUE(camera.viewModel->capturedImages().empty());
+    camera.takePhotos(1);
+    flow->photoCaptured();
+    flow->usePhoto(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow->state() == State::Done; }, kWaitMs));
+    EXPECT_EQ(uploadPaths(), (QStringList{kClaimForm, kArchiveForm, kClaimForm, kArchiveForm}));
 }
 
 TEST_F(OneClickPhotoFlowTest, FailuresReturnToTheReviewWithTheirAlert)
@@ -191,9 +214,14 @@ TEST_F(OneClickPhotoFlowTest, FailuresReturnToTheReviewWithTheirAlert)
     EXPECT_EQ(screen.answersOfLastAlert(), QStringList{"OK"});
     EXPECT_EQ(flow->state(), State::Review);
     EXPECT_EQ(screen.finished, 0);
+    const QStringList uploadedOnce = uploadPaths();
+    EXPECT_EQ(uploadedOnce.size(), 2) << "the refused upload and the one that went";
 
-    // "Ta nytt bilde": back to the camera, the photo dropped.
-    flow->rejectPhoto();
-    EXPECT_EQ(flow->state(), State::Live);
-    EXPECT_TRUE(camera.viewModel->capturedImages().empty());
+    // The photo library works again: using the photo saves it without sending it again.
+    camera.viewModel->setPhotoLibrary(library);
+    flow->usePhoto(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow->state() == State::Done; }, kWaitMs));
+    EXPECT_EQ(screen.finished, 1);
+    EXPECT_EQ(uploadPaths(), uploadedOnce);
 }
+

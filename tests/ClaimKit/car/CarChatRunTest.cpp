@@ -112,16 +112,23 @@ TEST_F(CarChatRun, DamageWithPhotosAndAWorkshopOrder)
 TEST_F(CarChatRun, GlassWithTheWorkshopSearch)
 {
     ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
-    CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a1", "q4-a1"}, pickedDate);
+    // The customer calls the suggested workshop, still looks at them all, picks one, calls it and
+    // leaves with "Ikke nå".
+    CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a2", "q2-a3-fq1-a1"}, pickedDate);
+    customer.calls = QStringList{"q2-a1", "q3-a1"};
     customer.workshopToPick = QStringLiteral("G-214");
     run(customer, controller);
 
     const QString transcript = customer.transcript.join('\n');
-    EXPECT_TRUE(transcript.contains("offered q2 [q2-a1,q2-a2,q2-a3]")) << qPrintable(transcript);
+    EXPECT_TRUE(transcript.contains("offered q2 [q2-a1,q2-a2,q2-a3]\ncalled with q2-a1\nscreen CarServiceCenterViewController"))
+        << qPrintable(transcript);
     EXPECT_TRUE(transcript.contains("bot q3: Du har valgt Ryds Bilglass Alnabru.")) << qPrintable(transcript);
-    EXPECT_TRUE(transcript.contains("customer: Ring 22071400")) << qPrintable(transcript);
-    // The chosen workshop is dialled; no claim is made for glass.
-    EXPECT_EQ(host->opened(), QList<QUrl>{QUrl("tel:22071400")});
+    EXPECT_TRUE(transcript.contains("offered q3 [q3-a1,q3-a2]\ncalled with q3-a1\ncustomer: Ikke nå")) << qPrintable(transcript);
+    // A call is no answer: no bubble, and the chat stayed at the question that offered it.
+    EXPECT_FALSE(transcript.contains("customer: Ring")) << qPrintable(transcript);
+    // Both workshops are dialled, the suggested one and then the chosen one; no claim is made for glass.
+    ASSERT_EQ(host->opened().size(), 2);
+    EXPECT_EQ(host->opened().back(), QUrl("tel:22071400"));
     EXPECT_TRUE(paths().contains("GET /ip-web/skader/psv/glasskade/0150")) << qPrintable(paths().join('\n'));
     EXPECT_TRUE(bodies("POST", "/prosessguide/").isEmpty());
 }
@@ -157,7 +164,7 @@ TEST_F(CarChatRun, DemoModeSendsNothing)
                     "q1-a2", "end-chat-action"}, "bot q1: Det var alt!"},
         {"collision", {"q1-a1", "q1-a2", "AR1000", "MV004", "STED:KRYSS", "PERSONSKADE:NEI", "q2-a1", "q1-a1", "q1-a1-fq3-a1",
                        "q3-a1", "q4-a2", "q1-a2", "end-chat-action"}, "bot q1: Det var alt!"},
-        {"glass", {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a1", "q4-a1"}, "bot q4: Lykke til"},
+        {"glass", {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a3", "q2-a3-fq1-a1"}, "bot q2-a3-fq1: Greit!"},
         {"roadside", {"q1-a1", "q1-a2", "AR9100", "MV050", "q1-a1", "q3-a1"}, "bot q3: Veihjelp er bestilt"},
     };
     for (const auto &journey : journeys) {
@@ -254,6 +261,10 @@ TEST_F(CarChatOddAnswers, NoWorkshopsOfferedStillOrders)
     const QString transcript = customer.transcript.join('\n');
     EXPECT_TRUE(transcript.contains("offered q4-no-workshop [q4-no-workshop-a1,q4-no-workshop-a2]")) << qPrintable(transcript);
     EXPECT_FALSE(transcript.contains("bot q3:")) << qPrintable(transcript);
+    // No workshop, no number to call: the confirmation does not offer one.
+    EXPECT_TRUE(transcript.contains("bot q4-a1-fq1: Verkstedet og leiebilen er bestilt! Verkstedet tar kontakt med deg.\n"))
+        << qPrintable(transcript);
+    EXPECT_FALSE(transcript.contains("ringe dem")) << qPrintable(transcript);
     const QStringList orders = sentTo(QStringLiteral("/PSV-EMPTY/verksted"));
     ASSERT_EQ(orders.size(), 1) << qPrintable(transcript);
     const QJsonObject order = QJsonDocument::fromJson(orders[0].toUtf8()).object();

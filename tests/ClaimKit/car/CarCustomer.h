@@ -25,6 +25,22 @@ public:
     QString workshopToPick;
     QStringList modalFailures;
     int roadsideOrders = 1; // a second order is a retry of the same screen
+    // Call buttons the customer taps, each once where it is offered, before the choice for that
+    // question: a call is no answer, so the same buttons stay for the choice.
+    QStringList calls;
+
+    void chatControllerDisplayActions(ck::ChatController &controller, const std::vector<ck::ChatEventActionPtr> &actions,
+                                      const ck::ChatEventPtr &event) override
+    {
+        CustomerDriver::chatControllerDisplayActions(controller, actions, event);
+        // The choice waits for its turn of the loop; the call goes first.
+        for (const auto &action : actions) {
+            if (calls.removeOne(action->id)) {
+                transcript << QStringLiteral("called with %1").arg(action->id);
+                controller.select(action, QVariant());
+            }
+        }
+    }
 
     void chatControllerDisplay(ck::ChatController &controller, const ck::ChatEventPtr &event,
                                ck::ChatEventPresentationType type) override

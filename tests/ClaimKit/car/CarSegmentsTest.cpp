@@ -111,7 +111,7 @@ TEST_F(CarSegments, EveryCarScriptParsesAndCarriesTheIdsItsProvidersLookFor)
         {std::make_shared<OCCDamageReportChatEventStore>(), {"q3"}, {}},
         {std::make_shared<AR1000ChatEventStore>(), {"q1", "q3-a1-fq1"}, {"q1-a1", "q1-a2", "q1-a3", "q2-a1", "q2-a2"}},
         {std::make_shared<AR9000ChatEventStore>(), {"q1", "q2", "q2-a2-fq1", "q3"},
-         {"q2-a1", "q3-a1", "q2-a3-fq1-a1", "q4-a1", "q2-no-workshops-a1"}},
+         {"q2-a1", "q3-a1", "q2-a3-fq1-a1", "q2-no-workshops-a1"}},
         {std::make_shared<AR9100ChatEventStore>(), {}, {"q1-a2", "q3-a1"}},
         {std::make_shared<CIOrderWorkshopChatEventStore>(),
          {"q1", "q2", "q3", "q3-a2-fq1", "q4", "q4-no-workshop", "q4-no-rental", "q4-a1-fq1", "q4-a2-fq1"},
@@ -320,26 +320,28 @@ TEST_F(CarSegments, AnswersRegisterOnTheReportAndCompleteOnce)
     EXPECT_TRUE(crash.agreeable);
 }
 
-TEST_F(CarSegments, CallingAWorkshopDialsOnlyACheckedNumberAndAlwaysCompletes)
+// A call is no answer: the chat hears nothing back and stays where the call was offered. A number
+// that cannot be dialled fails the answer at once.
+TEST_F(CarSegments, CallingAWorkshopDialsOnlyACheckedNumberAndAnswersNothing)
 {
     const AR9000CommandProviderStore store;
     const struct {
         std::any handOff;
-        bool success;
+        int calls;
         const char *opened;
     } cases[] = {
-        {QString("+47 22 07 14 00"), true, "tel:+4722071400"},
-        {QString("22071400"), true, "tel:22071400"},
-        {QString("22071400&body=x"), false, nullptr},
-        {QString(), false, nullptr},
-        {std::any(), false, nullptr},
-        {std::any(42), false, nullptr},
+        {QString("+47 22 07 14 00"), 0, "tel:+4722071400"},
+        {QString("22071400"), 0, "tel:22071400"},
+        {QString("22071400&body=x"), 1, nullptr},
+        {QString(), 1, nullptr},
+        {std::any(), 1, nullptr},
+        {std::any(42), 1, nullptr},
     };
     for (const auto &c : cases) {
         host = TestHost::install();
         const auto ran = run(store.actionCommandProvider("q2-a1"), c.handOff);
-        EXPECT_EQ(ran.calls, 1);
-        EXPECT_EQ(ran.success, c.success);
+        EXPECT_EQ(ran.calls, c.calls);
+        EXPECT_FALSE(ran.success);
         if (c.opened)
             EXPECT_EQ(host->opened(), QList<QUrl>{QUrl(QString::fromLatin1(c.opened))});
         else

@@ -225,6 +225,27 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(log->messages(LogLevel::Error).count("Kjøretøy mangler i saken"), 1);
 
+    // A reply that is valid JSON but a list, not an object, is as unreadable as an object of the
+    // wrong shape.
+    for (const QByteArray reply : {QByteArray(R"([{"createCaseResponse": {"Success": "true", "Code": "OK"}}])"), QByteArray("[]"),
+                                   QByteArray(R"({"createCaseResponse": []})")}) {
+        SCOPED_TRACE(reply.toStdString());
+        ASSERT_EQ(testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/partner/next-answer", testsupport::SandboxProcess::caFile(),
+                                          "PUT", reply)
+                      .status,
+                  200);
+        outcome = {};
+        NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+            outcome = {response, error, true};
+        });
+        waitFor([&] { return outcome.done; });
+        EXPECT_FALSE(outcome.response);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind(), RequestError::Kind::ModelJSONParsingError);
+        EXPECT_TRUE(outcome.error->description().contains("Failed to parse json to FalckCreateCaseRequestResponse"))
+            << qPrintable(outcome.error->description());
+    }
+
     EXPECT_FALSE(FalckCreateCaseRequestResponse::fromJSON({{"annet", 1}}));
     EXPECT_FALSE(FalckCreateCaseRequestResponse::fromJSON({{"createCaseResponse", QJsonObject{{"Success", true}, {"Code", "1"}}}}));
 }

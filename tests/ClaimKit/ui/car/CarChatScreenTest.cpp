@@ -275,11 +275,19 @@ TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
     chat->settle();
     chat->shot(QStringLiteral("chosen-glass-workshop"));
     EXPECT_EQ(chat->answerButton(QStringLiteral("q3-a1"))->text(), QStringLiteral("Ring 22071400"));
+    const QStringList beforeCall = chat->transcript();
     ANSWER(*chat, "q3-a1");
-    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q4-a1")) != nullptr; }));
+    ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
+    EXPECT_EQ(host->opened(), QList<QUrl>{QUrl(QStringLiteral("tel:22071400"))});
+    // The call is no answer: no bubble, and both buttons stay for the customer.
     chat->settle();
     chat->shot(QStringLiteral("called"));
-    EXPECT_EQ(host->opened(), QList<QUrl>{QUrl(QStringLiteral("tel:22071400"))});
+    EXPECT_EQ(chat->transcript(), beforeCall);
+    EXPECT_TRUE(chat->answerButton(QStringLiteral("q3-a1")));
+    ANSWER(*chat, "q3-a2");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q2-a3-fq1-a1")) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    EXPECT_EQ(chat->transcript().mid(beforeCall.size(), 1), QStringList{"customer: Ikke nå"});
     bool searched = false;
     for (const auto &entry : backEndRequests())
         searched |= entry.toObject().value("path").toString() == QLatin1String("/ip-web/skader/psv/glasskade/0150");
@@ -324,10 +332,17 @@ TEST_F(CarChatScreen, DemoModeSendsNothing)
     ANSWER(*chat, "q1-a2");
     ANSWER(*chat, "AR9000");
     ANSWER(*chat, "MV060");
-    ANSWER(*chat, "q2-a1");
-    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q4-a1")) != nullptr; }));
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q2-a3")) != nullptr; }));
     chat->settle();
-    chat->shot(QStringLiteral("glass-called"));
+    const int rows = chat->model().elementCount();
+    ANSWER(*chat, "q2-a1");
+    ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
     EXPECT_EQ(host->opened(), QList<QUrl>{QUrl(QStringLiteral("tel:23370600"))});
+    // The suggestion stays with all its buttons: another workshop, or "Ikke nå".
+    chat->shot(QStringLiteral("glass-called"));
+    EXPECT_EQ(chat->model().elementCount(), rows);
+    EXPECT_TRUE(chat->answerButton(QStringLiteral("q2-a2")));
+    ANSWER(*chat, "q2-a3");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q2-a3-fq1-a1")) != nullptr; }));
     EXPECT_TRUE(backEndRequests().isEmpty()) << qPrintable(QJsonDocument(backEndRequests()).toJson());
 }

@@ -6,6 +6,7 @@
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
+#include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
 #include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
 #include "ClaimKit/ui/car/SuggestedWorkshopView.h"
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
@@ -111,6 +112,25 @@ TEST(CarScreens, DamageAreaIsRequiredAndKeptForTheClaim)
     screen.doneTapped();
     screen.cancelTapped();
     EXPECT_EQ(delegate.calls.size(), 1);
+}
+
+// The ring is as wide as the mark and sits in the mark's middle: on a drawing taller than wide its
+// centre is (H - W) / 13 below the tap.
+TEST(CarScreens, DamageMarkSitsInTheMiddleOfTheMark)
+{
+    SelectDamageAreaCarView car;
+    car.resize(300, 430); // (430 - 300) / 13 = 10; the ring's radius is 300 / 13 = 23.1, its line 4 wide
+    const QImage unmarked = car.grab().toImage();
+    const QPointF tap(30, 200); // beside the car, where the drawing is plain
+    car.tap(tap);
+    ASSERT_TRUE(car.mark());
+    EXPECT_EQ(car.mark()->center(), QPointF(30, 210));
+    const QImage marked = car.grab().toImage();
+    // 18 below the centre is inside the ring, 18 above it outside; around the tap it is the other way.
+    EXPECT_NE(marked.pixel(30, 228), unmarked.pixel(30, 228));
+    EXPECT_EQ(marked.pixel(30, 182), unmarked.pixel(30, 182));
+    EXPECT_NE(marked.pixel(30, 210), unmarked.pixel(30, 210));
+    saveScreenshot(&car, QStringLiteral("car-damage-mark"));
 }
 
 TEST(CarScreens, WorkshopListWithBadWorkshopsAndNone)

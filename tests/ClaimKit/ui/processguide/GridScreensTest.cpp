@@ -10,6 +10,7 @@
 #include "ClaimKit/ui/processguide/AddGridAnswerMultiselectTableViewCell.h"
 #include "ClaimKit/ui/processguide/GridQuestionTableViewCell.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/TableView.h"
 
 #include <QCheckBox>
@@ -195,22 +196,26 @@ TEST(GridScreens, AnswerCells)
         EXPECT_EQ(cell.getValues(), QStringList{c.typed});
     }
 
-    // Date and time: nothing is answered until the picker has been opened; then the value keeps
-    // what the question asks for, the time of a Time question too.
+    // Date and time: an untouched cell answers with the moment its picker starts with (now), though
+    // its field stays empty until the picker opens; the value keeps what the question asks for,
+    // the time of a Time question too.
     ProcessguideQuestion when;
     when.code = "t";
     when.controlType = ProcessguideQuestionControlType::TextBox;
     when.dataType = DataType::Time;
     AddGridAnswerDatePickerTableViewCell date;
     date.configure(when);
-    EXPECT_TRUE(date.getValues().isEmpty());
-    EXPECT_EQ(date.getReadableValue(), "");
+    ASSERT_EQ(date.getValues().size(), 1);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$").match(date.getValues().front()).hasMatch()) << qPrintable(date.getValues().front());
+    EXPECT_EQ(date.getReadableValue(), date.getValues().front());
+    EXPECT_EQ(date.textField()->text(), "");
     date.restore({"22:40"});
     EXPECT_EQ(date.getValues(), QStringList{"22:40"});
     EXPECT_EQ(date.getReadableValue(), "22:40");
     when.dataType = DataType::DateTime;
     date.configure(when);
-    EXPECT_TRUE(date.getValues().isEmpty());
+    ASSERT_EQ(date.getValues().size(), 1);
+    EXPECT_TRUE(date.getValues().front().startsWith(QDate::currentDate().toString("yyyy-MM-dd") + "T")) << qPrintable(date.getValues().front());
     date.restore({"2016-05-17T09:05"});
     EXPECT_EQ(date.getValues(), QStringList{"2016-05-17T09:05"});
     EXPECT_EQ(date.getReadableValue(), "17. mai 2016 kl. 09:05");
@@ -239,6 +244,47 @@ TEST(GridScreens, AnswerCells)
     dropDown.togglePickerVisible();
     dropDown.makeTextFieldToFirstResponder();
     EXPECT_TRUE(dropDown.getValues().isEmpty());
+}
+
+// Date columns the customer leaves alone answer with the day the picker starts with, today: a
+// required one does not block the row, an optional one sends its value too. The picker opens
+// 211 points high.
+TEST(GridScreens, UntouchedDateColumnsAnswerWithToday)
+{
+    auto column = [](const char *code, const char *dataType, bool required, int sequence) {
+        return QJsonObject{{"code", code}, {"controlType", "TextBox"}, {"dataType", dataType}, {"helpText", ""},
+                           {"required", required}, {"visible", true}, {"sequence", sequence}, {"label", code},
+                           {"multiSelect", false}};
+    };
+    QJsonObject grid{{"code", "G"}, {"controlType", "Grid"}, {"dataType", "String"}, {"helpText", ""}, {"required", true},
+                     {"visible", true}, {"sequence", 1}, {"label", "Når skjedde det?"}, {"multiSelect", false},
+                     {"questions", QJsonArray{column("TING", "String", true, 1), column("DATO", "Date", true, 2),
+                                              column("KJOPT", "Date", false, 3)}}};
+    QJsonObject guide{{"code", "PG"}, {"processName", "P"},
+                      {"visualGroups", QJsonArray{QJsonObject{{"id", "VG"}, {"name", "G"}, {"sequence", 1}, {"questions", QJsonArray{grid}}}}},
+                      {"visibilityRules", QJsonArray{}}};
+    GridScreenDriver screen(gridui::gridEvent(guide), QStringLiteral("grid-dates"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.grid->isAppeared(); }, 5000));
+    ASSERT_TRUE(screen.openForm());
+    screen.type("TING", "Sykkel");
+    EXPECT_EQ(qobject_cast<AddGridAnswerDatePickerTableViewCell *>(screen.formCell("DATO"))->textField()->text(), "");
+    ASSERT_TRUE(screen.save()) << qPrintable(errorOf(screen.formCell("DATO")));
+
+    // The row again: its day in the field, the picker opening under it.
+    ASSERT_TRUE(screen.openForm(0));
+    auto *date = qobject_cast<AddGridAnswerDatePickerTableViewCell *>(screen.formCell("DATO"));
+    ASSERT_TRUE(date);
+    screen.tap(date);
+    ASSERT_TRUE(date->isDatePickerOpen());
+    EXPECT_EQ(date->datePicker()->height(), 211);
+    EXPECT_EQ(date->textField()->text(), date->getReadableValue());
+    screen.shot("form-date-open");
+    screen.tap(date);
+    EXPECT_FALSE(date->isDatePickerOpen());
+    ASSERT_TRUE(screen.save());
+    QTest::mouseClick(screen.grid->doneButton(), Qt::LeftButton);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(reportedAnswers(), (QStringList{"TING=Sykkel #1", "DATO=" + today + " #1", "KJOPT=" + today + " #1"}));
 }
 
 // A grid the back end sent without columns never records anything and never crashes; a grid

@@ -159,7 +159,9 @@ TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachThe
     const QStringList answers = reported();
     EXPECT_EQ(answers.mid(0, 3), (QStringList{"HVOR_SKADET=FLY", "MELDT_FLYSELSKAP=JA", "PIR_NUMMER=OSLSK12345"}));
     EXPECT_TRUE(answers[3].startsWith("OPPDAGET_DATO=" + QDate::currentDate().toString("yyyy-MM-dd"))) << qPrintable(answers[3]);
-    EXPECT_EQ(answers.mid(4), (QStringList{"GJENSTAND=Koffert #1", "KATEGORI=KOFFERT #1", "BELOP=1200 #1", "KJOPT_DATO= #1", "KVITTERING=0 #1",
+    // The purchase date was left alone: the day its picker starts with, today.
+    EXPECT_EQ(answers.mid(4), (QStringList{"GJENSTAND=Koffert #1", "KATEGORI=KOFFERT #1", "BELOP=1200 #1",
+                                           "KJOPT_DATO=" + QDate::currentDate().toString("yyyy-MM-dd") + " #1", "KVITTERING=0 #1",
                                            "ANTALL_KOLLI=2", "KONTONUMMER=12345678903"}))
         << qPrintable(answers.join('\n'));
 }
