@@ -7,6 +7,7 @@
 #include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/KitButton.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -17,6 +18,7 @@
 #include "Screenshots.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -156,6 +158,53 @@ TEST_F(InputControlsTest, AButtonReportsItsActionAndValueOnEveryTap)
     EXPECT_EQ(buttons->intrinsicContentSize().height(), 118);
     buttons->removeActionButtons();
     EXPECT_EQ(buttons->intrinsicContentSize().height(), 60);
+}
+
+namespace {
+
+// The box around the title's ink: the pixels darker than the buttons' light border and background.
+QRect titleInk(QWidget *button)
+{
+    const QImage picture = button->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 150)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(InputControlsTest, ALongTitleShrinksToFitTheButtonInsteadOfBeingCutOff)
+{
+    const QString longTitle = QStringLiteral("Ja, jeg vil gjerne at dere bestiller bilberging til meg med en gang, takk");
+    show(ChatInputControllType::ButtonInput,
+         {buttonAction(QStringLiteral("short"), QStringLiteral("Ja, jeg"), QStringLiteral("1")),
+          buttonAction(QStringLiteral("long"), longTitle, QStringLiteral("2"))},
+         event());
+    auto *buttons = control<ButtonInputControllerView>();
+    ASSERT_NE(buttons, nullptr);
+    auto *shortButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-short"));
+    auto *longButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-long"));
+    ASSERT_TRUE(shortButton && longButton);
+    saveScreenshot(&window, QStringLiteral("input-buttons-long-title"));
+
+    const QRect shortInk = titleInk(shortButton);
+    const QRect longInk = titleInk(longButton);
+    ASSERT_FALSE(shortInk.isEmpty());
+    ASSERT_FALSE(longInk.isEmpty());
+    // The whole title fits between the button's paddings...
+    const int padding = int(kit::PrimaryButton::titleSidePadding);
+    EXPECT_GE(longInk.left(), padding - 1);
+    EXPECT_LE(longInk.right(), longButton->width() - padding);
+    EXPECT_LE(QFontMetricsF(longButton->titleFont()).horizontalAdvance(longTitle), longButton->width() - 2 * padding);
+    // ...because its letters are smaller: both titles start "Ja, jeg", so the same font would give
+    // the same height from the top of the J to the foot of the j.
+    EXPECT_LT(longInk.height(), shortInk.height() * 0.8);
+    EXPECT_EQ(shortButton->titleFont(), shortButton->font()) << "a title that fits keeps its size";
 }
 
 TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingOne)
