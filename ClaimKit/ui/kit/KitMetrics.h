@@ -50,6 +50,11 @@ struct DashedBorder {
     static constexpr qreal defaultCornerRadius = 0;
 };
 
+struct ChatCell {
+    // The operator cell lays itself out anew, animated, once the first line of a message shows.
+    static constexpr double firstLineLayoutDuration = 0.3;
+};
+
 struct TypingDots {
     static constexpr int count = 3;
     static constexpr int dotWidth = 8;
