@@ -257,6 +257,36 @@ TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingO
     saveScreenshot(&window, QStringLiteral("input-text-sent"));
 }
 
+TEST_F(InputControlsTest, ADateAndTimeQuestionWithAValidatorTakesARealDateAndRefusesAnImpossibleOne)
+{
+    auto validator = std::make_shared<ProcessguideValidator>(
+        QStringLiteral("DateValidator"), QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}$"), std::nullopt,
+        DataType::DateTime, nullptr);
+    show(ChatInputControllType::TextInput, {textAction(QStringLiteral("when"), QStringLiteral("Når skjedde det?"), validator)},
+         event());
+    auto *text = control<TextInputControllerView>();
+    ASSERT_NE(text, nullptr);
+    SVKFFTextField *field = text->textFields().front();
+    QTRY_VERIFY(field->isFirstResponder());
+    QLineEdit *line = field->inputTextField();
+
+    // The pattern fits, but there is no 31 February.
+    QTest::keyClicks(line, QStringLiteral("31.02.2016 10:15"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(field->labelText(), QStringLiteral("Datoen er ikke gyldig. Prøv igjen."));
+    installed.clock->advance(1.0);
+    EXPECT_TRUE(receiver.answers.empty());
+
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("29.02.2016 23:05"));
+    EXPECT_TRUE(field->inputValidated);
+    QTest::keyClick(line, Qt::Key_Return);
+    installed.clock->advance(1.0);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("when"));
+    EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("29.02.2016 23:05"));
+}
+
 TEST_F(InputControlsTest, TextWithoutAValidatorIsSentAsTyped)
 {
     show(ChatInputControllType::TextInput,
