@@ -41,7 +41,7 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
     QVBoxLayout *accepted = sectionLayout(m_acceptedClaimView);
     accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedHeading"), SVKFFFont::Bold,
                                          Metrics::headingSize, QStringLiteral("Saken din er godkjent!")));
-    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedText"), SVKFFFont::Light,
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedText"), SVKFFFont::Regular,
                                          Metrics::textSize,
                                          QStringLiteral("Vi har behandlet skademeldingen din, og pengene er på vei til "
                                                         "kontoen din.")));
@@ -67,7 +67,7 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
     m_caseNumberLabel = cardstyle::label(m_rejectedClaimView, QStringLiteral("caseNumberLabel"), SVKFFFont::Regular,
                                          Metrics::textSize);
     rejected->addWidget(m_caseNumberLabel);
-    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Light,
+    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Regular,
                                          Metrics::textSize,
                                          QStringLiteral("Vi behandler saken så raskt vi kan, og tar kontakt med deg "
                                                         "hvis vi trenger flere opplysninger.")));
