@@ -314,10 +314,10 @@ TEST_F(CarChatScreen, RoadsideToASearchedPlace)
     chat->installed.clock->advance(0.1);
     EXPECT_GT(ck::alpha(darkening), 0.0);
     EXPECT_LT(ck::alpha(darkening), 0.5);
-    EXPECT_FALSE(roadside->findChild<SVKFFActivityIndicator *>()->isAnimating());
+    EXPECT_FALSE(overlay->findChild<SVKFFActivityIndicator *>()->isAnimating());
     chat->installed.clock->advance(0.1);
     EXPECT_DOUBLE_EQ(ck::alpha(darkening), 0.5);
-    EXPECT_TRUE(roadside->findChild<SVKFFActivityIndicator *>()->isAnimating());
+    EXPECT_TRUE(overlay->findChild<SVKFFActivityIndicator *>()->isAnimating());
     ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q3-a1")) != nullptr; }))
         << qPrintable(chat->transcript().join('\n'));
     chat->settle();
