@@ -17,6 +17,7 @@ using namespace ck;
 
 TEST(OverviewFonts, NoTextIsSetInTheLightCut)
 {
+    const QFont light = SVKFFFont::Light.font(17);
     std::vector<std::unique_ptr<QWidget>> views;
     views.push_back(std::make_unique<EmptyInsuranceListView>());
     views.push_back(std::make_unique<StatusCardNextStepView>());
@@ -27,8 +28,9 @@ TEST(OverviewFonts, NoTextIsSetInTheLightCut)
         const auto labels = view->findChildren<QLabel *>();
         ASSERT_FALSE(labels.isEmpty()) << view->metaObject()->className();
         for (const QLabel *label : labels) {
-            const QFont light = SVKFFFont::Light.font(label->font().pointSizeF());
-            EXPECT_FALSE(label->font() == light)
+            // The cut is the family and the weight; the size is the label's own.
+            const QFont font = label->font();
+            EXPECT_FALSE(font.family() == light.family() && font.weight() == light.weight())
                 << view->metaObject()->className() << " " << label->objectName().toStdString();
         }
     }
