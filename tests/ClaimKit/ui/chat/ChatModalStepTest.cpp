@@ -55,5 +55,6 @@ TEST(ChatModalStep, TheDateStepDarkensTheChatBehindItAndAConfirmedDateGoesOn)
                            QStringLiteral("bot: Takk! Da noterer jeg at skaden skjedde {incidentDate}.")}))
         << qPrintable(chat.transcript().join('\n'));
     EXPECT_TRUE(IncidentReporter::currentReporter().incidentDate().isValid());
-    EXPECT_FALSE(chat.screen->presentedViewController());
+    // The chat goes on as the picker slides away.
+    EXPECT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
 }
