@@ -38,7 +38,8 @@ bool ChatEventActionType::readCommonKeys(const QJsonObject &json)
     if (trailing.isString())
         trailingEventId = trailing.toString();
     const QJsonValue modal = json.value(QLatin1String("leadsToModalEvent"));
-    leadsToModalEvent = modal.isBool() && modal.toBool();
+    // Scripts write the flag as a boolean or as a number; a number counts by its truth value.
+    leadsToModalEvent = modal.isBool() ? modal.toBool() : modal.isDouble() && modal.toDouble() != 0;
     return true;
 }
 

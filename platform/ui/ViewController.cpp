@@ -126,15 +126,20 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
     presenter->m_presentedViewController = presented;
     presented->m_presentingViewController = presenter;
     QWidget *view = presented->view();
+    // Over the full screen the presenter shows through wherever the presented screen leaves it.
+    const bool coversPresenter = presented->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
+    if (!coversPresenter)
+        view->setAutoFillBackground(false);
     host->addPresentedView(view);
 
-    presenter->beginAppearanceTransition(false, animated);
+    if (coversPresenter)
+        presenter->beginAppearanceTransition(false, animated);
     presented->beginAppearanceTransition(true, animated);
     QPointer<ViewController> presenterGuard(presenter), presentedGuard(presented);
-    auto finish = [presenterGuard, presentedGuard, completion = std::move(completion)](bool) {
+    auto finish = [presenterGuard, presentedGuard, coversPresenter, completion = std::move(completion)](bool) {
         if (presentedGuard)
             presentedGuard->endAppearanceTransition();
-        if (presenterGuard) {
+        if (presenterGuard && coversPresenter) {
             presenterGuard->endAppearanceTransition();
             // Covered screens are not painted, as the platform takes them out of the window.
             if (presenterGuard->m_view && presentedGuard && !presentedGuard->m_beingDismissed)
@@ -173,19 +178,24 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (presented->m_presentedViewController)
         presented->dismissPresented(false, {});
 
+    // A presenter that stayed on screen behind an over-full-screen controller never disappeared:
+    // it gets no appearance callbacks now either.
+    const bool presenterWasCovered = presented->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     if (m_view)
         m_view->show();
     presented->beginAppearanceTransition(false, animated);
-    beginAppearanceTransition(true, animated);
+    if (presenterWasCovered)
+        beginAppearanceTransition(true, animated);
     QPointer<ViewController> presenterGuard(this), presentedGuard(presented);
-    auto finish = [presenterGuard, presentedGuard, completion = std::move(completion)](bool) {
+    auto finish = [presenterGuard, presentedGuard, presenterWasCovered, completion = std::move(completion)](bool) {
         if (presentedGuard) {
             presentedGuard->endAppearanceTransition();
             if (presentedGuard->m_view)
                 presentedGuard->m_view->hide();
         }
         if (presenterGuard) {
-            presenterGuard->endAppearanceTransition();
+            if (presenterWasCovered)
+                presenterGuard->endAppearanceTransition();
             if (presenterGuard->m_presentedViewController == presentedGuard)
                 presenterGuard->m_presentedViewController = nullptr;
         }

@@ -50,10 +50,20 @@ public:
     // The window that shows this controller's view, if any.
     Window *window() const;
 
+    // How a presented controller covers its presenter. FullScreen: the presenter disappears while
+    // covered (its view is taken out of the window once the presented one is on screen).
+    // OverFullScreen: the presenter stays on screen, appeared, behind the presented view, which
+    // shows it wherever it draws no background of its own (its outermost view draws none).
+    enum class ModalPresentationStyle { FullScreen, OverFullScreen };
+    // Read from the controller handed to present(): set it on the outermost container.
+    ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { m_modalPresentationStyle = style; }
+
     // Presents `controller` over the whole window (slides up when animated) and runs
     // `completion` when it is on screen. This controller's outermost container becomes the
-    // presenting controller and owns the presented one; it disappears while covered. A controller
-    // that already presents one, or whose view is in no window, presents nothing (logged).
+    // presenting controller and owns the presented one; it disappears while covered unless the
+    // presented controller's style is OverFullScreen. A controller that already presents one, or
+    // whose view is in no window, presents nothing (logged).
     void present(std::unique_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
     // Dismisses the controller this one presents; on a presented controller that presents
@@ -100,6 +110,7 @@ private:
     QPointer<ViewController> m_presentingViewController;
     QPointer<ViewController> m_presentedViewController;
     Appearance m_appearance = Appearance::Disappeared;
+    ModalPresentationStyle m_modalPresentationStyle = ModalPresentationStyle::FullScreen;
     bool m_appearanceAnimated = false;
     bool m_loading = false;
     bool m_beingDismissed = false;

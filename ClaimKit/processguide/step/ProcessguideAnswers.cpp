@@ -27,7 +27,14 @@ OptionalError ProcessguideAnswers::storeDateAnswer(const ChatEventType &modalEve
     const auto *event = dynamic_cast<const ProcessguideChatEvent *>(&modalEvent);
     if (!event)
         return ProcessguideAnswerError{QStringLiteral("Event %1 was not of expected type ProcessguideChatEvent").arg(modalEvent.id)};
-    const ProccessguideChoice choice{event->dataType, event->questionCode, {DateAnswerText::value(event->dataType, picked)},
+    // The picker's mode decides what was picked: a date picker's time of day is whatever the
+    // picker started with, never the customer's choice, so its answer is the day alone.
+    DataType picks = event->dataType;
+    if (modalEvent.id.contains(QLatin1String("show-event-picker")))
+        picks = DataType::Date;
+    else if (modalEvent.id.contains(QLatin1String("show-time-picker")))
+        picks = DataType::Time;
+    const ProccessguideChoice choice{event->dataType, event->questionCode, {DateAnswerText::value(picks, picked)},
                                      ProcessguideQuestionControlType::TextBox, std::nullopt};
     if (!storeForCurrentReport({choice}))
         return ProcessguideAnswerError{noReportReason()};

@@ -18,8 +18,10 @@ public:
     static QString noReportReason();
     // Appends the choices to the current report, in order; false, storing nothing, without one.
     static bool storeForCurrentReport(const std::vector<ProccessguideChoice> &choices);
-    // The answer of the date or time picker that a process-guide modal event opened: the picked
-    // value as its question's data type asks (Date the day, Time the time, DateTime both).
+    // The answer of the date or time picker that a process-guide modal event opened: a date
+    // picker's event ("...-show-event-picker") answers "yyyy-MM-dd", a time picker's
+    // ("...-show-time-picker") "HH:mm"; any other id the value its question's data type asks for
+    // (Date the day, Time the time, DateTime both).
     // An error when the event is no process-guide event or there is no current report.
     static OptionalError storeDateAnswer(const ChatEventType &modalEvent, const QDateTime &picked);
 };

@@ -8,6 +8,7 @@
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
 #include "ClaimKit/ui/kit/CarMetrics.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
@@ -19,6 +20,7 @@
 
 #include <platform/core/FatalError.h>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -114,9 +116,15 @@ void CarServiceCenterViewController::viewDidLoad()
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The busy indicator stands over the list while the workshops are on their way.
+    auto *list = new QGridLayout;
+    list->addWidget(m_tableView, 0, 0);
+    list->addWidget(m_emptyLabel, 0, 0);
+    m_acitvityIndicator = new SVKFFActivityIndicator(root);
+    m_acitvityIndicator->setObjectName(QStringLiteral("acitvityIndicator"));
+    list->addWidget(m_acitvityIndicator, 0, 0, Qt::AlignCenter);
     layout->addWidget(m_mapView);
-    layout->addWidget(m_tableView, 1);
-    layout->addWidget(m_emptyLabel, 1);
+    layout->addLayout(list, 1);
     layout->addLayout(buttons);
 
     if (!m_event || !m_event->embedableContentProvider) {
@@ -124,11 +132,13 @@ void CarServiceCenterViewController::viewDidLoad()
         return;
     }
     const QPointer<CarServiceCenterViewController> self(this);
+    m_acitvityIndicator->startAnimating();
     m_event->embedableContentProvider->prepareContent([self](EmbedableContentPtr content, OptionalError error) {
         // Providers may answer on any thread; the screen is touched on the main one.
         platform::MainQueue::async([self, content, error] {
             if (!self)
                 return;
+            self->m_acitvityIndicator->stopAnimating();
             if (error) {
                 if (auto *receiver = self->delegate())
                     receiver->modalEventFailed(*self, self->m_event, *error);

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QLabel>
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/TableView.h"
@@ -35,6 +36,7 @@ public:
 
     platform::MapView *mapView() const { return m_mapView; }
     platform::TableView *tableView() const { return m_tableView; }
+    SVKFFActivityIndicator *acitvityIndicator() const { return m_acitvityIndicator; }
     const CarServiceCenterTableViewDataSource *dataSource() const { return m_dataSource.get(); }
 
     void viewDidLoad() override;
@@ -55,6 +57,7 @@ private:
     QPointer<platform::TableView> m_tableView;
     QPointer<QLabel> m_emptyLabel;
     QPointer<SVKFFPrimaryButton> m_chooseButton;
+    QPointer<SVKFFActivityIndicator> m_acitvityIndicator;
     bool m_closing = false;
 };
 

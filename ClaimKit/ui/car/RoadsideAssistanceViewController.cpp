@@ -5,6 +5,7 @@
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/ui/kit/CarMetrics.h"
+#include "ClaimKit/ui/kit/Dimmable.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kMapHeight = kit::RoadsideScreen::mapHeight;
 constexpr double kSpan = kit::RoadsideScreen::span;
 constexpr qreal kTextSize = kit::RoadsideScreen::textSize;
-constexpr qreal kOverlayAlpha = kit::RoadsideScreen::overlayAlpha;
 
 const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("RoadsideAssistanceViewController"),
                                                                   [] {
@@ -131,7 +131,7 @@ void RoadsideAssistanceViewController::viewDidLoad()
 
     m_activityIndicatorContainer = new QWidget(root);
     m_activityIndicatorContainer->setObjectName(QStringLiteral("activityIndicatorContainer"));
-    setBackgroundColor(m_activityIndicatorContainer, SVKFFColor::black(kOverlayAlpha));
+    // Clear until an order runs: the darkening fades in behind the indicator then.
     m_activityIndicator = new SVKFFActivityIndicator(m_activityIndicatorContainer);
     auto *overlay = new QVBoxLayout(m_activityIndicatorContainer);
     overlay->addWidget(m_activityIndicator, 0, Qt::AlignCenter);
@@ -234,16 +234,31 @@ void RoadsideAssistanceViewController::dismissButtonTapped()
     dismiss(true);
 }
 
-void RoadsideAssistanceViewController::setOrdering(bool ordering)
+void RoadsideAssistanceViewController::setOrdering(bool ordering, std::function<void()> completion)
 {
     m_ordering = ordering;
-    m_activityIndicatorContainer->setGeometry(view()->rect());
-    m_activityIndicatorContainer->setVisible(ordering);
-    m_activityIndicatorContainer->raise();
-    if (ordering)
-        m_activityIndicator->startAnimating();
-    else
-        m_activityIndicator->stopAnimating();
+    QWidget *overlay = m_activityIndicatorContainer;
+    const QPointer<RoadsideAssistanceViewController> self(this);
+    if (ordering) {
+        overlay->setGeometry(view()->rect());
+        overlay->show();
+        overlay->raise();
+        ck::dim(overlay, DimDirection::In, SVKFFColor::black(), kit::Dimming::busyIndicatorAlpha,
+                kit::Dimming::busyIndicatorFade, [self] {
+                    if (self && self->m_ordering)
+                        self->m_activityIndicator->startAnimating();
+                });
+        return;
+    }
+    ck::dim(overlay, DimDirection::Out, SVKFFColor::black(), 0, kit::Dimming::busyIndicatorFade,
+            [self, completion = std::move(completion)] {
+                if (self && !self->m_ordering) {
+                    self->m_activityIndicator->stopAnimating();
+                    self->m_activityIndicatorContainer->hide();
+                }
+                if (completion)
+                    completion();
+            });
 }
 
 void RoadsideAssistanceViewController::orderAssistanceTapped()
@@ -278,15 +293,18 @@ void RoadsideAssistanceViewController::orderAssistanceTapped()
             if (!success) {
                 // The chat closes the screen and shows its error step; without a chat the screen
                 // must not stay covered.
-                self->setOrdering(false);
+                self->setOrdering(false, {});
                 if (auto *receiver = self->delegate())
                     receiver->modalEventFailed(*self, event, error ? *error : AnyError(RoadsideOrderFailed{}));
                 return;
             }
-            self->setOrdering(false);
-            self->dismiss(true, [self, event] {
-                if (self && self->delegate())
-                    self->delegate()->modalEventCompleted(*self, event);
+            self->setOrdering(false, [self, event] {
+                if (!self)
+                    return;
+                self->dismiss(true, [self, event] {
+                    if (self && self->delegate())
+                        self->delegate()->modalEventCompleted(*self, event);
+                });
             });
         });
     });

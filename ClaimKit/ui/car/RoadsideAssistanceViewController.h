@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <optional>
 
 
@@ -54,7 +56,9 @@ public:
 private:
     void showLocation(const platform::Location &location, bool isCustomLocation);
     void showDeductibleCostInformation(const EmbedableContentPtr &content);
-    void setOrdering(bool ordering);
+    // The busy overlay: darkened in over 0.2 s, then the indicator runs; darkened out over 0.2 s,
+    // then the indicator stops, the overlay hides and `completion` runs.
+    void setOrdering(bool ordering, std::function<void()> completion = {});
 
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;

@@ -10,6 +10,8 @@
 
 #include <QResizeEvent>
 
+#include <cmath>
+
 namespace ck {
 
 namespace {
@@ -128,14 +130,14 @@ void ChatBotTableViewCell::display(const ChatEventPtr &event, const EmbedableCon
 void ChatBotTableViewCell::showTypingAnimation(double seconds, std::function<void()> completion)
 {
     m_containerHeight = Constants::animationContainerMaxHeightConstant;
-    layoutParts();
+    layoutContainer();
     const QPointer<ChatBotTableViewCell> self(this);
     const std::uint64_t generation = m_generation;
     m_dots->runTypingAnimation(seconds, [self, generation, completion = std::move(completion)] {
         if (!self || self->m_generation != generation)
             return;
         self->m_containerHeight = Constants::animationContainerMinHeightConstant;
-        self->layoutParts();
+        self->layoutContainer();
         if (completion)
             completion();
     });
@@ -154,7 +156,7 @@ void ChatBotTableViewCell::prepareForReuse()
 void ChatBotTableViewCell::genericMessageContentViewDidDisplayFirstMessageLineFor(GenericMessageContentView &,
                                                                                   const ChatEventPtr &)
 {
-    layoutParts();
+    animateLayout(kit::ChatCell::firstLineLayoutDuration);
 }
 
 void ChatBotTableViewCell::genericMessageContentViewDidDisplayAllMessageLinesFor(GenericMessageContentView &,
@@ -175,17 +177,69 @@ void ChatBotTableViewCell::resizeEvent(QResizeEvent *event)
     layoutParts();
 }
 
-void ChatBotTableViewCell::layoutParts()
+QRect ChatBotTableViewCell::hostGeometry() const
 {
     const int top = int(Constants::messageContentViewTopMargin);
     const int hostHeight = std::max(0, height() - top - int(Constants::messageContentViewBottomMargin));
     const int hostWidth = std::max(0, width() - int(Constants::messageContentViewLeftAndRightMargin));
-    m_host->setGeometry(int(Constants::messageContentViewLeftAndRightMargin / 3), top, hostWidth, hostHeight);
+    return QRect(int(Constants::messageContentViewLeftAndRightMargin / 3), top, hostWidth, hostHeight);
+}
+
+QRect ChatBotTableViewCell::containerGeometry(const QRect &host) const
+{
     // While the content is prepared the host has nothing to show: the dots stand where the bubble
     // will be; afterwards below it.
-    const int containerTop = m_host->contentView() && hostHeight > 0 ? top + hostHeight + kDotsGap : top + kDotsGap;
-    m_container->setGeometry(kDotsLeft, containerTop, m_dots->width(), int(m_containerHeight));
+    const int top = int(Constants::messageContentViewTopMargin);
+    const int containerTop = m_host->contentView() && host.height() > 0 ? top + host.height() + kDotsGap : top + kDotsGap;
+    return QRect(kDotsLeft, containerTop, m_dots->width(), int(m_containerHeight));
+}
+
+void ChatBotTableViewCell::layoutParts()
+{
+    if (!m_layoutAnimating)
+        m_host->setGeometry(hostGeometry());
+    layoutContainer();
+}
+
+void ChatBotTableViewCell::layoutContainer()
+{
     m_container->setVisible(m_containerHeight > 0);
+    // A running layout animation moves the parts itself, towards the geometry of this size; the
+    // dots' container takes its height at once all the same.
+    if (m_layoutAnimating)
+        m_container->resize(m_container->width(), int(m_containerHeight));
+    else
+        m_container->setGeometry(containerGeometry(hostGeometry()));
+}
+
+void ChatBotTableViewCell::animateLayout(double duration)
+{
+    const QRect hostFrom = m_host->geometry();
+    const QRect containerFrom = m_container->geometry();
+    auto between = [](const QRect &from, const QRect &to, qreal progress) {
+        auto mix = [progress](int a, int b) { return int(std::lround(a + (b - a) * progress)); };
+        return QRect(mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
+                     mix(from.height(), to.height()));
+    };
+    const QPointer<ChatBotTableViewCell> self(this);
+    const std::uint64_t run = ++m_layoutRun;
+    m_layoutAnimating = true;
+    ViewAnimation::animate(
+        this, QByteArrayLiteral("layout"), duration,
+        [self, hostFrom, containerFrom, between](qreal progress) {
+            const QRect host = self->hostGeometry();
+            self->m_host->setGeometry(between(hostFrom, host, progress));
+            QRect container = between(containerFrom, self->containerGeometry(host), progress);
+            container.setHeight(int(self->m_containerHeight));
+            self->m_container->setGeometry(container);
+        },
+        [self, run](bool) {
+            // An animation that a later one replaced leaves the parts to that one.
+            if (!self || self->m_layoutRun != run)
+                return;
+            self->m_layoutAnimating = false;
+            self->layoutParts();
+        });
 }
 
 } // namespace ck

@@ -63,7 +63,15 @@ private:
     void feed(const EmbedaleContentPreperationState::InputEvent &input);
     void prepare(const ChatEventPtr &event);
     void display(const ChatEventPtr &event, const EmbedableContentPtr &content);
+    // Where the host and the dots' container belong at the cell's size.
+    QRect hostGeometry() const;
+    QRect containerGeometry(const QRect &host) const;
     void layoutParts();
+    // The dots' container alone, at once: it opens for typing and folds after it.
+    void layoutContainer();
+    // The layout pass after the first line: the parts move from where they stand to where they
+    // belong over `duration` seconds, following any later change of the cell's size.
+    void animateLayout(double duration);
 
     GenericMessageContentView *m_host;
     QWidget *m_container;
@@ -75,6 +83,8 @@ private:
     // Counts configurations: work started for an earlier event (content, typing) checks it and
     // drops its result once the cell shows another row.
     std::uint64_t m_generation = 0;
+    bool m_layoutAnimating = false;
+    std::uint64_t m_layoutRun = 0;
 };
 
 } // namespace ck

@@ -38,6 +38,8 @@ UserChatBubbleTableViewCell::UserChatBubbleTableViewCell(QWidget *parent)
     setSelectionStyle(SelectionStyle::None);
     setObjectName(QStringLiteral("UserChatBubbleTableViewCell"));
     m_answerLabel->setObjectName(QStringLiteral("answerLabel"));
+    // Measured right-aligned, shown right-aligned: every line ends at the bubble's right edge.
+    m_answerLabel->setAlignment(Qt::AlignRight);
 }
 
 QSizeF UserChatBubbleTableViewCell::boundingRectFor(const QString &text, qreal width)
@@ -103,8 +105,7 @@ void UserChatBubbleTableViewCell::layoutLabel()
 void UserChatBubbleTableViewCell::paintEvent(QPaintEvent *event)
 {
     platform::TableViewCell::paintEvent(event);
-    if (m_answerLabel->text().isEmpty())
-        return;
+    // The bubble is part of the cell whatever it holds: an empty answer still shows one.
     const QRectF bubble(m_bubbleLeading, Margins::messageLabelTopMarginToSuperView - kBubbleVerticalPadding,
                         width() - Config::bubbleTrailingInset - m_bubbleLeading,
                         height() - Margins::messageLabelTopMarginToSuperView - Margins::messageLabelBottomMarginToSuperView

@@ -74,6 +74,7 @@ void ButtonInputControllerView::addButton(const ChatEventActionPtr &action)
     setBackgroundColor(button, SVKFFColor::white());
     button->setText(action->title);
     button->setFont(SVKFFFont::Regular.font(kit::ButtonInput::titleSize));
+    button->setAdjustsFontSizeToFitWidth(true);
     button->setTitleColor(SVKFFColor::darkBlue(), KitButton::ControlState::Normal);
     button->setTitleColor(highlightedTitleColor(), KitButton::ControlState::Highlighted);
     button->setFixedHeight(int(kit::ButtonInput::buttonHeight));

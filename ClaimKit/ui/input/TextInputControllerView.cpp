@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/input/TextInputControllerView.h"
 
 #include "ClaimKit/processguide/document/ProcessguideValidator.h"
+#include "ClaimKit/processguide/document/TypedDate.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -165,7 +166,10 @@ void TextInputControllerView::textFieldValidationChanged(SVKFFTextField &field, 
         return;
     case DataType::Time: field.inputValidated = checked->validate(input); return;
     case DataType::Date:
-    case DataType::DateTime: return;
+    case DataType::DateTime:
+        // The pattern gives the form; a day or time that does not exist fails as well.
+        field.inputValidated = valid && TypedDate::namesRealDay(input, checked->dataType());
+        return;
     }
 }
 

@@ -17,7 +17,6 @@ struct RoadsideScreen {
     // The map's span around the chosen place, in degrees.
     static constexpr double span = 0.005;
     static constexpr qreal textSize = 16;
-    static constexpr qreal overlayAlpha = 0.5;
 };
 
 struct DamageAreaScreen {

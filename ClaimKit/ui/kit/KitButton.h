@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QMap>
 
 namespace ck {
@@ -21,6 +22,13 @@ public:
     bool hasOwnTitleColor(ControlState state) const { return m_titleColors.contains(state); }
     ControlState currentState() const;
 
+    // Off: a title wider than the button is cut off with an ellipsis, as the platform's button
+    // does. On: the title's font shrinks until the whole title fits the button's width.
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSizeToFitWidth; }
+    // The font the title is drawn in at the button's current width.
+    QFont titleFont() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -28,7 +36,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRectF titleArea() const;
+
     QMap<ControlState, QColor> m_titleColors;
+    bool m_adjustsFontSizeToFitWidth = false;
 };
 
 } // namespace ck

@@ -50,6 +50,11 @@ struct DashedBorder {
     static constexpr qreal defaultCornerRadius = 0;
 };
 
+struct ChatCell {
+    // The operator cell lays itself out anew, animated, once the first line of a message shows.
+    static constexpr double firstLineLayoutDuration = 0.3;
+};
+
 struct TypingDots {
     static constexpr int count = 3;
     static constexpr int dotWidth = 8;
@@ -97,6 +102,9 @@ struct MessageBubble {
 struct ButtonInput {
     static constexpr qreal buttonHeight = 50;
     static constexpr qreal titleSize = 17;
+    // A long title shrinks to fit the button's width; the platform sets no floor, this one only
+    // keeps the font a font.
+    static constexpr qreal minimumTitleSize = 1;
     static constexpr qreal highlightedTitleAlpha = 0.3;
     static constexpr qreal rowHeight = 58; // the button and the gap to the next
     static constexpr qreal buttonSpacing = 8;

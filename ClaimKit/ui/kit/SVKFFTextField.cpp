@@ -9,12 +9,14 @@
 #include "ClaimKit/ui/kit/TextChangeGate.h"
 #include "ClaimKit/ui/kit/ViewLayer.h"
 
-#include <QAction>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ck {
 
@@ -46,6 +48,23 @@ QWidget *makeTextFieldNib()
 }
 
 const bool textFieldNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib), true);
+
+// A line edit starts its text inside its frame and a fixed margin of its own; the margin that puts
+// the text `leftPaddingFrame` in from the field's edge is what is left after those.
+int leftTextMargin(QLineEdit *field)
+{
+    field->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 200, int(kit::TextField::fieldHeight));
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const int contentsLeft = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).left();
+    // QLineEdit's own gap between its contents' edge and the text.
+    constexpr int lineEditTextGap = 2;
+    return std::max(0, int(kit::TextField::leftPaddingFrame.width()) - contentsLeft - lineEditTextGap);
+}
 
 } // namespace
 
@@ -113,7 +132,7 @@ void SVKFFTextField::setupView()
     // came to the front.
     m_inputTextField->setFocusPolicy(Qt::ClickFocus);
     // The platform's empty left view: the text starts 10 points in from the edge.
-    m_inputTextField->setTextMargins(int(kit::TextField::leftPaddingFrame.width()), 0, 0, 0);
+    m_inputTextField->setTextMargins(leftTextMargin(m_inputTextField), 0, 0, 0);
     connect(m_inputTextField, &QLineEdit::textEdited, this, [this] {
         if (m_delegate)
             m_delegate->textFieldEditingChanged(*m_inputTextField);
@@ -122,13 +141,6 @@ void SVKFFTextField::setupView()
         if (m_delegate)
             m_delegate->textFieldShouldReturn(*this);
     });
-    auto *clearButton = m_inputTextField->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
-                                                    QLineEdit::TrailingPosition);
-    clearButton->setObjectName(QStringLiteral("clearButton"));
-    clearButton->setVisible(false);
-    connect(clearButton, &QAction::triggered, this, &SVKFFTextField::clearButtonTapped);
-    connect(m_inputTextField, &QLineEdit::textChanged, clearButton,
-            [clearButton](const QString &text) { clearButton->setVisible(!text.isEmpty()); });
 }
 
 void SVKFFTextField::configureBorder()
@@ -271,11 +283,5 @@ bool SVKFFTextField::shouldChange(TextRange range, const QString &replacement, c
     return m_delegate ? m_delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement) : true;
 }
 
-void SVKFFTextField::clearButtonTapped()
-{
-    const bool clear = m_delegate ? m_delegate->textFieldShouldClear(*this) : false;
-    if (clear && m_inputTextField)
-        m_gate->unasked([this] { m_inputTextField->clear(); });
-}
 
 } // namespace ck

@@ -22,7 +22,8 @@ class TextChangeGate;
 
 // The kit's one-line text input: a caption and a field, loaded from the nib "SVKFFTextField",
 // outlined dark while the customer types, checked with its validator on every change, and able to
-// refuse keystrokes once its text is valid. Reports to its delegate.
+// refuse keystrokes once its text is valid. Reports to its delegate. Like the platform's field it
+// shows no clear button.
 class SVKFFTextField : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString inputLabelText READ inputLabelText WRITE setInputLabelText)
@@ -88,7 +89,6 @@ private:
     void configureBorder();
     void refreshTexts();
     bool shouldChange(TextRange range, const QString &replacement, const QString &resultingText);
-    void clearButtonTapped();
 
     QPointer<QWidget> m_view;
     QPointer<QLabel> m_inputLabel;

@@ -25,6 +25,14 @@ void TextLabel::setText(const QString &text)
     update();
 }
 
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
 int TextLabel::heightForWidth(int width) const
 {
     return int(std::ceil(platform::TextMeasurer::shared().height(m_text, width, font())));
@@ -43,11 +51,16 @@ void TextLabel::paintEvent(QPaintEvent *)
     QString laidOut = m_text;
     laidOut.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laidOut, font());
-    // The layout aligns by visual side only: a right-to-left text starts at the right edge.
+    // The layout aligns by visual side only: unless told otherwise, a right-to-left text starts
+    // at the right edge.
     QTextOption option;
     const bool rightToLeft = m_text.isRightToLeft();
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment horizontal = m_alignment & (Qt::AlignLeft | Qt::AlignRight);
+    if (horizontal)
+        option.setAlignment(horizontal | Qt::AlignAbsolute);
+    else
+        option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout.setTextOption(option);
     platform::TextMeasurer::layoutLines(layout, width(), 0);
     QPainter painter(this);

@@ -14,6 +14,10 @@ public:
 
     const QString &text() const { return m_text; }
     void setText(const QString &text);
+    // Unset (the default): each line starts on the side its writing direction starts from.
+    // Qt::AlignRight or Qt::AlignLeft puts every line against that edge, whatever the direction.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -24,6 +28,7 @@ protected:
 
 private:
     QString m_text;
+    Qt::Alignment m_alignment;
 };
 
 } // namespace ck

@@ -26,8 +26,12 @@ const QString timePickerMarker = QStringLiteral("show-time-picker");
 
 const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("IncidentDatePicker"),
                                                                   [] {
-                                                                      return std::make_unique<platform::NavigationController>(
+                                                                      auto navigation = std::make_unique<platform::NavigationController>(
                                                                           std::make_unique<IncidentDatePickerViewController>());
+                                                                      // The chat stays on screen behind the picker, darkened.
+                                                                      navigation->setModalPresentationStyle(
+                                                                          platform::ViewController::ModalPresentationStyle::OverFullScreen);
+                                                                      return navigation;
                                                                   }),
                          true);
 
@@ -57,6 +61,10 @@ void IncidentDatePickerViewController::viewDidLoad()
 
     QWidget *root = view();
     root->setObjectName(QStringLiteral("incidentDatePickerView"));
+    // Only the card is opaque: around it the darkened chat shows through. The screen has no bar.
+    root->setAutoFillBackground(false);
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true, false);
     auto *card = new QWidget(root);
     card->setObjectName(QStringLiteral("datePickerCard"));
     setBackgroundColor(card, SVKFFColor::white());
@@ -71,9 +79,6 @@ void IncidentDatePickerViewController::viewDidLoad()
     m_datePickerCompleteButton = new SVKFFPrimaryButton(timeMode ? QStringLiteral("Velg tidspunkt") : QStringLiteral("Velg dato"), card);
     m_datePickerCompleteButton->setObjectName(QStringLiteral("datePickerCompleteButton"));
     connect(m_datePickerCompleteButton, &QAbstractButton::clicked, this, [this] { selectDateTapped(); });
-    m_cancelButton = new SVKFFPrimaryButton(QStringLiteral("Avbryt"), card);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { cancelTapped(); });
 
     auto *cardLayout = new QVBoxLayout(card);
     const int margin = int(kit::ModalScreen::margin);
@@ -81,7 +86,6 @@ void IncidentDatePickerViewController::viewDidLoad()
     cardLayout->setSpacing(int(kit::ModalScreen::spacing));
     cardLayout->addWidget(m_datePicker);
     cardLayout->addWidget(m_datePickerCompleteButton);
-    cardLayout->addWidget(m_cancelButton);
     auto *rootLayout = new QVBoxLayout(root);
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->addStretch();
@@ -118,13 +122,6 @@ void IncidentDatePickerViewController::selectDateTapped()
     }
     const ChatEventPtr event = m_event;
     close([this, event](ModalEventViewControllerTypeDelegate &receiver) { receiver.modalEventCompleted(*this, event); }, true);
-}
-
-void IncidentDatePickerViewController::cancelTapped()
-{
-    if (m_closing)
-        return;
-    close([this](ModalEventViewControllerTypeDelegate &receiver) { receiver.modalEventCanceled(*this); }, true);
 }
 
 void IncidentDatePickerViewController::close(std::function<void(ModalEventViewControllerTypeDelegate &)> report,

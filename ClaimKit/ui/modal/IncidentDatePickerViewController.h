@@ -17,10 +17,10 @@ namespace ck {
 class SVKFFPrimaryButton;
 
 // The modal screen on which the customer picks the incident's date, or a date or time that
-// answers a process-guide question ("...-show-event-picker", "...-show-time-picker"). It darkens
-// the chat behind it while shown. Confirm stores the value and hands the event back as completed;
-// cancel hands it back as canceled, so the chat rewinds. Storyboard "IncidentDatePicker".
-// Main thread only.
+// answers a process-guide question ("...-show-event-picker", "...-show-time-picker"). Presented
+// over the full screen, it darkens the chat, which stays visible behind it. Confirming is the only
+// way it closes: it stores the value and hands the event back as completed. Storyboard
+// "IncidentDatePicker". Main thread only.
 class IncidentDatePickerViewController : public platform::ViewController,
                                          public ModalEventViewControllerType,
                                          public Dimmable {
@@ -36,14 +36,12 @@ public:
 
     platform::DatePicker *datePicker() const { return m_datePicker; }
     SVKFFPrimaryButton *datePickerCompleteButton() const { return m_datePickerCompleteButton; }
-    SVKFFPrimaryButton *cancelButton() const { return m_cancelButton; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     QWidget *dimmableView() override { return view(); }
 
     void selectDateTapped();
-    void cancelTapped();
 
 private:
     // Undims, then tells the delegate and, unless the chat closes it (a failure), closes.
@@ -52,7 +50,6 @@ private:
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     QPointer<platform::DatePicker> m_datePicker;
     QPointer<SVKFFPrimaryButton> m_datePickerCompleteButton;
-    QPointer<SVKFFPrimaryButton> m_cancelButton;
     ChatEventPtr m_event;
     bool m_closing = false;
 };

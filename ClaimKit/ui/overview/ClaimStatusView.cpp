@@ -37,7 +37,7 @@ QWidget *makeClaimStatusViewNib()
     QLabel *date = cardstyle::label(root, QStringLiteral("reportedAtDateLabel"), SVKFFFont::Regular, Metrics::textSize);
     date->setAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(date, 0, 2);
-    grid->addWidget(cardstyle::label(root, QStringLiteral("incidentDescriptionLabel"), SVKFFFont::Light, Metrics::textSize),
+    grid->addWidget(cardstyle::label(root, QStringLiteral("incidentDescriptionLabel"), SVKFFFont::Regular, Metrics::textSize),
                     1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return root;

@@ -29,7 +29,7 @@ EmptyInsuranceListView::EmptyInsuranceListView(QWidget *parent) : QWidget(parent
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
     QLabel *text = cardstyle::label(
-        this, QStringLiteral("emptyText"), SVKFFFont::Light, Metrics::emptyTextSize,
+        this, QStringLiteral("emptyText"), SVKFFFont::Regular, Metrics::emptyTextSize,
         QStringLiteral("Du har ingen bil- eller reiseforsikring hos oss som du kan melde skade på her. Vil du "
                        "forsikre bilen din hos oss?"));
     text->setAlignment(Qt::AlignHCenter);

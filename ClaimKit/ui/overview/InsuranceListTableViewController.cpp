@@ -52,7 +52,7 @@ QWidget *makeTableHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(kit::InsuranceCard::outerMargin, int(-kit::InsuranceCard::contentInsetTop),
                                kit::InsuranceCard::outerMargin, 0);
-    layout->addWidget(cardstyle::label(header, QStringLiteral("insuranceListIntro"), SVKFFFont::Light,
+    layout->addWidget(cardstyle::label(header, QStringLiteral("insuranceListIntro"), SVKFFFont::Regular,
                                        kit::InsuranceList::emptyTextSize,
                                        QStringLiteral("Velg forsikringen du vil melde skade på.")));
     header->resize(platform::Window::kWidth, Metrics::headerHeight);

@@ -42,7 +42,7 @@ RiscTableViewCell::RiscTableViewCell(QWidget *parent) : platform::TableViewCell(
     texts->setSpacing(Metrics::spacing);
     m_title = cardstyle::label(m_moduleView, QStringLiteral("title"), SVKFFFont::Bold, Metrics::titleSize);
     m_subtitle = cardstyle::label(m_moduleView, QStringLiteral("subtitle"), SVKFFFont::Regular, Metrics::subtitleSize);
-    m_type = cardstyle::label(m_moduleView, QStringLiteral("type"), SVKFFFont::Light, Metrics::typeSize);
+    m_type = cardstyle::label(m_moduleView, QStringLiteral("type"), SVKFFFont::Regular, Metrics::typeSize);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     texts->addWidget(m_type);

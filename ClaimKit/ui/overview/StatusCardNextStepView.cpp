@@ -21,7 +21,7 @@ StatusCardNextStepView::StatusCardNextStepView(QWidget *parent) : QWidget(parent
     m_productNameLabel = cardstyle::label(this, QStringLiteral("productNameLabel"), SVKFFFont::Regular, Metrics::textSize);
     m_claimNumberLabel = cardstyle::label(this, QStringLiteral("claimNumberLabel"), SVKFFFont::Regular, Metrics::textSize);
     m_nextStepDescriptionLabel = cardstyle::label(
-        this, QStringLiteral("nextStepDescriptionLabel"), SVKFFFont::Light, Metrics::textSize,
+        this, QStringLiteral("nextStepDescriptionLabel"), SVKFFFont::Regular, Metrics::textSize,
         QStringLiteral("Verkstedet tar kontakt med deg for å avtale reparasjon."));
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_productNameLabel);

@@ -41,7 +41,7 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
     QVBoxLayout *accepted = sectionLayout(m_acceptedClaimView);
     accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedHeading"), SVKFFFont::Bold,
                                          Metrics::headingSize, QStringLiteral("Saken din er godkjent!")));
-    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedText"), SVKFFFont::Light,
+    accepted->addWidget(cardstyle::label(m_acceptedClaimView, QStringLiteral("acceptedText"), SVKFFFont::Regular,
                                          Metrics::textSize,
                                          QStringLiteral("Vi har behandlet skademeldingen din, og pengene er på vei til "
                                                         "kontoen din.")));
@@ -71,7 +71,7 @@ TravelInsuranceSummaryCardView::TravelInsuranceSummaryCardView(QWidget *parent) 
     rejected->addStretch(1);
     rejected->addWidget(m_caseNumberLabel);
     rejected->addStretch(1);
-    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Light,
+    rejected->addWidget(cardstyle::label(m_rejectedClaimView, QStringLiteral("rejectedText"), SVKFFFont::Regular,
                                          Metrics::textSize,
                                          QStringLiteral("Vi behandler saken så raskt vi kan, og tar kontakt med deg "
                                                         "hvis vi trenger flere opplysninger.")));

@@ -16,6 +16,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -84,7 +85,13 @@ void EmergencyServiceListViewController::buildViews()
     list->setContentsMargins(margin, margin, margin, margin);
     list->setSpacing(int(kit::ModalScreen::spacing));
     list->addWidget(m_topLabel);
-    list->addWidget(m_tableView, 1);
+    // The busy indicator stands over the list while the services are on their way.
+    auto *listArea = new QGridLayout;
+    listArea->addWidget(m_tableView, 0, 0);
+    m_acitvityIndicator = new SVKFFActivityIndicator(root);
+    m_acitvityIndicator->setObjectName(QStringLiteral("acitvityIndicator"));
+    listArea->addWidget(m_acitvityIndicator, 0, 0, Qt::AlignCenter);
+    list->addLayout(listArea, 1);
     list->addWidget(m_chooseButton);
     list->addWidget(m_dismissButton);
     layout->addLayout(list, 1);
@@ -98,11 +105,15 @@ void EmergencyServiceListViewController::viewDidLoad()
     m_mapView->setDelegate(this);
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
-    // The list's provider answers at once, on the main thread, from the travel report.
+    // The list's provider answers on the main thread, from the travel report: at once today, so
+    // the indicator shows only if that ever takes time.
     QPointer<EmergencyServiceListViewController> self(this);
+    m_acitvityIndicator->startAnimating();
     m_event->fetchEmbedableContent([self](EmbedableContentPtr content, OptionalError error) {
-        if (self)
-            self->showServices(content, error);
+        if (!self)
+            return;
+        self->m_acitvityIndicator->stopAnimating();
+        self->showServices(content, error);
     });
 }
 

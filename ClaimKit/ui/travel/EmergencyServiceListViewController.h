@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListTableViewDataSource.h"
@@ -42,6 +43,7 @@ public:
 
     platform::MapView *mapView() const { return m_mapView; }
     platform::TableView *tableView() const { return m_tableView; }
+    SVKFFActivityIndicator *acitvityIndicator() const { return m_acitvityIndicator; }
     QLabel *topLabel() const { return m_topLabel; }
     SVKFFPrimaryButton *chooseButton() const { return m_chooseButton; }
     SVKFFPrimaryButton *dismissButton() const { return m_dismissButton; }
@@ -71,6 +73,7 @@ private:
     QPointer<QLabel> m_topLabel;
     QPointer<SVKFFPrimaryButton> m_chooseButton;
     QPointer<SVKFFPrimaryButton> m_dismissButton;
+    QPointer<SVKFFActivityIndicator> m_acitvityIndicator;
     ChatEventPtr m_event;
     std::unique_ptr<EmergencyServiceListTableViewDataSource> m_tableViewDataSource;
 };

@@ -58,3 +58,18 @@ TEST(InputActions, EveryKindNamesItsControlsNib)
     }
     EXPECT_EQ(chatInputControllTypeFromString(QStringLiteral("Button")), ChatInputControllType::None);
 }
+
+TEST(InputActions, TheModalFlagIsABooleanOrANumberByItsTruthValue)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"true", true}, {"1", true}, {"2.5", true}, {"-1", true},
+        {"false", false}, {"0", false}, {"\"true\"", false}, {"null", false},
+    };
+    for (const auto &[flag, expected] : cases) {
+        const QByteArray object = QByteArray(R"({"id": "a", "title": "A", "leadsToModalEvent": )") + flag + "}";
+        EXPECT_EQ(ButtonInputAction::fromJson(json(object.constData()))->leadsToModalEvent, expected) << flag;
+        EXPECT_EQ(ListInputAction::fromJson(json(object.constData()))->leadsToModalEvent, expected) << flag;
+        EXPECT_EQ(TextInputAction::fromJson(json(object.constData()))->leadsToModalEvent, expected) << flag;
+    }
+    EXPECT_FALSE(ButtonInputAction::fromJson(json(R"({"id": "a", "title": "A"})"))->leadsToModalEvent);
+}

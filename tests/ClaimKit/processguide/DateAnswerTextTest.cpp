@@ -48,3 +48,30 @@ TEST(DateAnswerText, ThePickerStoresTheAnswerOfItsQuestion)
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->description(), "No IncidentReporter.currentReporter.currentReport to work with");
 }
+
+TEST(DateAnswerText, ADatePickersAnswerIsTheDayWhateverTheQuestionsDataType)
+{
+    IncidentReporter &reporter = IncidentReporter::currentReporter();
+    reporter.prepareForCreatingReport(nullptr);
+    reporter.createReportWithPreparedRisc(IncidentReport::GenericTI);
+    // The date picker starts at the current time of day; the customer picks only the day.
+    const QDateTime picked(QDate(2016, 3, 3), QTime(17, 42));
+    const struct {
+        const char *id;
+        DataType type;
+        const char *value;
+    } cases[] = {
+        {"d-show-event-picker", DataType::DateTime, "2016-03-03"},
+        {"d-show-event-picker", DataType::Date, "2016-03-03"},
+        {"d-show-event-picker-show-time-picker", DataType::Time, "2016-03-03"},
+        {"t-show-time-picker", DataType::DateTime, "17:42"},
+    };
+    for (const auto &c : cases) {
+        const ProcessguideChatEvent event(QString::fromLatin1(c.id), "Når?", QStringList(), "IncidentDatePicker", 2, "q",
+                                          c.type, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
+        EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(event, picked)) << c.id;
+        const ProccessguideChoice &answer = reporter.currentReport()->processGuideChoices.back();
+        EXPECT_EQ(answer.answerValues, QStringList{QString::fromLatin1(c.value)}) << c.id;
+        EXPECT_EQ(answer.dataType, c.type) << c.id;
+    }
+}

@@ -153,6 +153,37 @@ TEST(ViewController, PresentsAndDismissesANavigationControllerOverTheWindow)
     EXPECT_TRUE(screens.root->view()->isVisible());
 }
 
+TEST(ViewController, OverTheFullScreenThePresenterStaysOnScreenBehindThePresentedOne)
+{
+    Screens screens;
+    ASSERT_TRUE(screens.show());
+    screens.log.clear();
+
+    auto modalRoot = screens.make(QStringLiteral("M"));
+    QPointer<ViewController> modal = modalRoot.get();
+    auto modalStack = std::make_unique<NavigationController>(std::move(modalRoot));
+    modalStack->setModalPresentationStyle(ViewController::ModalPresentationStyle::OverFullScreen);
+    QPointer<ViewController> stack = modalStack.get();
+    bool presented = false;
+    screens.root->present(std::move(modalStack), true, [&] { presented = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
+    // The presenter neither disappears nor leaves the window; the presented container draws no
+    // background, so the presenter shows wherever the presented screen leaves it.
+    EXPECT_EQ(screens.log, QStringList({"M.viewDidLoad", "M.viewWillAppear", "M.viewDidAppear"}));
+    EXPECT_TRUE(screens.root->isAppeared());
+    EXPECT_TRUE(screens.navigation->view()->isVisible());
+    EXPECT_FALSE(stack->view()->autoFillBackground());
+    EXPECT_EQ(screens.window.topViewController(), stack);
+
+    screens.log.clear();
+    bool dismissed = false;
+    modal->dismiss(true, [&] { dismissed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
+    EXPECT_EQ(screens.log, QStringList({"M.viewWillDisappear", "M.viewDidDisappear"}));
+    EXPECT_TRUE(screens.root->isAppeared());
+    EXPECT_EQ(screens.navigation->presentedViewController(), nullptr);
+}
+
 TEST(ViewController, DismissingTheLowerOfTwoModalsTakesBothAway)
 {
     Screens screens;

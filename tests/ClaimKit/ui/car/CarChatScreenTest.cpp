@@ -12,8 +12,10 @@
 #include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
 #include "ClaimKit/ui/camera/CameraPreviewView.h"
+#include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
+#include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/ui/TableView.h"
 
 #include <platform/camera/FakeCaptureDeviceProvider.h>
@@ -311,6 +313,19 @@ TEST_F(CarChatScreen, RoadsideToASearchedPlace)
     ASSERT_TRUE(chat->waitFor([&] { return roadside->isShowingCustomLocation() && roadside->zipAndCityLabel()->text() == "0552 Oslo"; }));
     chat->shot(QStringLiteral("roadside-place"));
     QTest::mouseClick(chat->window.findChild<QAbstractButton *>(QStringLiteral("orderAssistanceButton")), Qt::LeftButton);
+    // While the order runs, the busy overlay darkens to half over 0.2 s, then its indicator runs.
+    auto *overlay = chat->window.findChild<QWidget *>(QStringLiteral("activityIndicatorContainer"));
+    ASSERT_TRUE(overlay && overlay->isVisible());
+    auto *darkening = overlay->findChild<QWidget *>(QStringLiteral("dimView"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(darkening);
+    EXPECT_EQ(ck::alpha(darkening), 0.0);
+    chat->installed.clock->advance(0.1);
+    EXPECT_GT(ck::alpha(darkening), 0.0);
+    EXPECT_LT(ck::alpha(darkening), 0.5);
+    EXPECT_FALSE(overlay->findChild<SVKFFActivityIndicator *>()->isAnimating());
+    chat->installed.clock->advance(0.1);
+    EXPECT_DOUBLE_EQ(ck::alpha(darkening), 0.5);
+    EXPECT_TRUE(overlay->findChild<SVKFFActivityIndicator *>()->isAnimating());
     ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q3-a1")) != nullptr; }))
         << qPrintable(chat->transcript().join('\n'));
     chat->settle();

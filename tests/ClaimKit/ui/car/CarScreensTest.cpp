@@ -140,7 +140,13 @@ TEST(CarScreens, WorkshopListWithBadWorkshopsAndNone)
     order.fetchedWorkshops = std::vector{workshop("A", std::nullopt), workshop("B", 59.93), workshop("C", std::nullopt)};
     RecordingModalDelegate delegate;
     WorkshopList list(delegate);
+    // Busy until the workshops have come, then the indicator fades out.
+    list.screen->view();
+    ASSERT_TRUE(list.screen->acitvityIndicator());
+    EXPECT_TRUE(list.screen->acitvityIndicator()->isAnimating());
     QTRY_VERIFY(list.screen->dataSource());
+    QTRY_VERIFY(!list.screen->acitvityIndicator()->isAnimating());
+    EXPECT_TRUE(list.screen->acitvityIndicator()->isHidden());
     EXPECT_EQ(list.screen->tableView()->numberOfRowsInSection(0), 3);
     // The first has no position: no pin.
     EXPECT_TRUE(list.screen->mapView()->annotations().isEmpty());

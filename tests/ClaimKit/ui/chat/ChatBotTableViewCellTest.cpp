@@ -109,3 +109,31 @@ TEST(ChatBotTableViewCell, PreparingContentAndALateAnswerForARowThatLeft)
     EXPECT_EQ(model.calls.size(), 2) << qPrintable(model.calls.join('\n'));
     EXPECT_EQ(cell.contentState(), EmbedaleContentPreperationState::State::ContentPrepared);
 }
+
+// Once the first line shows, the cell lays itself out over 0.3 s: a part that stands elsewhere
+// moves to its place instead of jumping there.
+TEST(ChatBotTableViewCell, TheFirstLineLaysTheCellOutAnimated)
+{
+    ManualClockInstalled installed;
+    ChatBotTableViewCell cell;
+    cell.resize(375, 300);
+    RecordingModel model;
+    cell.setDelegate(&model);
+    cell.configure(operatorMessage(QStringLiteral("greeting"), {QStringLiteral("Hei der du")}));
+    GenericMessageContentView *host = cell.genericMessageContentView();
+    const QRect place = host->geometry();
+    ASSERT_EQ(place, QRect(20, 5, 315, 190));
+    const QRect elsewhere(20, 5, 315, 40);
+    host->setGeometry(elsewhere);
+
+    // Three words are typed for 3 × 60 / 636 s; the typing leaves the host where it stands.
+    installed.clock->advance(0.25);
+    EXPECT_EQ(host->geometry(), elsewhere);
+    installed.clock->advance(0.04);
+    ASSERT_TRUE(model.calls.contains(QStringLiteral("finished greeting"))) << qPrintable(model.calls.join('\n'));
+    installed.clock->advance(0.15);
+    EXPECT_GT(host->height(), elsewhere.height());
+    EXPECT_LT(host->height(), place.height());
+    installed.clock->advance(0.2);
+    EXPECT_EQ(host->geometry(), place);
+}

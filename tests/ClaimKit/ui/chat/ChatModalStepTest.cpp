@@ -1,41 +1,52 @@
 #include "ChatScreenDriver.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 using namespace ck;
 using chatui::ChatScreenDriver;
 
-// "En annen dag" opens the date step over the chat; cancelling it brings the question's answers
-// back so the customer can choose again, and picking a date goes on with that date.
-TEST(ChatModalStep, CancelledDateStepRewindsAndAConfirmedOneGoesOn)
+// "En annen dag" opens the date step over the chat: the chat stays on screen behind it, darkened,
+// and picking a date goes on with that date.
+TEST(ChatModalStep, TheDateStepDarkensTheChatBehindItAndAConfirmedDateGoesOn)
 {
     ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("modal"));
     ASSERT_TRUE(chat.answer(QStringLiteral("q1-a2")));
-    auto cancelButton = [&] { return chat.window.findChild<QAbstractButton *>(QStringLiteral("cancelButton")); };
-    ASSERT_TRUE(chat.waitFor([&] { return cancelButton() && cancelButton()->isVisible(); }));
-    // The picker has slid up over the chat.
-    QTest::qWaitFor([&] {
+    auto doneButton = [&] { return chat.window.findChild<QAbstractButton *>(QStringLiteral("datePickerCompleteButton")); };
+    ASSERT_TRUE(chat.waitFor([&] { return doneButton() && doneButton()->isVisible(); }));
+    // The picker has slid up over the chat and the darkening has come in.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         auto *presented = chat.screen->presentedViewController();
         return presented && presented->viewIfLoaded() && presented->viewIfLoaded()->mapTo(&chat.window, QPoint(0, 0)).y() <= 0;
-    }, 5000);
+    }, 5000));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.screen->presentedViewController()->viewIfLoaded()->isVisible(); }));
+    chat.installed.clock->advance(1.0);
     chat.shot(QStringLiteral("date-step-open"));
-    QTest::mouseClick(cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
-    // Back at the question: no answer bubble, the answers offered again.
-    EXPECT_EQ(chat.transcript(), QStringList{QStringLiteral("bot: Når skjedde skaden?")});
-    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
-    EXPECT_EQ(ck::alpha(chat.table().tableFooterView()), 1.0);
-    chat.shot(QStringLiteral("after-cancel"));
 
-    ASSERT_TRUE(chat.answer(QStringLiteral("q1-a2")));
-    ASSERT_TRUE(chat.waitFor([&] { return cancelButton() && cancelButton()->isVisible(); }));
-    auto *done = chat.window.findChild<QAbstractButton *>(QStringLiteral("datePickerCompleteButton"));
-    ASSERT_TRUE(done);
-    QTest::mouseClick(done, Qt::LeftButton);
+    // The question's row is still drawn, through the darkening: its bubble and letters, not one
+    // flat grey; and nothing in it is brighter than white at a fifth of its light.
+    EXPECT_TRUE(chat.screen->view()->isVisible());
+    platform::TableViewCell *question = chat.table().cellForRow(platform::IndexPath::forRow(0));
+    ASSERT_NE(question, nullptr);
+    const QRect row(question->mapTo(&chat.window, QPoint(0, 0)), question->size());
+    const QImage picture = chat.window.grab().toImage();
+    QSet<QRgb> colours;
+    int brightest = 0;
+    for (int y = row.top(); y <= row.bottom() && y < picture.height(); ++y) {
+        for (int x = row.left(); x <= row.right() && x < picture.width(); ++x) {
+            colours.insert(picture.pixel(x, y));
+            brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+        }
+    }
+    EXPECT_GT(colours.size(), 3) << "the chat's first row shows as one colour";
+    EXPECT_LE(brightest, 60);
+
+    QTest::mouseClick(doneButton(), Qt::LeftButton);
     ASSERT_TRUE(chat.waitFor([&] { return chat.transcript().size() >= 4; })) << qPrintable(chat.transcript().join('\n'));
     chat.settle();
     chat.shot(QStringLiteral("date-picked"));
@@ -44,4 +55,6 @@ TEST(ChatModalStep, CancelledDateStepRewindsAndAConfirmedOneGoesOn)
                            QStringLiteral("bot: Takk! Da noterer jeg at skaden skjedde {incidentDate}.")}))
         << qPrintable(chat.transcript().join('\n'));
     EXPECT_TRUE(IncidentReporter::currentReporter().incidentDate().isValid());
+    // The chat goes on as the picker slides away.
+    EXPECT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
 }

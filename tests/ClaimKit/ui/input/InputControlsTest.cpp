@@ -7,6 +7,7 @@
 #include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/KitButton.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -17,6 +18,7 @@
 #include "Screenshots.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -176,6 +178,53 @@ TEST_F(InputControlsTest, AButtonAVisibilityRuleHidGetsNoButtonAndNoAnswer)
     EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("JA"));
 }
 
+namespace {
+
+// The box around the title's ink: the pixels darker than the buttons' light border and background.
+QRect titleInk(QWidget *button)
+{
+    const QImage picture = button->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 150)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(InputControlsTest, ALongTitleShrinksToFitTheButtonInsteadOfBeingCutOff)
+{
+    const QString longTitle = QStringLiteral("Ja, jeg vil gjerne at dere bestiller bilberging til meg med en gang, takk");
+    show(ChatInputControllType::ButtonInput,
+         {buttonAction(QStringLiteral("short"), QStringLiteral("Ja, jeg"), QStringLiteral("1")),
+          buttonAction(QStringLiteral("long"), longTitle, QStringLiteral("2"))},
+         event());
+    auto *buttons = control<ButtonInputControllerView>();
+    ASSERT_NE(buttons, nullptr);
+    auto *shortButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-short"));
+    auto *longButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-long"));
+    ASSERT_TRUE(shortButton && longButton);
+    saveScreenshot(&window, QStringLiteral("input-buttons-long-title"));
+
+    const QRect shortInk = titleInk(shortButton);
+    const QRect longInk = titleInk(longButton);
+    ASSERT_FALSE(shortInk.isEmpty());
+    ASSERT_FALSE(longInk.isEmpty());
+    // The whole title fits between the button's paddings...
+    const int padding = int(kit::PrimaryButton::titleSidePadding);
+    EXPECT_GE(longInk.left(), padding - 1);
+    EXPECT_LE(longInk.right(), longButton->width() - padding);
+    EXPECT_LE(QFontMetricsF(longButton->titleFont()).horizontalAdvance(longTitle), longButton->width() - 2 * padding);
+    // ...because its letters are smaller: both titles start "Ja, jeg", so the same font would give
+    // the same height from the top of the J to the foot of the j.
+    EXPECT_LT(longInk.height(), shortInk.height() * 0.8);
+    EXPECT_EQ(shortButton->titleFont(), shortButton->font()) << "a title that fits keeps its size";
+}
+
 TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingOne)
 {
     show(ChatInputControllType::TextInput,
@@ -224,6 +273,36 @@ TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingO
     EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("count"));
     EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("2"));
     saveScreenshot(&window, QStringLiteral("input-text-sent"));
+}
+
+TEST_F(InputControlsTest, ADateAndTimeQuestionWithAValidatorTakesARealDateAndRefusesAnImpossibleOne)
+{
+    auto validator = std::make_shared<ProcessguideValidator>(
+        QStringLiteral("DateValidator"), QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}$"), std::nullopt,
+        DataType::DateTime, nullptr);
+    show(ChatInputControllType::TextInput, {textAction(QStringLiteral("when"), QStringLiteral("Når skjedde det?"), validator)},
+         event());
+    auto *text = control<TextInputControllerView>();
+    ASSERT_NE(text, nullptr);
+    SVKFFTextField *field = text->textFields().front();
+    QTRY_VERIFY(field->isFirstResponder());
+    QLineEdit *line = field->inputTextField();
+
+    // The pattern fits, but there is no 31 February.
+    QTest::keyClicks(line, QStringLiteral("31.02.2016 10:15"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(field->labelText(), QStringLiteral("Datoen er ikke gyldig. Prøv igjen."));
+    installed.clock->advance(1.0);
+    EXPECT_TRUE(receiver.answers.empty());
+
+    line->clear();
+    QTest::keyClicks(line, QStringLiteral("29.02.2016 23:05"));
+    EXPECT_TRUE(field->inputValidated);
+    QTest::keyClick(line, Qt::Key_Return);
+    installed.clock->advance(1.0);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("when"));
+    EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("29.02.2016 23:05"));
 }
 
 TEST_F(InputControlsTest, TextWithoutAValidatorIsSentAsTyped)

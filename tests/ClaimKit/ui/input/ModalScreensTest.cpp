@@ -6,6 +6,7 @@
 #include "ClaimKit/ui/modal/IncidentDatePickerViewController.h"
 #include "ClaimKit/ui/modal/SingleInputButtonViewController.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -13,6 +14,7 @@
 #include "ManualClock.h"
 #include "Screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -129,17 +131,23 @@ TEST_F(ModalScreensTest, TheDatePickerRegistersTheIncidentDateOnConfirm)
     QTRY_VERIFY(!presented());
 }
 
-TEST_F(ModalScreensTest, TheDatePickerCanBeCancelled)
+TEST_F(ModalScreensTest, TheDatePickerLeavesTheScreenBehindItVisibleAndOnlyConfirmCloses)
 {
     auto *picker = present<IncidentDatePickerViewController>(modalEvent(QStringLiteral("incident-date"), QStringLiteral("IncidentDatePicker")));
     QTRY_VERIFY(picker->view()->isVisible());
-    const QDateTime before = IncidentReporter::currentReporter().incidentDate();
-    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
-    clock()->advance(0.2);
-    EXPECT_EQ(receiver.calls, QStringList{QStringLiteral("canceled")});
-    EXPECT_EQ(IncidentReporter::currentReporter().incidentDate(), before);
-    clock()->advance(1.0);
-    QTRY_VERIFY(!presented());
+    // Presented over the full screen: the presenter stays in the window, appeared, and only the
+    // card of the picker draws a background of its own.
+    platform::ViewController *behind = window.rootViewController();
+    EXPECT_TRUE(behind->view()->isVisible());
+    EXPECT_TRUE(behind->isAppeared());
+    EXPECT_FALSE(picker->view()->autoFillBackground());
+    EXPECT_FALSE(picker->navigationController()->view()->autoFillBackground());
+    EXPECT_FALSE(picker->navigationController()->navigationBar()->isVisible());
+    // No way out but confirming: the picker's own buttons aside, the confirm button is the only one.
+    for (QAbstractButton *button : picker->view()->findChildren<QAbstractButton *>()) {
+        if (!picker->datePicker()->isAncestorOf(button))
+            EXPECT_EQ(button, picker->datePickerCompleteButton()) << button->text().toStdString();
+    }
 }
 
 TEST_F(ModalScreensTest, AProcessGuideTimeQuestionIsAnsweredInHoursAndMinutes)

@@ -1,13 +1,14 @@
 #include "ClaimKit/core/Validation.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/kit/ViewLayer.h"
 
 #include "Screenshots.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -90,7 +91,6 @@ TEST(SVKFFTextFieldLayout, AFieldMadeInCodeLoadsItsNibAndFollowsItsSize)
     ASSERT_NE(field.inputLabel(), nullptr);
     ASSERT_NE(field.inputTextField(), nullptr);
     EXPECT_EQ(field.currentState(), SVKFFTextField::State::Inactive);
-    EXPECT_EQ(field.inputTextField()->textMargins().left(), 10);
     field.resize(300, 80);
     field.show();
     EXPECT_EQ(field.inputTextField()->width(), 300);
@@ -234,22 +234,30 @@ TEST_F(SVKFFTextFieldTest, WithoutAValidatorNothingIsReportedButEveryChangeIsAsk
     EXPECT_EQ(delegate.takeCalls(), QStringList{QStringLiteral("return")});
 }
 
-TEST_F(SVKFFTextFieldTest, TheClearButtonAsksTheDelegateAndWithoutOneClearsNothing)
+TEST_F(SVKFFTextFieldTest, TheTextStartsTenPointsInAndNoClearButtonShows)
 {
-    field->becomeFirstResponder();
-    type(QStringLiteral("Oslo"));
-    auto *clearButton = inner()->findChild<QAction *>(QStringLiteral("clearButton"));
-    ASSERT_NE(clearButton, nullptr);
-    EXPECT_TRUE(clearButton->isVisible());
-    delegate.takeCalls();
-    clearButton->trigger();
-    EXPECT_EQ(delegate.takeCalls().first(), QStringLiteral("clear?"));
-    EXPECT_EQ(field->text(), QString());
+    field->setText(QStringLiteral("HHH"));
+    saveScreenshot(&window, QStringLiteral("text-field-text-start"));
+    // Where the letters begin: the left-most dark pixel in the field's middle rows, less the space
+    // the font leaves before an H. The frame's own edge is lighter than the text.
+    const QImage picture = inner()->grab().toImage();
+    int inkLeft = picture.width();
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+        for (int x = 3; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 110) {
+                inkLeft = std::min(inkLeft, x);
+                break;
+            }
+        }
+    }
+    ASSERT_LT(inkLeft, picture.width());
+    const qreal textStart = inkLeft - QFontMetricsF(inner()->font()).leftBearing(u'H');
+    EXPECT_NEAR(textStart, kit::TextField::leftPaddingFrame.width(), 1.0);
 
-    field->setDelegate(nullptr);
-    type(QStringLiteral("Bergen"));
-    clearButton->trigger();
-    EXPECT_EQ(field->text(), QStringLiteral("Bergen"));
+    // The platform's field shows no clear button unless asked to, and nothing here asks.
+    type(QStringLiteral("Oslo"));
+    EXPECT_TRUE(inner()->actions().isEmpty());
+    EXPECT_FALSE(inner()->isClearButtonEnabled());
 }
 
 TEST_F(SVKFFTextFieldTest, WithoutADelegateEveryChangeIsTaken)

@@ -70,6 +70,9 @@ TEST_F(EmergencyServiceList, ListsTheServicesAndChoosesTheSelectedOne)
 {
     auto report = reportWith({kNear, kFar}, ProviderType(10, "Lege"));
     open();
+    // The services are at hand: the busy indicator has nothing to wait for.
+    ASSERT_TRUE(list->acitvityIndicator());
+    QTRY_VERIFY(!list->acitvityIndicator()->isAnimating());
     EXPECT_EQ(list->topLabel()->text(), "Legevakter i nærheten");
     ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(rowText(0, &SVKFFCell::titleLabel), "Hospiten Roca");
