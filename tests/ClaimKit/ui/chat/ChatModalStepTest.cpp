@@ -1,5 +1,6 @@
 #include "ChatScreenDriver.h"
 
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 
 #include <QAbstractButton>
@@ -14,18 +15,23 @@ using chatui::ChatScreenDriver;
 TEST(ChatModalStep, CancelledDateStepRewindsAndAConfirmedOneGoesOn)
 {
     ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("modal"));
+    ChatController &controller = *chat.screen->chatController();
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
+    const ChatEventPtr question = controller.currentEvent();
+    ASSERT_TRUE(question);
     ASSERT_TRUE(chat.answer(QStringLiteral("q1-a2")));
     auto cancelButton = [&] { return chat.window.findChild<QAbstractButton *>(QStringLiteral("cancelButton")); };
     ASSERT_TRUE(chat.waitFor([&] { return cancelButton() && cancelButton()->isVisible(); }));
     // The picker has slid up over the chat.
-    QTest::qWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         auto *presented = chat.screen->presentedViewController();
         return presented && presented->viewIfLoaded() && presented->viewIfLoaded()->mapTo(&chat.window, QPoint(0, 0)).y() <= 0;
-    }, 5000);
+    }, 5000));
     chat.shot(QStringLiteral("date-step-open"));
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
-    // Back at the question: no answer bubble, the answers offered again.
+    // Back at the question: it is the current step again, no answer bubble, the answers offered again.
+    EXPECT_EQ(controller.currentEvent(), question);
     EXPECT_EQ(chat.transcript(), QStringList{QStringLiteral("bot: Når skjedde skaden?")});
     ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
     EXPECT_EQ(ck::alpha(chat.table().tableFooterView()), 1.0);
