@@ -14,6 +14,11 @@ namespace {
 // The one session and queue of the framework's requests.
 class Manager {
 public:
+    // The framework's session is made first: it starts the network thread, which is then made
+    // before the manager and so ends after it. At exit the queue's requests are cancelled while
+    // the network thread still runs.
+    Manager() : m_session(NetURLSession::makeFrameworkSession()) {}
+
     static Manager &shared()
     {
         static Manager manager;
@@ -23,11 +28,7 @@ public:
     std::shared_ptr<URLSession> session()
     {
         std::lock_guard lock(m_mutex);
-        if (m_testSession)
-            return m_testSession;
-        if (!m_session)
-            m_session = NetURLSession::makeFrameworkSession();
-        return m_session;
+        return m_testSession ? m_testSession : m_session;
     }
     void setTestSession(std::shared_ptr<URLSession> session)
     {
@@ -81,13 +82,30 @@ void RequestOperation::main()
         }
         semaphore->signal();
     });
+    bool interrupted = false;
     {
         std::lock_guard lock(m_mutex);
         m_task = task;
+        interrupted = m_interrupted;
     }
+    // Interrupted before the task was known, interrupt() found nothing to cancel.
+    if (interrupted && task)
+        task->cancel();
     semaphore->wait();
     if (completionBlock)
         completionBlock();
+}
+
+void RequestOperation::interrupt()
+{
+    std::shared_ptr<DataTask> running;
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        running = m_task;
+    }
+    if (running)
+        running->cancel();
 }
 
 std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest request, DataCompletion completion)

@@ -34,11 +34,17 @@ public:
     // Runs on the worker once the outcome is stored.
     std::function<void()> completionBlock;
 
+protected:
+    // The queue is closing while the request runs: the request is cancelled, so its outcome is a
+    // cancellation and the worker returns.
+    void interrupt() override;
+
 private:
     NetworkRequest m_request;
     mutable std::mutex m_mutex;
     std::optional<DataResult> m_result;
     std::shared_ptr<DataTask> m_task;
+    bool m_interrupted = false;
 };
 
 // The framework's request execution: every back-end request runs through it.

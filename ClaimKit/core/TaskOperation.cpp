@@ -47,8 +47,24 @@ void TaskOperation::main()
         }
         semaphore->signal();
     });
-    semaphore->wait();
+    bool interrupted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_attempt = semaphore;
+        interrupted = m_interrupted;
+    }
+    // Interrupted before the wait was known, interrupt() found nothing to end.
+    if (!interrupted)
+        semaphore->wait();
     Logger::debug(name + QStringLiteral(": Finished. \n"), kLogFile, QStringLiteral("main()"), __LINE__);
+}
+
+void TaskOperation::interrupt()
+{
+    std::lock_guard lock(m_mutex);
+    m_interrupted = true;
+    if (m_attempt)
+        m_attempt->signal();
 }
 
 bool TaskOperation::handle(const RequestError &error)

@@ -3,8 +3,10 @@
 #include "ClaimKit/core/Task.h"
 
 #include <platform/dispatch/OperationQueue.h>
+#include <platform/dispatch/Semaphore.h>
 
 #include <memory>
+#include <mutex>
 
 namespace ck {
 
@@ -26,12 +28,20 @@ public:
 
     const std::shared_ptr<Task> &task() const { return m_task; }
 
+protected:
+    // The queue is closing while the attempt runs: the worker stops waiting for its outcome.
+    void interrupt() override;
+
 private:
     explicit TaskOperation(std::shared_ptr<Task> task);
     // True when a retry was scheduled.
     bool handle(const RequestError &error);
 
     std::shared_ptr<Task> m_task;
+    std::mutex m_mutex;
+    // Under m_mutex: the running attempt's wait, and whether the queue has interrupted it.
+    std::shared_ptr<platform::Semaphore> m_attempt;
+    bool m_interrupted = false;
 };
 
 } // namespace ck

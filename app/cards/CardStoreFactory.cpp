@@ -139,23 +139,25 @@ void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::option
         logError(QStringLiteral("Cards retrieved has 0 items in it. Will not update cards."), completionFunction);
         return;
     }
+    // A deck that contradicts the state belongs to neither deck file: written under the state the
+    // fetch started in, an anonymous deck would become the signed-in deck (or a customer's deck the
+    // signed-out one), and a customer reference kept while signed out would end every later
+    // activation in a logout.
+    if (!contradiction) {
+        StoredPreferences().storeUserModel(user);
+        if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(loggedIn), *data)) {
+            Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
+            logError(failure->description(), completionFunction);
+        }
+    }
+    // Handed over once the deck is stored: whoever the new cards or user reach finds the deck
+    // file done, and the fetch has no work left behind them.
     const std::shared_ptr<Handover> handover = std::atomic_load(&m_handover);
     platform::MainQueue::async([handover, cards, user]() {
         if (*handover)
             (*handover)(cards);
         UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
     });
-    // A deck that contradicts the state belongs to neither deck file: written under the state the
-    // fetch started in, an anonymous deck would become the signed-in deck (or a customer's deck the
-    // signed-out one), and a customer reference kept while signed out would end every later
-    // activation in a logout.
-    if (contradiction)
-        return;
-    StoredPreferences().storeUserModel(user);
-    if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(loggedIn), *data)) {
-        Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
-        logError(failure->description(), completionFunction);
-    }
 }
 
 void CardStoreFactory::deleteInnloggetKortstokk()

@@ -17,6 +17,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace svk {
 
 namespace {
@@ -65,12 +67,12 @@ private:
     bool m_presented = false;
 };
 
-// Each screen starts from an empty framework database of its own.
+// Each screen starts from an empty framework database of its own, in a folder that goes with the
+// next screen's or at exit.
 void freshDatabase()
 {
-    static QTemporaryDir *folder = nullptr;
-    delete folder;
-    folder = new QTemporaryDir;
+    static std::unique_ptr<QTemporaryDir> folder;
+    folder = std::make_unique<QTemporaryDir>();
     ck::DataManager::sharedManager().resetDatabase();
     ck::DataManager::sharedManager().setApplicationDocumentsDirectory(folder->path());
 }

@@ -1,9 +1,11 @@
 #include "platform/dispatch/OperationQueue.h"
 
+#include <QDebug>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,6 +15,8 @@
 namespace platform {
 
 Operation::~Operation() = default;
+
+void Operation::interrupt() {}
 
 void Operation::cancel()
 {
@@ -204,13 +208,32 @@ OperationQueue::OperationQueue(QString name)
 
 OperationQueue::~OperationQueue()
 {
+    std::vector<std::shared_ptr<Operation>> running;
     {
         std::unique_lock lock(d->mutex);
         d->closing = true;
         d->finishPendingAsCancelled();
+        running = d->running;
+        for (const auto &operation : running)
+            operation->m_cancelled = true;
         d->unlockAndWake(lock);
-        lock.lock();
-        d->changed.wait(lock, [this] { return d->running.empty(); });
+    }
+    // Outside the lock: an interrupted operation may finish (and so take the lock) at once.
+    for (const auto &operation : running)
+        operation->interrupt();
+    running.clear();
+    {
+        std::unique_lock lock(d->mutex);
+        const auto limit = std::chrono::duration<double>(kCloseTimeLimit);
+        if (!d->changed.wait_for(lock, limit, [this] { return d->running.empty(); })) {
+            qWarning("OperationQueue \"%s\": %d operation(s) still running after %.0f s; left to finish on their own",
+                     qPrintable(d->name), int(d->running.size()), kCloseTimeLimit);
+            // Their workers still use the queue's state and threads: those stay for the rest of
+            // the process rather than be destroyed under them.
+            lock.unlock();
+            static_cast<void>(new std::shared_ptr<Private>(std::move(d)));
+            return;
+        }
         // Operations that finished meanwhile told their dependents' queues already (run()).
     }
     // The last worker may still be returning from run(); let it leave before Private goes.

@@ -37,6 +37,12 @@ public:
 
     QString name;
 
+protected:
+    // Called when the queue that runs this operation is destroyed while main() runs, after the
+    // operation has been marked cancelled, on the destroying thread: an operation that blocks ends
+    // its wait here so that main() returns. Must not block. The default does nothing.
+    virtual void interrupt();
+
 private:
     friend class OperationQueue;
     using Wake = std::function<void()>;
@@ -74,9 +80,14 @@ class OperationQueue {
 public:
     // As many as the queue's threads allow (at least 4); setting a count below 1 restores it.
     static constexpr int kDefaultMaxConcurrentOperationCount = -1;
+    // How long the destructor waits for running operations to return.
+    static constexpr double kCloseTimeLimit = 5.0;
 
     explicit OperationQueue(QString name = {});
-    ~OperationQueue(); // cancels what has not started and waits for what runs
+    // Cancels what has not started, cancels and interrupts what runs and waits for it to return,
+    // at most kCloseTimeLimit seconds: an operation still running then is left to finish on its
+    // own (the queue's threads and state stay until the process ends), with a warning.
+    ~OperationQueue();
     OperationQueue(const OperationQueue &) = delete;
     OperationQueue &operator=(const OperationQueue &) = delete;
 

@@ -259,6 +259,7 @@ struct NetworkThread::Private {
     std::atomic_bool wakePending{false};
     std::mutex commandMutex;
     std::vector<std::function<void()>> commands;
+    bool closed = false; // under commandMutex: the loop has ended and takes no more commands
     std::atomic<quint64> nextId{1};
     std::map<quint64, std::unique_ptr<Transfer>> transfers; // network thread only
     TrustStore trustStore;
@@ -302,13 +303,17 @@ struct NetworkThread::Private {
         }
     }
 
-    void post(std::function<void()> command)
+    // False once the loop has ended: the command is dropped.
+    bool post(std::function<void()> command)
     {
         {
             std::lock_guard lock(commandMutex);
+            if (closed)
+                return false;
             commands.push_back(std::move(command));
         }
         wake();
+        return true;
     }
 
     void wake()
@@ -373,12 +378,35 @@ struct NetworkThread::Private {
             curl_multi_poll(multi, wakeFd < 0 ? nullptr : &wakeWait, wakeFd < 0 ? 0 : 1, waitMs, nullptr);
             woken = wakeWait.revents != 0;
         }
-        for (auto &[id, transfer] : transfers)
-            curl_multi_remove_handle(multi, transfer->easy);
-        transfers.clear();
+        cancelEverythingOpen();
         for (CURL *easy : idleHandles)
             curl_easy_cleanup(easy);
         idleHandles.clear();
+    }
+
+    // The loop has ended (the process is ending): every transfer still open, those whose start
+    // was posted but not yet taken included, completes with a cancellation, so that nobody waits
+    // for an answer that can no longer come. A cancel posted before the end still removes its
+    // transfer without a word.
+    void cancelEverythingOpen()
+    {
+        std::vector<std::function<void()>> pending;
+        {
+            std::lock_guard lock(commandMutex);
+            closed = true;
+            pending.swap(commands);
+        }
+        for (auto &command : pending)
+            command();
+        std::map<quint64, std::unique_ptr<Transfer>> open;
+        open.swap(transfers);
+        for (auto &[id, transfer] : open) {
+            retire(*transfer);
+            const auto handler = transfer->handler;
+            const QUrl url = transfer->request.url;
+            transfer.reset();
+            handler->transferDidComplete(NetError(UrlErrorCode::Cancelled, url, QStringLiteral("the network has stopped")));
+        }
     }
 
     // Fails transfers that went idle or ran out of time; returns how long the loop may sleep.
@@ -572,7 +600,12 @@ quint64 NetworkThread::start(TransferRequest request, std::shared_ptr<TransferHa
     transfer->handler = std::move(handler);
     // std::function needs a copyable callable; the transfer travels in a shared holder.
     auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(transfer));
-    d->post([this, id, holder] { d->add(id, std::move(*holder)); });
+    if (!d->post([this, id, holder] { d->add(id, std::move(*holder)); })) {
+        // The network thread has gone: there is no thread left to answer on, so the caller's.
+        const auto &dropped = *holder;
+        dropped->handler->transferDidComplete(
+            NetError(UrlErrorCode::Cancelled, dropped->request.url, QStringLiteral("the network has stopped")));
+    }
     return id;
 }
 

@@ -39,7 +39,9 @@ public:
     static NetworkThread &instance();
     ~NetworkThread();
 
-    // Returns an id for cancel(). The handler is held until completion or cancel.
+    // Returns an id for cancel(). The handler is held until completion or cancel. When the thread
+    // stops (the process ends), every transfer still open completes with Cancelled before it goes;
+    // a transfer started after that completes so at once, on the caller's thread.
     quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
     // After the network thread has taken the cancel, the handler hears nothing more.
     void cancel(quint64 id);

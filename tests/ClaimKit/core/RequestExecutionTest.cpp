@@ -7,11 +7,18 @@
 #include <ClaimKit/core/NetworkManager.h>
 #include <ClaimKit/core/NetURLSession.h>
 #include <ClaimKit/core/SVKAPIRouter.h>
+#include <ClaimKit/core/TaskManager.h>
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
+#include <QTcpServer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 using namespace ck;
 
@@ -306,4 +313,78 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
     const QJsonArray seen = backEndRequests();
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().toObject().value("path").toString(), "/ip-web/skader/72380952/83027466/prosessguide/RE1000/PG-RE110");
+}
+
+namespace {
+
+// A back end that takes connections and never answers.
+QUrl silentBackEnd(QTcpServer &server)
+{
+    if (!server.listen(QHostAddress::LocalHost))
+        std::_Exit(3);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+}
+
+NetworkRequest requestTo(const QUrl &base)
+{
+    NetworkRequest request;
+    request.baseURL = base;
+    request.path = QStringLiteral("svarer-aldri");
+    return request;
+}
+
+// A fetch task whose attempt is one request to the silent back end.
+class SilentTask : public CopyableTask<SilentTask> {
+public:
+    explicit SilentTask(QUrl base) : m_base(std::move(base)) {}
+    void execute(TaskCompletion finalize) override { NetworkManager::executeJSON(requestTo(m_base), finalize); }
+
+private:
+    QUrl m_base;
+};
+
+// The request left open at exit; read after the framework's queues have gone.
+std::shared_ptr<RequestOperation> *g_openRequest = nullptr;
+
+void reportOpenRequest()
+{
+    const auto outcome = (*g_openRequest)->result();
+    if (!outcome)
+        std::fprintf(stderr, "request: no outcome\n");
+    else if (outcome->isSuccess() || !outcome->error()->urlError() || !outcome->error()->urlError()->error())
+        std::fprintf(stderr, "request: %s\n", qPrintable(outcome->isSuccess() ? QStringLiteral("answered") : outcome->error()->description()));
+    else
+        std::fprintf(stderr, "request: failed %ld\n", outcome->error()->urlError()->error()->code);
+}
+
+} // namespace
+
+// The process ends at once while a request and a fetch task wait for a back end that never
+// answers: the request ends with a cancellation, and no queue waits out its time limit.
+TEST(RequestExecutionDeathTest, RequestsAndTasksStillOpenAtExitEndAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            // Runs after the framework's queues have gone: registered before they exist.
+            std::atexit(reportOpenRequest);
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+                if (message.contains(QLatin1String("still running")))
+                    std::_Exit(5);
+            });
+            QTcpServer silent;
+            const QUrl base = silentBackEnd(silent);
+            TaskManager::sharedManager().add(SilentTask(base));
+            g_openRequest = new std::shared_ptr<RequestOperation>(NetworkManager::execute(requestTo(base), {}));
+            for (int connections = 0; connections < 2;) {
+                if (!silent.waitForNewConnection(10000))
+                    std::_Exit(4);
+                while (silent.nextPendingConnection())
+                    ++connections;
+            }
+            // An exit that hangs is ended here, by the signal, and fails the test.
+            ::alarm(30);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "request: failed -999\n");
 }

@@ -227,7 +227,8 @@ TEST(Migration, EveryFileThatCannotBeRemovedIsReportedWithTheReason)
     {
         const LockedFolder folder(library.path());
         if (!folder.locked())
-            GTEST_SKIP() << "no way to keep files from being removed here";
+            GTEST_SKIP() << "no folder can be locked here (as root, only the immutable flag keeps files from being "
+                            "removed, and this process may not set it)";
         DatabaseMigrator(*cache.stack, svk::CacheLocations{library.path(), std::nullopt}).migrate();
         // What the file system says to the same removal.
         for (const QString &file : files) {

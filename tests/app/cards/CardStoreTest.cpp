@@ -68,16 +68,26 @@ protected:
 
 TEST_F(CardStoreRoads, SignedOutStartsFromTheShippedDeckAndStoresTheFetchedOne)
 {
+    // The back end's deck has the shipped deck's cards in other bytes (its own host in the
+    // addresses), so the file tells which of the two it holds.
+    const QByteArray shipped =
+        platform::Bundle::main().dataForResource(QStringLiteral("ikke-innlogget-kortstokk"), QStringLiteral("xml")).value_or("");
+    ASSERT_FALSE(shipped.isEmpty());
+    const sessiontest::Reply fetched = sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    ASSERT_TRUE(fetched.data);
+    ASSERT_NE(*fetched.data, shipped);
+
     Observed userUpdated(Notification::USER_UPDATED);
     Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
     CardStore store(factory);
     EXPECT_EQ(systemNames(store.cards()), signedOutDeck) << "the shipped deck, restored into the folder";
-    EXPECT_TRUE(QFile::exists(file(Constants::IKKE_INNLOGGET_KORTSTOKK)));
+    EXPECT_EQ(contents(Constants::IKKE_INNLOGGET_KORTSTOKK), shipped);
 
+    // The deck is stored before the fetch hands over its cards and customer.
     ASSERT_TRUE(userUpdated.waitFor());
+    EXPECT_EQ(contents(Constants::IKKE_INNLOGGET_KORTSTOKK), *fetched.data);
     QCoreApplication::processEvents();
     EXPECT_EQ(newCards.count(), 0) << "the back end's deck has the same cards";
-    EXPECT_EQ(systemNames(CardConfigurationParser::parse(contents(Constants::IKKE_INNLOGGET_KORTSTOKK))), signedOutDeck);
     EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
     EXPECT_EQ(store.getCardWithSystemName("reisekort"), store.cards().at(2));
     EXPECT_EQ(store.getCardWithSystemName("finnes-ikke"), nullptr);

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace decktest {
 
 HookRecorder::HookRecorder()
@@ -58,10 +60,10 @@ template <class T>
 T *DeckWindow::waitForTop() const
 {
     T *top = nullptr;
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         top = navigation->isTransitioning() ? nullptr : qobject_cast<T *>(navigation->topViewController());
         return top != nullptr;
-    }, 10000);
+    }, 10000)) << "the top screen is not a " << T::staticMetaObject.className();
     return top;
 }
 template svk::CardViewController *DeckWindow::waitForTop<svk::CardViewController>() const;

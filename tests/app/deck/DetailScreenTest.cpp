@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace svk;
@@ -35,6 +36,48 @@ namespace {
 const bool webEngine = sessiontest::registerWebEngineEnvironment();
 
 const QString CARDS = QStringLiteral("_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/");
+
+// Stands between a web view and its screen while it lives, and notes each navigation the screen
+// has been asked about, once the screen has answered.
+class DecisionWatcher final : public platform::web::WebView::Delegate {
+public:
+    explicit DecisionWatcher(platform::web::WebView &view)
+        : m_view(view)
+        , m_screen(view.delegate())
+    {
+        view.setDelegate(this);
+    }
+    ~DecisionWatcher() override { m_view.setDelegate(m_screen); }
+
+    bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
+                         bool isMainFrame) override
+    {
+        const bool load = m_screen && m_screen->shouldStartLoad(view, url, type, isMainFrame);
+        asked.append(url);
+        return load;
+    }
+    void didStartLoad(platform::web::WebView &view) override
+    {
+        if (m_screen)
+            m_screen->didStartLoad(view);
+    }
+    void didFinishLoad(platform::web::WebView &view, int httpStatus) override
+    {
+        if (m_screen)
+            m_screen->didFinishLoad(view, httpStatus);
+    }
+    void didFailLoad(platform::web::WebView &view, const QString &error) override
+    {
+        if (m_screen)
+            m_screen->didFailLoad(view, error);
+    }
+
+    QList<QUrl> asked;
+
+private:
+    platform::web::WebView &m_view;
+    platform::web::WebView::Delegate *m_screen;
+};
 
 class DetailScreen : public ::testing::Test {
 protected:
@@ -53,13 +96,17 @@ protected:
         CardViewController *detail = deck->waitForTop<CardViewController>();
         return detail && deck->waitForTopDetailPage() ? detail : nullptr;
     }
-    // Clicks a link and waits for a marker script behind it: the click's navigation has been decided.
+    // Clicks a link and waits until the screen has decided about its navigation and what it posted
+    // on deciding has run (a marker posted behind it has): the hooks it called, in order.
     QStringList follow(CardViewController *detail, const QString &id)
     {
         hooks.calls.clear();
+        DecisionWatcher watcher(*detail->webView());
         decktest::click(detail, id);
-        decktest::evaluate(detail->webView(), "1");
-        QTest::qWaitFor([&] { return !hooks.calls.isEmpty() || deck->navigation->isTransitioning(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.asked.isEmpty(); }, 10000)) << qPrintable(id) << ": never asked";
+        const auto marker = std::make_shared<bool>(false);
+        platform::MainQueue::async([marker] { *marker = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *marker; }, 10000));
         return hooks.calls;
     }
 

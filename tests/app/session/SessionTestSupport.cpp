@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <gtest/gtest.h>
+
 namespace sessiontest {
 
 struct Backend::Private {
@@ -163,10 +165,10 @@ Reply send(const platform::UrlRequest &request)
         QMutexLocker lock(&shared->mutex);
         shared->reply = Reply{data, response, error};
     });
-    QTest::qWaitFor([&]() {
+    EXPECT_TRUE(QTest::qWaitFor([&]() {
         QMutexLocker lock(&shared->mutex);
         return shared->reply.has_value();
-    }, 20000);
+    }, 20000)) << "no reply from " << qPrintable(request.url.toString());
     QMutexLocker lock(&shared->mutex);
     return shared->reply.value_or(Reply{});
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace svk;
 
 namespace {
@@ -50,21 +52,43 @@ INSTANTIATE_TEST_SUITE_P(Hosts, AddressesFollowTheWebHost,
                                          HostCase{"www.solvarkin.test", "solvarkin.test"},
                                          HostCase{"www.test.example.org", "test.example.org"}));
 
+// Every address the app reads, spelled out from the build's web host.
 TEST(Constants, BuiltFromTheWebHostSetting)
 {
-    const WebAddresses expected = WebAddresses::forHost(QString::fromUtf8(svk::settings::WEB_HOST));
-    EXPECT_EQ(Constants::WEB_HOST(), QString::fromUtf8(svk::settings::WEB_HOST));
-    EXPECT_TRUE(Constants::WEB_HOST().startsWith(QLatin1String("www.")));
-    EXPECT_EQ(Constants::URLs::HOST(), Constants::WEB_HOST());
-    EXPECT_EQ(Constants::BASE_URL(), expected.baseUrl);
-    EXPECT_EQ(Constants::URLs::BASE(), Constants::BASE_URL());
-    EXPECT_EQ(Constants::URLs::LOGIN_BANKID(), expected.loginBankId);
-    EXPECT_EQ(Constants::URLs::LOGINPAGE_BANKID_MOBIL(), expected.loginPageBankIdMobil);
-    EXPECT_EQ(Constants::URLs::PRIVATE_AREA_PREFIXES(), expected.privateAreaPrefixes);
-    EXPECT_EQ(Constants::URLs::IP_WEB(), expected.privateAreaPrefixes.at(0));
-    EXPECT_EQ(Constants::CACHED_CARD_URL_PATTERN(), expected.cachedCardUrlPattern);
+    const QString host = QString::fromUtf8(svk::settings::WEB_HOST);
+    ASSERT_TRUE(host.startsWith(QLatin1String("www."))) << host.toStdString();
+    const QString base = QStringLiteral("https://") + host + QLatin1Char('/');
+    const QString login = base + "eai/op?TAM_OP=login&valgt_login=privat.";
+    const QString back = "URL=%2Fip-web%2Fforsikringer%2Fping%3FApplikasjon%3DINTERNETT";
+    using namespace Constants::URLs;
+    const std::pair<QString, QString> addresses[] = {
+        {Constants::WEB_HOST(), host},
+        {HOST(), host},
+        {Constants::BASE_URL(), base},
+        {BASE(), base},
+        {KORTSTOKK(), base + "system/applikasjoner/mobilapp-tarnvik/kortstokk"},
+        {PING(), base + "ip-web/kunde/ping?Applikasjon=INTERNETT"},
+        {EAI(), base + "eai/"},
+        {LOGIN_BANKID(), login + "BID&&" + back},
+        {LOGIN_BANKID_MOBIL(), login + "BIM&" + back},
+        {LOGINPAGE_BANKID(), base + "no/0/ajax/loginpage-bankid"},
+        {LOGINPAGE_BANKID_MOBIL(), base + "no/0/ajax/loginpage-bankid-mobil"},
+        {LOGOUT(), base + "pkmslogout"},
+        {DEVICES(), base + "ip-web/kunde/devicer/"},
+        {CSRF_TOKEN(), base + "ip-web/kunde/csrf-token"},
+        {REISEKORT(), base + "ip-web/reisekort/"},
+        {IP_WEB(), base + "ip-web/"},
+        {VAZ_ROZORIZ(), base + "vaz-rozoriz/"},
+        {RUD_ROZORIZ(), base + "rud-rozoriz/"},
+        {Constants::CACHED_CARD_URL_PATTERN(),
+         "https://www.*" + host.mid(4) + "/_public/shared/application/tarnvik-mobilapp-web/*.*.*/cards/*"},
+    };
+    for (const auto &[actual, expected] : addresses)
+        EXPECT_EQ(actual.toStdString(), expected.toStdString());
+    EXPECT_EQ(PRIVATE_AREA_PREFIXES().join(' ').toStdString(),
+              QStringList({base + "ip-web/", base + "vaz-rozoriz/", base + "rud-rozoriz/"}).join(' ').toStdString());
     // Same object on every read.
-    EXPECT_EQ(&Constants::URLs::KORTSTOKK(), &Constants::URLs::KORTSTOKK());
+    EXPECT_EQ(&KORTSTOKK(), &KORTSTOKK());
 }
 
 TEST(Constants, OtherSettingsAndFixedValues)

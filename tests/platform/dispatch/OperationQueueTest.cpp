@@ -1,9 +1,12 @@
 #include <platform/dispatch/OperationQueue.h>
 #include <platform/dispatch/Semaphore.h>
 
+#include <QtCore/qtestsupport_core.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -172,6 +175,66 @@ TEST(OperationQueue, DestructionWaitsForTheRunningOperationAndDropsTheRest)
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(laterRan, 0);
+}
+
+namespace {
+
+// Blocks until it is released or interrupted, as a request operation waits for its answer.
+class BlockingOperation final : public Operation {
+public:
+    explicit BlockingOperation(bool hearsInterrupt) : m_hearsInterrupt(hearsInterrupt) {}
+    void main() override
+    {
+        started.signal();
+        release.wait();
+        cancelledWhenItReturned = isCancelled();
+    }
+    Semaphore started;
+    Semaphore release;
+    std::atomic_int interrupts{0};
+    std::atomic_bool cancelledWhenItReturned{false};
+
+protected:
+    void interrupt() override
+    {
+        ++interrupts;
+        if (m_hearsInterrupt)
+            release.signal();
+    }
+
+private:
+    const bool m_hearsInterrupt;
+};
+
+} // namespace
+
+TEST(OperationQueue, DestructionInterruptsWhatRunsAndWaitsOnlyUpToItsLimit)
+{
+    // An operation that blocks is interrupted, cancelled, and returns; the destructor then returns.
+    auto blocking = std::make_shared<BlockingOperation>(true);
+    {
+        OperationQueue queue;
+        queue.addOperation(blocking);
+        ASSERT_TRUE(blocking->started.wait(5.0));
+    }
+    EXPECT_TRUE(blocking->isFinished());
+    EXPECT_TRUE(blocking->cancelledWhenItReturned);
+    EXPECT_EQ(blocking->interrupts, 1);
+
+    // One that does not hear it is left running once the limit has passed.
+    auto deaf = std::make_shared<BlockingOperation>(false);
+    const auto before = std::chrono::steady_clock::now();
+    {
+        OperationQueue queue;
+        queue.addOperation(deaf);
+        ASSERT_TRUE(deaf->started.wait(5.0));
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(waited, OperationQueue::kCloseTimeLimit);
+    EXPECT_EQ(deaf->interrupts, 1);
+    EXPECT_FALSE(deaf->isFinished());
+    deaf->release.signal(); // it ends on the queue's threads, which stayed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deaf->isFinished(); }, 5000));
 }
 
 namespace {

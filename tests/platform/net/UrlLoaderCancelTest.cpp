@@ -30,7 +30,7 @@ public:
     {
         const QByteArray line = "GET " + path.toUtf8() + " HTTP/1.1\r\n";
         QTcpSocket *found = nullptr;
-        QTest::qWaitFor(
+        const bool arrived = QTest::qWaitFor(
             [&] {
                 while (QTcpSocket *socket = m_server.nextPendingConnection())
                     m_sockets.append(socket);
@@ -47,6 +47,7 @@ public:
                 return found != nullptr;
             },
             10000);
+        EXPECT_TRUE(arrived) << "no request for " << qPrintable(path);
         return found;
     }
 

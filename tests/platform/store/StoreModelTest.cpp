@@ -2,6 +2,11 @@
 
 #include "platform/store/FetchRequest.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
 using namespace platform;
 
 TEST_F(StoreTest, EveryAttributeTypeSurvivesASaveAndAReopen)
@@ -77,8 +82,22 @@ TEST_F(StoreTest, UnknownKeysAreReportedNotFetched)
     EXPECT_FALSE(main->fetch(sorted, &error).has_value());
 }
 
-TEST_F(StoreTest, ModelFaultsEndTheProcess)
+// No fixture: a death test's child runs the set-up again, and the store folder it made there would
+// stay behind when the child dies.
+TEST(StoreModelDeathTest, ModelFaultsEndTheProcess)
 {
+    // The children make their temporary files in a folder of this test's, which must stay empty.
+    // Each child runs this body again up to its statement, in that folder: only the parent makes
+    // and checks it.
+    const QString scratchName = QStringLiteral("store-death-scratch-");
+    const bool child = QDir::tempPath().contains(scratchName);
+    std::optional<QTemporaryDir> scratch;
+    const QByteArray temporary = qgetenv("TMPDIR");
+    if (!child) {
+        scratch.emplace(QDir::tempPath() + QLatin1Char('/') + scratchName + QStringLiteral("XXXXXX"));
+        ASSERT_TRUE(scratch->isValid());
+        qputenv("TMPDIR", QFile::encodeName(scratch->path()));
+    }
     EXPECT_DEATH(
         {
             ManagedObjectModel model;
@@ -94,4 +113,12 @@ TEST_F(StoreTest, ModelFaultsEndTheProcess)
             model.finish();
         },
         "not a plain identifier");
+    if (child)
+        return;
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+    const QStringList left = QDir(scratch->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << "left behind: " << qPrintable(left.join(QStringLiteral(", ")));
 }

@@ -86,10 +86,10 @@ protected:
                           " e => window.outcome = 'error: ' + e);")
                .arg(body));
         QVariant outcome;
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             outcome = js(QStringLiteral("window.outcome"));
             return outcome.isValid();
-        }, 20000);
+        }, 20000)) << "no outcome of: " << qPrintable(body);
         return outcome;
     }
 
@@ -265,9 +265,10 @@ TEST_F(WebBridge, RegisteredProtocolsSeeThePageAndItsSubResources)
     }
     UrlProtocol::registerClass<WatchingProtocol>();
     const int status = load(webUrl(QStringLiteral("/test-cards/card.html")));
-    QTest::qWaitFor([&] { return js(QStringLiteral("window.cardReady === true")).toBool(); }, 10000);
+    const bool ready = QTest::qWaitFor([&] { return js(QStringLiteral("window.cardReady === true")).toBool(); }, 10000);
     UrlProtocol::unregisterClass<WatchingProtocol>();
     ASSERT_EQ(status, 200);
+    ASSERT_TRUE(ready) << "the card's script never ran";
 
     std::lock_guard lock(WatchingProtocol::mutex);
     QStringList expected{QStringLiteral("card.html"), QStringLiteral("card.css"), QStringLiteral("card.js")};

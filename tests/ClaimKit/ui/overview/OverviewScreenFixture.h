@@ -51,7 +51,8 @@ protected:
         window.reset();
         ck::TaskManager::sharedManager().cancelAllTasks();
         // A task that is under way, cancelled or not, finishes on the main thread; let it, before the store goes.
-        QTest::qWaitFor([] { return ck::TaskManager::sharedManager().unfinishedTaskCount() == 0; }, kWaitMs);
+        EXPECT_TRUE(QTest::qWaitFor([] { return ck::TaskManager::sharedManager().unfinishedTaskCount() == 0; }, kWaitMs))
+            << "tasks still under way";
         ck::DataManager::sharedManager().resetDatabase();
         SandboxTest::TearDown();
     }

@@ -1,0 +1,63 @@
+// A process that ends with loads still open: the network thread ends each of them with a
+// cancellation before it goes, so that nobody is left waiting for an answer that cannot come.
+#include <platform/net/UrlLoader.h>
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Says on stderr how its load ended, at once, on the thread that reports it.
+class ReportingClient final : public UrlProtocolClient {
+public:
+    explicit ReportingClient(const char *name)
+        : m_name(name)
+    {
+    }
+    void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
+    void urlProtocolDidLoadData(const QByteArray &) override {}
+    void urlProtocolDidFinishLoading() override { std::fprintf(stderr, "%s: finished\n", m_name); }
+    void urlProtocolDidFailWithError(const NetError &error) override
+    {
+        std::fprintf(stderr, "%s: failed %d\n", m_name, error.rawCode());
+    }
+
+private:
+    const char *m_name;
+};
+
+} // namespace
+
+TEST(NetworkShutdownDeathTest, LoadsStillOpenAtExitEndCancelled)
+{
+    EXPECT_EXIT(
+        {
+            // A back end that takes the connection and never answers.
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            const UrlRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+            UrlLoadOptions options;
+            options.useUrlCache = false;
+            options.consultRegisteredProtocols = false;
+            options.handleCookies = false;
+            const auto waiting = UrlLoader::start(request, std::make_shared<ReportingClient>("waiting"), options);
+            // Its connection shows that the load is under way.
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            // Another one, started as the process ends.
+            const auto late = UrlLoader::start(request, std::make_shared<ReportingClient>("late"), options);
+            // An exit that hangs is ended here, by the signal, and fails the test.
+            ::alarm(30);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "waiting: failed -999\nlate: failed -999\n$");
+}
