@@ -175,10 +175,12 @@ std::optional<Placemark> Geocoder::placemark(const QJsonObject &result)
     bool longitudeOk = false;
     const double latitude = result.value("lat").toVariant().toString().toDouble(&latitudeOk);
     const double longitude = result.value("lon").toVariant().toString().toDouble(&longitudeOk);
-    if (!latitudeOk || !longitudeOk)
+    // A position off the globe (1e300, a latitude of 200) is no position: nothing could show it.
+    const QGeoCoordinate coordinate(latitude, longitude);
+    if (!latitudeOk || !longitudeOk || !coordinate.isValid())
         return std::nullopt;
     Placemark place;
-    place.coordinate = QGeoCoordinate(latitude, longitude);
+    place.coordinate = coordinate;
     const QJsonObject address = result.value("address").toObject();
     place.name = result.value("name").toString();
     if (place.name.isEmpty())

@@ -138,3 +138,16 @@ TEST_F(GeocoderTest, OneRequestASecondAndAnswersCached)
     EXPECT_EQ(cached.first().name, "Bryggen");
     EXPECT_EQ(s_sandbox->requests().size(), 2);
 }
+
+// The service's numbers are text; one that reads as a number off the globe is no position.
+TEST(GeocoderPlacemark, APositionOffTheGlobeIsNoPlacemark)
+{
+    const auto read = [](const char *latitude, const char *longitude) {
+        return platform::Geocoder::placemark(
+            QJsonObject{{QStringLiteral("lat"), QString::fromLatin1(latitude)}, {QStringLiteral("lon"), QString::fromLatin1(longitude)}});
+    };
+    ASSERT_TRUE(read("59.9227070", "10.7589940"));
+    EXPECT_EQ(read("59.9227070", "10.7589940")->coordinate, QGeoCoordinate(59.922707, 10.758994));
+    for (const auto &[latitude, longitude] : {std::pair{"1e300", "10"}, {"59.9", "200"}, {"-90.5", "0"}, {"nan", "10"}, {"", "10"}})
+        EXPECT_FALSE(read(latitude, longitude)) << latitude << " " << longitude;
+}

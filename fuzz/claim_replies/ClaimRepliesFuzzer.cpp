@@ -1,0 +1,92 @@
+// Feeds arbitrary bytes to the framework's readers of back-end replies. The first byte picks the
+// reader; the rest is the reply's body. None may end the program, and what they read keeps its
+// promises: a workshop has its required texts, an emergency service a position on the globe, a
+// claim-details answer an amount or an error (or, refused, neither), called back once, never both.
+#include "FuzzFatalError.h"
+
+#include "ClaimKit/car/CIPSVWorkshopReading.h"
+#include "ClaimKit/chat/CreatedIncidentResponse.h"
+#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/core/RoadsidePartnerRequest.h"
+#include "ClaimKit/core/TravelChatRequests.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "claim replies: %s\n", what);
+        std::abort();
+    }
+}
+
+void readWorkshops(const QJsonDocument &document)
+{
+    // A glass search answers with the list, a PSV case with an object that holds it.
+    const QJsonObject psvCase = document.object();
+    const QJsonArray list = document.isArray() ? document.array() : psvCase.value(QLatin1String("workshops")).toArray();
+    for (const auto &workshop : ck::cipsvreading::workshops(list)) {
+        require(!workshop.id.isEmpty() && !workshop.name.isEmpty(), "a workshop without its id or name");
+        require(workshop.latitude.has_value() == workshop.longitude.has_value(), "half a position");
+    }
+    ck::cipsvreading::rentalInfo(psvCase.value(QLatin1String("rentalInfo")).toObject());
+}
+
+void readEmergencyServices(const QJsonDocument &document)
+{
+    for (const auto &service : ck::TIEmergencyService::listFromJSON(document.array())) {
+        require(std::isfinite(service.latitude) && std::abs(service.latitude) <= 90, "a latitude off the globe");
+        require(std::isfinite(service.longitude) && std::abs(service.longitude) <= 180, "a longitude off the globe");
+    }
+}
+
+void readClaimDetails(const QJsonDocument &document)
+{
+    int calls = 0;
+    const QDateTime today(QDate(2026, 12, 14), QTime(12, 0), QTimeZone::utc());
+    ck::TravelChatRequests::readClaimDetails(
+        document.object(), today, 0,
+        [&calls](std::optional<qint64> amount, std::optional<QString>, const auto &error) {
+            ++calls;
+            require(!(amount && error), "claim details with both an amount and an error");
+        });
+    require(calls == 1, "the claim details' completion not called once");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray body(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    runParser(false, [&] {
+        switch (data[0] % 6) {
+        case 0: return readWorkshops(document);
+        case 1: return readEmergencyServices(document);
+        case 2: ck::CreatedIncidentResponse::fromJson(document.object()); return;
+        case 3: return readClaimDetails(document);
+        case 4: ck::FalckCreateCaseRequestResponse::fromJSON(document.object()); return;
+        default: ck::InsurerRequests::parseCSRFToken(body); return;
+        }
+    });
+    return 0;
+}

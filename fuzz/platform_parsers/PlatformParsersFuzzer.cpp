@@ -1,0 +1,139 @@
+// Feeds arbitrary bytes to the platform's readers of outside input. The first byte picks the
+// reader; the rest is the input. None may end the program, and each keeps its promise: a placemark
+// has a valid position, a decoded tile or photo stays within its limits, a cookie read from a
+// Set-Cookie value matches the address it came from, the cookie file and a cache entry (as a killed
+// process may leave them) are read or refused without a crash.
+#include "FuzzFatalError.h"
+
+#include "platform/location/Geocoder.h"
+#include "platform/maps/TileDecoder.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/HttpCookie.h"
+#include "platform/net/UrlCache.h"
+#include "platform/net/UrlRequest.h"
+#include "platform/photos/ImageDecoder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "platform parsers: %s\n", what);
+        std::abort();
+    }
+}
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the scratch file");
+    file.write(bytes);
+}
+
+void readPlacemark(const QByteArray &bytes)
+{
+    if (const auto placemark = platform::Geocoder::placemark(QJsonDocument::fromJson(bytes).object()))
+        require(placemark->coordinate.isValid(), "a placemark without a valid position");
+}
+
+void decodeTile(const QByteArray &bytes)
+{
+    if (const auto tile = platform::TileDecoder::decode(bytes)) {
+        require(!tile->isNull(), "a null tile");
+        require(tile->width() <= platform::TileDecoder::kMaxSide && tile->height() <= platform::TileDecoder::kMaxSide,
+                "a tile beyond its size limit");
+    }
+}
+
+void decodePhoto(const QByteArray &bytes)
+{
+    if (const auto photo = platform::ImageDecoder::decode(bytes)) {
+        require(!photo->isNull(), "a null photo");
+        require(qint64(photo->width()) * photo->height() <= platform::ImageDecoder::kMaximumPixels,
+                "a photo beyond its pixel limit");
+    }
+}
+
+void readSetCookie(const QByteArray &bytes)
+{
+    const QUrl url(QStringLiteral("https://www.solvarkin.test/kunde/side"));
+    if (const auto cookie = platform::HttpCookie::fromSetCookieHeader(QString::fromUtf8(bytes), url)) {
+        const QString host = url.host().toLower();
+        QString domain = cookie->domain.toLower();
+        if (domain.startsWith(QLatin1Char('.')))
+            domain.remove(0, 1);
+        require(!domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain)),
+                "a cookie for a domain that does not cover the address it came from");
+    }
+}
+
+void readCookieFile(const QByteArray &bytes)
+{
+    const QString path = scratch().filePath(QStringLiteral("Cookies.json"));
+    writeFile(path, bytes);
+    platform::CookieStore store(path);
+    for (const auto &cookie : store.cookies())
+        require(!cookie.name.isEmpty() || !cookie.domain.isEmpty(), "a cookie without name and domain");
+}
+
+// The entry is written under the file name the cache gives the fixed address, so that a reader
+// who checks the name gets as far as the content.
+void readCacheEntry(const QByteArray &bytes)
+{
+    const QString folder = scratch().filePath(QStringLiteral("UrlCache"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QUrl url(QStringLiteral("https://www.solvarkin.test/kort"));
+    const QString key = QString::fromLatin1(url.toEncoded());
+    writeFile(folder + QLatin1Char('/')
+                  + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex())
+                  + QStringLiteral(".cache"),
+              bytes);
+    platform::UrlCache cache(0, 1 << 20, folder);
+    // The entries are the app's own private files: reading one must not crash, whatever it holds.
+    cache.cachedResponseForRequest(platform::UrlRequest(url));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    runParser(false, [&] {
+        switch (data[0] % 6) {
+        case 0: return readPlacemark(bytes);
+        case 1: return decodeTile(bytes);
+        case 2: return decodePhoto(bytes);
+        case 3: return readSetCookie(bytes);
+        case 4: return readCookieFile(bytes);
+        default: return readCacheEntry(bytes);
+        }
+    });
+    return 0;
+}
