@@ -78,7 +78,7 @@ TEST_F(FrameworkAnswerLimits, AHugeAnswerFailsAsTooLarge)
         const JSONResult result = fetch(QStringLiteral("ip-web/hostile/huge"));
         ASSERT_TRUE(result.error());
         ASSERT_TRUE(result.error()->isDataTaskError()) << qPrintable(result.error()->description());
-        const auto &transport = result.error()->urlError()->error();
+        const std::optional<PlatformError> transport = result.error()->urlError()->error();
         ASSERT_TRUE(transport);
         EXPECT_EQ(transport->code, long(platform::UrlErrorCode::DataLengthExceedsMaximum));
         EXPECT_LT(testsupport::hostileBytesSent(sandbox), 16 * 1024 * 1024);
