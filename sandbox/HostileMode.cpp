@@ -81,6 +81,7 @@ void HostileMode::installControlRoutes(httplib::Server &server)
         rule.method = object.value(QStringLiteral("method")).toString().toUpper();
         rule.times = object.value(QStringLiteral("times")).toInt(-1);
         rule.intervalMs = object.value(QStringLiteral("interval")).toInt(1000);
+        rule.pattern = QRegularExpression(QRegularExpression::escape(rule.match).replace(QStringLiteral("\\*"), QStringLiteral("[^/]+")));
         if (error.error != QJsonParseError::NoError || !document.isObject() || !faultNames().contains(rule.fault)
             || rule.intervalMs <= 0) {
             sendJson(response, R"({"error":"expected {\"fault\": one of the fault names, \"match\": a path part}"})", 400);
@@ -127,7 +128,7 @@ std::optional<HostileMode::Rule> HostileMode::take(const httplib::Request &reque
             continue;
         if (!rule.method.isEmpty() && rule.method != method)
             continue;
-        if (!path.contains(rule.match))
+        if (!rule.pattern.match(path).hasMatch())
             continue;
         ++rule.hits;
         return rule;

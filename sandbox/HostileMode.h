@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <atomic>
@@ -26,7 +27,8 @@ namespace sandbox {
 //   GET    /__sandbox/hostile   the rules with the number of requests each has answered ("hits")
 //                               and the body bytes written for them ("sent")
 //   DELETE /__sandbox/hostile   removes every rule
-// "match" is a part of the request's path (empty: every path outside /__sandbox/), "method" the
+// "match" is a part of the request's path (empty: every path outside /__sandbox/; a "*" stands for
+// one path segment, for numbers the sandbox hands out, such as a claim's), "method" the
 // request's method (absent: any), "times" how many requests the rule answers (absent: all). The
 // first rule that matches answers. Faults:
 //   slow          status 200 and the head at once, then the body one byte a second for ever
@@ -55,6 +57,7 @@ private:
     struct Rule {
         QString fault;
         QString match;
+        QRegularExpression pattern; // the match with its "*" segments
         QString method;
         int times = -1;
         int hits = 0;

@@ -89,8 +89,10 @@ struct Ending {
             return QStringLiteral("error step");
         if (screenFailure)
             return QStringLiteral("screen error");
-        if (otherQuestion)
-            return QStringLiteral("went on");
+        if (otherQuestion) {
+            const qsizetype offered = transcript.lastIndexOf(QLatin1String("offered "));
+            return QStringLiteral("went on (") + transcript.mid(offered, transcript.indexOf(u'\n', offered) - offered) + u')';
+        }
         return QStringLiteral("NO PROGRESS");
     }
 };
@@ -108,6 +110,39 @@ inline std::vector<Request> requestsOf(const QJsonArray &log)
             requests.push_back(request);
     }
     return requests;
+}
+
+// The requests of one run with the segments that differ in another run of the same journey (the
+// numbers the sandbox hands out: a claim's running number) as "*".
+inline std::vector<Request> generalised(const std::vector<Request> &first, const std::vector<Request> &second)
+{
+    std::vector<Request> result;
+    for (const Request &request : first) {
+        Request general = request;
+        if (std::find(second.begin(), second.end(), request) == second.end()) {
+            const QStringList segments = request.path.split(u'/');
+            int fewest = segments.size();
+            for (const Request &other : second) {
+                const QStringList otherSegments = other.path.split(u'/');
+                if (other.method != request.method || otherSegments.size() != segments.size())
+                    continue;
+                QStringList merged;
+                int differences = 0;
+                for (qsizetype i = 0; i < segments.size(); ++i) {
+                    const bool same = segments[i] == otherSegments[i];
+                    differences += !same;
+                    merged << (same ? segments[i] : QStringLiteral("*"));
+                }
+                if (differences < fewest) {
+                    fewest = differences;
+                    general.path = merged.join(u'/');
+                }
+            }
+        }
+        if (std::find(result.begin(), result.end(), general) == result.end())
+            result.push_back(general);
+    }
+    return result;
 }
 
 // Drives a journey once without faults, then once for every request of it with each fault of
@@ -129,8 +164,13 @@ public:
         m_sandbox.clearRequests();
         const Ending clean = journey();
         ASSERT_TRUE(clean.leftChat) << qPrintable(clean.transcript);
-        const std::vector<Request> requests = requestsOf(m_sandbox.requests());
-        ASSERT_FALSE(requests.empty());
+        const std::vector<Request> firstRun = requestsOf(m_sandbox.requests());
+        ASSERT_FALSE(firstRun.empty());
+        waitForQuiet();
+        reset();
+        m_sandbox.clearRequests();
+        ASSERT_TRUE(journey().leftChat);
+        const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
         waitForQuiet();
 
         int failures = 0;
