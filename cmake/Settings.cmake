@@ -47,6 +47,27 @@ svk_setting(GEOCODER_URL "https://nominatim.openstreetmap.org/" "https://www.sol
 svk_setting(TILE_SERVER_URL "https://tiles.solvarkin.no/{z}/{x}/{y}.png" "https://www.solvarkin.test/tiles/map/{z}/{x}/{y}.png"
   "Address template of the maps' XYZ tile server, https only; {z}, {x} and {y} stand for a tile's zoom, column and row")
 
+# Limits of answers from the network, by kind. A phone on a slow line (EDGE, a weak 3G cell) moves
+# a few kilobytes a second; a stalled or endless answer must end in an error the customer can act on.
+svk_setting(JSON_ANSWER_DEADLINE_SECONDS "120" "120"
+  "Seconds a back-end request may take in all, answer included")
+svk_setting(UPLOAD_ANSWER_DEADLINE_SECONDS "300" "300"
+  "Seconds a photo upload may take in all, answer included (a few megabytes on a slow line)")
+svk_setting(MINIMUM_ANSWER_SPEED_BYTES "64" "64"
+  "Bytes a second an answer must bring on average, once it has begun, over each speed window")
+svk_setting(MINIMUM_ANSWER_SPEED_WINDOW_SECONDS "30" "30"
+  "Seconds of the window over which an answer's speed is measured")
+svk_setting(JSON_ANSWER_LIMIT_BYTES "4194304" "4194304"
+  "Largest JSON (or XML) answer of the back end taken, in bytes")
+svk_setting(PAGE_ANSWER_LIMIT_BYTES "33554432" "33554432"
+  "Largest web page, image or other resource taken for a web view or the shared session, in bytes")
+svk_setting(TILE_ANSWER_DEADLINE_SECONDS "20" "20"
+  "Seconds a map tile may take in all")
+svk_setting(TILE_MINIMUM_SPEED_BYTES "512" "512"
+  "Bytes a second a map tile must bring on average, once it has begun, over each tile speed window")
+svk_setting(TILE_MINIMUM_SPEED_WINDOW_SECONDS "5" "5"
+  "Seconds of the window over which a map tile's speed is measured")
+
 set(SVK_SANDBOX_CA_DIR "${CMAKE_BINARY_DIR}/sandbox-ca" CACHE PATH
   "Folder with the sandbox's certificate authority (made by scripts/setup)")
 

@@ -37,9 +37,12 @@ int SandboxServer::bind()
     // The request log: entered before any route runs, completed before the answer is written (the
     // library's logger runs only after the answer has gone, when a client may already have read
     // the log without its own request in it).
-    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
-        if (!isControlPath(request))
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (!isControlPath(request)) {
             m_log.begin(request);
+            if (m_hostile.answer(request, response))
+                return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     m_server->set_post_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
@@ -59,6 +62,8 @@ int SandboxServer::bind()
         m_log.clear();
         response.status = 204;
     });
+    // Broken answers on request (see HostileMode).
+    m_hostile.installControlRoutes(*m_server);
     m_server->Get("/__sandbox/health", [](const httplib::Request &, httplib::Response &response) {
         sendJson(response, R"({"status":"ok"})");
     });

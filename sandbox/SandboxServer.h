@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostileMode.h"
 #include "RequestLog.h"
 #include "Routes.h"
 
@@ -37,6 +38,7 @@ private:
     Options m_options;
     std::unique_ptr<httplib::SSLServer> m_server;
     RequestLog m_log;
+    HostileMode m_hostile;
     Context m_context;
 };
 

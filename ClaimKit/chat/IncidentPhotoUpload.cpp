@@ -10,6 +10,7 @@
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/core/SVKAPIRouter.h"
 
+#include <platform/net/AnswerLimits.h>
 #include <platform/net/MultipartFormData.h>
 #include <platform/net/UrlSession.h>
 
@@ -157,6 +158,7 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
         for (auto it = standard.cbegin(); it != standard.cend(); ++it)
             configuration.httpAdditionalHeaders.set(it.key(), it.value());
         configuration.timeoutIntervalForRequest = 180;
+        platform::AnswerLimits::forKind(platform::AnswerLimits::Kind::Upload).applyTo(configuration);
         auto session = platform::UrlSession::create(configuration, platform::DelegateQueue::mainQueue());
 
         QString base = delegate->networkingBaseURL().toString();

@@ -72,8 +72,9 @@ void CarChatRequests::createPSVCase(const QString &insuranceNumber, const QStrin
             completion({}, outcome.error());
             return;
         }
-        Logger::debug(QStringLiteral("Recieved response from creating PSV Case: ") + prettyPrintedJSONString(*outcome.value()),
-                      kLogFile, kCreate, __LINE__);
+        if (Logger::wants(LogLevel::Debug))
+            Logger::debug(QStringLiteral("Recieved response from creating PSV Case: ") + prettyPrintedJSONString(*outcome.value()),
+                          kLogFile, kCreate, __LINE__);
         completion(readPSVCase(outcome.value()->toObject()), std::nullopt);
     });
 }

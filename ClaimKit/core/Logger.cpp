@@ -28,12 +28,15 @@ QString lastPathComponent(const QString &path)
     return slash < 0 || trimmed == QStringLiteral("/") ? trimmed : trimmed.mid(slash + 1);
 }
 
-void dispatch(const QString &prefix, const QString &message, LogLevel level,
+void dispatch(const char *file, const QString &function, int line, const QString &message, LogLevel level,
               const std::optional<QString> &outputIdentifier)
 {
+    QString prefix;
     for (const auto &output : Logger::outputs()) {
-        if (outputIdentifier && output->identifier() != *outputIdentifier)
+        if ((outputIdentifier && output->identifier() != *outputIdentifier) || !output->wants(level))
             continue;
+        if (prefix.isNull())
+            prefix = Logger::prefix(QString::fromUtf8(file), function, line);
         output->log(prefix, message, level);
     }
 }
@@ -88,6 +91,16 @@ void Logger::addOutput(Output output)
     outputList().push_back(std::move(output));
 }
 
+bool Logger::wants(LogLevel level, const std::optional<QString> &outputIdentifier)
+{
+    std::lock_guard lock(outputsMutex());
+    for (const auto &output : outputList()) {
+        if ((!outputIdentifier || output->identifier() == *outputIdentifier) && output->wants(level))
+            return true;
+    }
+    return false;
+}
+
 std::vector<Logger::Output> Logger::outputs()
 {
     std::lock_guard lock(outputsMutex());
@@ -109,19 +122,19 @@ QString Logger::prefix(const QString &file, const QString &function, int line)
 void Logger::debug(const QString &message, const char *file, const QString &function, int line,
                    const std::optional<QString> &outputIdentifier)
 {
-    dispatch(prefix(QString::fromUtf8(file), function, line), message, LogLevel::Debug, outputIdentifier);
+    dispatch(file, function, line, message, LogLevel::Debug, outputIdentifier);
 }
 
 void Logger::warn(const QString &message, const char *file, const QString &function, int line,
                   const std::optional<QString> &outputIdentifier)
 {
-    dispatch(prefix(QString::fromUtf8(file), function, line), message, LogLevel::Warn, outputIdentifier);
+    dispatch(file, function, line, message, LogLevel::Warn, outputIdentifier);
 }
 
 void Logger::error(const QString &message, const char *file, const QString &function, int line,
                    const std::optional<QString> &outputIdentifier)
 {
-    dispatch(prefix(QString::fromUtf8(file), function, line), message, LogLevel::Error, outputIdentifier);
+    dispatch(file, function, line, message, LogLevel::Error, outputIdentifier);
 }
 
 } // namespace ck

@@ -2,6 +2,8 @@
 
 #include "ClaimKit/core/DefaultHTTPHeaders.h"
 
+#include <platform/net/AnswerLimits.h>
+
 
 namespace ck {
 
@@ -28,6 +30,9 @@ std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
 {
     auto configuration = sessionConfiguration(defaultHTTPHeaders());
     configuration.timeoutIntervalForRequest = 180;
+    // Besides the idle time-out: a whole-answer deadline, a minimum speed and a size limit, so that
+    // an answer that trickles for ever or never ends in size ends in the request layer's error.
+    platform::AnswerLimits::forKind(platform::AnswerLimits::Kind::Json).applyTo(configuration);
     return std::make_shared<NetURLSession>(platform::UrlSession::create(configuration));
 }
 

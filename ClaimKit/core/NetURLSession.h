@@ -14,7 +14,8 @@ namespace ck {
 // queue of its own.
 class NetURLSession : public URLSession {
 public:
-    // The framework's session: the default headers, a request time-out of 180 s.
+    // The framework's session: the default headers, a request time-out of 180 s, and the limits of
+    // JSON answers (whole-answer deadline, minimum speed, largest answer).
     static std::shared_ptr<NetURLSession> makeFrameworkSession();
     // The platform's default configuration with these additional headers (the photo uploads build
     // their session from it with the default headers and 180 s too).

@@ -43,10 +43,12 @@ void fetchList(std::function<NetworkRequest()> makeRequest, const QString &logLe
             return;
         }
         const QJsonArray elements = outcome.value()->toArray();
-        QStringList texts;
-        for (const auto &element : elements)
-            texts << prettyPrintedJSONString(element);
-        Logger::debug(logLead + u'[' + texts.join(QStringLiteral(", ")) + u']', kLogFile, function, __LINE__);
+        if (Logger::wants(LogLevel::Debug)) {
+            QStringList texts;
+            for (const auto &element : elements)
+                texts << prettyPrintedJSONString(element);
+            Logger::debug(logLead + u'[' + texts.join(QStringLiteral(", ")) + u']', kLogFile, function, __LINE__);
+        }
         completion(elements, std::nullopt);
     });
 }
@@ -199,8 +201,9 @@ void TravelChatRequests::fetchClaimDetails(const QString &insuranceNumber, const
             completion(std::nullopt, std::nullopt, std::nullopt);
             return;
         }
-        Logger::debug(QStringLiteral("Recieved response from fetching claim details: ") + prettyPrintedJSONString(*outcome.value()),
-                      kLogFile, function, __LINE__);
+        if (Logger::wants(LogLevel::Debug))
+            Logger::debug(QStringLiteral("Recieved response from fetching claim details: ") + prettyPrintedJSONString(*outcome.value()),
+                          kLogFile, function, __LINE__);
         readClaimDetails(outcome.value()->toObject(), QDateTime::currentDateTime(), 0, completion);
     });
 }

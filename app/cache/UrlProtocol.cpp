@@ -277,11 +277,14 @@ void UrlProtocol::createNewRequest()
     m_forwarder = std::make_shared<Forwarder>();
     m_forwarder->request = request();
     m_forwarder->client = client();
-    // The forwarded copy keeps the shared session's time-outs.
+    // The forwarded copy keeps the shared session's time-outs and limits.
     const platform::UrlSessionConfiguration configuration = platform::UrlSession::shared()->configuration();
     platform::UrlLoadOptions options;
     options.timeoutIntervalForRequest = configuration.timeoutIntervalForRequest;
     options.timeoutIntervalForResource = configuration.timeoutIntervalForResource;
+    options.minimumSpeed = configuration.minimumSpeed;
+    options.minimumSpeedWindow = configuration.minimumSpeedWindow;
+    options.maximumResponseBytes = configuration.maximumResponseBytes;
     m_connection = platform::UrlLoader::start(copy, m_forwarder, options);
 }
 

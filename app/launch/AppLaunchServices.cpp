@@ -8,6 +8,7 @@
 #include "app/session/TokenStore.h"
 #include "app/session/UserManager.h"
 
+#include <platform/net/AnswerLimits.h>
 #include <platform/net/UrlCache.h>
 #include <platform/net/UrlSession.h>
 
@@ -24,6 +25,7 @@ void AppLaunchServices::configureSharedSession(double requestTimeout, double res
     platform::UrlSessionConfiguration configuration = session->configuration();
     configuration.timeoutIntervalForRequest = requestTimeout;
     configuration.timeoutIntervalForResource = resourceTimeout;
+    platform::AnswerLimits::forKind(platform::AnswerLimits::Kind::Page).applyTo(configuration);
     session->setConfiguration(configuration);
 }
 

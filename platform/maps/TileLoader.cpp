@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/maps/TileDecoder.h"
+#include "platform/net/AnswerLimits.h"
 #include "platform/net/UrlSession.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,9 @@ std::shared_ptr<UrlSession> TileLoader::session()
     if (!m_session) {
         auto configuration = UrlSessionConfiguration::defaultSessionConfiguration();
         configuration.timeoutIntervalForRequest = 20;
+        // A tile that dribbles or never ends gives its connection back in seconds; one larger
+        // than the decoder takes is refused by its Content-Length or its first megabyte.
+        AnswerLimits::forKind(AnswerLimits::Kind::Tile).applyTo(configuration);
         configuration.useUrlCache = false; // the tiles have their own cache
         configuration.httpShouldSetCookies = false;
         const QString name = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Solvarkin")

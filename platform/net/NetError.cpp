@@ -30,6 +30,8 @@ constexpr std::array kTexts{
     ErrorText{UrlErrorCode::BadServerResponse, "Tjeneren ga et ugyldig svar.", "The server gave an invalid response."},
     ErrorText{UrlErrorCode::CannotDecodeContentData, "Svaret fra tjeneren kunne ikke dekodes.",
               "The server's response could not be decoded."},
+    ErrorText{UrlErrorCode::DataLengthExceedsMaximum, "Svaret fra tjeneren er for stort.",
+              "The server's response is too large."},
     ErrorText{UrlErrorCode::SecureConnectionFailed, "Kunne ikke opprette en sikker forbindelse til tjeneren.",
               "A secure connection to the server could not be made."},
     ErrorText{UrlErrorCode::ServerCertificateHasBadDate, "Tjenerens sertifikat er utløpt.",

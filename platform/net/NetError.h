@@ -22,6 +22,7 @@ enum class UrlErrorCode {
     NotConnectedToInternet = -1009,
     BadServerResponse = -1011,
     CannotDecodeContentData = -1016,
+    DataLengthExceedsMaximum = -1103,
     SecureConnectionFailed = -1200,
     ServerCertificateHasBadDate = -1201,
     ServerCertificateUntrusted = -1202,

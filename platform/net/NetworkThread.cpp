@@ -46,6 +46,15 @@ struct Transfer {
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
+    // The answer's bytes so far (head and body) and the current window of the speed check, which
+    // starts with the answer's first byte: a server may think before it answers (the idle time-out
+    // covers that), but once it answers it must keep up the minimum speed.
+    bool answerStarted = false;
+    qint64 answerBytes = 0;
+    Clock::time_point windowStart;
+    qint64 windowStartBytes = 0;
+    qint64 bodyBytes = 0;
+    bool tooLarge = false;
 
     ~Transfer()
     {
@@ -128,6 +137,11 @@ size_t onHeader(char *buffer, size_t size, size_t count, void *userdata)
     auto *transfer = static_cast<Transfer *>(userdata);
     const size_t length = size * count;
     transfer->lastActivity = Clock::now();
+    if (!transfer->answerStarted) {
+        transfer->answerStarted = true;
+        transfer->windowStart = transfer->lastActivity;
+    }
+    transfer->answerBytes += qint64(length);
     if (transfer->headDelivered)
         return length; // trailers
     QByteArray line(buffer, qsizetype(length));
@@ -143,6 +157,16 @@ size_t onHeader(char *buffer, size_t size, size_t count, void *userdata)
         const int status = transfer->statusCode;
         if (status >= 100 && status < 200 && status != 101)
             return length; // an interim answer; the real head follows
+        const qint64 limit = transfer->request.maximumBodyBytes;
+        if (limit > 0 && transfer->request.method.toUpper() != "HEAD") {
+            bool known = false;
+            const qint64 announced = transfer->headers.value(QStringLiteral("Content-Length")).trimmed().toLongLong(&known);
+            if (known && announced > limit) {
+                // Refused before a byte of it is read.
+                transfer->tooLarge = true;
+                return 0;
+            }
+        }
         transfer->headDelivered = true;
         transfer->handler->transferDidReceiveHead(status, transfer->headers);
         return length;
@@ -171,6 +195,13 @@ size_t onData(char *buffer, size_t size, size_t count, void *userdata)
     transfer->lastActivity = Clock::now();
     if (!transfer->headDelivered) {
         // A head that never ended with a blank line (HTTP/0.9 and the like) is no valid answer.
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer->answerBytes += qint64(length);
+    transfer->bodyBytes += qint64(length);
+    const qint64 limit = transfer->request.maximumBodyBytes;
+    if (limit > 0 && transfer->bodyBytes > limit) {
+        transfer->tooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
     transfer->handler->transferDidReceiveData(buffer, length);
@@ -414,16 +445,34 @@ struct NetworkThread::Private {
     {
         const auto now = Clock::now();
         auto wait = std::chrono::milliseconds(1000);
-        std::vector<quint64> expired;
+        std::vector<std::pair<quint64, QString>> expired;
         for (const auto &[id, transfer] : transfers) {
-            const auto idleEnd = transfer->lastActivity + transfer->request.idleTimeout;
-            const auto end = std::min(idleEnd, transfer->request.deadline);
-            if (end <= now)
-                expired.push_back(id);
-            else
-                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(end - now));
+            const TransferRequest &request = transfer->request;
+            const auto idleEnd = transfer->lastActivity + request.idleTimeout;
+            auto end = std::min(idleEnd, request.deadline);
+            if (end <= now) {
+                expired.emplace_back(id, request.deadline <= now ? QStringLiteral("the answer took too long")
+                                                                 : QStringLiteral("no progress in time"));
+                continue;
+            }
+            if (transfer->answerStarted && request.minimumSpeed > 0 && request.minimumSpeedWindow.count() > 0) {
+                const auto windowEnd = transfer->windowStart + request.minimumSpeedWindow;
+                if (windowEnd <= now) {
+                    const double seconds = std::chrono::duration<double>(now - transfer->windowStart).count();
+                    if (double(transfer->answerBytes - transfer->windowStartBytes) < request.minimumSpeed * seconds) {
+                        expired.emplace_back(id, QStringLiteral("the answer came too slowly"));
+                        continue;
+                    }
+                    transfer->windowStart = now;
+                    transfer->windowStartBytes = transfer->answerBytes;
+                    end = std::min(end, now + request.minimumSpeedWindow);
+                } else {
+                    end = std::min(end, windowEnd);
+                }
+            }
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(end - now));
         }
-        for (const quint64 id : expired) {
+        for (const auto &[id, reason] : expired) {
             auto found = transfers.find(id);
             if (found == transfers.end())
                 continue;
@@ -433,7 +482,7 @@ struct NetworkThread::Private {
             const auto handler = transfer->handler;
             const QUrl url = transfer->request.url;
             transfer.reset();
-            handler->transferDidComplete(NetError(UrlErrorCode::TimedOut, url, QStringLiteral("no progress in time")));
+            handler->transferDidComplete(NetError(UrlErrorCode::TimedOut, url, reason));
         }
         return expired.empty() ? int(std::max<qint64>(wait.count(), 1)) : 0;
     }
@@ -449,7 +498,10 @@ struct NetworkThread::Private {
         if (result != CURLE_OK) {
             long verifyResult = X509_V_OK;
             curl_easy_getinfo(transfer->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-            error = errorFromCurl(result, verifyResult, *transfer);
+            error = transfer->tooLarge
+                ? NetError(UrlErrorCode::DataLengthExceedsMaximum, transfer->request.url,
+                           QStringLiteral("more than %1 bytes").arg(transfer->request.maximumBodyBytes))
+                : errorFromCurl(result, verifyResult, *transfer);
         }
         retire(*transfer);
         if (!error && !transfer->headDelivered) {

@@ -22,6 +22,13 @@ struct TransferRequest {
     QByteArray body;
     std::chrono::milliseconds idleTimeout{60000};
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // Once the answer has begun, each window of `minimumSpeedWindow` must bring at least
+    // `minimumSpeed` bytes a second on average, or the transfer fails with TimedOut. 0: no check.
+    double minimumSpeed = 0;
+    std::chrono::milliseconds minimumSpeedWindow{0};
+    // The most body bytes taken (after decoding); a larger answer fails with DataLengthExceedsMaximum,
+    // from its Content-Length or while it is read. 0: no limit.
+    qint64 maximumBodyBytes = 0;
 };
 
 // Receives one transfer's outcome on the network thread: the head, the (decoded) body in pieces,

@@ -421,6 +421,9 @@ private:
         const double idle = m_current.timeoutInterval > 0 ? m_current.timeoutInterval : m_options.timeoutIntervalForRequest;
         transfer.idleTimeout = std::chrono::milliseconds(qint64((idle > 0 ? idle : 60) * 1000));
         transfer.deadline = m_deadline;
+        transfer.minimumSpeed = m_options.minimumSpeed;
+        transfer.minimumSpeedWindow = std::chrono::milliseconds(qint64(std::max(0.0, m_options.minimumSpeedWindow) * 1000));
+        transfer.maximumBodyBytes = m_options.maximumResponseBytes;
         m_response.reset();
         m_keepForCache = false;
         m_cacheBody.clear();

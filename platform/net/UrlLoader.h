@@ -18,6 +18,13 @@ struct UrlLoadOptions {
     double timeoutIntervalForRequest = 60;
     // Seconds the whole load may take, redirects included.
     double timeoutIntervalForResource = 7 * 24 * 3600;
+    // Once an answer has begun, each window of `minimumSpeedWindow` seconds must bring at least
+    // `minimumSpeed` bytes a second on average, or the load fails with TimedOut. 0: no check.
+    double minimumSpeed = 0;
+    double minimumSpeedWindow = 0;
+    // The largest body taken, in bytes; a larger answer fails with DataLengthExceedsMaximum as soon
+    // as its Content-Length or the bytes read show it. 0: no limit.
+    qint64 maximumResponseBytes = 0;
     // Added to requests that go to the network when the request has no field of that name.
     HttpHeaders additionalHeaders;
     // Whether cookies of CookieStore::shared() are sent and Set-Cookie answers stored there

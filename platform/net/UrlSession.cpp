@@ -194,6 +194,9 @@ void SessionTask::resume()
     UrlLoadOptions options;
     options.timeoutIntervalForRequest = configuration.timeoutIntervalForRequest;
     options.timeoutIntervalForResource = configuration.timeoutIntervalForResource;
+    options.minimumSpeed = configuration.minimumSpeed;
+    options.minimumSpeedWindow = configuration.minimumSpeedWindow;
+    options.maximumResponseBytes = configuration.maximumResponseBytes;
     options.additionalHeaders = configuration.httpAdditionalHeaders;
     options.handleCookies = configuration.httpShouldSetCookies;
     options.cookieStore = configuration.httpCookieStorage;

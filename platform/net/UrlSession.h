@@ -21,12 +21,17 @@ class OperationQueue;
 class UrlCache;
 
 struct UrlSessionConfiguration {
-    // Platform defaults: 60 s request time-out, 7 days resource time-out, no additional headers,
+    // Platform defaults: 60 s request time-out, 7 days resource time-out, no speed or size limit, no additional headers,
     // cookies handled, the shared URL cache, registered protocols not asked.
     static UrlSessionConfiguration defaultSessionConfiguration();
 
     double timeoutIntervalForRequest = 60;
     double timeoutIntervalForResource = 7 * 24 * 3600;
+    // The minimum speed of an answer once it has begun (bytes a second, averaged over windows of
+    // minimumSpeedWindow seconds) and the largest answer taken; 0: no check (see UrlLoadOptions).
+    double minimumSpeed = 0;
+    double minimumSpeedWindow = 0;
+    qint64 maximumResponseBytes = 0;
     // Added to each request that has no field of that name.
     HttpHeaders httpAdditionalHeaders;
     UrlRequestCachePolicy requestCachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;

@@ -57,3 +57,30 @@ TEST(Logger, LevelRawValues)
     EXPECT_FALSE(logLevelFromRawValue("ERROR"));
     EXPECT_EQ(rawValue(LogLevel::Warn), "Warn");
 }
+
+// The text of a line is built only when an output wants its level: with the console alone (errors
+// only), a debug line costs nothing, however large what it would print.
+TEST(Logger, TextIsBuiltOnlyForAnOutputThatWantsTheLevel)
+{
+    Logger::removeAllOutputsForTesting();
+    Logger::addOutput(std::make_shared<ConsoleLoggerOutput>());
+    int built = 0;
+    auto text = [&built] {
+        ++built;
+        return QStringLiteral("svar");
+    };
+    CK_LOG_DEBUG(text());
+    CK_LOG_WARN(text());
+    CK_LOG_DEBUG_IN("f()", text());
+    EXPECT_EQ(built, 0);
+    EXPECT_FALSE(Logger::wants(LogLevel::Debug));
+    EXPECT_TRUE(Logger::wants(LogLevel::Error));
+
+    auto recorder = std::make_shared<RecordingLogOutput>();
+    Logger::addOutput(recorder);
+    CK_LOG_DEBUG(text());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(recorder->messages(LogLevel::Debug), QStringList{"svar"});
+    EXPECT_FALSE(Logger::wants(LogLevel::Debug, QStringLiteral("Console Logger")));
+    Logger::removeAllOutputsForTesting();
+}

@@ -1,9 +1,13 @@
 #include "MapsTestSupport.h"
 
+#include "HostileSandbox.h"
+
 #include <platform/maps/TileDecoder.h>
+#include <platform/net/AnswerLimits.h>
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -120,6 +124,37 @@ TEST_F(TileLoaderTest, ACorruptFileOnDiskIsFetchedAgain)
     EXPECT_EQ(tiles->serverRequestCount(), 1);
     // The good tile replaces the broken one on disk.
     ASSERT_TRUE(QTest::qWaitFor([&] { return TileDecoder::decode(readFile(file)).has_value(); }, 10000));
+}
+
+// Tiles that dribble a byte a second give their connection back within the tile speed window, so
+// tiles asked for later still load; a tile of 50 MB is refused after about its first megabyte.
+TEST_F(TileLoaderTest, TilesThatNeverFinishOrNeverEndInSizeDoNotBlockTheOthers)
+{
+    testsupport::clearHostile(*s_sandbox);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Tile, AnswerLimits{20, 512, 1, 1024 * 1024});
+    ASSERT_TRUE(testsupport::setHostile(*s_sandbox, QStringLiteral("slow"), QStringLiteral("/tiles/map/7/")));
+    auto tiles = loader(QStringLiteral("map"), m_cache.path());
+    for (int x = 0; x < 8; ++x)
+        tiles->request({7, x, 40});
+    const TileKey good{12, 2200, 1200};
+    tiles->request(good);
+    QElapsedTimer timer;
+    timer.start();
+    const bool loaded = QTest::qWaitFor([&] { return tiles->state(good) == TileLoader::State::Ready; }, 15000);
+    EXPECT_TRUE(loaded);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tiles->isIdle(); }, 15000));
+    EXPECT_EQ(tiles->state({7, 0, 40}), TileLoader::State::Failed);
+
+    testsupport::clearHostile(*s_sandbox);
+    ASSERT_TRUE(testsupport::setHostile(*s_sandbox, QStringLiteral("huge-chunked"), QStringLiteral("/tiles/map/8/")));
+    const TileKey huge{8, 1, 1};
+    tiles->request(huge);
+    ASSERT_TRUE(waitUntilSettled(*tiles, huge));
+    EXPECT_EQ(tiles->state(huge), TileLoader::State::Failed);
+    EXPECT_LT(testsupport::hostileBytesSent(*s_sandbox), 16 * 1024 * 1024);
+    testsupport::clearHostile(*s_sandbox);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Tile, std::nullopt);
 }
 
 TEST(TileLoader, AServerWithoutAValidTemplateLoadsNothing)

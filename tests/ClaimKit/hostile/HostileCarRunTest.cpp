@@ -1,0 +1,115 @@
+#include "HostileRun.h"
+
+#include "../car/CarCustomer.h"
+#include "../car/CarFixtures.h"
+#include "../core/SandboxFixture.h"
+
+#include "ClaimKit/car/CarFlow.h"
+#include "ClaimKit/car/CIPSVWorkshopOrdering.h"
+#include "ClaimKit/chat/ChatEventStoreController.h"
+
+using namespace ck;
+using cartest::CarCustomer;
+using hostiletest::Ending;
+using hostiletest::FaultMatrix;
+using hostiletest::Request;
+
+namespace {
+
+const QDateTime pickedDate(QDate(2026, 11, 30), QTime(9, 0));
+
+class HostileCarRun : public SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        installCarFlow();
+        hostiletest::shortenAnswerLimits();
+    }
+    void TearDown() override
+    {
+        testsupport::clearHostile(sandbox);
+        hostiletest::restoreAnswerLimits();
+        SandboxTest::TearDown();
+    }
+
+    static void reset() { IncidentReporter::currentReporter().prepareForCreatingReport(cartest::carRisc()); }
+
+    // One car journey with these choices; ends when the customer left, got an error, or waits.
+    static Ending journey(const QStringList &choices, const QString &workshop = {})
+    {
+        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+        CarCustomer customer(controller, choices, pickedDate);
+        customer.workshopToPick = workshop;
+        controller.start();
+        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck || !customer.modalFailures.isEmpty(); },
+                        hostiletest::kCaseLimitMs);
+        Ending ending;
+        ending.transcript = customer.transcript.join(u'\n') + QStringLiteral("\nscreen failures: ") + customer.modalFailures.join(u',');
+        ending.leftChat = customer.leftChat;
+        ending.errorStep = customer.transcript.join(u'\n').contains(QLatin1String("offered error-event "));
+        ending.screenFailure = !customer.modalFailures.isEmpty();
+        ending.otherQuestion = customer.stuck && !ending.errorStep;
+        return ending;
+    }
+
+    int postsTo(const QString &part) const
+    {
+        int count = 0;
+        for (const auto &entry : sandbox.requests()) {
+            const QJsonObject object = entry.toObject();
+            count += object.value("method").toString() == QLatin1String("POST") && object.value("path").toString().contains(part);
+        }
+        return count;
+    }
+
+    // A claim is kept only from an answer that was whole: when the claim's creation got a fault,
+    // the report holds no claim, and no claim is ever created twice.
+    void checkClaim(const Request &faulted, const QString &creationPath)
+    {
+        const auto report = IncidentReporter::currentReporter().currentReport();
+        EXPECT_LE(postsTo(creationPath), 1);
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+            EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+    }
+};
+
+} // namespace
+
+TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrder)
+{
+    FaultMatrix matrix(sandbox, QStringLiteral("car damage"));
+    matrix.run(
+        [] {
+            return journey({"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI", "q2-a1",
+                            "q1-a1", "q1-a1-fq3-a2", "q1-a1-fq3-a2-fq1-a2", "q3-a2", "q4-a1", "q1-a1", "end-chat-action"},
+                           QStringLiteral("W-1044"));
+        },
+        [this](const Request &faulted, const QString &, const Ending &) {
+            checkClaim(faulted, QStringLiteral("/prosessguide/"));
+            // The workshop case is kept only from a whole answer.
+            if (faulted.path.endsWith(QLatin1String("/mv")) && faulted.path.contains(QLatin1String("/psv/"))) {
+                const auto *orderable = dynamic_cast<CIPSVWorkshopOrderable *>(IncidentReporter::currentReporter().currentReport().get());
+                EXPECT_FALSE(orderable && orderable->psvCaseId) << "a workshop case kept from a broken answer";
+            }
+        },
+        &reset);
+}
+
+TEST_F(HostileCarRun, GlassWithTheWorkshopSearch)
+{
+    FaultMatrix matrix(sandbox, QStringLiteral("car glass"));
+    matrix.run([] { return journey({"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a1", "q4-a1"}, QStringLiteral("G-214")); },
+               [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/")); },
+               &reset);
+}
+
+TEST_F(HostileCarRun, RoadsideByTheInsurer)
+{
+    FaultMatrix matrix(sandbox, QStringLiteral("car roadside"));
+    matrix.run([] { return journey({"q1-a1", "q1-a2", "AR9100", "MV050", "q1-a1", "q3-a1"}); },
+               [this](const Request &faulted, const QString &, const Ending &) {
+                   checkClaim(faulted, QStringLiteral("/ip-web/skader/80001/2/mv"));
+               },
+               &reset);
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "HostileSandbox.h"
+#include "SandboxProcess.h"
+
+#include "ClaimKit/core/NetURLSession.h"
+#include "ClaimKit/core/RequestExecution.h"
+
+#include <platform/net/AnswerLimits.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace hostiletest {
+
+// Shortened limits for the runs: a stalled answer ends within seconds, not minutes.
+constexpr double kDeadline = 3;
+constexpr int kCaseLimitMs = 20000;
+
+inline void shortenAnswerLimits()
+{
+    using platform::AnswerLimits;
+    const AnswerLimits limits{kDeadline, 64, 0.5, 1024 * 1024};
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Json, limits);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Upload, limits);
+    // The framework's session takes the limits when it is made.
+    ck::RequestExecution::setSessionForTesting(ck::NetURLSession::makeFrameworkSession());
+}
+
+inline void restoreAnswerLimits()
+{
+    using platform::AnswerLimits;
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Json, std::nullopt);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Upload, std::nullopt);
+}
+
+// The peak resident memory of this process since the last reset, in kB (0 where unknown).
+inline void resetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+inline qint64 peakMemoryKb()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A request of a journey as the sandbox saw it.
+struct Request {
+    QString method;
+    QString path;
+    QString label() const { return method + u' ' + path; }
+    bool operator==(const Request &) const = default;
+};
+
+// How a journey ended.
+struct Ending {
+    bool leftChat = false;        // the customer went through to the end
+    bool errorStep = false;       // the chat's error step ("Noe gikk galt", call us)
+    bool screenFailure = false;   // a screen of the chat got the failure (it shows its alert)
+    bool otherQuestion = false;   // the chat went on another way and asks the customer something
+    QString transcript;
+
+    bool reached() const { return leftChat || errorStep || screenFailure || otherQuestion; }
+    QString name() const
+    {
+        if (leftChat)
+            return QStringLiteral("finished");
+        if (errorStep)
+            return QStringLiteral("error step");
+        if (screenFailure)
+            return QStringLiteral("screen error");
+        if (otherQuestion) {
+            const qsizetype offered = transcript.lastIndexOf(QLatin1String("offered "));
+            return QStringLiteral("went on (") + transcript.mid(offered, transcript.indexOf(u'\n', offered) - offered) + u')';
+        }
+        return QStringLiteral("NO PROGRESS");
+    }
+};
+
+// The journey's requests in a run without faults (the sandbox's own helpers left out), each once.
+inline std::vector<Request> requestsOf(const QJsonArray &log)
+{
+    std::vector<Request> requests;
+    for (const auto &entry : log) {
+        const QJsonObject object = entry.toObject();
+        const Request request{object.value(QStringLiteral("method")).toString(), object.value(QStringLiteral("path")).toString()};
+        if (request.path.startsWith(QLatin1String("/__sandbox/")))
+            continue;
+        if (std::find(requests.begin(), requests.end(), request) == requests.end())
+            requests.push_back(request);
+    }
+    return requests;
+}
+
+// The requests of one run with the segments that differ in another run of the same journey (the
+// numbers the sandbox hands out: a claim's running number) as "*".
+inline std::vector<Request> generalised(const std::vector<Request> &first, const std::vector<Request> &second)
+{
+    std::vector<Request> result;
+    for (const Request &request : first) {
+        Request general = request;
+        if (std::find(second.begin(), second.end(), request) == second.end()) {
+            const QStringList segments = request.path.split(u'/');
+            int fewest = segments.size();
+            for (const Request &other : second) {
+                const QStringList otherSegments = other.path.split(u'/');
+                if (other.method != request.method || otherSegments.size() != segments.size())
+                    continue;
+                QStringList merged;
+                int differences = 0;
+                for (qsizetype i = 0; i < segments.size(); ++i) {
+                    const bool same = segments[i] == otherSegments[i];
+                    differences += !same;
+                    merged << (same ? segments[i] : QStringLiteral("*"));
+                }
+                if (differences < fewest) {
+                    fewest = differences;
+                    general.path = merged.join(u'/');
+                }
+            }
+        }
+        if (std::find(result.begin(), result.end(), general) == result.end())
+            result.push_back(general);
+    }
+    return result;
+}
+
+// Drives a journey once without faults, then once for every request of it with each fault of
+// the sandbox's hostile mode answering that request (every time it is made). Each run must reach
+// the end, the chat's error step, a screen's error or another question within the limit; `check`
+// looks at what was kept (nothing half-saved). Prints the matrix: request x fault, the ending,
+// the time to it and the peak memory of the run.
+class FaultMatrix {
+public:
+    using Journey = std::function<Ending()>;
+    using Check = std::function<void(const Request &faulted, const QString &fault, const Ending &ending)>;
+
+    FaultMatrix(testsupport::SandboxProcess &sandbox, QString flow) : m_sandbox(sandbox), m_flow(std::move(flow)) {}
+
+    void run(const Journey &journey, const Check &check, const std::function<void()> &reset)
+    {
+        testsupport::clearHostile(m_sandbox);
+        reset();
+        m_sandbox.clearRequests();
+        const Ending clean = journey();
+        ASSERT_TRUE(clean.leftChat) << qPrintable(clean.transcript);
+        const std::vector<Request> firstRun = requestsOf(m_sandbox.requests());
+        ASSERT_FALSE(firstRun.empty());
+        waitForQuiet();
+        reset();
+        m_sandbox.clearRequests();
+        ASSERT_TRUE(journey().leftChat);
+        const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
+        waitForQuiet();
+
+        int failures = 0;
+        for (const Request &request : requests) {
+            for (const QString &fault : testsupport::hostileFaults()) {
+                SCOPED_TRACE((request.label() + QStringLiteral(" with ") + fault).toStdString());
+                testsupport::clearHostile(m_sandbox);
+                reset();
+                m_sandbox.clearRequests();
+                ASSERT_TRUE(testsupport::setHostile(m_sandbox, fault, request.path, request.method));
+                resetPeakMemory();
+                QElapsedTimer timer;
+                timer.start();
+                const Ending ending = journey();
+                const qint64 elapsed = timer.elapsed();
+                const qint64 peak = peakMemoryKb();
+                const int hits = testsupport::hostileHits(m_sandbox);
+                m_rows << QStringLiteral("| %1 | %2 | %3 | %4 ms | %5 MB |")
+                              .arg(request.label(), fault, ending.name())
+                              .arg(elapsed)
+                              .arg(peak / 1024);
+                EXPECT_GE(hits, 1) << "the fault never answered";
+                EXPECT_TRUE(ending.reached()) << qPrintable(ending.transcript);
+                EXPECT_LT(elapsed, kCaseLimitMs);
+                check(request, fault, ending);
+                testsupport::clearHostile(m_sandbox);
+                waitForQuiet();
+                const bool failed = hits < 1 || !ending.reached() || elapsed >= kCaseLimitMs;
+                if (failed && ++failures >= 3) {
+                    print();
+                    FAIL() << "stopped after three failing cases";
+                }
+            }
+        }
+        print();
+    }
+
+private:
+    // No request of the run is still open at the sandbox (a stalled answer's connection closed).
+    void waitForQuiet()
+    {
+        QTest::qWaitFor(
+            [&] {
+                for (const auto &entry : m_sandbox.arrivedRequests()) {
+                    if (entry.toObject().value(QStringLiteral("status")).toInt() == 0)
+                        return false;
+                }
+                return true;
+            },
+            10000);
+    }
+
+    void print() const
+    {
+        std::cout << "\nFault matrix, " << qPrintable(m_flow) << " (request | fault | ending | time | peak resident memory)\n";
+        for (const QString &row : m_rows)
+            std::cout << qPrintable(row) << '\n';
+        std::cout << std::flush;
+    }
+
+    testsupport::SandboxProcess &m_sandbox;
+    QString m_flow;
+    QStringList m_rows;
+};
+
+} // namespace hostiletest

@@ -1,0 +1,105 @@
+#include "HostileRun.h"
+
+#include "../processguide/GuideCustomer.h"
+#include "../travel/TravelTestSupport.h"
+
+#include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/core/LocationManager.h"
+#include "ClaimKit/travel/TIMasterChatEventStore.h"
+
+#include <platform/location/LocationManager.h>
+
+using namespace ck;
+using hostiletest::Ending;
+using hostiletest::FaultMatrix;
+using hostiletest::Request;
+using traveltest::TravelTest;
+
+namespace {
+
+class HostileTravelRun : public TravelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        TravelTest::SetUpTestSuite();
+        platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/maspalomas.nmea"));
+    }
+    void SetUp() override
+    {
+        TravelTest::SetUp();
+        hostiletest::shortenAnswerLimits();
+    }
+    void TearDown() override
+    {
+        testsupport::clearHostile(sandbox);
+        hostiletest::restoreAnswerLimits();
+        TravelTest::TearDown();
+    }
+
+    static bool locateTheTraveller()
+    {
+        platform::LocationManager::setAuthorizationStatus(platform::AuthorizationStatus::AuthorizedWhenInUse);
+        LocationManager::sharedManager().startMonitoring();
+        return QTest::qWaitFor([] { return LocationManager::sharedManager().userLocation().has_value(); }, kWaitMs);
+    }
+
+    static void reset() { IncidentReporter::currentReporter().prepareForCreatingReport(traveltest::sandboxTravelRisc()); }
+
+    static Ending journey(const QStringList &choices)
+    {
+        ChatController controller(std::make_shared<TIMasterChatEventStore>());
+        guidetest::GuideCustomer customer(controller, choices);
+        controller.start();
+        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs);
+        Ending ending;
+        ending.transcript = customer.transcript.join(u'\n');
+        ending.leftChat = customer.leftChat;
+        ending.errorStep = ending.transcript.contains(QLatin1String("offered error-event "));
+        ending.otherQuestion = customer.stuck && !ending.errorStep;
+        return ending;
+    }
+
+    int postsTo(const QString &part) const
+    {
+        int count = 0;
+        for (const auto &entry : requestsTo(part))
+            count += entry.toObject().value("method").toString() == QLatin1String("POST");
+        return count;
+    }
+
+    // The claim is kept only from a whole answer, and made once at most.
+    void checkClaim(const Request &faulted, const QString &creationPath)
+    {
+        EXPECT_LE(postsTo(creationPath), 1);
+        const auto report = IncidentReporter::currentReporter().currentReport();
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+            EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+    }
+};
+
+} // namespace
+
+TEST_F(HostileTravelRun, EmergencyHelpThenTheClaim)
+{
+    ASSERT_TRUE(locateTheTraveller());
+    FaultMatrix matrix(sandbox, QStringLiteral("travel emergency help"));
+    matrix.run(
+        [] {
+            return journey({"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
+                            "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI", "q2-a1", "q1-a1"});
+        },
+        [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
+        &reset);
+}
+
+TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
+{
+    FaultMatrix matrix(sandbox, QStringLiteral("travel guide"));
+    matrix.run(
+        [] {
+            return journey({"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE", "SYKEHUS_NAVN=Hospiten Roca",
+                            "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+        },
+        [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
+        &reset);
+}
