@@ -2,6 +2,8 @@
 // the lookup and the delivery to the client (predicate, cache lookup, mapping, client calls).
 // Reports the median and the 99th percentile of single answers.
 
+#include "bench/support/Summary.h"
+
 #include <app/cache/CacheManagedObjectContext.h>
 #include <app/cache/CacheManager.h>
 #include <app/cache/SeedWriter.h>
@@ -83,6 +85,11 @@ void BM_OfflineCardAnswer(benchmark::State &state)
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    const double p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    svkbench::summaryBuild("bench_cache");
+    svkbench::summary("offline card answer from the response cache, 10k entries",
+                      svkbench::format("median %.0f us, p99 %.0f us", micros[micros.size() / 2], p99), "p99 <= 500 us under load",
+                      p99 <= 500);
 }
 BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // to append each row, the time per frame of a scroll from top to bottom in steps of one screen, and
 // the process's memory and widget count with all rows in the chat.
 #include "ClaimKit/chat/ChatEvent.h"
+#include "bench/support/Summary.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/kit/UiClock.h"
@@ -109,6 +110,8 @@ struct Chat {
     QuietScreen screen{*table};
 };
 
+std::vector<double> allFrameMs; // every repetition's scroll frames, for the summary
+
 void BM_ChatOfAThousandBubbles(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -149,6 +152,7 @@ void BM_ChatOfAThousandBubbles(benchmark::State &state)
         state.counters["append_median_ms"] = percentile(appendMs, 0.5);
         state.counters["append_p99_ms"] = percentile(appendMs, 0.99);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        allFrameMs.insert(allFrameMs.end(), frameMs.begin(), frameMs.end());
         state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
         state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
         state.counters["frames"] = double(frameMs.size());
@@ -169,5 +173,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    svkbench::summaryBuild("bench_chat_ui");
+    if (!allFrameMs.empty()) {
+        const double p99 = percentile(allFrameMs, 0.99);
+        svkbench::summary("chat of 1,000 bubbles, scroll frame", svkbench::format("p99 %.1f ms", p99), "p99 <= 16.7 ms",
+                          p99 <= 16.7);
+    }
     return 0;
 }

@@ -4,7 +4,11 @@
 // memory of the whole process tree (PSS, the engine's processes included) with one card page
 // loaded and with five side by side, with the renderer shared per site (as the app runs) and
 // without. Each start is a child process of this program, run as `bench_deck --child ...`.
+// Beside each start from the cache runs the floor under it, deck_bare_page: the web engine alone,
+// started as the app starts it, painting one local page; the cached start is reported as a ratio
+// to it. The two take turns, so that a change in the machine's load weighs on both alike.
 #include "SandboxProcess.h"
+#include "bench/support/Summary.h"
 
 #include "app/cache/CacheManager.h"
 #include "app/cards/CardConfigurationParser.h"
@@ -187,6 +191,8 @@ int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sh
 std::unique_ptr<testsupport::SandboxProcess> sandbox;
 std::map<std::string, std::vector<double>> timings;
 QString program;
+QString barePageProgram;
+std::unique_ptr<QTemporaryDir> barePageFolder;
 
 QStringList backEndArguments(int port)
 {
@@ -208,7 +214,8 @@ QProcessEnvironment environmentWithHome(const QString &home)
 
 // Starts a child and returns the milliseconds until it printed its line (negative: it did not),
 // and the line.
-double runChild(const QStringList &arguments, const QString &home, QByteArray *line = nullptr)
+double runChild(const QStringList &arguments, const QString &home, QByteArray *line = nullptr,
+                const QString &childProgram = program)
 {
     QProcess child;
     child.setProcessEnvironment(environmentWithHome(home));
@@ -216,7 +223,7 @@ double runChild(const QStringList &arguments, const QString &home, QByteArray *l
     child.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    child.start(program, arguments);
+    child.start(childProgram, arguments);
     double elapsed = -1;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         if (child.canReadLine()) {
@@ -255,16 +262,45 @@ void BM_FirstCardFromSandbox(benchmark::State &state)
     }
 }
 
+// A local page of about a card's weight for the bare engine: text, a styled block and an inline
+// image, nothing fetched.
+QString writeBarePage(const QString &folder)
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                                  "content=\"width=device-width\"><style>body{font-family:sans-serif;margin:16px}"
+                                  ".card{border-radius:12px;background:#e8eef6;padding:16px}</style></head><body>"
+                                  "<div class=\"card\"><h1>Kort</h1>");
+    for (int i = 0; i < 40; ++i)
+        html += QStringLiteral("<p>Avsnitt %1 med litt tekst, som et kort har.</p>").arg(i);
+    html += QStringLiteral("<svg width=\"120\" height=\"120\"><circle cx=\"60\" cy=\"60\" r=\"50\" fill=\"#2a5caa\"/></svg>"
+                           "</div></body></html>");
+    const QString path = folder + QStringLiteral("/card.html");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0)
+        return {};
+    return path;
+}
+
 void BM_FirstCardFromCache(benchmark::State &state)
 {
     QTemporaryDir home;
+    QTemporaryDir bareHome;
     // Starts online fill the response cache: the first after an installation, and the second,
     // which clears old public pages once and then caches them again. Then the back end is
-    // unreachable (a closed port).
+    // unreachable (a closed port). The bare engine's profile is made by one start before.
     for (int start = 0; start < 2; ++start)
         runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path());
-    for (auto _ : state)
+    const QString barePage = writeBarePage(barePageFolder->path());
+    runChild(QStringList{barePage}, bareHome.path(), nullptr, barePageProgram);
+    for (auto _ : state) {
         recordRun(state, "cache", runChild(QStringList{"--child", "first-card"} + backEndArguments(1), home.path()));
+        QByteArray line;
+        const double bare = runChild(QStringList{barePage}, bareHome.path(), &line, barePageProgram);
+        if (bare < 0 || line != "painted 200")
+            state.SkipWithError("the bare engine did not paint its page");
+        else
+            timings["bare"].push_back(bare);
+    }
 }
 
 double percentile(std::vector<double> values, double p)
@@ -309,6 +345,8 @@ int main(int argc, char **argv)
 
     QCoreApplication application(argc, argv);
     program = QCoreApplication::applicationFilePath();
+    barePageProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/deck_bare_page");
+    barePageFolder = std::make_unique<QTemporaryDir>();
     sandbox = std::make_unique<testsupport::SandboxProcess>();
     if (!sandbox->isRunning()) {
         std::fprintf(stderr, "bench_deck: the sandbox did not start (SVK_SANDBOX, SVK_SANDBOX_CA_DIR)\n");
@@ -318,11 +356,36 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    svkbench::summaryBuild("bench_deck");
     for (const char *mode : {"sandbox", "cache"}) {
         const auto &values = timings[mode];
         if (!values.empty())
             std::printf("first card painted, pages from the %s: median %.0f ms, p90 %.0f ms (%zu runs)\n", mode,
                         percentile(values, 0.5), percentile(values, 0.9), values.size());
+    }
+    const auto &bare = timings["bare"];
+    if (!bare.empty())
+        std::printf("bare engine, one local page painted: median %.0f ms, p90 %.0f ms (%zu runs)\n", percentile(bare, 0.5),
+                    percentile(bare, 0.9), bare.size());
+    if (!timings["sandbox"].empty()) {
+        const auto &values = timings["sandbox"];
+        svkbench::summary("first card painted, pages from the sandbox",
+                          svkbench::format("median %.0f ms, p90 %.0f ms", percentile(values, 0.5), percentile(values, 0.9)));
+    }
+    if (!bare.empty())
+        svkbench::summary("bare engine's first paint (the floor)",
+                          svkbench::format("median %.0f ms, p90 %.0f ms", percentile(bare, 0.5), percentile(bare, 0.9)));
+    if (!timings["cache"].empty()) {
+        const auto &values = timings["cache"];
+        const double median = percentile(values, 0.5);
+        svkbench::summary("first card painted, pages from the response cache",
+                          svkbench::format("median %.0f ms, p90 %.0f ms", median, percentile(values, 0.9)),
+                          "<= 400 ms median (quiet machine)", median <= 400);
+        if (!bare.empty()) {
+            const double ratio = median / percentile(bare, 0.5);
+            svkbench::summary("first card from the cache / bare engine", svkbench::format("%.2fx (medians)", ratio), "<= 1.2x",
+                              ratio <= 1.2);
+        }
     }
     for (bool shared : {true, false}) {
         long long processesOne = 0, processesFive = 0;

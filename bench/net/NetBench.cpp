@@ -2,6 +2,7 @@
 // URL cache, network thread, delegate queue) and as a bare libcurl easy request with the same
 // transport options. Both keep their connection between requests. Prints the ratio of the medians.
 #include "SandboxProcess.h"
+#include "bench/support/Summary.h"
 
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/dispatch/Semaphore.h>
@@ -167,6 +168,10 @@ int main(int argc, char **argv)
     if (session > 0 && curl > 0)
         std::printf("bench_net: median UrlSession %.3f ms, bare libcurl %.3f ms, ratio %.2f (goal <= 1.3)\n", session,
                     curl, session / curl);
+    svkbench::summaryBuild("bench_net");
+    if (session > 0 && curl > 0)
+        svkbench::summary("UrlSession GET / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
+                          "<= 1.3x", session / curl <= 1.3);
     sandbox.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/model/Risc.h"
+#include "bench/support/Summary.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -18,11 +19,31 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
 
 namespace {
 
 using ck::DataManager;
+
+// Each timed iteration's wall time in milliseconds, for the summary.
+std::map<std::string, std::vector<double>> timings;
+
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 QJsonObject coverage(int n)
 {
@@ -111,10 +132,12 @@ void BM_ImportInsuranceList(benchmark::State &state)
         state.PauseTiming();
         freshStore(folder.path());
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const QJsonArray insurances = QJsonDocument::fromJson(json.insurances).array();
         const QJsonArray claims = QJsonDocument::fromJson(json.claims).array();
         await([&](auto done) { DataManager::sharedManager().importInsurances(insurances, done); });
         await([&](auto done) { DataManager::sharedManager().importClaims(claims, done); });
+        timings["import"].push_back(since(start));
     }
     DataManager::sharedManager().resetDatabase();
 }
@@ -132,6 +155,7 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("PRAGMA synchronous = NORMAL"); // as the store sets it
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
 
         const QJsonArray insurances = QJsonDocument::fromJson(json.insurances).array();
         const QJsonArray claims = QJsonDocument::fromJson(json.claims).array();
@@ -225,6 +249,7 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
             insertClaim.reset();
         }
         transaction.commit();
+        timings["raw"].push_back(since(start));
     }
     DataManager::sharedManager().resetDatabase();
 }
@@ -246,9 +271,11 @@ void BM_FetchAllRisks(benchmark::State &state)
             context->reset();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         const auto riscs = ck::Risc::fetchAll(context);
         count = riscs.size();
         benchmark::DoNotOptimize(riscs.data());
+        timings[cold ? "fetch cold" : "fetch"].push_back(since(start));
     }
     state.counters["risks"] = double(count);
     state.SetLabel(cold ? "objects loaded anew" : "objects already registered");
@@ -260,3 +287,20 @@ void BM_FetchAllRisks(benchmark::State &state)
 BENCHMARK(BM_ImportInsuranceList)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawInsertOfTheSameRows)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FetchAllRisks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    svkbench::summaryBuild("bench_store");
+    const double import = median(timings["import"]), raw = median(timings["raw"]);
+    if (import > 0 && raw > 0)
+        svkbench::summary("import of 1,000 insurances / raw inserts of the same rows",
+                          svkbench::format("%.0f / %.0f ms = %.2fx (medians)", import, raw, import / raw), "<= 2x", import / raw <= 2);
+    if (!timings["fetch"].empty())
+        svkbench::summary("fetch of 10k registered risks", svkbench::format("median %.1f ms", median(timings["fetch"])), "<= 8.3 ms",
+                          median(timings["fetch"]) <= 8.3);
+    return 0;
+}

@@ -4,6 +4,7 @@
 // map round in a circle. Each reports the median and the 99th percentile in milliseconds; a
 // frame's goal is p99 <= 16.7.
 #include "SandboxProcess.h"
+#include "bench/support/Summary.h"
 
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
@@ -36,6 +37,7 @@ constexpr int kWorkshops = 500;
 std::unique_ptr<testsupport::SandboxProcess> sandbox;
 std::unique_ptr<QTemporaryDir> cacheFolder;
 std::unique_ptr<platform::TileLoader> tiles;
+std::vector<double> panFrameMs; // for the summary
 
 // Workshops spread over Oslo, as a workshop search answers them.
 QList<std::shared_ptr<platform::MapAnnotation>> workshops()
@@ -153,6 +155,7 @@ void BM_PanFrame500Workshops(benchmark::State &state)
     }
     QMouseEvent release(QEvent::MouseButtonRelease, along(step), map.mapToGlobal(along(step)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&map, &release);
+    panFrameMs.insert(panFrameMs.end(), milliseconds.begin(), milliseconds.end());
     report(state, milliseconds);
 }
 
@@ -181,5 +184,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tiles.reset();
+    svkbench::summaryBuild("bench_workshop_map");
+    if (!panFrameMs.empty()) {
+        std::sort(panFrameMs.begin(), panFrameMs.end());
+        const double p99 = panFrameMs[std::min(panFrameMs.size() - 1, panFrameMs.size() * 99 / 100)];
+        svkbench::summary("workshop map, 500 pins, pan frame", svkbench::format("p99 %.1f ms", p99), "p99 <= 16.7 ms",
+                          p99 <= 16.7);
+    }
     return 0;
 }
