@@ -99,7 +99,7 @@ TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrder)
 TEST_F(HostileCarRun, GlassWithTheWorkshopSearch)
 {
     FaultMatrix matrix(sandbox, QStringLiteral("car glass"));
-    matrix.run([] { return journey({"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a1", "q4-a1"}, QStringLiteral("G-214")); },
+    matrix.run([] { return journey({"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a2", "q2-a3-fq1-a1"}, QStringLiteral("G-214")); },
                [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/")); },
                &reset);
 }
