@@ -69,7 +69,8 @@ void checkResults(const ck::ClaimCalculator &calculator, const QString &typed)
                     || (resultRow.type == ck::CalculatorResultRowType::summary && field.calculatorColumnType == ck::CalculatorColumnType::summary);
                 expected += kind ? 1 : 0;
             }
-            require(resultRow.values.size() == expected, "a row without a cell for each template of its kind");
+            // A multi-select template gives a cell for each value chosen, so a row may hold more.
+            require(resultRow.values.size() >= expected, "a row without a cell for each template of its kind");
         }
         (void)ck::CreateClaimCalculatorRequestPayload({result}).toJSON();
     }
