@@ -1,5 +1,6 @@
 #include "ChatScreenDriver.h"
 
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -57,4 +58,29 @@ TEST(ChatModalStep, TheDateStepDarkensTheChatBehindItAndAConfirmedDateGoesOn)
     EXPECT_TRUE(IncidentReporter::currentReporter().incidentDate().isValid());
     // The chat goes on as the picker slides away.
     EXPECT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
+}
+
+// A modal step the customer leaves without an answer (the grid, camera, list and damage-area
+// screens can be closed) steps the chat back: the question that opened it is the current step
+// again, with no answer bubble and its answers offered again. Here the date step is closed the way
+// those screens close themselves: the chat is told, and the screen goes.
+TEST(ChatModalStep, ACancelledModalStepMakesItsQuestionCurrentAgain)
+{
+    ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("modal"));
+    ChatController &controller = *chat.screen->chatController();
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
+    const ChatEventPtr question = controller.currentEvent();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(chat.answer(QStringLiteral("q1-a2")));
+    ASSERT_TRUE(chat.waitFor([&] {
+        auto *presented = chat.screen->presentedViewController();
+        return presented && presented->viewIfLoaded() && presented->viewIfLoaded()->isVisible();
+    }));
+    platform::ViewController *step = chat.screen->presentedViewController();
+    chat.screen->modalEventCanceled(*step);
+    step->dismiss(true);
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController(); }));
+    EXPECT_EQ(controller.currentEvent(), question);
+    EXPECT_EQ(chat.transcript(), QStringList{QStringLiteral("bot: Når skjedde skaden?")});
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
 }
