@@ -87,36 +87,29 @@ void ClaimCalculatorChatEventStore::onStoreCompleted(StoreCompletion completion)
 
 void ClaimCalculatorChatEventStore::fetchInitialEvent(EventCompletion completion)
 {
-    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
-    DefaultChatEventStoreType::fetchInitialEvent([self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
-        // No calculator to ask about: the step ends before it began.
-        if (error && error->kind() == ChatEventStoreError::Case::FetchingInitialEventFailed)
-            self->finishThen(nullptr, error, completion);
-        else
-            completion(event, error);
-    });
+    // No calculator to ask about: the step ends before it began.
+    DefaultChatEventStoreType::fetchInitialEvent(endingOn(ChatEventStoreError::Case::FetchingInitialEventFailed, completion));
 }
 
 void ClaimCalculatorChatEventStore::fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion)
 {
-    auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
-    DefaultChatEventStoreType::fetchTrailingEvent(action, [self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
-        if (error && error->kind() == ChatEventStoreError::Case::NoTrailingEventForAction)
-            self->finishThen(event, error, completion);
-        else
-            completion(event, error);
-    });
+    DefaultChatEventStoreType::fetchTrailingEvent(action, endingOn(ChatEventStoreError::Case::NoTrailingEventForAction, completion));
 }
 
 void ClaimCalculatorChatEventStore::fetchContinuingEvent(const ChatEventPtr &asked, EventCompletion completion)
 {
+    DefaultChatEventStoreType::fetchContinuingEvent(asked, endingOn(ChatEventStoreError::Case::NoContinuingEventForEvent, completion));
+}
+
+EventCompletion ClaimCalculatorChatEventStore::endingOn(ChatEventStoreError::Case end, EventCompletion completion)
+{
     auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
-    DefaultChatEventStoreType::fetchContinuingEvent(asked, [self, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
-        if (error && error->kind() == ChatEventStoreError::Case::NoContinuingEventForEvent)
+    return [self, end, completion](ChatEventPtr event, std::optional<ChatEventStoreError> error) {
+        if (error && error->kind() == end)
             self->finishThen(event, error, completion);
         else
             completion(event, error);
-    });
+    };
 }
 
 void ClaimCalculatorChatEventStore::finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError,

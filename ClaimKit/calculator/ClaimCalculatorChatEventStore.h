@@ -54,6 +54,9 @@ private:
     void finish(FinishCompletion completion);
     // The step's end as asked by the chat: `ended` (the default answer, "no further event") once
     // saved and archived; the retry question when the archive failed; the error when saving did.
+    // The completion of a fetch of the default store that, on an error of the case `end` (the
+    // calculators' events are all asked), finishes the step before it completes.
+    EventCompletion endingOn(ChatEventStoreError::Case end, EventCompletion completion);
     void finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError, EventCompletion completion);
     void archive(const QString &insuranceNumber, const QString &runningNumber, FinishCompletion completion);
     ChatEventPtr archiveFailedEvent();
