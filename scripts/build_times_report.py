@@ -20,7 +20,7 @@ MEASURED_HEADERS = 60  # the most often parsed headers whose own parse time is m
 
 
 def slowest_units(build_dir):
-    """(seconds, object) of each compiled object, from .ninja_log (its last build of each)."""
+    """(seconds, object) of each compiled object and precompiled header, from .ninja_log."""
     spans = {}
     with open(os.path.join(build_dir, ".ninja_log")) as log:
         for line in log:
@@ -28,7 +28,7 @@ def slowest_units(build_dir):
                 continue
             start, end, _, output, _ = line.rstrip("\n").split("\t")
             spans[output] = (int(end) - int(start)) / 1000.0
-    units = [(s, o) for o, s in spans.items() if o.endswith(".o")]
+    units = [(s, o) for o, s in spans.items() if o.endswith((".o", ".gch"))]
     units.sort(reverse=True)
     return units, spans
 
