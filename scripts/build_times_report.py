@@ -33,7 +33,7 @@ def slowest_units(build_dir):
     return units, spans
 
 
-def header_trace(build_log):
+def header_trace(build_dir, build_log):
     """Per object: the headers its compile opened (gcc -H lines: dots, a space, the path), and
     which precompiled headers it used ('!') or rejected ('x')."""
     opened = collections.defaultdict(set)
@@ -56,7 +56,7 @@ def header_trace(build_log):
                 continue
             m = include.match(line)
             if m:
-                opened[current].add(os.path.normpath(m.group(1)))
+                opened[current].add(os.path.normpath(os.path.join(build_dir, m.group(1))))
                 continue
             m = pch.match(line)
             if m:
@@ -102,7 +102,7 @@ def main():
     total = sum(s for s, _ in units)
     print(f"  compile time of all units together: {total:.0f} s")
 
-    opened, pch_used, pch_rejected = header_trace(build_log)
+    opened, pch_used, pch_rejected = header_trace(os.path.abspath(build_dir), build_log)
     if not opened:
         print("\nno -H trace in the build log: no header figures")
         return
