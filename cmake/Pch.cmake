@@ -59,10 +59,11 @@ function(svk_precompile_headers)
                  DEFINES QT_CORE_LIB INCLUDES_OF ${qt_widgets})
   _svk_pch_donor(test HEADERS ${SVK_PCH_CORE} ${SVK_PCH_TEST}
                  DEFINES QT_CORE_LIB GTEST_HAS_PTHREAD=1 INCLUDES_OF Qt6::Core GTest::gtest)
-  # QTest's headers test QT_GUI_LIB and QT_WIDGETS_LIB, which every widget test defines.
+  # QTest's headers test QT_GUI_LIB, QT_WIDGETS_LIB and QT_NETWORK_LIB, which a widget test defines
+  # when it links Qt Gui, Widgets and Network (every one but the tests' own main does).
   _svk_pch_donor(test_widgets HEADERS ${SVK_PCH_CORE} ${SVK_PCH_WIDGETS} ${SVK_PCH_TEST} ${SVK_PCH_TEST_WIDGETS}
-                 DEFINES QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB GTEST_HAS_PTHREAD=1
-                 INCLUDES_OF ${qt_widgets} Qt6::Test GTest::gtest)
+                 DEFINES QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB GTEST_HAS_PTHREAD=1
+                 INCLUDES_OF ${qt_widgets} Qt6::Network Qt6::Test GTest::gtest)
 
   _svk_targets_under("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
@@ -83,7 +84,9 @@ function(svk_precompile_headers)
     endif()
     if("Qt6::Widgets" IN_LIST reached)
       if(kind STREQUAL "test")
-        set(kind test_widgets)
+        if("Qt6::Network" IN_LIST reached AND "Qt6::Gui" IN_LIST reached)
+          set(kind test_widgets)
+        endif()
       else()
         set(kind widgets)
       endif()
