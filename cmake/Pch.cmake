@@ -8,7 +8,7 @@
 #   core         engine libraries and programs         standard library, Qt Core
 #   widgets      screens (a target that links Qt Widgets)  + Qt Gui and Widgets
 #   test         engine tests and their support        + GoogleTest
-#   test_widgets tests of widgets and web views          + Qt Gui, Widgets and Test
+#   test_widgets tests of widgets and web views          + Qt Gui and Widgets, GoogleTest
 #
 # Each set is compiled by a donor (svk_pch_<kind>) with the project's flags and no compile definitions
 # but the few its headers test, which every target of the kind also has (gcc uses a precompiled header
@@ -30,8 +30,9 @@ set(SVK_PCH_CORE
 set(SVK_PCH_WIDGETS
   <QColor> <QFont> <QImage> <QPainter> <QPixmap>
   <QApplication> <QHBoxLayout> <QLabel> <QPushButton> <QVBoxLayout> <QWidget>)
+# Not QTest: its headers test QT_TESTCASE_BUILDDIR, which differs from one test program to the next,
+# and the module macros (QT_GUI_LIB, QT_WIDGETS_LIB, QT_NETWORK_LIB).
 set(SVK_PCH_TEST <gtest/gtest.h> <QTemporaryDir>)
-set(SVK_PCH_TEST_WIDGETS <QTest>)
 
 function(_svk_pch_donor kind)
   cmake_parse_arguments(ARG "" "" "HEADERS;DEFINES;INCLUDES_OF" ${ARGN})
@@ -59,11 +60,8 @@ function(svk_precompile_headers)
                  DEFINES QT_CORE_LIB INCLUDES_OF ${qt_widgets})
   _svk_pch_donor(test HEADERS ${SVK_PCH_CORE} ${SVK_PCH_TEST}
                  DEFINES QT_CORE_LIB GTEST_HAS_PTHREAD=1 INCLUDES_OF Qt6::Core GTest::gtest)
-  # QTest's headers test QT_GUI_LIB, QT_WIDGETS_LIB and QT_NETWORK_LIB, which a widget test defines
-  # when it links Qt Gui, Widgets and Network (every one but the tests' own main does).
-  _svk_pch_donor(test_widgets HEADERS ${SVK_PCH_CORE} ${SVK_PCH_WIDGETS} ${SVK_PCH_TEST} ${SVK_PCH_TEST_WIDGETS}
-                 DEFINES QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB GTEST_HAS_PTHREAD=1
-                 INCLUDES_OF ${qt_widgets} Qt6::Network Qt6::Test GTest::gtest)
+  _svk_pch_donor(test_widgets HEADERS ${SVK_PCH_CORE} ${SVK_PCH_WIDGETS} ${SVK_PCH_TEST}
+                 DEFINES QT_CORE_LIB GTEST_HAS_PTHREAD=1 INCLUDES_OF ${qt_widgets} GTest::gtest)
 
   _svk_targets_under("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
@@ -84,9 +82,7 @@ function(svk_precompile_headers)
     endif()
     if("Qt6::Widgets" IN_LIST reached)
       if(kind STREQUAL "test")
-        if("Qt6::Network" IN_LIST reached AND "Qt6::Gui" IN_LIST reached)
-          set(kind test_widgets)
-        endif()
+        set(kind test_widgets)
       else()
         set(kind widgets)
       endif()
