@@ -57,6 +57,17 @@ function(svk_platform_library name)
   endif()
 endfunction()
 
+# The programs that run longest (seconds, measured on 8 cores under load): CTest starts them first,
+# so that `ctest -j` runs the short ones beside them instead of after them. A build folder that has
+# run the suite orders by its own measures (Testing/Temporary/CTestCostData.txt) instead.
+foreach(slow IN ITEMS app_deck_tests:160 platform_webview_tests:80 claimkit_ui_tests:80
+                      claimkit_travel_ui_tests:50)
+  string(REPLACE ":" ";" slow "${slow}")
+  list(GET slow 0 test)
+  list(GET slow 1 seconds)
+  set(SVK_TEST_SECONDS_${test} ${seconds})
+endforeach()
+
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
 # run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
 # QApplication instead. A test without WIDGETS is checked like an engine target: nothing it links
@@ -79,6 +90,9 @@ function(svk_test name)
     ENVIRONMENT "SVK_SANDBOX=$<TARGET_FILE:sandbox>;SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(DEFINED SVK_TEST_SECONDS_${name})
+    set_tests_properties(${name} PROPERTIES COST ${SVK_TEST_SECONDS_${name}})
   endif()
 endfunction()
 
