@@ -1,8 +1,6 @@
-# Link and debug-information settings that keep the build's many link steps short.
+# Link settings that keep the build's many link steps short.
 #  - The fastest linker Debian has here: mold, else lld, else the default (SVK_LINKER overrides:
 #    mold, lld, bfd, gold or "default").
-#  - Split debug information (-gsplit-dwarf) in builds with it: the debug sections stay in .dwo files
-#    beside the objects, and the linker no longer copies them into every test program.
 #  - A program is not linked again when only a shared library it links (libClaimKit.so) was; the
 #    dynamic loader picks the new one up.
 
@@ -28,11 +26,6 @@ if(NOT svk_linker STREQUAL "default")
   else()
     message(STATUS "The linker ${svk_linker} does not work with ${CMAKE_CXX_COMPILER}; using the default")
   endif()
-endif()
-
-option(SVK_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
-if(SVK_SPLIT_DWARF)
-  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>")
 endif()
 
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
