@@ -65,7 +65,7 @@ endfunction()
 # the tests (GoogleTest's sharding) in a process of its own, so that `ctest -j` runs them side by
 # side.
 foreach(slow IN ITEMS app_deck_tests:180:3 platform_webview_tests:85:2 claimkit_ui_tests:80:2
-                      claimkit_hostile_car_tests:90:4 claimkit_hostile_travel_tests:70:3
+                      claimkit_hostile_car_tests:120:4 claimkit_hostile_travel_tests:65:3
                       claimkit_travel_ui_tests:50:2)
   string(REPLACE ":" ";" slow "${slow}")
   list(GET slow 0 test)
