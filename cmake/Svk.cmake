@@ -57,15 +57,24 @@ function(svk_platform_library name)
   endif()
 endfunction()
 
-# The programs that run longest (seconds, measured on 8 cores under load): CTest starts them first,
-# so that `ctest -j` runs the short ones beside them instead of after them. A build folder that has
-# run the suite orders by its own measures (Testing/Temporary/CTestCostData.txt) instead.
-foreach(slow IN ITEMS app_deck_tests:160 platform_webview_tests:80 claimkit_ui_tests:80
-                      claimkit_travel_ui_tests:50)
+# The programs that run longest (seconds of the whole program, measured with the suite on 8 cores
+# under load): CTest starts them first, so that `ctest -j` runs the short ones beside them instead
+# of after them. A build folder that has run the suite orders by its own measures
+# (Testing/Temporary/CTestCostData.txt) instead. A third figure splits a program whose tests only
+# run one after the other into that many CTest tests (`<name>_<i>of<n>`), each running its share of
+# the tests (GoogleTest's sharding) in a process of its own, so that `ctest -j` runs them side by
+# side.
+foreach(slow IN ITEMS app_deck_tests:180:3 platform_webview_tests:85:2 claimkit_ui_tests:80:2
+                      claimkit_hostile_car_tests:120:4 claimkit_hostile_travel_tests:65:3
+                      claimkit_travel_ui_tests:50:2)
   string(REPLACE ":" ";" slow "${slow}")
   list(GET slow 0 test)
   list(GET slow 1 seconds)
   set(SVK_TEST_SECONDS_${test} ${seconds})
+  list(LENGTH slow fields)
+  if(fields GREATER 2)
+    list(GET slow 2 SVK_TEST_SHARDS_${test})
+  endif()
 endforeach()
 
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
@@ -82,17 +91,39 @@ function(svk_test name)
     svk_tier(${name} TIER engine)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "SVK_SANDBOX=$<TARGET_FILE:sandbox>;SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
+  set(environment "SVK_SANDBOX=$<TARGET_FILE:sandbox>;SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
+  set(shards 1)
+  if(DEFINED SVK_TEST_SHARDS_${name})
+    set(shards ${SVK_TEST_SHARDS_${name}})
+  endif()
+  if(shards GREATER 1)
+    # Each share runs as a program of its own name (see tests/support/TestMain.cpp), so that shares
+    # running side by side keep apart what the program keeps under its name.
+    math(EXPR last "${shards} - 1")
+    set(tests)
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test ${name}_${number}of${shards})
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    set(tests ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
   if(DEFINED SVK_TEST_SECONDS_${name})
-    set_tests_properties(${name} PROPERTIES COST ${SVK_TEST_SECONDS_${name}})
+    math(EXPR seconds "${SVK_TEST_SECONDS_${name}} / ${shards}")
+    set_tests_properties(${tests} PROPERTIES COST ${seconds})
   endif()
 endfunction()
 

@@ -63,6 +63,8 @@ protected:
         return count;
     }
 
+    void damageMatrix(int part);
+
     // A claim is kept only from an answer that was whole: when the claim's creation got a fault,
     // the report holds no claim, and no claim is ever created twice.
     void checkClaim(const Request &faulted, const QString &creationPath)
@@ -76,9 +78,12 @@ protected:
 
 } // namespace
 
-TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrder)
+// The damage journey makes the most requests: its matrix runs as two tests, each faulting every
+// other request, so that they can run side by side.
+void HostileCarRun::damageMatrix(int part)
 {
-    FaultMatrix matrix(sandbox, QStringLiteral("car damage"));
+    FaultMatrix matrix(sandbox, QStringLiteral("car damage, part %1 of 2").arg(part + 1));
+    matrix.onlyPart(part, 2);
     matrix.run(
         [] {
             return journey({"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI", "q2-a1",
@@ -94,6 +99,16 @@ TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrder)
             }
         },
         &reset);
+}
+
+TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrderFirstPart)
+{
+    damageMatrix(0);
+}
+
+TEST_F(HostileCarRun, DamageWithPhotosAndAWorkshopOrderSecondPart)
+{
+    damageMatrix(1);
 }
 
 TEST_F(HostileCarRun, GlassWithTheWorkshopSearch)

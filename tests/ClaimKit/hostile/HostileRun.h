@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -157,6 +158,14 @@ public:
 
     FaultMatrix(testsupport::SandboxProcess &sandbox, QString flow) : m_sandbox(sandbox), m_flow(std::move(flow)) {}
 
+    // Faults only the requests of part `part` (0-based) of `parts`, each request in one part: a long
+    // journey's matrix runs as several tests that together cover every request.
+    void onlyPart(int part, int parts)
+    {
+        m_part = part;
+        m_parts = parts;
+    }
+
     void run(const Journey &journey, const Check &check, const std::function<void()> &reset)
     {
         testsupport::clearHostile(m_sandbox);
@@ -173,8 +182,21 @@ public:
         const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
         waitForQuiet();
 
+        // The parts split the requests in the order of their labels, which does not depend on the
+        // order in which requests that overlap arrived.
+        std::vector<QString> labels;
+        for (const Request &request : requests)
+            labels.push_back(request.label());
+        std::sort(labels.begin(), labels.end());
+        const auto inThisPart = [&](const Request &request) {
+            const auto position = std::find(labels.begin(), labels.end(), request.label()) - labels.begin();
+            return int(position % m_parts) == m_part;
+        };
+
         int failures = 0;
         for (const Request &request : requests) {
+            if (!inThisPart(request))
+                continue;
             for (const QString &fault : testsupport::hostileFaults()) {
                 SCOPED_TRACE((request.label() + QStringLiteral(" with ") + fault).toStdString());
                 testsupport::clearHostile(m_sandbox);
@@ -234,6 +256,8 @@ private:
     testsupport::SandboxProcess &m_sandbox;
     QString m_flow;
     QStringList m_rows;
+    int m_part = 0;
+    int m_parts = 1;
 };
 
 } // namespace hostiletest

@@ -67,6 +67,8 @@ protected:
         return count;
     }
 
+    void emergencyHelpMatrix(int part);
+
     // The claim is kept only from a whole answer, and made once at most.
     void checkClaim(const Request &faulted, const QString &creationPath)
     {
@@ -79,10 +81,13 @@ protected:
 
 } // namespace
 
-TEST_F(HostileTravelRun, EmergencyHelpThenTheClaim)
+// The journey with emergency help makes the most requests: its matrix runs as two tests, each
+// faulting every other request, so that they can run side by side.
+void HostileTravelRun::emergencyHelpMatrix(int part)
 {
     ASSERT_TRUE(locateTheTraveller());
-    FaultMatrix matrix(sandbox, QStringLiteral("travel emergency help"));
+    FaultMatrix matrix(sandbox, QStringLiteral("travel emergency help, part %1 of 2").arg(part + 1));
+    matrix.onlyPart(part, 2);
     matrix.run(
         [] {
             return journey({"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
@@ -90,6 +95,16 @@ TEST_F(HostileTravelRun, EmergencyHelpThenTheClaim)
         },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
+}
+
+TEST_F(HostileTravelRun, EmergencyHelpThenTheClaimFirstPart)
+{
+    emergencyHelpMatrix(0);
+}
+
+TEST_F(HostileTravelRun, EmergencyHelpThenTheClaimSecondPart)
+{
+    emergencyHelpMatrix(1);
 }
 
 TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
