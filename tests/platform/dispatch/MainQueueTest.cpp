@@ -65,9 +65,11 @@ TEST(MainQueue, AfterWaitsAtLeastTheDelayFromAnyThread)
     clock.start();
     qint64 fromMain = -1;
     qint64 fromWorker = -1;
+    qint64 workerAsked = -1;
     bool workerOnMain = false;
     MainQueue::after(0.2, [&] { fromMain = clock.elapsed(); });
     std::thread worker([&] {
+        workerAsked = clock.elapsed();
         after(0.1, [&] {
             workerOnMain = MainQueue::isCurrent();
             fromWorker = clock.elapsed();
@@ -76,8 +78,8 @@ TEST(MainQueue, AfterWaitsAtLeastTheDelayFromAnyThread)
     worker.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fromMain >= 0 && fromWorker >= 0; }, 3000));
     EXPECT_GE(fromMain, 200);
-    EXPECT_GE(fromWorker, 100);
-    EXPECT_LT(fromWorker, fromMain);
+    // The worker may start late on a loaded machine, so its delay counts from when it asked.
+    EXPECT_GE(fromWorker - workerAsked, 100);
     EXPECT_TRUE(workerOnMain);
 }
 
