@@ -51,7 +51,7 @@ std::unique_ptr<platform::ViewController> cameraScreen(const QString &storyboard
     auto event = std::make_shared<ck::ChatEvent>();
     event->id = eventId;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ck::ChatEventPresentationType::Modal;
     return openedModal(storyboard, event);
 }
 
@@ -76,7 +76,8 @@ std::unique_ptr<platform::ViewController> imageChooser()
         question->alternatives->push_back(answer);
     }
     auto event = std::make_shared<ck::ProcessguideChatEvent>(
-        QStringLiteral("SKADEBILDE-show-multiimage"), question->label, QStringList(), ck::MultiImageViewController::storyboardName, 2,
+        QStringLiteral("SKADEBILDE-show-multiimage"), question->label, QStringList(), ck::MultiImageViewController::storyboardName,
+        ck::ChatEventPresentationType::Modal,
         question->code, ck::DataType::String, ck::ProcessguideQuestionControlType::MultiImage, false, true, question);
     return openedModal(ck::MultiImageViewController::storyboardName, event);
 }

@@ -21,7 +21,7 @@ QString describe(const ChatEventType &event)
     const auto &guideEvent = dynamic_cast<const ProcessguideChatEvent &>(event);
     QString text = QStringLiteral("%1 p%2 %3 %4 code=%5 [%6]")
                        .arg(event.id)
-                       .arg(event.presentationTypeId)
+                       .arg(rawValue(event.presentationType()))
                        .arg(event.contentIdentifier.value_or("-"), event.controllType.isEmpty() ? "\"\"" : event.controllType,
                             guideEvent.questionCode, event.actionIds ? event.actionIds->join(',') : "nil");
     if (event.continuingEventId)
@@ -193,7 +193,7 @@ TEST(ProcessguideChatEvent, ConstructionAndControlTypes)
     EXPECT_FALSE(event.visible);
     EXPECT_EQ(copy->question, question);
     EXPECT_EQ(copy->questionCode, "q");
-    EXPECT_EQ(ProcessguideChatEvent("g", "", std::nullopt, QStringLiteral("Grid"), 2, "g", DataType::String, Q::Grid, false,
+    EXPECT_EQ(ProcessguideChatEvent("g", "", std::nullopt, QStringLiteral("Grid"), ChatEventPresentationType::Modal, "g", DataType::String, Q::Grid, false,
                                     true, nullptr).contentIdentifier, "Grid");
 }
 

@@ -44,7 +44,7 @@ inline ck::ChatEventPtr modalEvent(const QString &id, const QString &storyboard)
     auto event = std::make_shared<ck::ChatEvent>();
     event->id = id;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ck::ChatEventPresentationType::Modal;
     return event;
 }
 

@@ -51,7 +51,7 @@ public:
 ChatEventPtr timeQuestionEvent(const QString &id)
 {
     return std::make_shared<ProcessguideChatEvent>(id, QStringLiteral("Når skjedde det?"), QStringList(),
-                                                   QStringLiteral("IncidentDatePicker"), 2, QStringLiteral("Q7"),
+                                                   QStringLiteral("IncidentDatePicker"), ChatEventPresentationType::Modal, QStringLiteral("Q7"),
                                                    DataType::Time, ProcessguideQuestionControlType::TextBox, false,
                                                    true, nullptr);
 }
@@ -62,7 +62,7 @@ ChatEventPtr modalEvent(const QString &id, const QString &storyboard)
     auto event = std::make_shared<Event>();
     event->id = id;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ChatEventPresentationType::Modal;
     return event;
 }
 
