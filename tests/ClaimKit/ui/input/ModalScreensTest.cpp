@@ -5,10 +5,10 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/modal/IncidentDatePickerViewController.h"
 #include "ClaimKit/ui/modal/SingleInputButtonViewController.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 #include "ManualClock.h"
@@ -82,14 +82,13 @@ protected:
     template <typename Screen>
     Screen *present(const ChatEventPtr &event)
     {
-        auto initial = platform::Storyboard(*event->contentIdentifier).instantiateInitialViewController();
-        auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
-        EXPECT_NE(navigation, nullptr);
-        auto *screen = dynamic_cast<Screen *>(navigation->viewControllers().front());
+        auto modal = ChatScreenRegistry::shared().makeModal(*event->contentIdentifier);
+        EXPECT_TRUE(modal);
+        auto *screen = dynamic_cast<Screen *>(modal->screen);
         EXPECT_NE(screen, nullptr);
         screen->setDelegate(&receiver);
         screen->inject(event);
-        window.rootViewController()->present(std::move(initial), false);
+        window.rootViewController()->present(std::move(modal->navigation), false);
         clock()->advance(1.0);
         return screen;
     }
