@@ -172,13 +172,13 @@ TEST(ProcessguideChatEvent, ConstructionAndControlTypes)
         {Q::MultiSelect, "", Q::RadioButton},            {Q::CheckBox, "", Q::RadioButton},
     };
     for (const auto &c : cases) {
-        const ProcessguideChatEvent event("e", "Linje", std::nullopt, std::nullopt, 0, "e", DataType::String, c.controlType,
+        const ProcessguideChatEvent event("e", "Linje", std::nullopt, std::nullopt, ChatEventPresentationType::OperatorMessageBubble, "e", DataType::String, c.controlType,
                                           false, true, nullptr);
         EXPECT_EQ(event.controllType, QString::fromLatin1(c.controllType));
         EXPECT_EQ(event.questionControlType(), c.reported);
     }
     auto question = std::make_shared<const ProcessguideQuestion>(*ProcessguideQuestion::fromJson(radio("q", {"a"})));
-    const ProcessguideChatEvent event("q", "Linje", QStringList{"a"}, std::nullopt, 0, "q", DataType::Date, Q::RadioButton,
+    const ProcessguideChatEvent event("q", "Linje", QStringList{"a"}, std::nullopt, ChatEventPresentationType::OperatorMessageBubble, "q", DataType::Date, Q::RadioButton,
                                       true, false, question);
     EXPECT_EQ(event.contentIdentifier, "SMSContentView");
     EXPECT_EQ(event.messageLines, QStringList{"Linje"});
