@@ -207,7 +207,7 @@ ChatEventPtr ClaimCalculatorChatEventStore::archiveFailedEvent()
     question->messageLines = {QStringLiteral("Skademeldingen og utgiftene dine er lagret, men jeg fikk ikke lagt utgiftene "
                                              "ved skademeldingen. Vil du prøve igjen?")};
     question->actionIds = QStringList{archiveRetryActionId()};
-    question->presentationTypeId = rawValue(ChatEventPresentationType::OperatorMessageBubble);
+    question->presentation = ChatEventPresentationType::OperatorMessageBubble;
     events.push_back(question);
     // No trailing event: answering it ends the step again, which archives again.
     actions.push_back(std::make_shared<ButtonInputAction>(archiveRetryActionId(), QStringLiteral("Prøv igjen"), std::nullopt, false,

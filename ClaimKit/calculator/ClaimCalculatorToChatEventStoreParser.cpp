@@ -79,7 +79,7 @@ ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimC
                                                       QVariant(noId));
         auto questionEvent = std::make_shared<ProcessguideChatEvent>(
             calculator.code, question, QStringList{yesId, noId}, std::nullopt,
-            rawValue(ChatEventPresentationType::OperatorMessageBubble), calculator.code, DataType::String,
+            ChatEventPresentationType::OperatorMessageBubble, calculator.code, DataType::String,
             ProcessguideQuestionControlType::RadioButton, false, true, nullptr);
         // The chat's cell measures the bubble for a question without a preset height; the fixed
         // height process-guide events start with cuts the question's second line off.
@@ -95,7 +95,7 @@ ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimC
         gridQuestion->label = question;
         gridQuestion->questions = calculator.columnQuestions();
         auto gridEvent = std::make_shared<ProcessguideChatEvent>(
-            gridId, gridText(calculator.name), QStringList(), QStringLiteral("Grid"), rawValue(ChatEventPresentationType::Modal),
+            gridId, gridText(calculator.name), QStringList(), QStringLiteral("Grid"), ChatEventPresentationType::Modal,
             calculator.code, DataType::String, ProcessguideQuestionControlType::CalculatorGrid, false, true, gridQuestion);
         gridEvent->continuingEventId = next;
         gridEvent->embedableContentProvider = std::make_shared<ClaimCalculatorEmbedableContentProvider>(calculator);

@@ -42,7 +42,7 @@ const ChatEventPtr &ChatController::errorEvent()
         e->messageLines = {QStringLiteral("Oisann🙈 Noe gikk galt og jeg kan dessverre ikke fortsette å hjelpe deg😬\n\n"
                                           "Vil du ringe oss i stedet?☎️")};
         e->actionIds = QStringList{errorActionId()};
-        e->presentationTypeId = 0;
+        e->presentation = ChatEventPresentationType::OperatorMessageBubble;
         e->contentIdentifier = QStringLiteral("SMSContentView");
         e->contentHeight = 280.0;
         return ChatEventPtr(e);

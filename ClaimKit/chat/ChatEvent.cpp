@@ -36,14 +36,6 @@ std::optional<QString> string(const QJsonValue &value)
 
 } // namespace
 
-ChatEventPresentationType ChatEventType::presentationType() const
-{
-    auto type = chatEventPresentationTypeFromRawValue(presentationTypeId);
-    if (!type)
-        platform::fatalError(QStringLiteral("No ChatEventPresentationType for raw value %1").arg(presentationTypeId));
-    return *type;
-}
-
 ChatInputControllType ChatEventType::inputControlType() const
 {
     return chatInputControllTypeFromString(controllType);
@@ -76,7 +68,7 @@ QString ChatEventType::printedForm() const
     return QStringLiteral("ChatEvent(id: \"%1\", presentationTypeId: %2, actionIds: %3, continuingEventId: %4, "
                           "contentIdentifier: %5, controllType: %6, visible: %7)")
         .arg(id)
-        .arg(presentationTypeId)
+        .arg(rawValue(presentation))
         .arg(actionIds ? QStringLiteral("[%1]").arg(actionIds->join(QStringLiteral(", "))) : QStringLiteral("nil"))
         .arg(continuingEventId.value_or(QStringLiteral("nil")))
         .arg(contentIdentifier.value_or(QStringLiteral("nil")))
@@ -93,7 +85,7 @@ std::shared_ptr<ChatEvent> ChatEvent::answerBubble(QStringList messageLines, QSt
     event->messageLines = std::move(messageLines);
     event->actionIds = std::move(actionIds);
     event->continuingEventId = std::move(continuingEventId);
-    event->presentationTypeId = rawValue(ChatEventPresentationType::UserAnswerBubble);
+    event->presentation = ChatEventPresentationType::UserAnswerBubble;
     event->contentHeight = 108.0;
     return event;
 }
@@ -108,9 +100,15 @@ std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
     if (number != static_cast<double>(static_cast<std::int64_t>(number)))
         return nullptr; // not an integer
 
+    const auto type = chatEventPresentationTypeFromRawValue(static_cast<std::int64_t>(number));
+    if (!type)
+        platform::fatalError(QStringLiteral("No ChatEventPresentationType for raw value %1 (event \"%2\")")
+                                 .arg(static_cast<std::int64_t>(number))
+                                 .arg(id.toString()));
+
     auto event = std::make_shared<ChatEvent>();
     event->id = id.toString();
-    event->presentationTypeId = static_cast<std::int64_t>(number);
+    event->presentation = *type;
     if (auto lines = stringArray(value(json, JSONKey::messageLines))) {
         for (QString &line : *lines)
             line.replace(QLatin1String("\\n"), QLatin1String("\n"));

@@ -34,7 +34,7 @@ public:
     QStringList messageLines;
     std::optional<QStringList> actionIds;
     std::optional<QString> continuingEventId;
-    std::int64_t presentationTypeId = 0;
+    ChatEventPresentationType presentation = ChatEventPresentationType::OperatorMessageBubble;
     std::optional<QString> contentIdentifier;
     bool visible = true;
     bool isDisplayedOnce = false;
@@ -46,9 +46,8 @@ public:
     DataType dataType = DataType::String;
     std::optional<QMap<QString, QString>> interfaceSettings;
 
-    // The presentation type of presentationTypeId; any value outside 0 to 3 is a fatal error.
-    ChatEventPresentationType presentationType() const;
     ChatInputControllType inputControlType() const;
+    ChatEventPresentationType presentationType() const { return presentation; }
     bool hasActions() const { return actionIds && !actionIds->isEmpty(); }
     bool hasEmbedableContentProvider() const { return embedableContentProvider != nullptr; }
     bool hasEmbedableContent() const { return embedableContent != nullptr; }
@@ -83,7 +82,8 @@ public:
                                                    std::optional<QStringList> actionIds = std::nullopt,
                                                    std::optional<QString> continuingEventId = std::nullopt);
     // One event object of a chat script; nothing when "id" or "presentationTypeId" is missing or
-    // mistyped, or when "dataType" names no data type.
+    // mistyped, or when "dataType" names no data type. An integer "presentationTypeId" that names
+    // no presentation type is a fatal error naming the value and the event.
     static std::shared_ptr<ChatEvent> fromJson(const QJsonObject &json);
 
     ChatEventPtr clone() const override { return std::make_shared<ChatEvent>(*this); }

@@ -11,11 +11,11 @@
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
 #include "ClaimKit/ui/camera/MultiImageViewController.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 
 #include <platform/camera/FakeCaptureDeviceProvider.h>
 #include <platform/camera/FakeFrameSource.h>
 #include <platform/ui/NavigationController.h>
-#include <platform/ui/Storyboard.h>
 
 #include <QTransform>
 
@@ -32,16 +32,14 @@ void prepareDemoCarClaim()
     reporter.createReportWithPreparedRisc(ck::IncidentReport::GenericCI);
 }
 
-// The storyboard's navigation controller with its screen handed `event`, as the chat opens it.
+// The modal screen's navigation controller with its screen handed `event`, as the chat opens it.
 std::unique_ptr<platform::ViewController> openedModal(const QString &storyboard, const ck::ChatEventPtr &event)
 {
-    auto initial = platform::Storyboard(storyboard).instantiateInitialViewController();
-    auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
-    if (navigation && !navigation->viewControllers().empty()) {
-        if (auto *modal = dynamic_cast<ck::ModalEventViewControllerType *>(navigation->viewControllers().front()))
-            modal->inject(event);
-    }
-    return initial;
+    auto modal = ck::ChatScreenRegistry::shared().makeModal(storyboard);
+    if (!modal)
+        return nullptr;
+    modal->screen->inject(event);
+    return std::move(modal->navigation);
 }
 
 std::unique_ptr<platform::ViewController> cameraScreen(const QString &storyboard, const QString &eventId)
@@ -51,7 +49,7 @@ std::unique_ptr<platform::ViewController> cameraScreen(const QString &storyboard
     auto event = std::make_shared<ck::ChatEvent>();
     event->id = eventId;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ck::ChatEventPresentationType::Modal;
     return openedModal(storyboard, event);
 }
 
@@ -76,7 +74,8 @@ std::unique_ptr<platform::ViewController> imageChooser()
         question->alternatives->push_back(answer);
     }
     auto event = std::make_shared<ck::ProcessguideChatEvent>(
-        QStringLiteral("SKADEBILDE-show-multiimage"), question->label, QStringList(), ck::MultiImageViewController::storyboardName, 2,
+        QStringLiteral("SKADEBILDE-show-multiimage"), question->label, QStringList(), ck::MultiImageViewController::storyboardName,
+        ck::ChatEventPresentationType::Modal,
         question->code, ck::DataType::String, ck::ProcessguideQuestionControlType::MultiImage, false, true, question);
     return openedModal(ck::MultiImageViewController::storyboardName, event);
 }

@@ -117,7 +117,7 @@ private:
     {
         auto event = std::make_shared<ck::ChatEvent>();
         event->id = id;
-        event->presentationTypeId = int(ck::ChatEventPresentationType::StatusCard);
+        event->presentation = ck::ChatEventPresentationType::StatusCard;
         event->contentIdentifier = view;
         event->embedableContent = std::make_shared<ck::CustomComponent>(std::move(values), std::nullopt);
         return event;

@@ -2,6 +2,8 @@
 
 #include "app/demo/DemoScreens.h"
 
+#include "ClaimKit/ui/overview/ClaimKitScreens.h"
+
 #include <platform/ui/ViewController.h>
 
 namespace svk {
@@ -42,6 +44,8 @@ std::unique_ptr<platform::ViewController> ScreenRegistry::make(const QString &na
     const auto it = m_entries.find(name);
     if (it == m_entries.end() || !it->second.factory)
         return nullptr;
+    // The framework's screens are made here without its entry, which installs them otherwise.
+    ck::installClaimKitScreens();
     return it->second.factory();
 }
 

@@ -6,6 +6,7 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/kit/UiClock.h"
+#include "ClaimKit/ui/overview/ClaimKitScreens.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ double residentMegabytes()
 struct Chat {
     Chat()
     {
+        ck::installClaimKitScreens();
         ck::UiClock::install(std::make_shared<StillClock>());
         window.resize(390, 844);
         table = new platform::TableView(&window);

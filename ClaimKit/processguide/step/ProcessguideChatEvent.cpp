@@ -7,7 +7,7 @@
 namespace ck {
 
 ProcessguideChatEvent::ProcessguideChatEvent(QString eventId, QString messageLine, std::optional<QStringList> actions,
-                                             std::optional<QString> content, std::int64_t presentation, QString code,
+                                             std::optional<QString> content, ChatEventPresentationType presentationType, QString code,
                                              DataType type, ProcessguideQuestionControlType controlType, bool multiselect,
                                              bool isVisible, QuestionPtr owningQuestion)
     : questionCode(std::move(code)), question(std::move(owningQuestion))
@@ -15,7 +15,7 @@ ProcessguideChatEvent::ProcessguideChatEvent(QString eventId, QString messageLin
     id = std::move(eventId);
     messageLines = QStringList{std::move(messageLine)};
     actionIds = std::move(actions);
-    presentationTypeId = presentation;
+    presentation = presentationType;
     contentIdentifier = content.value_or(QStringLiteral("SMSContentView"));
     visible = isVisible;
     // No preset height: the chat measures the question's text, so a question of two or more lines

@@ -23,7 +23,7 @@ public:
     // (the chat measures the text); the control type's chat input control as controllType ("" for
     // MultiSelect and CheckBox).
     ProcessguideChatEvent(QString id, QString messageLine, std::optional<QStringList> actionIds,
-                          std::optional<QString> contentIdentifier, std::int64_t presentationTypeId, QString questionCode,
+                          std::optional<QString> contentIdentifier, ChatEventPresentationType presentationType, QString questionCode,
                           DataType dataType, ProcessguideQuestionControlType controlType, bool isMultiselect, bool visible,
                           QuestionPtr question);
     // Not part of this type: no script holds process-guide events. Ends the process.

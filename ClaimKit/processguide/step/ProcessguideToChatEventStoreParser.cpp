@@ -16,8 +16,8 @@ using Control = ProcessguideQuestionControlType;
 using Question = std::shared_ptr<const ProcessguideQuestion>;
 using Trailing = std::optional<QString>;
 
-constexpr auto kBubble = static_cast<std::int64_t>(ChatEventPresentationType::OperatorMessageBubble);
-constexpr auto kModal = static_cast<std::int64_t>(ChatEventPresentationType::Modal);
+constexpr auto kBubble = ChatEventPresentationType::OperatorMessageBubble;
+constexpr auto kModal = ChatEventPresentationType::Modal;
 
 QStringList idsOf(const std::vector<ChatEventActionPtr> &actions)
 {

@@ -15,16 +15,10 @@ void AlertQuestionPresenter::present(const CustomerQuestion &question, QObject *
     alert.present(qobject_cast<QWidget *>(screen));
 }
 
-namespace {
-// Runs when the host's application object is made (this library is shared, so the registration
-// is always linked). Alerts need a widget application; under a plain QCoreApplication or
-// QGuiApplication the engine's questions stay unanswered until the host installs a presenter.
-void installAlertQuestionPresenter()
+void AlertQuestionPresenter::installIfNone()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) && !QuestionPresenter::installed())
         QuestionPresenter::install(std::make_shared<AlertQuestionPresenter>());
 }
-Q_COREAPP_STARTUP_FUNCTION(installAlertQuestionPresenter)
-} // namespace
 
 } // namespace ck

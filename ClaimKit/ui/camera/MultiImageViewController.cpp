@@ -10,7 +10,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 #include <QVBoxLayout>
@@ -18,13 +17,6 @@
 namespace ck {
 
 namespace {
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(MultiImageViewController::storyboardName,
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<MultiImageViewController>());
-                                                                  }),
-                         true);
 
 // The question of a process-guide event, when the event is one and carries a question.
 const ProcessguideQuestion *questionOf(const ChatEventPtr &event)

@@ -15,7 +15,6 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/maps/MapView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 #include <platform/core/FatalError.h>
@@ -30,13 +29,6 @@ namespace ck {
 namespace {
 
 constexpr int kMapHeight = kit::WorkshopListScreen::mapHeight;
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("CarServiceCenterViewController"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<CarServiceCenterViewController>());
-                                                                  }),
-                         true);
 
 // The list screen's failure when its event brings no list of workshops.
 struct UnexpectedContentType {

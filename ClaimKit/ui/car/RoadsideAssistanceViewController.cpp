@@ -16,7 +16,6 @@
 #include "platform/maps/PointAnnotation.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 
 #include <platform/core/FatalError.h>
 
@@ -32,13 +31,6 @@ namespace {
 constexpr int kMapHeight = kit::RoadsideScreen::mapHeight;
 constexpr double kSpan = kit::RoadsideScreen::span;
 constexpr qreal kTextSize = kit::RoadsideScreen::textSize;
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("RoadsideAssistanceViewController"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<RoadsideAssistanceViewController>());
-                                                                  }),
-                         true);
 
 // A failed order without an error of its own.
 struct RoadsideOrderFailed {

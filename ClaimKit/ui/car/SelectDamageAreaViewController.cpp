@@ -10,7 +10,6 @@
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,13 +20,6 @@ namespace ck {
 namespace {
 
 constexpr qreal kTextSize = kit::DamageAreaScreen::textSize;
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("SelectDamageAreaViewController"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<SelectDamageAreaViewController>());
-                                                                  }),
-                         true);
 
 QLabel *textLabel(const QString &text, QWidget *parent)
 {

@@ -5,7 +5,6 @@
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/maps/MapView.h"
-#include "platform/ui/NibRegistry.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QVBoxLayout>
@@ -36,14 +35,6 @@ PinMaker &pinMaker()
     static PinMaker maker;
     return maker;
 }
-
-QWidget *makeSuggestedWorkshopViewNib()
-{
-    auto *view = new SuggestedWorkshopView;
-    return view;
-}
-
-const bool nib = (platform::NibRegistry::registerNib(QStringLiteral("SuggestedWorkshopView"), makeSuggestedWorkshopViewNib), true);
 
 std::optional<CIPSVWorkshop> workshopIn(const EmbedableContentPtr &content)
 {

@@ -3,9 +3,9 @@
 #include "ClaimKit/ui/chat/ChatBotTableViewCellDelegate.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
-#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QResizeEvent>
@@ -50,7 +50,7 @@ void ChatBotTableViewCell::configure(const ChatEventPtr &event)
     // error step) instead of ending the app. The report waits for the next turn of the main
     // queue: the table is still asking for this cell, and the screen deletes the row on it.
     const QString contentIdentifier = event->contentIdentifier.value_or(QString());
-    if (contentIdentifier.isEmpty() || !platform::NibRegistry::contains(contentIdentifier)) {
+    if (contentIdentifier.isEmpty() || !ChatScreenRegistry::shared().hasContentView(contentIdentifier)) {
         m_host->prepareForReuse();
         const QPointer<ChatBotTableViewCell> self(this);
         const std::uint64_t generation = m_generation;

@@ -6,22 +6,11 @@
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
 #include "platform/core/FatalError.h"
-#include "platform/ui/NibRegistry.h"
 
 namespace ck {
 
 using platform::IndexPath;
 using platform::TableView;
-
-namespace {
-template <class Cell>
-void registerCellNib()
-{
-    const QString name = platform::ReusableView::typeIdentifier<Cell>();
-    if (!platform::NibRegistry::contains(name))
-        platform::NibRegistry::registerType<Cell>();
-}
-} // namespace
 
 ChatTableViewViewModel::ChatTableViewViewModel() = default;
 ChatTableViewViewModel::~ChatTableViewViewModel() = default;
@@ -30,9 +19,6 @@ void ChatTableViewViewModel::connectTo(TableView *tableView)
 {
     tableView->setDataSource(this);
     tableView->setDelegate(this);
-    registerCellNib<UserChatBubbleTableViewCell>();
-    registerCellNib<ChatBotTableViewCell>();
-    registerCellNib<StatusCardTableViewCell>();
     tableView->registerCell<UserChatBubbleTableViewCell>();
     tableView->registerCell<ChatBotTableViewCell>();
     tableView->registerCell<StatusCardTableViewCell>();

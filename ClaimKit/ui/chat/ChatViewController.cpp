@@ -8,11 +8,11 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/UiClock.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/core/FatalError.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 #include <QCoreApplication>
@@ -20,17 +20,6 @@
 #include <QVBoxLayout>
 
 namespace ck {
-
-namespace {
-void registerChatStoryboard()
-{
-    platform::Storyboard::registerStoryboard(QStringLiteral("Chat"), [] {
-        return std::make_unique<ChatViewController>();
-    });
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerChatStoryboard)
 
 ChatViewController::ChatViewController(QObject *parent) : platform::ViewController(parent) {}
 
@@ -156,18 +145,12 @@ void ChatViewController::presentModalEvent(const ChatEventPtr &event)
     if (!event->contentIdentifier)
         platform::fatalError(QStringLiteral("No storyboard name to work with"));
     const QString name = *event->contentIdentifier;
-    std::unique_ptr<platform::ViewController> initial = platform::Storyboard(name).instantiateInitialViewController();
-    auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
-    if (!navigation)
-        platform::fatalError(QStringLiteral("No initial navigation viewcontroller for storyboard named ") + name);
-    const auto stack = navigation->viewControllers();
-    auto *modal = stack.empty() ? nullptr : dynamic_cast<ModalEventViewControllerType *>(stack.front());
+    auto modal = ChatScreenRegistry::shared().makeModal(name);
     if (!modal)
-        platform::fatalError(QStringLiteral(
-            "No viewcontrollers for navigation controller or the viewcontroller was not a ModalEventViewControllerType"));
-    modal->setDelegate(this);
-    modal->inject(event);
-    present(std::move(initial), true);
+        platform::fatalError(QStringLiteral("No initial navigation viewcontroller for storyboard named ") + name);
+    modal->screen->setDelegate(this);
+    modal->screen->inject(event);
+    present(std::move(modal->navigation), true);
 }
 
 void ChatViewController::chatControllerDisplay(ChatController &, const ChatEventPtr &event,

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 
-#include "platform/ui/NibRegistry.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/core/FatalError.h"
 
 #include <QVBoxLayout>
@@ -11,13 +11,10 @@ GenericMessageContentView::GenericMessageContentView(QWidget *parent) : QWidget(
 
 void GenericMessageContentView::loadContentViewFrom(const QString &contentIdentifier)
 {
-    QWidget *loaded = platform::NibRegistry::instantiate(contentIdentifier);
-    auto *contentView = qobject_cast<GenericMessageContentView *>(loaded);
-    if (!contentView) {
-        delete loaded;
+    GenericMessageContentView *contentView = ChatScreenRegistry::shared().makeContentView(contentIdentifier);
+    if (!contentView)
         platform::fatalError(QStringLiteral("Failed to instantiate contentView from contentIdentifer / nib named ")
                              + contentIdentifier);
-    }
     if (m_contentView)
         prepareForReuse();
     m_contentView = contentView;

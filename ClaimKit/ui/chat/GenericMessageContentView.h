@@ -22,9 +22,9 @@ public:
     virtual GenericMessageContentViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(GenericMessageContentViewDelegate *delegate) { m_delegate = delegate; }
 
-    // Loads the content view of the nib `contentIdentifier` into this host, filling it edge to edge;
-    // the loaded view gets the host's delegate as it is now. A name without a nib, or a nib whose
-    // view is no content view, ends the process.
+    // Loads the content view registered as `contentIdentifier` (ChatScreenRegistry) into this host,
+    // filling it edge to edge; the loaded view gets the host's delegate as it is now. A name that
+    // is not registered ends the process.
     void loadContentViewFrom(const QString &contentIdentifier);
     GenericMessageContentView *contentView() const { return m_contentView; }
 

@@ -2,7 +2,6 @@
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/kit/ImageView.h"
-#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/ui/TextMeasurer.h"
 
@@ -16,7 +15,7 @@ namespace {
 using Constants = MMSContentView::Config::Constants;
 
 // The nib: the illustration across the top, the label below it inset by half the margins.
-QWidget *makeMMSContentViewNib()
+MMSContentView *makeMMSContentViewNib()
 {
     auto *view = new MMSContentView;
     auto *layout = new QVBoxLayout(view);
@@ -39,9 +38,12 @@ QWidget *makeMMSContentViewNib()
     return view;
 }
 
-const bool mmsContentViewNib = (platform::NibRegistry::registerNib(QStringLiteral("MMSContentView"), makeMMSContentViewNib), true);
-
 } // namespace
+
+MMSContentView *MMSContentView::fromNib()
+{
+    return makeMMSContentViewNib();
+}
 
 MMSContentView::MMSContentView(QWidget *parent) : GenericMessageContentView(parent) {}
 

@@ -24,6 +24,8 @@ public:
     };
 
     explicit MMSContentView(QWidget *parent = nullptr);
+    // A new view as its nib lays it out: the illustration across the top, the label below it.
+    static MMSContentView *fromNib();
 
     ImageView *illustrationImageView() const { return m_illustrationImageView; }
     void setIllustrationImageView(ImageView *view) { m_illustrationImageView = view; }

@@ -1,7 +1,6 @@
 #include "ClaimKit/ui/chat/SMSContentView.h"
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/ui/TextMeasurer.h"
 
@@ -14,7 +13,7 @@ namespace {
 using Constants = SMSContentView::Config::Constants;
 
 // The nib: the label inset by half the margins on each side.
-QWidget *makeSMSContentViewNib()
+SMSContentView *makeSMSContentViewNib()
 {
     auto *view = new SMSContentView;
     auto *layout = new QVBoxLayout(view);
@@ -26,9 +25,12 @@ QWidget *makeSMSContentViewNib()
     return view;
 }
 
-const bool smsContentViewNib = (platform::NibRegistry::registerNib(QStringLiteral("SMSContentView"), makeSMSContentViewNib), true);
-
 } // namespace
+
+SMSContentView *SMSContentView::fromNib()
+{
+    return makeSMSContentViewNib();
+}
 
 SMSContentView::SMSContentView(QWidget *parent) : GenericMessageContentView(parent) {}
 

@@ -20,6 +20,8 @@ public:
     };
 
     explicit SMSContentView(QWidget *parent = nullptr);
+    // A new view as its nib lays it out: the label inset by half the margins on each side.
+    static SMSContentView *fromNib();
 
     TextLabel *messageLabel() const override { return m_messageLabel; }
     void setMessageLabel(TextLabel *label) { m_messageLabel = label; }

@@ -7,7 +7,6 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
-#include "platform/ui/NibRegistry.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -15,10 +14,6 @@
 namespace ck {
 
 namespace {
-
-const bool buttonInputNib = (platform::NibRegistry::registerNib(QStringLiteral("ButtonInputControllerView"),
-                                                                [] { return new ButtonInputControllerView; }),
-                             true);
 
 QColor highlightedTitleColor()
 {

@@ -4,7 +4,6 @@
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
-#include "platform/ui/NibRegistry.h"
 #include "platform/ui/TableView.h"
 
 #include <QStringList>
@@ -15,10 +14,6 @@
 namespace ck {
 
 namespace {
-
-const bool listInputNib = (platform::NibRegistry::registerNib(QStringLiteral("ListInputControllerView"),
-                                                              [] { return new ListInputControllerView; }),
-                           true);
 
 // The row's texts: the entry's label, with empty subtitle and value.
 struct CellDataSource final : SVKFFCellDataSource {

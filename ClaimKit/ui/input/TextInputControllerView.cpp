@@ -6,7 +6,6 @@
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/kit/UiClock.h"
-#include "platform/ui/NibRegistry.h"
 
 #include <QVBoxLayout>
 
@@ -16,10 +15,6 @@ namespace {
 
 // The answer leaves after the keyboard has gone down.
 constexpr double reportDelay = 0.7;
-
-const bool textInputNib = (platform::NibRegistry::registerNib(QStringLiteral("TextInputControllerView"),
-                                                              [] { return new TextInputControllerView; }),
-                           true);
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 
 #include <QVBoxLayout>
 
@@ -23,17 +22,6 @@ const QString eventPickerMarker = QStringLiteral("show-event-picker");
 const QString timePickerMarker = QStringLiteral("show-time-picker");
 
 // The process guides' control type of a typed answer.
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("IncidentDatePicker"),
-                                                                  [] {
-                                                                      auto navigation = std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<IncidentDatePickerViewController>());
-                                                                      // The chat stays on screen behind the picker, darkened.
-                                                                      navigation->setModalPresentationStyle(
-                                                                          platform::ViewController::ModalPresentationStyle::OverFullScreen);
-                                                                      return navigation;
-                                                                  }),
-                         true);
 
 // The error a process-guide date step reports when its event carries no question to answer.
 struct DatePickerAnswerError {

@@ -9,22 +9,10 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 
 #include <QVBoxLayout>
 
 namespace ck {
-
-namespace {
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("SingleInputButton"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<SingleInputButtonViewController>());
-                                                                  }),
-                         true);
-
-} // namespace
 
 SingleInputButtonViewController::SingleInputButtonViewController(QObject *parent) : platform::ViewController(parent) {}
 

@@ -10,6 +10,7 @@
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/travel/TravelFlow.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/ClaimKitScreens.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 #include "platform/core/FatalError.h"
@@ -80,6 +81,7 @@ void ClaimKit::performInternalSetup(std::shared_ptr<ClaimKitFrameworkDelegate> f
 {
     setFrameworkDelegate(std::move(frameworkDelegate));
     addConsoleOutputIfNone();
+    installClaimKitScreens();
     installChatFlows();
 }
 

@@ -43,8 +43,6 @@ QWidget *makeClaimStatusViewNib()
     return root;
 }
 
-const bool claimStatusViewNib = (platform::NibRegistry::registerNib(QStringLiteral("ClaimStatusView"), makeClaimStatusViewNib), true);
-
 QLabel *outlet(QWidget *view, const char *name)
 {
     auto *label = view->findChild<QLabel *>(QLatin1String(name));
@@ -54,6 +52,11 @@ QLabel *outlet(QWidget *view, const char *name)
 }
 
 } // namespace
+
+void ClaimStatusView::registerNib()
+{
+    platform::NibRegistry::registerNib(QStringLiteral("ClaimStatusView"), makeClaimStatusViewNib);
+}
 
 ClaimStatusView::ClaimStatusView(QWidget *parent) : QWidget(parent)
 {

@@ -12,6 +12,8 @@ class ClaimStatusView : public QWidget {
     Q_OBJECT
 public:
     explicit ClaimStatusView(QWidget *parent = nullptr);
+    // Registers the nib "ClaimStatusView" (installOverviewScreens).
+    static void registerNib();
 
     QLabel *claimIndex() const { return m_claimIndex; }
     QLabel *claimNumberLabel() const { return m_claimNumberLabel; }

@@ -34,15 +34,6 @@ namespace {
 
 using Metrics = kit::InsuranceList;
 
-void registerInsuranceListStoryboard()
-{
-    platform::Storyboard::registerStoryboard(QStringLiteral("InsuranceList"), [] {
-        auto list = std::make_unique<InsuranceListTableViewController>();
-        list->setTitle(QStringLiteral("Meld skade"));
-        return list;
-    });
-}
-
 // Above the first card: what the list is for. The table's top inset hides the header's first
 // points, as the list has always been laid out.
 QWidget *makeTableHeader()
@@ -60,8 +51,6 @@ QWidget *makeTableHeader()
 }
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerInsuranceListStoryboard)
 
 InsuranceListTableViewController::InsuranceListTableViewController(QObject *parent) : platform::ViewController(parent) {}
 

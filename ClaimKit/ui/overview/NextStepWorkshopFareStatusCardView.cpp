@@ -6,7 +6,6 @@
 #include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
-#include "platform/ui/NibRegistry.h"
 
 #include <QVBoxLayout>
 
@@ -18,8 +17,6 @@ namespace {
 
 using Metrics = kit::StatusCard;
 
-QWidget *makeNextStepCardNib() { return new NextStepWorkshopFareStatusCardView; }
-
 NextStepWorkshopFareStatusCardView::DataSource dataSourceOf(const EmbedableContentPtr &content)
 {
     if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
@@ -30,9 +27,6 @@ NextStepWorkshopFareStatusCardView::DataSource dataSourceOf(const EmbedableConte
 }
 
 bool hasWorkshop(const NextStepWorkshopFareStatusCardViewDataSource &values) { return !values.workshop().name.isEmpty(); }
-
-const bool nextStepCardNib =
-    (platform::NibRegistry::registerNib(QStringLiteral("NextStepWorkshopFareStatusCardView"), makeNextStepCardNib), true);
 
 } // namespace
 

@@ -7,14 +7,11 @@
 #include "ClaimKit/ui/overview/RiscsTableViewDataSourceDelegate.h"
 #include "ClaimKit/ui/overview/TravelRiscTableViewCellDatasource.h"
 #include "ClaimKit/ui/overview/VechicleRiscTableViewCellDatasource.h"
-#include "platform/ui/NibRegistry.h"
 #include "platform/ui/TableView.h"
 
 namespace ck {
 
 namespace {
-const bool riscCellNib = (platform::NibRegistry::registerType<RiscTableViewCell>(), true);
-
 // The card content for a risk whose category and kind agree; none otherwise.
 std::shared_ptr<const RiscTableViewCellDatasource> contentFor(const std::shared_ptr<Risc> &risc)
 {

@@ -3,8 +3,8 @@
 #include "ClaimKit/chat/EmbedableContentProvider.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/NibRegistry.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -35,7 +35,7 @@ void StatusCardTableViewCell::configure(const ChatEventPtr &event)
     // like content that cannot be prepared (the screen removes it and shows the chat's error
     // step) instead of ending the app.
     const QString contentIdentifier = event->contentIdentifier.value_or(QString());
-    if (contentIdentifier.isEmpty() || !platform::NibRegistry::contains(contentIdentifier)) {
+    if (contentIdentifier.isEmpty() || !ChatScreenRegistry::shared().hasContentView(contentIdentifier)) {
         m_host->prepareForReuse();
         failLater(event, QStringLiteral("No status card named \"%1\"").arg(contentIdentifier));
         return;

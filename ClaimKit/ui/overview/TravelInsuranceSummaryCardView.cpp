@@ -4,7 +4,6 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
-#include "platform/ui/NibRegistry.h"
 
 #include <QVBoxLayout>
 
@@ -13,11 +12,6 @@ namespace ck {
 namespace {
 
 using Metrics = kit::StatusCard;
-
-QWidget *makeTravelSummaryCardNib() { return new TravelInsuranceSummaryCardView; }
-
-const bool travelSummaryCardNib =
-    (platform::NibRegistry::registerNib(QStringLiteral("TravelInsuranceSummaryCardView"), makeTravelSummaryCardNib), true);
 
 QVBoxLayout *sectionLayout(QWidget *section)
 {

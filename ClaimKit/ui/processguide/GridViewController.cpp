@@ -13,7 +13,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
@@ -23,17 +22,6 @@
 #include <QVBoxLayout>
 
 namespace ck {
-
-namespace {
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("Grid"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<GridViewController>());
-                                                                  }),
-                         true);
-
-} // namespace
 
 GridViewController::GridViewController(QObject *parent) : platform::ViewController(parent)
 {

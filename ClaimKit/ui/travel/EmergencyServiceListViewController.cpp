@@ -13,7 +13,6 @@
 #include "platform/core/FatalError.h"
 #include "platform/maps/PointAnnotation.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 #include <QGridLayout>
@@ -23,13 +22,6 @@
 namespace ck {
 
 namespace {
-
-const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral("EmergencyServiceListViewController"),
-                                                                  [] {
-                                                                      return std::make_unique<platform::NavigationController>(
-                                                                          std::make_unique<EmergencyServiceListViewController>());
-                                                                  }),
-                         true);
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {

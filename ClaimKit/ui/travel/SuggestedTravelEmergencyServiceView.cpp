@@ -7,7 +7,6 @@
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
 #include "platform/maps/PointAnnotation.h"
-#include "platform/ui/NibRegistry.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QEvent>
@@ -22,7 +21,7 @@ namespace {
 using Constants = SuggestedTravelEmergencyServiceView::Config::Constants;
 
 // The nib: the map across the top (no height until the message shows), the label below it.
-QWidget *makeSuggestedTravelEmergencyServiceViewNib()
+SuggestedTravelEmergencyServiceView *makeSuggestedTravelEmergencyServiceViewNib()
 {
     auto *view = new SuggestedTravelEmergencyServiceView;
     auto *layout = new QVBoxLayout(view);
@@ -43,10 +42,6 @@ QWidget *makeSuggestedTravelEmergencyServiceViewNib()
     return view;
 }
 
-const bool nib = (platform::NibRegistry::registerNib(QStringLiteral("SuggestedTravelEmergencyServiceView"),
-                                                     makeSuggestedTravelEmergencyServiceViewNib),
-                  true);
-
 QString filledText(const ChatEventPtr &event, const TIEmergencyService &service, const QString &distance)
 {
     return replacingPlaceholders(event->messageText(), PlaceholderMap{{QStringLiteral("{name}"), service.name},
@@ -55,6 +50,11 @@ QString filledText(const ChatEventPtr &event, const TIEmergencyService &service,
 }
 
 } // namespace
+
+SuggestedTravelEmergencyServiceView *SuggestedTravelEmergencyServiceView::fromNib()
+{
+    return makeSuggestedTravelEmergencyServiceViewNib();
+}
 
 SuggestedTravelEmergencyServiceView::SuggestedTravelEmergencyServiceView(QWidget *parent) : GenericMessageContentView(parent) {}
 

@@ -29,6 +29,8 @@ public:
     };
 
     explicit SuggestedTravelEmergencyServiceView(QWidget *parent = nullptr);
+    // A new view as its nib lays it out: the map (no height yet) above the label.
+    static SuggestedTravelEmergencyServiceView *fromNib();
 
     platform::MapView *mapView() const { return m_mapView; }
     TextLabel *messageLabel() const { return m_messageLabel; }

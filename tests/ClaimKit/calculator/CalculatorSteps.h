@@ -14,7 +14,7 @@ public:
     OneMessageStep(const QString &id, const QString &text)
     {
         events.push_back(std::make_shared<ck::ProcessguideChatEvent>(
-            id, text, std::nullopt, std::nullopt, ck::rawValue(ck::ChatEventPresentationType::OperatorMessageBubble),
+            id, text, std::nullopt, std::nullopt, ck::ChatEventPresentationType::OperatorMessageBubble,
             QString(), ck::DataType::String, ck::ProcessguideQuestionControlType::RadioButton, false, true, nullptr));
     }
 };

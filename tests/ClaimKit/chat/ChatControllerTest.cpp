@@ -137,7 +137,7 @@ TEST(ChatController, RunsTheDialogueThroughAnswersAndContinuingEvents)
     f.controller.select(f.delegate.action(QStringLiteral("q1-a1")), QStringLiteral("yes"));
     EXPECT_EQ(f.commands->command->seenValue, QVariant(QStringLiteral("yes")));
     EXPECT_EQ(f.delegate.calls.mid(2), (QStringList{"answer q1-a1: Ja", "remove actions"}));
-    EXPECT_EQ(f.delegate.lastAnswer->presentationTypeId, 1);
+    EXPECT_EQ(f.delegate.lastAnswer->presentationType(), ChatEventPresentationType::UserAnswerBubble);
 
     f.controller.eventDidFinishDisplaying(f.delegate.lastAnswer);
     EXPECT_EQ(f.delegate.calls.last(), QStringLiteral("display q2 0"));

@@ -30,6 +30,7 @@ TEST(ChatEventRecord, ReadsAScriptEventAndFallsBackToDefaults)
         "dataType": "Integer",
         "interfaceSettings": {"inputLabelText": "L", "inputLabelPlaceholder": "P", "buttonText": "B", "x": "y"}})"));
     ASSERT_TRUE(full);
+    EXPECT_EQ(full->presentationType(), ChatEventPresentationType::Modal);
     EXPECT_EQ(full->messageLines, (QStringList{"a\nb", "c\nd", "e\\tf"}));
     ASSERT_TRUE(full->actionIds);
     EXPECT_TRUE(full->actionIds->isEmpty());
@@ -88,22 +89,26 @@ TEST(ChatEventRecord, DerivedValues)
     EXPECT_EQ(event.inputControlType(), ChatInputControllType::ListInput);
     event.actionIds = QStringList{};
     EXPECT_FALSE(event.hasActions());
-    event.presentationTypeId = 3;
-    EXPECT_EQ(event.presentationType(), ChatEventPresentationType::StatusCard);
-
     auto bubble = ChatEvent::answerBubble({"Ja"});
     EXPECT_EQ(bubble->id, QString());
-    EXPECT_EQ(bubble->presentationTypeId, 1);
+    EXPECT_EQ(bubble->presentationType(), ChatEventPresentationType::UserAnswerBubble);
     EXPECT_EQ(bubble->contentHeight, 108.0);
     EXPECT_EQ(bubble->controllType, QStringLiteral("ButtonInput"));
 }
 
 TEST(ChatEventRecordDeathTest, PresentationTypeOutsideTheFourKinds)
 {
+    // A script is refused when it is read, not when the event comes to be shown.
     for (int raw : {4, -1}) {
-        ChatEvent event;
-        event.presentationTypeId = raw;
-        EXPECT_DEATH(event.presentationType(), qPrintable(QStringLiteral("No ChatEventPresentationType for raw value %1").arg(raw)));
+        const QString script = QStringLiteral(R"({"id": "q7", "presentationTypeId": %1})").arg(raw);
+        EXPECT_DEATH(ChatEvent::fromJson(json(script.toUtf8().constData())),
+                     qPrintable(QStringLiteral("No ChatEventPresentationType for raw value %1 \\(event \"q7\"\\)").arg(raw)));
+    }
+    for (int raw : {0, 1, 2, 3}) {
+        const QString script = QStringLiteral(R"({"id": "q", "presentationTypeId": %1})").arg(raw);
+        auto event = ChatEvent::fromJson(json(script.toUtf8().constData()));
+        ASSERT_TRUE(event) << raw;
+        EXPECT_EQ(rawValue(event->presentationType()), raw);
     }
 }
 

@@ -34,7 +34,7 @@ TEST(DateAnswerText, ThePickerStoresTheAnswerOfItsQuestion)
     IncidentReporter &reporter = IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(nullptr);
     reporter.createReportWithPreparedRisc(IncidentReport::GenericTI);
-    const ProcessguideChatEvent timeEvent("t-show-time-picker", "Når?", QStringList(), "IncidentDatePicker", 2, "t",
+    const ProcessguideChatEvent timeEvent("t-show-time-picker", "Når?", QStringList(), "IncidentDatePicker", ChatEventPresentationType::Modal, "t",
                                           DataType::Time, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
     EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(timeEvent, QDateTime(QDate(2016, 5, 17), QTime(22, 40))));
     ASSERT_EQ(reporter.currentReport()->processGuideChoices.size(), 1u);
@@ -67,7 +67,7 @@ TEST(DateAnswerText, ADatePickersAnswerIsTheDayWhateverTheQuestionsDataType)
         {"t-show-time-picker", DataType::DateTime, "17:42"},
     };
     for (const auto &c : cases) {
-        const ProcessguideChatEvent event(QString::fromLatin1(c.id), "Når?", QStringList(), "IncidentDatePicker", 2, "q",
+        const ProcessguideChatEvent event(QString::fromLatin1(c.id), "Når?", QStringList(), "IncidentDatePicker", ChatEventPresentationType::Modal, "q",
                                           c.type, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
         EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(event, picked)) << c.id;
         const ProccessguideChoice &answer = reporter.currentReport()->processGuideChoices.back();

@@ -105,7 +105,8 @@ ChatEventPtr calculatorEvent(const CalculatorGridSourcePtr &source)
                                                      *ProcessguideQuestion::fromJson(question("T-tekst", "TextBox"))};
     ProcessguideQuestion gridQuestion = *ProcessguideQuestion::fromJson(question("C"));
     gridQuestion.questions = columns;
-    auto event = std::make_shared<ProcessguideChatEvent>("C-modal", "Her kan du legge til dine utgifter.", QStringList(), "Grid", 2,
+    auto event = std::make_shared<ProcessguideChatEvent>("C-modal", "Her kan du legge til dine utgifter.", QStringList(), "Grid",
+                                                         ChatEventPresentationType::Modal,
                                                          "C", DataType::String, Q::CalculatorGrid, false, true,
                                                          std::make_shared<const ProcessguideQuestion>(gridQuestion));
     if (source)
@@ -188,7 +189,7 @@ TEST_F(GridModelTest, EventsThatAreNoGridKeepNothing)
     auto plain = std::make_shared<ChatEvent>();
     plain->id = "x";
     auto radio = std::make_shared<ProcessguideChatEvent>(
-        "r", "", std::nullopt, "Grid", 2, "r", DataType::String, Q::RadioButton, false, true,
+        "r", "", std::nullopt, "Grid", ChatEventPresentationType::Modal, "r", DataType::String, Q::RadioButton, false, true,
         std::dynamic_pointer_cast<ProcessguideChatEvent>(gridEvent())->question);
     // A grid whose column list is empty has nothing a row could answer.
     const auto noColumns = ProcessguideQuestion::fromJson(question("g", "Grid", "String", {{"questions", QJsonArray{}}}));

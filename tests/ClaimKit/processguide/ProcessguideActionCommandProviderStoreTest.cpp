@@ -17,7 +17,8 @@ using Q = ProcessguideQuestionControlType;
 
 ChatEventPtr guideEvent(const QString &questionCode, Q controlType = Q::RadioButton, DataType dataType = DataType::String)
 {
-    return std::make_shared<ProcessguideChatEvent>("q1", "Spørsmål", std::nullopt, std::nullopt, 0, questionCode, dataType,
+    return std::make_shared<ProcessguideChatEvent>("q1", "Spørsmål", std::nullopt, std::nullopt, ChatEventPresentationType::OperatorMessageBubble,
+                                                   questionCode, dataType,
                                                    controlType, false, true, nullptr);
 }
 

@@ -21,7 +21,7 @@ QString describe(const ChatEventType &event)
     const auto &guideEvent = dynamic_cast<const ProcessguideChatEvent &>(event);
     QString text = QStringLiteral("%1 p%2 %3 %4 code=%5 [%6]")
                        .arg(event.id)
-                       .arg(event.presentationTypeId)
+                       .arg(rawValue(event.presentationType()))
                        .arg(event.contentIdentifier.value_or("-"), event.controllType.isEmpty() ? "\"\"" : event.controllType,
                             guideEvent.questionCode, event.actionIds ? event.actionIds->join(',') : "nil");
     if (event.continuingEventId)
@@ -172,13 +172,13 @@ TEST(ProcessguideChatEvent, ConstructionAndControlTypes)
         {Q::MultiSelect, "", Q::RadioButton},            {Q::CheckBox, "", Q::RadioButton},
     };
     for (const auto &c : cases) {
-        const ProcessguideChatEvent event("e", "Linje", std::nullopt, std::nullopt, 0, "e", DataType::String, c.controlType,
+        const ProcessguideChatEvent event("e", "Linje", std::nullopt, std::nullopt, ChatEventPresentationType::OperatorMessageBubble, "e", DataType::String, c.controlType,
                                           false, true, nullptr);
         EXPECT_EQ(event.controllType, QString::fromLatin1(c.controllType));
         EXPECT_EQ(event.questionControlType(), c.reported);
     }
     auto question = std::make_shared<const ProcessguideQuestion>(*ProcessguideQuestion::fromJson(radio("q", {"a"})));
-    const ProcessguideChatEvent event("q", "Linje", QStringList{"a"}, std::nullopt, 0, "q", DataType::Date, Q::RadioButton,
+    const ProcessguideChatEvent event("q", "Linje", QStringList{"a"}, std::nullopt, ChatEventPresentationType::OperatorMessageBubble, "q", DataType::Date, Q::RadioButton,
                                       true, false, question);
     EXPECT_EQ(event.contentIdentifier, "SMSContentView");
     EXPECT_EQ(event.messageLines, QStringList{"Linje"});
@@ -193,7 +193,7 @@ TEST(ProcessguideChatEvent, ConstructionAndControlTypes)
     EXPECT_FALSE(event.visible);
     EXPECT_EQ(copy->question, question);
     EXPECT_EQ(copy->questionCode, "q");
-    EXPECT_EQ(ProcessguideChatEvent("g", "", std::nullopt, QStringLiteral("Grid"), 2, "g", DataType::String, Q::Grid, false,
+    EXPECT_EQ(ProcessguideChatEvent("g", "", std::nullopt, QStringLiteral("Grid"), ChatEventPresentationType::Modal, "g", DataType::String, Q::Grid, false,
                                     true, nullptr).contentIdentifier, "Grid");
 }
 

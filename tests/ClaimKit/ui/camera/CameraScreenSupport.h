@@ -5,7 +5,7 @@
 #include "ClaimKit/ui/camera/CameraInputViewController.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerTypeDelegate.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/Window.h"
 
 #include "ManualClock.h"
@@ -44,7 +44,7 @@ inline ck::ChatEventPtr modalEvent(const QString &id, const QString &storyboard)
     auto event = std::make_shared<ck::ChatEvent>();
     event->id = id;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ck::ChatEventPresentationType::Modal;
     return event;
 }
 
@@ -64,14 +64,13 @@ public:
     template <typename Screen>
     Screen *present(const ck::ChatEventPtr &event)
     {
-        auto initial = platform::Storyboard(*event->contentIdentifier).instantiateInitialViewController();
-        auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
-        EXPECT_NE(navigation, nullptr);
-        auto *screen = dynamic_cast<Screen *>(navigation->viewControllers().front());
+        auto modal = ck::ChatScreenRegistry::shared().makeModal(*event->contentIdentifier);
+        EXPECT_TRUE(modal);
+        auto *screen = dynamic_cast<Screen *>(modal->screen);
         EXPECT_NE(screen, nullptr);
         screen->setDelegate(&receiver);
         screen->inject(event);
-        window.rootViewController()->present(std::move(initial), true);
+        window.rootViewController()->present(std::move(modal->navigation), true);
         return screen;
     }
 

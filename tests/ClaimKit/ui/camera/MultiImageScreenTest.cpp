@@ -50,7 +50,7 @@ ChatEventPtr chooserEvent(std::vector<ProcessguideAnswer> alternatives, DataType
     question->label = QStringLiteral("Hvor på bilen er skaden?");
     question->alternatives = std::move(alternatives);
     return std::make_shared<ProcessguideChatEvent>(QStringLiteral("SKADESTED-show-multiimage"), question->label, QStringList(),
-                                                   MultiImageViewController::storyboardName, 2, question->code, dataType,
+                                                   MultiImageViewController::storyboardName, ChatEventPresentationType::Modal, question->code, dataType,
                                                    ProcessguideQuestionControlType::MultiImage, false, true, question);
 }
 

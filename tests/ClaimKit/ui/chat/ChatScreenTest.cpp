@@ -179,7 +179,7 @@ TEST(ChatScreen, KeyboardInsetsAndHiddenFooter)
 }
 
 // A message whose content cannot be prepared, and one naming a content view this build does not
-// have, lose their rows and bring the chat's error step instead of ending the app.
+// have (or a view that is no content view), lose their rows and bring the chat's error step instead of ending the app.
 TEST(ChatScreen, ContentThatCannotBePreparedRemovesItsRowAndShowsTheErrorStep)
 {
     struct Case {
@@ -191,6 +191,8 @@ TEST(ChatScreen, ContentThatCannotBePreparedRemovesItsRowAndShowsTheErrorStep)
         {"failing-provider", [](ChatEventPtr &) {}, true},
         {"unknown-content-view", [](ChatEventPtr &event) { event->contentIdentifier = QStringLiteral("NoSuchContentView"); }, false},
         {"no-content-view", [](ChatEventPtr &event) { event->contentIdentifier.reset(); }, false},
+        // A view the screens have, but no content view: a table cell.
+        {"cell-as-content-view", [](ChatEventPtr &event) { event->contentIdentifier = QStringLiteral("ChatBotTableViewCell"); }, false},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);

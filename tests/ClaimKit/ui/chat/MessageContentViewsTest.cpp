@@ -8,6 +8,7 @@
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/ui/TextMeasurer.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 
 #include "RecordingHostCell.h"
 #include "Screenshots.h"
@@ -183,7 +184,7 @@ TEST_F(MessageContentViewsTest, TheMeasuredHeightIsTheHeightTheLabelNeeds)
     setBackgroundColor(&column, SVKFFColor::offWhite());
     auto *layout = new QVBoxLayout(&column);
     for (const auto &t : texts) {
-        auto *bubble = qobject_cast<SMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("SMSContentView")));
+        auto *bubble = qobject_cast<SMSContentView *>(ChatScreenRegistry::shared().makeContentView(QStringLiteral("SMSContentView")));
         ASSERT_NE(bubble, nullptr);
         const auto event = operatorMessage(QLatin1String(t.name), t.text.isEmpty() ? QStringList() : QStringList{t.text});
         const qreal height = bubble->calculatedHeight(event, nullptr, 315);
@@ -206,8 +207,8 @@ TEST_F(MessageContentViewsTest, PicturesOfBothBubbles)
     QWidget column;
     setBackgroundColor(&column, SVKFFColor::offWhite());
     auto *layout = new QVBoxLayout(&column);
-    auto *sms = qobject_cast<SMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("SMSContentView")));
-    auto *mms = qobject_cast<MMSContentView *>(platform::NibRegistry::instantiate(QStringLiteral("MMSContentView")));
+    auto *sms = qobject_cast<SMSContentView *>(ChatScreenRegistry::shared().makeContentView(QStringLiteral("SMSContentView")));
+    auto *mms = qobject_cast<MMSContentView *>(ChatScreenRegistry::shared().makeContentView(QStringLiteral("MMSContentView")));
     const auto smsEvent = operatorMessage(QStringLiteral("q1"), workshopLines);
     const auto mmsEvent = pictureMessage({QStringLiteral("Ta et bilde av skaden."), QStringLiteral("Hold telefonen stødig.")});
     const auto picture = std::make_shared<TextAndImageContent>(std::nullopt, illustration(), std::nullopt);

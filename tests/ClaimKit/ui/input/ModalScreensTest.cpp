@@ -5,10 +5,10 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/modal/IncidentDatePickerViewController.h"
 #include "ClaimKit/ui/modal/SingleInputButtonViewController.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 #include "ManualClock.h"
@@ -51,7 +51,7 @@ public:
 ChatEventPtr timeQuestionEvent(const QString &id)
 {
     return std::make_shared<ProcessguideChatEvent>(id, QStringLiteral("Når skjedde det?"), QStringList(),
-                                                   QStringLiteral("IncidentDatePicker"), 2, QStringLiteral("Q7"),
+                                                   QStringLiteral("IncidentDatePicker"), ChatEventPresentationType::Modal, QStringLiteral("Q7"),
                                                    DataType::Time, ProcessguideQuestionControlType::TextBox, false,
                                                    true, nullptr);
 }
@@ -62,7 +62,7 @@ ChatEventPtr modalEvent(const QString &id, const QString &storyboard)
     auto event = std::make_shared<Event>();
     event->id = id;
     event->contentIdentifier = storyboard;
-    event->presentationTypeId = 2;
+    event->presentation = ChatEventPresentationType::Modal;
     return event;
 }
 
@@ -82,14 +82,13 @@ protected:
     template <typename Screen>
     Screen *present(const ChatEventPtr &event)
     {
-        auto initial = platform::Storyboard(*event->contentIdentifier).instantiateInitialViewController();
-        auto *navigation = qobject_cast<platform::NavigationController *>(initial.get());
-        EXPECT_NE(navigation, nullptr);
-        auto *screen = dynamic_cast<Screen *>(navigation->viewControllers().front());
+        auto modal = ChatScreenRegistry::shared().makeModal(*event->contentIdentifier);
+        EXPECT_TRUE(modal);
+        auto *screen = dynamic_cast<Screen *>(modal->screen);
         EXPECT_NE(screen, nullptr);
         screen->setDelegate(&receiver);
         screen->inject(event);
-        window.rootViewController()->present(std::move(initial), false);
+        window.rootViewController()->present(std::move(modal->navigation), false);
         clock()->advance(1.0);
         return screen;
     }

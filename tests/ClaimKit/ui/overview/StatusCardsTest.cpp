@@ -74,7 +74,7 @@ ChatEventPtr cardEvent(const QString &view)
 {
     auto event = std::make_shared<ChatEvent>();
     event->id = QStringLiteral("end-of-chat-status-card");
-    event->presentationTypeId = int(ChatEventPresentationType::StatusCard);
+    event->presentation = ChatEventPresentationType::StatusCard;
     event->contentIdentifier = view;
     return event;
 }

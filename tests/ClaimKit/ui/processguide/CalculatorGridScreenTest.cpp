@@ -63,7 +63,7 @@ TEST(CalculatorGridScreen, HeaderQuestionsAreAnsweredInPlaceAndCheckedAtDone)
     ProcessguideQuestion grid = textQuestion("C", "Legg til utgiftene dine.", true);
     grid.controlType = ProcessguideQuestionControlType::CalculatorGrid;
     grid.questions = std::vector{textQuestion("T-tekst", "Hva gjaldt utgiften?", true)};
-    auto event = std::make_shared<ProcessguideChatEvent>("C-show-grid", grid.label, QStringList(), "Grid", 2, "C", DataType::String,
+    auto event = std::make_shared<ProcessguideChatEvent>("C-show-grid", grid.label, QStringList(), "Grid", ChatEventPresentationType::Modal, "C", DataType::String,
                                                          ProcessguideQuestionControlType::CalculatorGrid, false, true,
                                                          std::make_shared<const ProcessguideQuestion>(grid));
     event->embedableContentProvider = std::make_shared<CalculatorProvider>(calculator);

@@ -14,7 +14,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/Window.h"
 
 #include "Screenshots.h"
@@ -62,11 +62,11 @@ public:
     explicit GridScreenDriver(const ck::ChatEventPtr &event, QString prefix) : m_prefix(std::move(prefix))
     {
         startLuggageReport();
-        std::unique_ptr<platform::ViewController> initial = platform::Storyboard(QStringLiteral("Grid")).instantiateInitialViewController();
-        navigation = qobject_cast<platform::NavigationController *>(initial.get());
+        auto modal = ck::ChatScreenRegistry::shared().makeModal(QStringLiteral("Grid"));
+        navigation = modal->navigation.get();
         grid = qobject_cast<ck::GridViewController *>(navigation->viewControllers().front());
         grid->inject(event);
-        window.setRootViewController(std::move(initial));
+        window.setRootViewController(std::move(modal->navigation));
         window.show();
     }
 

@@ -5,7 +5,7 @@
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
-#include "platform/ui/NibRegistry.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 
 using namespace ck;
 
@@ -40,7 +40,8 @@ EmbedableContentPtr contentWith(const TIEmergencyService &service)
 
 SuggestedTravelEmergencyServiceView *makeView()
 {
-    return qobject_cast<SuggestedTravelEmergencyServiceView *>(platform::NibRegistry::instantiate("SuggestedTravelEmergencyServiceView"));
+    return qobject_cast<SuggestedTravelEmergencyServiceView *>(
+        ChatScreenRegistry::shared().makeContentView(QStringLiteral("SuggestedTravelEmergencyServiceView")));
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "ClaimKit/ui/chat/ChatScreens.h"
+
+#include "ClaimKit/ui/chat/ChatBotTableViewCell.h"
+#include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/chat/MMSContentView.h"
+#include "ClaimKit/ui/chat/SMSContentView.h"
+#include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
+#include "ClaimKit/ui/kit/ImageView.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
+#include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
+#include "ClaimKit/ui/registry/ChatScreenRegistry.h"
+#include "platform/ui/NibRegistry.h"
+#include "platform/ui/Storyboard.h"
+
+namespace ck {
+
+void installChatScreens(ChatScreenRegistry &registry)
+{
+    platform::Storyboard::registerStoryboard(QStringLiteral("Chat"), [] { return std::make_unique<ChatViewController>(); });
+    platform::NibRegistry::registerType<UserChatBubbleTableViewCell>();
+    platform::NibRegistry::registerType<ChatBotTableViewCell>();
+    platform::NibRegistry::registerType<StatusCardTableViewCell>();
+    registry.registerContentView(QStringLiteral("SMSContentView"), &SMSContentView::fromNib);
+    registry.registerContentView(QStringLiteral("MMSContentView"), &MMSContentView::fromNib);
+}
+
+} // namespace ck

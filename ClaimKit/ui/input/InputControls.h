@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ck {
+
+// The chat's input controls, under the nib names their control types give
+// ("ButtonInputControllerView", "ListInputControllerView", "TextInputControllerView").
+void installInputControls();
+
+} // namespace ck
