@@ -15,6 +15,17 @@ namespace {
 // Wide enough for a phone screen: a wrapping label does not ask for more.
 constexpr int kNaturalWrapWidth = 358;
 
+// QTextLayout aligns by visual side only: a leading or trailing alignment is turned into a side
+// by the text's direction here.
+Qt::Alignment visualHorizontalAlignment(Qt::Alignment alignment, bool rightToLeft)
+{
+    Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment sides = Qt::AlignLeft | Qt::AlignRight;
+    if (rightToLeft && !(horizontal & Qt::AlignAbsolute) && (horizontal & sides))
+        horizontal ^= sides;
+    return horizontal | Qt::AlignAbsolute;
+}
+
 QString laidOutText(const QString &text)
 {
     QString copy = text;
@@ -108,7 +119,10 @@ void Label::paintEvent(QPaintEvent *)
     const QString text = laidOutText(m_text);
     QTextLayout layout(text, font());
     QTextOption option;
-    option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
+    const bool rightToLeft = m_text.isRightToLeft();
+    const Qt::Alignment horizontal = visualHorizontalAlignment(m_alignment, rightToLeft);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(horizontal);
     layout.setTextOption(option);
     // As many lines as the label allows and its height holds.
     const QFontMetricsF metrics(font());
@@ -118,8 +132,13 @@ void Label::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setPen(m_color);
-    // Vertically centred, as the platform's label.
-    const qreal top = area.top() + std::max<qreal>(0, (area.height() - height) / 2);
+    // Vertically centred, as the platform's label, unless told to keep to the top or bottom.
+    const qreal room = std::max<qreal>(0, area.height() - height);
+    qreal top = area.top() + room / 2;
+    if (m_alignment & Qt::AlignTop)
+        top = area.top();
+    else if (m_alignment & Qt::AlignBottom)
+        top = area.top() + room;
     const int count = layout.lineCount();
     for (int i = 0; i < count; ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -131,7 +150,7 @@ void Label::paintEvent(QPaintEvent *)
         const QString rest = metrics.elidedText(text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' ')),
                                                 Qt::ElideRight, area.width());
         painter.drawText(QRectF(area.left(), top + line.y(), area.width(), line.height()),
-                         static_cast<int>(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, rest);
+                         static_cast<int>(horizontal) | Qt::AlignTop, rest);
     }
 }
 

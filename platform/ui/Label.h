@@ -9,6 +9,9 @@ namespace platform {
 // The platform's label: text in a font and colour, aligned, on at most numberOfLines lines
 // (0: as many as the text needs; the last line that does not fit ends in "…"). Wraps inside
 // words too long for a line. Its height for a width comes from TextMeasurer::shared().
+// Alignment: Qt::AlignLeft and Qt::AlignRight follow the text's writing direction (a right-to-left
+// text set AlignLeft starts at the right edge) unless Qt::AlignAbsolute is given too; the text is
+// centred vertically unless Qt::AlignTop or Qt::AlignBottom puts it against that edge.
 class Label : public QWidget {
     Q_OBJECT
 public:

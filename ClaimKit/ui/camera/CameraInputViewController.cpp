@@ -4,7 +4,6 @@
 #include "ClaimKit/ui/camera/CameraPreviewView.h"
 #include "ClaimKit/ui/camera/CaptureShapeView.h"
 #include "ClaimKit/ui/kit/CaptureMetrics.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QEvent>
@@ -119,7 +119,7 @@ void CameraInputViewController::buildViews()
     m_photoPreviewView->setObjectName(QStringLiteral("photoPreviewView"));
     setBackgroundColor(m_photoPreviewView, SVKFFColor::black());
     m_photoPreviewView->installEventFilter(this);
-    m_capturedPhotoView = new ImageView(m_photoPreviewView);
+    m_capturedPhotoView = new platform::ImageView(m_photoPreviewView);
     m_capturedPhotoView->setObjectName(QStringLiteral("capturedPhotoView"));
     m_rejectPhotoButton = new SVKFFPrimaryButton(m_photoPreviewView);
     m_rejectPhotoButton->setObjectName(QStringLiteral("rejectPhotoButton"));
@@ -205,7 +205,7 @@ void CameraInputViewController::viewDidDisappear(bool animated)
 
 void CameraInputViewController::takePhotoButtonTapped()
 {
-    QPointer<ImageView> photoView = m_capturedPhotoView;
+    QPointer<platform::ImageView> photoView = m_capturedPhotoView;
     m_viewModel->captureStillImage([photoView](const CapturedImage &preview) {
         if (photoView)
             photoView->setImage(preview.orientedImage());
@@ -234,7 +234,7 @@ void CameraInputViewController::addImageFile(const QString &path)
     if (m_flow->state() != OneClickPhotoFlow::State::Live)
         return;
     QPointer<CameraInputViewController> self(this);
-    QPointer<ImageView> photoView = m_capturedPhotoView;
+    QPointer<platform::ImageView> photoView = m_capturedPhotoView;
     m_viewModel->addImageFromFile(
         path,
         [photoView](const CapturedImage &preview) {
@@ -348,7 +348,7 @@ SVKFFPrimaryButton *CameraInputViewController::acceptPhotoButton() const
     return m_acceptPhotoButton;
 }
 
-ImageView *CameraInputViewController::capturedPhotoView() const
+platform::ImageView *CameraInputViewController::capturedPhotoView() const
 {
     return m_capturedPhotoView;
 }

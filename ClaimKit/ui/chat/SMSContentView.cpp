@@ -1,8 +1,8 @@
 #include "ClaimKit/ui/chat/SMSContentView.h"
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NibRegistry.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QVBoxLayout>

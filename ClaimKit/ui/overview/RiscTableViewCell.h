@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFModuleView.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"
 #include "ClaimKit/ui/overview/RiscTableViewCellDatasource.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QLabel>
@@ -30,7 +30,7 @@ public:
     QLabel *leftTitleValue() const { return m_leftTitleValue; }
     QLabel *rightTitleValue() const { return m_rightTitleValue; }
     ClaimsListView *claimsListView() const { return m_claimsListView; }
-    ImageView *insuranceImage() const { return m_insuranceImage; }
+    platform::ImageView *insuranceImage() const { return m_insuranceImage; }
 
     const std::shared_ptr<const RiscTableViewCellDatasource> &dataSource() const { return m_dataSource; }
     // Stores the content and fills the card from it; none leaves the card as it is.
@@ -47,7 +47,7 @@ private:
     QPointer<QLabel> m_leftTitleValue;
     QPointer<QLabel> m_rightTitleValue;
     QPointer<ClaimsListView> m_claimsListView;
-    QPointer<ImageView> m_insuranceImage;
+    QPointer<platform::ImageView> m_insuranceImage;
     std::shared_ptr<const RiscTableViewCellDatasource> m_dataSource;
 };
 

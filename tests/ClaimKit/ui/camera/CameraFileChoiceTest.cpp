@@ -2,8 +2,8 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
+#include "platform/ui/ImageView.h"
 #include "Screenshots.h"
 #include "../../../platform/photos/PictureFixtures.h"
 

@@ -2,9 +2,9 @@
 
 #include "ClaimKit/chat/ChatEvent.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NibRegistry.h"
 
 using namespace ck;
