@@ -26,6 +26,13 @@ public:
     void setNumberOfLines(int lines);
     Qt::Alignment textAlignment() const { return m_alignment; }
     void setTextAlignment(Qt::Alignment alignment);
+    // One-line labels: a text wider than the label is drawn in a smaller font, down to
+    // minimumScaleFactor of its size (then cut off); the label's font stays what it was given.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSizeToFitWidth; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    void setMinimumScaleFactor(qreal factor);
+    // The font the text is drawn in at the label's current width.
+    QFont drawnFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,6 +48,8 @@ private:
     QColor m_color;
     int m_lines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    qreal m_minimumScaleFactor = 0;
+    bool m_adjustsFontSizeToFitWidth = false;
 };
 
 } // namespace platform

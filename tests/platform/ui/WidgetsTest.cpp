@@ -264,6 +264,30 @@ TEST(Widgets, LabelAlignsByTheTextsDirectionAndKeepsToTheEdgeAskedFor)
     EXPECT_GT(inkBounds(label).bottom(), 90);
 }
 
+TEST(Widgets, AOneLineLabelShrinksItsTextToFitDownToItsMinimumScale)
+{
+    QFont font;
+    font.setPixelSize(20);
+    platform::Label label(QStringLiteral("Byens Bilverksted og Karosseri"));
+    label.setFont(font);
+    label.resize(100, 30);
+    EXPECT_EQ(label.drawnFont(), font) << "off unless asked for";
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.5);
+    EXPECT_EQ(label.drawnFont().pixelSize(), 10) << "no smaller than half its size";
+    label.resize(200, 30);
+    const QFont fitted = label.drawnFont();
+    EXPECT_LT(fitted.pixelSize(), 20);
+    EXPECT_GT(fitted.pixelSize(), 10);
+    EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(label.text()), 200);
+    EXPECT_EQ(label.font(), font) << "the label's own font stays";
+    label.setText(QStringLiteral("Oslo"));
+    EXPECT_EQ(label.drawnFont(), font) << "a text that fits keeps its size";
+    label.setText(QStringLiteral("Byens Bilverksted og Karosseri"));
+    label.setNumberOfLines(0);
+    EXPECT_EQ(label.drawnFont(), font) << "a label of many lines wraps instead";
+}
+
 TEST(Widgets, ImageViewShowsItsImageOrNothingAndCanRoundItsTopCorners)
 {
     platform::ImageView view;
