@@ -15,11 +15,11 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -100,14 +100,12 @@ void CameraInputViewController::buildViews()
     m_takePhotoImageView->setObjectName(QStringLiteral("takePhotoImageView"));
     connect(shutter, &QAbstractButton::clicked, this, [this] { takePhotoButtonTapped(); });
 
-    m_noCameraLabel = new QLabel(kNoCamera, root);
+    m_noCameraLabel = new platform::Label(kNoCamera, root);
     m_noCameraLabel->setObjectName(QStringLiteral("noCameraLabel"));
-    m_noCameraLabel->setWordWrap(true);
-    m_noCameraLabel->setAlignment(Qt::AlignCenter);
+    m_noCameraLabel->setNumberOfLines(0);
+    m_noCameraLabel->setTextAlignment(Qt::AlignCenter);
     m_noCameraLabel->setFont(SVKFFFont::Regular.font(kit::CameraScreen::noCameraTextSize));
-    QPalette palette = m_noCameraLabel->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::white());
-    m_noCameraLabel->setPalette(palette);
+    m_noCameraLabel->setTextColor(SVKFFColor::white());
     m_noCameraLabel->hide();
     m_chooseImageFileButton = new SVKFFPrimaryButton(QStringLiteral("Velg bilde"), root);
     m_chooseImageFileButton->setObjectName(QStringLiteral("chooseImageFileButton"));

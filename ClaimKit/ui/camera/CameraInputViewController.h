@@ -3,12 +3,12 @@
 #include "ClaimKit/capture/CameraInputViewViewModelDelegate.h"
 #include "ClaimKit/capture/OneClickPhotoFlow.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
 
 class QAbstractButton;
-class QLabel;
 class QMessageBox;
 
 namespace platform {
@@ -108,7 +108,7 @@ private:
     QPointer<CaptureShapeView> m_photoContentFrameView;
     QPointer<QAbstractButton> m_takePhotoButton;
     QPointer<CaptureShapeView> m_takePhotoImageView;
-    QPointer<QLabel> m_noCameraLabel;
+    QPointer<platform::Label> m_noCameraLabel;
     QPointer<SVKFFPrimaryButton> m_chooseImageFileButton;
     QPointer<QWidget> m_photoPreviewView;
     QPointer<platform::ImageView> m_capturedPhotoView;

@@ -15,6 +15,7 @@
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/maps/PointAnnotation.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -22,7 +23,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -45,11 +45,11 @@ struct RoadsideOrderFailed {
     QString description() const { return QStringLiteral("Failed to order roadside assistance"); }
 };
 
-QLabel *label(const QString &name, QWidget *parent)
+platform::Label *label(const QString &name, QWidget *parent)
 {
-    auto *made = new QLabel(parent);
+    auto *made = new platform::Label(parent);
     made->setObjectName(name);
-    made->setWordWrap(true);
+    made->setNumberOfLines(0);
     made->setFont(SVKFFFont::Regular.font(kTextSize));
     return made;
 }
