@@ -121,7 +121,7 @@ QWidget *KitViewController::makeControls()
     column->addWidget(paragraph);
 
     auto *inputRow = new QHBoxLayout;
-    auto *image = new platform::ImageView(badge());
+    auto *image = new platform::ImageView(badge().toImage());
     image->setObjectName(QStringLiteral("kitImage"));
     image->setFixedSize(44, 44);
     inputRow->addWidget(image);

@@ -1,8 +1,12 @@
 #include "platform/ui/Button.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -18,24 +22,44 @@ Button::Button(QWidget *parent)
 
 Button::Button(const QString &title, QWidget *parent)
     : QAbstractButton(parent)
-    , m_title(kTint)
-    , m_disabledTitle(kDisabled)
 {
+    m_titleColors.insert(ControlState::Normal, kTint);
+    m_titleColors.insert(ControlState::Disabled, kDisabled);
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Button::setTitleColor(const QColor &color)
+void Button::setTitleColor(const QColor &color, ControlState state)
 {
-    m_title = color;
+    m_titleColors.insert(state, color);
     update();
 }
 
-void Button::setDisabledTitleColor(const QColor &color)
+QColor Button::titleColor(ControlState state) const
 {
-    m_disabledTitle = color;
+    if (const auto own = m_titleColors.constFind(state); own != m_titleColors.constEnd())
+        return *own;
+    return m_titleColors.value(ControlState::Normal, palette().color(QPalette::ButtonText));
+}
+
+void Button::clearTitleColors()
+{
+    m_titleColors.clear();
     update();
+}
+
+void Button::setFadesTitleWhenPressed(bool fades)
+{
+    m_fadesTitleWhenPressed = fades;
+    update();
+}
+
+Button::ControlState Button::currentState() const
+{
+    if (!isEnabled())
+        return ControlState::Disabled;
+    return isDown() ? ControlState::Highlighted : ControlState::Normal;
 }
 
 void Button::setBackgroundColor(const QColor &color)
@@ -68,11 +92,83 @@ void Button::setContentPadding(const QMargins &padding)
     updateGeometry();
 }
 
+void Button::setMinimumContentHeight(int height)
+{
+    m_minimumContentHeight = height;
+    updateGeometry();
+}
+
+void Button::setWrapsTitle(bool wraps)
+{
+    m_wrapsTitle = wraps;
+    updateGeometry();
+    update();
+}
+
+void Button::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    if (m_adjustsFontSizeToFitWidth == adjusts)
+        return;
+    m_adjustsFontSizeToFitWidth = adjusts;
+    update();
+}
+
+void Button::setMinimumFontSize(qreal size)
+{
+    m_minimumFontSize = size;
+    update();
+}
+
+QFont Button::titleFont() const
+{
+    QFont shrunk = font();
+    const qreal available = QRectF(rect()).marginsRemoved(QMarginsF(m_padding)).width();
+    if (m_wrapsTitle || !m_adjustsFontSizeToFitWidth || available <= 0)
+        return shrunk;
+    // Scaled by the ratio of the widths, then a step at a time: hinting keeps the advance from
+    // following the size exactly.
+    const qreal advance = QFontMetricsF(shrunk).horizontalAdvance(text());
+    if (advance <= available)
+        return shrunk;
+    // A font may be sized in pixels or in points; the title keeps the unit.
+    const bool pixels = shrunk.pointSizeF() <= 0;
+    auto setSize = [&shrunk, pixels](qreal size) {
+        if (pixels)
+            shrunk.setPixelSize(std::max(1, int(size)));
+        else
+            shrunk.setPointSizeF(size);
+    };
+    qreal size = (pixels ? shrunk.pixelSize() : shrunk.pointSizeF()) * available / advance;
+    setSize(size);
+    while (size > m_minimumFontSize && QFontMetricsF(shrunk).horizontalAdvance(text()) > available) {
+        size = std::max(m_minimumFontSize, size - (pixels ? 1.0 : 0.5));
+        setSize(size);
+    }
+    return shrunk;
+}
+
 QSize Button::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const QSize title(metrics.horizontalAdvance(text()), metrics.height());
-    return title.grownBy(m_padding) + QSize(2 * static_cast<int>(m_borderWidth), 2 * static_cast<int>(m_borderWidth));
+    const int border = 2 * static_cast<int>(m_borderWidth);
+    QSize hint;
+    if (m_wrapsTitle) {
+        const QFontMetrics metrics(font());
+        const QSize title(metrics.horizontalAdvance(text()), metrics.height());
+        hint = title.grownBy(m_padding) + QSize(border, border);
+    } else {
+        const QFontMetricsF metrics(font());
+        const qreal width = metrics.horizontalAdvance(text()) + m_padding.left() + m_padding.right();
+        const qreal height = metrics.height() + m_padding.top() + m_padding.bottom();
+        hint = QSize(int(std::ceil(width)) + border, int(std::ceil(height)) + border);
+    }
+    return hint.expandedTo(QSize(0, m_minimumContentHeight));
+}
+
+QSize Button::minimumSizeHint() const
+{
+    if (m_minimumContentHeight <= 0)
+        return QAbstractButton::minimumSizeHint();
+    return QSize(m_padding.left() + m_padding.right(), m_minimumContentHeight);
 }
 
 void Button::paintEvent(QPaintEvent *)
@@ -83,7 +179,8 @@ void Button::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath shape;
     shape.addRoundedRect(frame, m_radius, m_radius);
-    if (m_background.isValid() && m_background.alpha() > 0) {
+    const bool filled = m_background.isValid() && m_background.alpha() > 0;
+    if (filled) {
         QColor fill = m_background;
         if (isDown())
             fill = fill.darker(115);
@@ -93,12 +190,20 @@ void Button::paintEvent(QPaintEvent *)
         painter.setPen(QPen(m_border, m_borderWidth));
         painter.drawPath(shape);
     }
-    QColor title = isEnabled() ? m_title : m_disabledTitle;
-    if (isDown() && !(m_background.isValid() && m_background.alpha() > 0))
+    const ControlState state = currentState();
+    QColor title = titleColor(state);
+    if (state == ControlState::Highlighted && m_fadesTitleWhenPressed && !filled && !hasOwnTitleColor(state))
         title.setAlphaF(title.alphaF() * 0.4f);
     painter.setPen(title);
-    painter.setFont(font());
-    painter.drawText(rect().marginsRemoved(m_padding), Qt::AlignCenter | Qt::TextWordWrap, text());
+    if (m_wrapsTitle) {
+        painter.setFont(font());
+        painter.drawText(rect().marginsRemoved(m_padding), Qt::AlignCenter | Qt::TextWordWrap, text());
+        return;
+    }
+    const QFont font = titleFont();
+    painter.setFont(font);
+    const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(m_padding));
+    painter.drawText(area, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 } // namespace platform

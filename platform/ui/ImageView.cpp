@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace platform {
 
@@ -9,15 +10,17 @@ ImageView::ImageView(QWidget *parent)
 {
 }
 
-ImageView::ImageView(const QPixmap &image, QWidget *parent)
+ImageView::ImageView(const QImage &image, QWidget *parent)
     : QWidget(parent)
-    , m_image(image)
 {
+    setImage(image);
 }
 
-void ImageView::setImage(const QPixmap &image)
+void ImageView::setImage(std::optional<QImage> image)
 {
-    m_image = image;
+    if (image && image->isNull())
+        image.reset();
+    m_image = std::move(image);
     updateGeometry();
     update();
 }
@@ -28,18 +31,24 @@ void ImageView::setContentMode(ContentMode mode)
     update();
 }
 
+void ImageView::setTopCornerRadius(qreal radius)
+{
+    m_topCornerRadius = radius;
+    update();
+}
+
 QSize ImageView::sizeHint() const
 {
-    return m_image.isNull() ? QSize(0, 0) : (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
+    return m_image ? (QSizeF(m_image->size()) / m_image->devicePixelRatio()).toSize() : QSize(0, 0);
 }
 
 void ImageView::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
+    if (!m_image)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF natural = QSizeF(m_image.size()) / m_image.devicePixelRatio();
+    const QSizeF natural = QSizeF(m_image->size()) / m_image->devicePixelRatio();
     QSizeF size = natural;
     switch (m_mode) {
     case ContentMode::ScaleToFill:
@@ -55,8 +64,15 @@ void ImageView::paintEvent(QPaintEvent *)
     case ContentMode::Center:
         break;
     }
+    if (m_topCornerRadius > 0) {
+        // A rounded rectangle reaching a radius below the bottom edge rounds the top corners only.
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, m_topCornerRadius), m_topCornerRadius, m_topCornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    painter.drawPixmap(target, m_image, QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+    painter.drawImage(target, *m_image, QRectF(QPointF(0, 0), QSizeF(m_image->size())));
 }
 
 } // namespace platform

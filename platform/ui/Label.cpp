@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -14,6 +15,17 @@ namespace platform {
 namespace {
 // Wide enough for a phone screen: a wrapping label does not ask for more.
 constexpr int kNaturalWrapWidth = 358;
+
+// QTextLayout aligns by visual side only: a leading or trailing alignment is turned into a side
+// by the text's direction here.
+Qt::Alignment visualHorizontalAlignment(Qt::Alignment alignment, bool rightToLeft)
+{
+    Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment sides = Qt::AlignLeft | Qt::AlignRight;
+    if (rightToLeft && !(horizontal & Qt::AlignAbsolute) && (horizontal & sides))
+        horizontal ^= sides;
+    return horizontal | Qt::AlignAbsolute;
+}
 
 QString laidOutText(const QString &text)
 {
@@ -66,6 +78,38 @@ void Label::setTextAlignment(Qt::Alignment alignment)
     update();
 }
 
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSizeToFitWidth = adjusts;
+    update();
+}
+
+void Label::setMinimumScaleFactor(qreal factor)
+{
+    m_minimumScaleFactor = std::clamp<qreal>(factor, 0, 1);
+    update();
+}
+
+QFont Label::drawnFont() const
+{
+    QFont drawn = font();
+    if (!m_adjustsFontSizeToFitWidth || m_lines != 1)
+        return drawn;
+    const qreal advance = QFontMetricsF(drawn).horizontalAdvance(m_text);
+    const qreal available = contentsRect().width();
+    if (advance <= available || advance <= 0)
+        return drawn;
+    // A font may be sized in points or in pixels; the text keeps the unit.
+    const bool points = drawn.pointSizeF() > 0;
+    const qreal size = points ? drawn.pointSizeF() : drawn.pixelSize();
+    const qreal fitted = std::max(size * m_minimumScaleFactor, size * available / advance);
+    if (points)
+        drawn.setPointSizeF(fitted);
+    else
+        drawn.setPixelSize(std::max(1, static_cast<int>(fitted)));
+    return drawn;
+}
+
 int Label::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
@@ -106,20 +150,30 @@ void Label::paintEvent(QPaintEvent *)
         return;
     const QRect area = contentsRect();
     const QString text = laidOutText(m_text);
-    QTextLayout layout(text, font());
+    const QFont drawn = drawnFont();
+    QTextLayout layout(text, drawn);
     QTextOption option;
-    option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
+    const bool rightToLeft = m_text.isRightToLeft();
+    const Qt::Alignment horizontal = visualHorizontalAlignment(m_alignment, rightToLeft);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(horizontal);
     layout.setTextOption(option);
     // As many lines as the label allows and its height holds.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(drawn);
     const int fitting = std::max(1, static_cast<int>((area.height() + metrics.leading()) / metrics.lineSpacing()));
     const int lines = m_lines == 0 ? fitting : std::min(m_lines, fitting);
     const qreal height = TextMeasurer::layoutLines(layout, area.width(), lines);
 
     QPainter painter(this);
     painter.setPen(m_color);
-    // Vertically centred, as the platform's label.
-    const qreal top = area.top() + std::max<qreal>(0, (area.height() - height) / 2);
+    painter.setFont(drawn);
+    // Vertically centred, as the platform's label, unless told to keep to the top or bottom.
+    const qreal room = std::max<qreal>(0, area.height() - height);
+    qreal top = area.top() + room / 2;
+    if (m_alignment & Qt::AlignTop)
+        top = area.top();
+    else if (m_alignment & Qt::AlignBottom)
+        top = area.top() + room;
     const int count = layout.lineCount();
     for (int i = 0; i < count; ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -131,7 +185,7 @@ void Label::paintEvent(QPaintEvent *)
         const QString rest = metrics.elidedText(text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' ')),
                                                 Qt::ElideRight, area.width());
         painter.drawText(QRectF(area.left(), top + line.y(), area.width(), line.height()),
-                         static_cast<int>(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, rest);
+                         static_cast<int>(horizontal) | Qt::AlignTop, rest);
     }
 }
 

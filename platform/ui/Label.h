@@ -9,6 +9,9 @@ namespace platform {
 // The platform's label: text in a font and colour, aligned, on at most numberOfLines lines
 // (0: as many as the text needs; the last line that does not fit ends in "…"). Wraps inside
 // words too long for a line. Its height for a width comes from TextMeasurer::shared().
+// Alignment: Qt::AlignLeft and Qt::AlignRight follow the text's writing direction (a right-to-left
+// text set AlignLeft starts at the right edge) unless Qt::AlignAbsolute is given too; the text is
+// centred vertically unless Qt::AlignTop or Qt::AlignBottom puts it against that edge.
 class Label : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,13 @@ public:
     void setNumberOfLines(int lines);
     Qt::Alignment textAlignment() const { return m_alignment; }
     void setTextAlignment(Qt::Alignment alignment);
+    // One-line labels: a text wider than the label is drawn in a smaller font, down to
+    // minimumScaleFactor of its size (then cut off); the label's font stays what it was given.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSizeToFitWidth; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    void setMinimumScaleFactor(qreal factor);
+    // The font the text is drawn in at the label's current width.
+    QFont drawnFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,6 +48,8 @@ private:
     QColor m_color;
     int m_lines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    qreal m_minimumScaleFactor = 0;
+    bool m_adjustsFontSizeToFitWidth = false;
 };
 
 } // namespace platform

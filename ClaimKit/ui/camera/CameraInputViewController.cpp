@@ -4,7 +4,6 @@
 #include "ClaimKit/ui/camera/CameraPreviewView.h"
 #include "ClaimKit/ui/camera/CaptureShapeView.h"
 #include "ClaimKit/ui/kit/CaptureMetrics.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -15,11 +14,12 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -100,14 +100,12 @@ void CameraInputViewController::buildViews()
     m_takePhotoImageView->setObjectName(QStringLiteral("takePhotoImageView"));
     connect(shutter, &QAbstractButton::clicked, this, [this] { takePhotoButtonTapped(); });
 
-    m_noCameraLabel = new QLabel(kNoCamera, root);
+    m_noCameraLabel = new platform::Label(kNoCamera, root);
     m_noCameraLabel->setObjectName(QStringLiteral("noCameraLabel"));
-    m_noCameraLabel->setWordWrap(true);
-    m_noCameraLabel->setAlignment(Qt::AlignCenter);
+    m_noCameraLabel->setNumberOfLines(0);
+    m_noCameraLabel->setTextAlignment(Qt::AlignCenter);
     m_noCameraLabel->setFont(SVKFFFont::Regular.font(kit::CameraScreen::noCameraTextSize));
-    QPalette palette = m_noCameraLabel->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::white());
-    m_noCameraLabel->setPalette(palette);
+    m_noCameraLabel->setTextColor(SVKFFColor::white());
     m_noCameraLabel->hide();
     m_chooseImageFileButton = new SVKFFPrimaryButton(QStringLiteral("Velg bilde"), root);
     m_chooseImageFileButton->setObjectName(QStringLiteral("chooseImageFileButton"));
@@ -119,7 +117,7 @@ void CameraInputViewController::buildViews()
     m_photoPreviewView->setObjectName(QStringLiteral("photoPreviewView"));
     setBackgroundColor(m_photoPreviewView, SVKFFColor::black());
     m_photoPreviewView->installEventFilter(this);
-    m_capturedPhotoView = new ImageView(m_photoPreviewView);
+    m_capturedPhotoView = new platform::ImageView(m_photoPreviewView);
     m_capturedPhotoView->setObjectName(QStringLiteral("capturedPhotoView"));
     m_rejectPhotoButton = new SVKFFPrimaryButton(m_photoPreviewView);
     m_rejectPhotoButton->setObjectName(QStringLiteral("rejectPhotoButton"));
@@ -205,7 +203,7 @@ void CameraInputViewController::viewDidDisappear(bool animated)
 
 void CameraInputViewController::takePhotoButtonTapped()
 {
-    QPointer<ImageView> photoView = m_capturedPhotoView;
+    QPointer<platform::ImageView> photoView = m_capturedPhotoView;
     m_viewModel->captureStillImage([photoView](const CapturedImage &preview) {
         if (photoView)
             photoView->setImage(preview.orientedImage());
@@ -234,7 +232,7 @@ void CameraInputViewController::addImageFile(const QString &path)
     if (m_flow->state() != OneClickPhotoFlow::State::Live)
         return;
     QPointer<CameraInputViewController> self(this);
-    QPointer<ImageView> photoView = m_capturedPhotoView;
+    QPointer<platform::ImageView> photoView = m_capturedPhotoView;
     m_viewModel->addImageFromFile(
         path,
         [photoView](const CapturedImage &preview) {
@@ -348,7 +346,7 @@ SVKFFPrimaryButton *CameraInputViewController::acceptPhotoButton() const
     return m_acceptPhotoButton;
 }
 
-ImageView *CameraInputViewController::capturedPhotoView() const
+platform::ImageView *CameraInputViewController::capturedPhotoView() const
 {
     return m_capturedPhotoView;
 }

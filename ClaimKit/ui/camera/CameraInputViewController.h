@@ -3,16 +3,17 @@
 #include "ClaimKit/capture/CameraInputViewViewModelDelegate.h"
 #include "ClaimKit/capture/OneClickPhotoFlow.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
 
 class QAbstractButton;
-class QLabel;
 class QMessageBox;
 
 namespace platform {
 class BarButtonItem;
+class ImageView;
 }
 
 namespace ck {
@@ -20,7 +21,6 @@ namespace ck {
 class CameraInputViewViewModel;
 class CameraPreviewView;
 class CaptureShapeView;
-class ImageView;
 class SVKFFActivityIndicator;
 class SVKFFPrimaryButton;
 
@@ -49,7 +49,7 @@ public:
     QWidget *photoPreviewView() const;
     SVKFFPrimaryButton *rejectPhotoButton() const;
     SVKFFPrimaryButton *acceptPhotoButton() const;
-    ImageView *capturedPhotoView() const;
+    platform::ImageView *capturedPhotoView() const;
     SVKFFActivityIndicator *activityIndicator() const;
     QWidget *photoContentFrameView() const;
     // Offered in place of the shutter where no camera could be started.
@@ -108,10 +108,10 @@ private:
     QPointer<CaptureShapeView> m_photoContentFrameView;
     QPointer<QAbstractButton> m_takePhotoButton;
     QPointer<CaptureShapeView> m_takePhotoImageView;
-    QPointer<QLabel> m_noCameraLabel;
+    QPointer<platform::Label> m_noCameraLabel;
     QPointer<SVKFFPrimaryButton> m_chooseImageFileButton;
     QPointer<QWidget> m_photoPreviewView;
-    QPointer<ImageView> m_capturedPhotoView;
+    QPointer<platform::ImageView> m_capturedPhotoView;
     QPointer<SVKFFPrimaryButton> m_rejectPhotoButton;
     QPointer<SVKFFPrimaryButton> m_acceptPhotoButton;
     QPointer<SVKFFActivityIndicator> m_activityIndicator;

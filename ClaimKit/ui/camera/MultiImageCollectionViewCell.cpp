@@ -1,7 +1,7 @@
 #include "ClaimKit/ui/camera/MultiImageCollectionViewCell.h"
 
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "platform/ui/ImageView.h"
 
 #include <QResizeEvent>
 
@@ -9,7 +9,7 @@ namespace ck {
 
 MultiImageCollectionViewCell::MultiImageCollectionViewCell(QWidget *parent) : platform::CollectionViewCell(parent)
 {
-    m_image = new ImageView(this);
+    m_image = new platform::ImageView(this);
     m_image->setObjectName(QStringLiteral("multiImageCellImage"));
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents); // a tap is the cell's
     applyBorder(SVKFFColor::lightGrey());
@@ -23,7 +23,7 @@ void MultiImageCollectionViewCell::resizeEvent(QResizeEvent *event)
     m_image->setGeometry(rect().adjusted(inset, inset, -inset, -inset));
 }
 
-ImageView *MultiImageCollectionViewCell::image() const
+platform::ImageView *MultiImageCollectionViewCell::image() const
 {
     return m_image;
 }

@@ -5,9 +5,12 @@
 
 #include <QPointer>
 
+namespace platform {
+class ImageView;
+}
+
 namespace ck {
 
-class ImageView;
 
 // One picture of the chooser: the picture on black, with the kit's thick light-grey border.
 class MultiImageCollectionViewCell : public platform::CollectionViewCell, public SVKFFBorderedElement {
@@ -18,13 +21,13 @@ public:
 
     explicit MultiImageCollectionViewCell(QWidget *parent = nullptr);
 
-    ImageView *image() const;
+    platform::ImageView *image() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPointer<ImageView> m_image;
+    QPointer<platform::ImageView> m_image;
 };
 
 } // namespace ck

@@ -1,11 +1,11 @@
 #include "ClaimKit/ui/camera/MultiImageDataSource.h"
 
 #include "ClaimKit/ui/camera/MultiImageCollectionViewCell.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/core/FatalError.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 
 namespace ck {
 

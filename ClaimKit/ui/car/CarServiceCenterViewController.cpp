@@ -14,6 +14,7 @@
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -21,7 +22,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -88,9 +88,9 @@ void CarServiceCenterViewController::viewDidLoad()
     m_tableView = new platform::TableView(root);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setDelegate(this);
-    m_emptyLabel = new QLabel(QStringLiteral("Fant ingen verksteder å vise."), root);
+    m_emptyLabel = new platform::Label(QStringLiteral("Fant ingen verksteder å vise."), root);
     m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setTextAlignment(Qt::AlignCenter);
     m_emptyLabel->hide();
     m_chooseButton = new SVKFFPrimaryButton(QStringLiteral("Velg verksted"), root);
     m_chooseButton->setObjectName(QStringLiteral("chooseWorkshopButton"));

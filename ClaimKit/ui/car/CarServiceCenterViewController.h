@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
-#include <QLabel>
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "platform/maps/MapView.h"
@@ -13,7 +13,6 @@
 #include <QPointer>
 
 #include <memory>
-
 
 namespace ck {
 
@@ -55,7 +54,7 @@ private:
     std::unique_ptr<CarServiceCenterTableViewDataSource> m_dataSource;
     QPointer<platform::MapView> m_mapView;
     QPointer<platform::TableView> m_tableView;
-    QPointer<QLabel> m_emptyLabel;
+    QPointer<platform::Label> m_emptyLabel;
     QPointer<SVKFFPrimaryButton> m_chooseButton;
     QPointer<SVKFFActivityIndicator> m_acitvityIndicator;
     bool m_closing = false;

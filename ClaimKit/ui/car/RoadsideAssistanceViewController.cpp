@@ -15,13 +15,13 @@
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "platform/maps/PointAnnotation.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
 #include <platform/core/FatalError.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -37,11 +37,11 @@ struct RoadsideOrderFailed {
     QString description() const { return QStringLiteral("Failed to order roadside assistance"); }
 };
 
-QLabel *label(const QString &name, QWidget *parent)
+platform::Label *label(const QString &name, QWidget *parent)
 {
-    auto *made = new QLabel(parent);
+    auto *made = new platform::Label(parent);
     made->setObjectName(name);
-    made->setWordWrap(true);
+    made->setNumberOfLines(0);
     made->setFont(SVKFFFont::Regular.font(kTextSize));
     return made;
 }

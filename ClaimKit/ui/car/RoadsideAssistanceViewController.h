@@ -3,9 +3,9 @@
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "platform/location/LocationManager.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
-#include <QLabel>
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -16,9 +16,7 @@
 
 #include <optional>
 
-
 namespace ck {
-
 
 // Roadside assistance ordered from the chat: a map of where the car is (the device's position, or
 // a place the customer searched for), its address and coordinates, and the order button, which
@@ -36,11 +34,11 @@ public:
     void inject(const ChatEventPtr &event) override;
 
     platform::MapView *mapView() const { return m_mapView; }
-    QLabel *streetAddressLabel() const { return m_streetAddressLabel; }
-    QLabel *zipAndCityLabel() const { return m_zipAndCityLabel; }
-    QLabel *latitudeLabel() const { return m_latitudeLabel; }
-    QLabel *longitudeLabel() const { return m_longitudeLabel; }
-    QLabel *chatbotTextLabel() const { return m_chatbotTextLabel; }
+    platform::Label *streetAddressLabel() const { return m_streetAddressLabel; }
+    platform::Label *zipAndCityLabel() const { return m_zipAndCityLabel; }
+    platform::Label *latitudeLabel() const { return m_latitudeLabel; }
+    platform::Label *longitudeLabel() const { return m_longitudeLabel; }
+    platform::Label *chatbotTextLabel() const { return m_chatbotTextLabel; }
     SVKFFTextField *searchTextField() const { return m_searchTextField; }
     bool isShowingCustomLocation() const { return m_isShowingCustomLocation; }
 
@@ -68,11 +66,11 @@ private:
     bool m_ordering = false;
 
     QPointer<platform::MapView> m_mapView;
-    QPointer<QLabel> m_streetAddressLabel;
-    QPointer<QLabel> m_zipAndCityLabel;
-    QPointer<QLabel> m_latitudeLabel;
-    QPointer<QLabel> m_longitudeLabel;
-    QPointer<QLabel> m_chatbotTextLabel;
+    QPointer<platform::Label> m_streetAddressLabel;
+    QPointer<platform::Label> m_zipAndCityLabel;
+    QPointer<platform::Label> m_latitudeLabel;
+    QPointer<platform::Label> m_longitudeLabel;
+    QPointer<platform::Label> m_chatbotTextLabel;
     QPointer<SVKFFTextField> m_searchTextField;
     QPointer<QWidget> m_activityIndicatorContainer;
     QPointer<SVKFFActivityIndicator> m_activityIndicator;

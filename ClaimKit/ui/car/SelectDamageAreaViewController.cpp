@@ -9,10 +9,10 @@
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -21,10 +21,13 @@ namespace {
 
 constexpr qreal kTextSize = kit::DamageAreaScreen::textSize;
 
-QLabel *textLabel(const QString &text, QWidget *parent)
+                                                                  }),
+                         true);
+
+platform::Label *textLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new platform::Label(text, parent);
+    label->setNumberOfLines(0);
     label->setFont(SVKFFFont::Regular.font(kTextSize));
     return label;
 }
@@ -51,9 +54,7 @@ void SelectDamageAreaViewController::viewDidLoad()
     m_carView = new SelectDamageAreaCarView(root);
     m_requirementLabel = textLabel(QString(), root);
     m_requirementLabel->setObjectName(QStringLiteral("requirementLabel"));
-    QPalette warning = m_requirementLabel->palette();
-    warning.setColor(QPalette::WindowText, SVKFFColor::alertRed());
-    m_requirementLabel->setPalette(warning);
+    m_requirementLabel->setTextColor(SVKFFColor::alertRed());
     m_requirementLabel->hide();
     connect(m_carView, &SelectDamageAreaCarView::areaSelected, m_requirementLabel, &QWidget::hide);
 

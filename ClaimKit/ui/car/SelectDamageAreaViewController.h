@@ -1,17 +1,14 @@
 #pragma once
 
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
 
-#include <QLabel>
 #include <QPointer>
 
-
-
 namespace ck {
-
 
 // Where on the car is the damage: the customer taps the drawing and confirms. Confirming without
 // a zone asks for one; with a zone it is kept for the claim's report, the screen closes and the
@@ -26,7 +23,7 @@ public:
     void inject(const ChatEventPtr &event) override;
 
     SelectDamageAreaCarView *carView() const { return m_carView; }
-    QLabel *requirementLabel() const { return m_requirementLabel; }
+    platform::Label *requirementLabel() const { return m_requirementLabel; }
 
     void viewDidLoad() override;
     void doneTapped();
@@ -36,7 +33,7 @@ private:
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     QPointer<SelectDamageAreaCarView> m_carView;
-    QPointer<QLabel> m_requirementLabel;
+    QPointer<platform::Label> m_requirementLabel;
     bool m_closing = false;
 };
 

@@ -3,8 +3,8 @@
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/chat/MessageLineDisplayable.h"
 
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Label.h"
 
 #include <QPointer>
 
@@ -28,7 +28,7 @@ public:
     explicit SuggestedWorkshopView(QWidget *parent = nullptr);
 
     platform::MapView *mapView() const { return m_mapView; }
-    TextLabel *messageLabel() const override { return m_messageLabel; }
+    platform::Label *messageLabel() const override { return m_messageLabel; }
     GenericMessageContentViewDelegate *delegate() const override { return GenericMessageContentView::delegate(); }
 
     void configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated) override;
@@ -42,7 +42,7 @@ protected:
 
 private:
     QPointer<platform::MapView> m_mapView;
-    QPointer<TextLabel> m_messageLabel;
+    QPointer<platform::Label> m_messageLabel;
 };
 
 } // namespace ck

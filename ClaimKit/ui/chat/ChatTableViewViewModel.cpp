@@ -2,9 +2,9 @@
 
 #include "ClaimKit/ui/chat/ChatBotTableViewCell.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCell.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
-#include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
 #include "platform/core/FatalError.h"
 
 namespace ck {

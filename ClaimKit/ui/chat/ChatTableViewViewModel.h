@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ClaimKit/ui/chat/ChatBotTableViewCellDelegate.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCellDelegate.h"
+#include "ClaimKit/ui/chat/UserChatBubbleTableViewCellDelegate.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/input/ChatInputViewDelegate.h"
-#include "ClaimKit/ui/chat/UserChatBubbleTableViewCellDelegate.h"
-#include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"

@@ -1,8 +1,8 @@
 #include "ClaimKit/ui/chat/MMSContentView.h"
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "ClaimKit/ui/kit/ImageView.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ MMSContentView *makeMMSContentViewNib()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *illustration = new ImageView(view);
+    auto *illustration = new platform::ImageView(view);
     illustration->setObjectName(QStringLiteral("illustrationImageView"));
     illustration->setFixedHeight(int(Constants::illustrationImageViewHeight));
     illustration->setTopCornerRadius(kit::MessageBubble::cornerRadius);
@@ -50,7 +50,7 @@ MMSContentView::MMSContentView(QWidget *parent) : GenericMessageContentView(pare
 void MMSContentView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated)
 {
     const auto pictureContent = std::dynamic_pointer_cast<EmbedableTextAndImageContent>(content);
-    QPointer<ImageView> illustration = m_illustrationImageView;
+    QPointer<platform::ImageView> illustration = m_illustrationImageView;
     didDisplayFirstMessageLineCallback = [illustration, pictureContent] {
         if (illustration)
             illustration->setImage(pictureContent ? pictureContent->image() : std::nullopt);

@@ -6,9 +6,12 @@
 
 #include <QPointer>
 
+namespace platform {
+class ImageView;
+}
+
 namespace ck {
 
-class ImageView;
 
 // The operator's picture bubble: an illustration above the event's lines. The illustration comes
 // with the first line (or right before the whole text); placeholders are filled from any text content.
@@ -27,10 +30,10 @@ public:
     // A new view as its nib lays it out: the illustration across the top, the label below it.
     static MMSContentView *fromNib();
 
-    ImageView *illustrationImageView() const { return m_illustrationImageView; }
-    void setIllustrationImageView(ImageView *view) { m_illustrationImageView = view; }
-    TextLabel *messageLabel() const override { return m_messageLabel; }
-    void setMessageLabel(TextLabel *label) { m_messageLabel = label; }
+    platform::ImageView *illustrationImageView() const { return m_illustrationImageView; }
+    void setIllustrationImageView(platform::ImageView *view) { m_illustrationImageView = view; }
+    platform::Label *messageLabel() const override { return m_messageLabel; }
+    void setMessageLabel(platform::Label *label) { m_messageLabel = label; }
     GenericMessageContentViewDelegate *delegate() const override { return GenericMessageContentView::delegate(); }
 
     void configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated) override;
@@ -43,8 +46,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPointer<ImageView> m_illustrationImageView;
-    QPointer<TextLabel> m_messageLabel;
+    QPointer<platform::ImageView> m_illustrationImageView;
+    QPointer<platform::Label> m_messageLabel;
 };
 
 } // namespace ck

@@ -3,7 +3,7 @@
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,14 +16,15 @@ QFont MessageBubble::messageFont()
     return SVKFFFont::Regular.font(kit::MessageBubble::messageFontSize);
 }
 
-TextLabel *MessageBubble::makeMessageLabel(QWidget *parent)
+platform::Label *MessageBubble::makeMessageLabel(QWidget *parent)
 {
-    auto *label = new TextLabel(parent);
+    auto *label = new platform::Label(parent);
     label->setObjectName(QStringLiteral("messageLabel"));
     label->setFont(messageFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    label->setPalette(palette);
+    label->setTextColor(SVKFFColor::darkText());
+    // Every line the text needs, from the top: the row was measured for all of them.
+    label->setNumberOfLines(0);
+    label->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 

@@ -9,16 +9,19 @@
 
 class QWidget;
 
+namespace platform {
+class Label;
+}
+
 namespace ck {
 
-class TextLabel;
 
 // What the operator's text and picture bubbles share: their look and their text.
 struct MessageBubble {
     // The regular cut at 18 points, for drawing and for measuring.
     static QFont messageFont();
     // A message label as the bubbles' nibs hold it: no text, wrapping, dark regular text.
-    static TextLabel *makeMessageLabel(QWidget *parent);
+    static platform::Label *makeMessageLabel(QWidget *parent);
     // The bubble behind the content: filled, rounded, outlined.
     static void paint(QWidget *view);
     // The placeholder texts that content carries for the message, when it is text content.

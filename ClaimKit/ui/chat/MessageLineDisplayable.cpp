@@ -2,8 +2,8 @@
 
 #include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/core/FatalError.h"
+#include "platform/ui/Label.h"
 
 #include <QStringList>
 
@@ -11,9 +11,9 @@ namespace ck {
 
 namespace {
 
-TextLabel &requiredLabel(const MessageLineDisplayable &view)
+platform::Label &requiredLabel(const MessageLineDisplayable &view)
 {
-    TextLabel *label = view.messageLabel();
+    platform::Label *label = view.messageLabel();
     if (!label)
         platform::fatalError(QStringLiteral("A message content view has no messageLabel to show its lines in"));
     return *label;
@@ -73,7 +73,7 @@ void MessageLineDisplayable::showNextMessageLine(const std::shared_ptr<LineRun> 
         if (!alive)
             return;
         MessageLineDisplayable &self = **alive;
-        TextLabel &label = requiredLabel(self);
+        platform::Label &label = requiredLabel(self);
         label.setText(label.text().isEmpty() ? line : label.text() + QStringLiteral("\n\n") + line);
         if (isFirstLine) {
             if (self.didDisplayFirstMessageLineCallback)

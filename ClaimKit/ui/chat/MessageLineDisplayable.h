@@ -7,11 +7,14 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+class Label;
+}
+
 namespace ck {
 
 class GenericMessageContentView;
 class GenericMessageContentViewDelegate;
-class TextLabel;
 
 // A content view that shows an event's message lines in one label: all at once, or one line after
 // another as if typed, each line after a typing pause that the hosting cell draws. Conformers are
@@ -20,7 +23,7 @@ class MessageLineDisplayable {
 public:
     virtual ~MessageLineDisplayable() = default;
 
-    virtual TextLabel *messageLabel() const = 0;
+    virtual platform::Label *messageLabel() const = 0;
     virtual GenericMessageContentViewDelegate *delegate() const = 0;
     // Runs when the first line is on screen (before the text of a display that is not animated).
     std::function<void()> didDisplayFirstMessageLineCallback;

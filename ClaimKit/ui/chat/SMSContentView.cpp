@@ -1,7 +1,7 @@
 #include "ClaimKit/ui/chat/SMSContentView.h"
 
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QVBoxLayout>

@@ -23,8 +23,8 @@ public:
     // A new view as its nib lays it out: the label inset by half the margins on each side.
     static SMSContentView *fromNib();
 
-    TextLabel *messageLabel() const override { return m_messageLabel; }
-    void setMessageLabel(TextLabel *label) { m_messageLabel = label; }
+    platform::Label *messageLabel() const override { return m_messageLabel; }
+    void setMessageLabel(platform::Label *label) { m_messageLabel = label; }
     GenericMessageContentViewDelegate *delegate() const override { return GenericMessageContentView::delegate(); }
 
     void configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated) override;
@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPointer<TextLabel> m_messageLabel;
+    QPointer<platform::Label> m_messageLabel;
 };
 
 } // namespace ck

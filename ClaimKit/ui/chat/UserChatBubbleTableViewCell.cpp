@@ -4,7 +4,7 @@
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCellDelegate.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QPainter>
@@ -39,7 +39,7 @@ UserChatBubbleTableViewCell::UserChatBubbleTableViewCell(QWidget *parent)
     setObjectName(QStringLiteral("UserChatBubbleTableViewCell"));
     m_answerLabel->setObjectName(QStringLiteral("answerLabel"));
     // Measured right-aligned, shown right-aligned: every line ends at the bubble's right edge.
-    m_answerLabel->setAlignment(Qt::AlignRight);
+    m_answerLabel->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
 }
 
 QSizeF UserChatBubbleTableViewCell::boundingRectFor(const QString &text, qreal width)

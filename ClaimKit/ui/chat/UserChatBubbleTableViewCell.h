@@ -5,9 +5,12 @@
 
 #include <QSizeF>
 
+namespace platform {
+class Label;
+}
+
 namespace ck {
 
-class TextLabel;
 class UserChatBubbleTableViewCellDelegate;
 
 // The customer's answer: the answer text right-aligned in a bubble that grows leftwards with the
@@ -40,7 +43,7 @@ public:
     // The row height for the lines at `width`: the text's height plus 20 above and 65 below.
     static qreal calculatedContentHeightFrom(const QStringList &messageLines, qreal width);
 
-    TextLabel *answerLabel() const { return m_answerLabel; }
+    platform::Label *answerLabel() const { return m_answerLabel; }
     qreal chatBubbleLeadingConstant() const { return m_bubbleLeading; }
 
 protected:
@@ -51,7 +54,7 @@ private:
     void displayMessageAndResizeBubble(const ChatEventPtr &event);
     void layoutLabel();
 
-    TextLabel *m_answerLabel;
+    platform::Label *m_answerLabel;
     UserChatBubbleTableViewCellDelegate *m_delegate = nullptr;
     qreal m_bubbleLeading = 0;
     qreal m_textWidth = 0;

@@ -2,11 +2,12 @@
 
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/kit/DashedBorder.h"
-#include "ClaimKit/ui/kit/KitButton.h"
+#include "ClaimKit/ui/kit/KitButtonStyle.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
+#include "platform/ui/Button.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -38,10 +39,10 @@ ButtonInputControllerView::ButtonInputControllerView(QWidget *parent) : ChatInpu
     layout->addWidget(m_actionButtonsContainer);
 }
 
-std::vector<KitButton *> ButtonInputControllerView::buttons() const
+std::vector<platform::Button *> ButtonInputControllerView::buttons() const
 {
-    std::vector<KitButton *> shown;
-    for (const QPointer<KitButton> &button : m_buttons) {
+    std::vector<platform::Button *> shown;
+    for (const QPointer<platform::Button> &button : m_buttons) {
         if (button)
             shown.push_back(button);
     }
@@ -64,14 +65,15 @@ void ButtonInputControllerView::configure(const std::vector<ChatEventActionPtr> 
 
 void ButtonInputControllerView::addButton(const ChatEventActionPtr &action)
 {
-    auto *button = new KitButton(m_actionButtonsContainer);
+    auto *button = new platform::Button(m_actionButtonsContainer);
+    applyKitButtonStyle(*button);
     button->setObjectName(QStringLiteral("actionButton-") + action->id);
     setBackgroundColor(button, SVKFFColor::white());
     button->setText(action->title);
     button->setFont(SVKFFFont::Regular.font(kit::ButtonInput::titleSize));
     button->setAdjustsFontSizeToFitWidth(true);
-    button->setTitleColor(SVKFFColor::darkBlue(), KitButton::ControlState::Normal);
-    button->setTitleColor(highlightedTitleColor(), KitButton::ControlState::Highlighted);
+    button->setTitleColor(SVKFFColor::darkBlue(), platform::Button::ControlState::Normal);
+    button->setTitleColor(highlightedTitleColor(), platform::Button::ControlState::Highlighted);
     button->setFixedHeight(int(kit::ButtonInput::buttonHeight));
     button->setToolTip(action->title);
     connect(button, &QAbstractButton::clicked, this, [this, button] { buttonTapped(button); });
@@ -84,7 +86,7 @@ void ButtonInputControllerView::addButton(const ChatEventActionPtr &action)
 void ButtonInputControllerView::addBorders()
 {
     // The border follows each button's size; drawing it again replaces the one before.
-    for (const QPointer<KitButton> &button : m_buttons) {
+    for (const QPointer<platform::Button> &button : m_buttons) {
         if (button)
             addDashedBorderWithColor(button, SVKFFColor::lightBlue());
     }
@@ -100,7 +102,7 @@ void ButtonInputControllerView::resizeEvent(QResizeEvent *event)
 bool ButtonInputControllerView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        auto *button = qobject_cast<KitButton *>(watched);
+        auto *button = qobject_cast<platform::Button *>(watched);
         if (button && m_actions.contains(button))
             addDashedBorderWithColor(button, SVKFFColor::lightBlue());
     }
@@ -125,7 +127,7 @@ void ButtonInputControllerView::removeActionButtons()
 
 void ButtonInputControllerView::removeButtons()
 {
-    for (const QPointer<KitButton> &button : m_buttons) {
+    for (const QPointer<platform::Button> &button : m_buttons) {
         if (button) {
             m_stack->removeWidget(button);
             button->hide();
@@ -136,7 +138,7 @@ void ButtonInputControllerView::removeButtons()
     m_buttons.clear();
 }
 
-void ButtonInputControllerView::buttonTapped(KitButton *button)
+void ButtonInputControllerView::buttonTapped(platform::Button *button)
 {
     const ChatEventActionPtr action = m_actions.value(button);
     const auto buttonAction = std::dynamic_pointer_cast<ButtonInputActionType>(action);

@@ -10,9 +10,11 @@
 class QAbstractButton;
 class QVBoxLayout;
 
-namespace ck {
+namespace platform {
+class Button;
+}
 
-class KitButton;
+namespace ck {
 
 // The input control of events answered with a button: one button per visible action, stacked in
 // action order, each with a dashed border; an action a visibility rule has hidden gets none. A tap reports the button's action and the action's value; the
@@ -26,7 +28,7 @@ public:
 
     QWidget *actionButtonsContainer() const { return m_actionButtonsContainer; }
     // The buttons in action order.
-    std::vector<KitButton *> buttons() const;
+    std::vector<platform::Button *> buttons() const;
 
     void configure(const std::vector<ChatEventActionPtr> &actions, const ChatEventPtr &event) override;
     // The bounds' width; 58 a button plus 60, 8 less from two buttons on.
@@ -42,12 +44,12 @@ private:
     void addButton(const ChatEventActionPtr &action);
     void addBorders();
     void removeButtons();
-    void buttonTapped(KitButton *button);
+    void buttonTapped(platform::Button *button);
 
     QWidget *m_actionButtonsContainer = nullptr;
     QVBoxLayout *m_stack = nullptr;
-    QHash<const KitButton *, ChatEventActionPtr> m_actions;
-    std::vector<QPointer<KitButton>> m_buttons;
+    QHash<const platform::Button *, ChatEventActionPtr> m_actions;
+    std::vector<QPointer<platform::Button>> m_buttons;
 };
 
 } // namespace ck

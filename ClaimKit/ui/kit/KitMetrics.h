@@ -55,6 +55,13 @@ struct ChatCell {
     static constexpr double firstLineLayoutDuration = 0.3;
 };
 
+struct StatusCardRow {
+    // Room around a status card's content inside its chat row.
+    static constexpr qreal contentViewTopMargin = 5;
+    static constexpr qreal contentViewBottomMargin = 34;
+    static constexpr qreal contentViewLeftAndRightMargin = 60;
+};
+
 struct TypingDots {
     static constexpr int count = 3;
     static constexpr int dotWidth = 8;

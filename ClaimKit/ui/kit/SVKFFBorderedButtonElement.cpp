@@ -1,9 +1,9 @@
 #include "ClaimKit/ui/kit/SVKFFBorderedButtonElement.h"
 
-#include "ClaimKit/ui/kit/KitButton.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "platform/core/FatalError.h"
+#include "platform/ui/Button.h"
 
 namespace ck {
 
@@ -12,10 +12,10 @@ QColor SVKFFBorderedButtonElement::elementBorderColor() const { return SVKFFColo
 void SVKFFBorderedButtonElement::applyStyle()
 {
     SVKFFBorderedElement::applyStyle();
-    auto *button = dynamic_cast<KitButton *>(this);
+    auto *button = dynamic_cast<platform::Button *>(this);
     if (!button)
         platform::fatalError(QStringLiteral("A bordered button element must be a kit button"));
-    button->setTitleColor(SVKFFColor::darkBlue(), KitButton::ControlState::Normal);
+    button->setTitleColor(SVKFFColor::darkBlue(), platform::Button::ControlState::Normal);
     // The face changes, the size the nib gave stays.
     button->setFont(SVKFFFont::Bold.font(SVKFFFont::pointSize(button->font())));
 }

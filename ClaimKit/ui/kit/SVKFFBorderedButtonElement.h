@@ -5,7 +5,7 @@
 namespace ck {
 
 // The bordered element defaults of buttons: a light grey border and the button style. A conformer
-// is a KitButton.
+// is a platform button.
 class SVKFFBorderedButtonElement : public SVKFFBorderedElement {
 public:
     QColor elementBorderColor() const override;

@@ -1,10 +1,10 @@
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 
 #include "ClaimKit/core/Utilities.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NibRegistry.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ SVKFFCell::SVKFFCell(QWidget *parent) : platform::TableViewCell(parent)
     m_titleLabel->setWordWrap(true);
     m_subtitleLabel = label(this, QStringLiteral("subtitleLabel"), kit::SelectableCell::detailSize, SVKFFColor::darkBlue());
     m_valueLabel = label(this, QStringLiteral("valueLabel"), kit::SelectableCell::detailSize, SVKFFColor::darkBlue());
-    m_selectionImageView = new ImageView(this);
+    m_selectionImageView = new platform::ImageView(this);
     m_selectionImageView->setObjectName(QStringLiteral("selectionImageView"));
     const int imageSize = int(kit::SelectableCell::imageSize);
     m_selectionImageView->setFixedSize(imageSize, imageSize);

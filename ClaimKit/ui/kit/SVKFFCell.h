@@ -7,9 +7,12 @@
 
 class QLabel;
 
+namespace platform {
+class ImageView;
+}
+
 namespace ck {
 
-class ImageView;
 
 // The kit's list row: a title, a subtitle, a value and a radio mark that follows the row's
 // selection. Nib and reuse identifier "SVKFFCell". A reused cell keeps its texts until its next
@@ -23,7 +26,7 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *subtitleLabel() const { return m_subtitleLabel; }
     QLabel *valueLabel() const { return m_valueLabel; }
-    ImageView *selectionImageView() const { return m_selectionImageView; }
+    platform::ImageView *selectionImageView() const { return m_selectionImageView; }
 
     const std::shared_ptr<const SVKFFCellDataSource> &dataSource() const { return m_dataSource; }
     // Stores the record and reloads the labels.
@@ -36,7 +39,7 @@ private:
     QLabel *m_titleLabel = nullptr;
     QLabel *m_subtitleLabel = nullptr;
     QLabel *m_valueLabel = nullptr;
-    ImageView *m_selectionImageView = nullptr;
+    platform::ImageView *m_selectionImageView = nullptr;
     std::shared_ptr<const SVKFFCellDataSource> m_dataSource;
 };
 

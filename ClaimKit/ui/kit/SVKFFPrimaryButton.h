@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ClaimKit/ui/kit/KitButton.h"
 #include "ClaimKit/ui/kit/SVKFFBorderedButtonElement.h"
+#include "platform/ui/Button.h"
 
 namespace ck {
 
 // The button for a screen's main action, styled when it is made; a disabled button is drawn faded.
-class SVKFFPrimaryButton : public KitButton, public SVKFFBorderedButtonElement {
+class SVKFFPrimaryButton : public platform::Button, public SVKFFBorderedButtonElement {
     Q_OBJECT
 public:
     explicit SVKFFPrimaryButton(QWidget *parent = nullptr);

@@ -7,15 +7,25 @@
 
 namespace ck::cardstyle {
 
-QLabel *label(QWidget *parent, const QString &objectName, SVKFFFont cut, qreal size, const QString &text)
+platform::Label *label(QWidget *parent, const QString &objectName, SVKFFFont cut, qreal size, const QString &text)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new platform::Label(text, parent);
     label->setObjectName(objectName);
     label->setFont(cut.font(size));
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    label->setPalette(palette);
+    label->setNumberOfLines(0);
+    label->setTextColor(SVKFFColor::darkText());
+    return label;
+}
+
+platform::Label *shrinkingLabel(QWidget *parent, const QString &objectName, SVKFFFont cut, qreal size)
+{
+    auto *label = new platform::Label(parent);
+    label->setObjectName(objectName);
+    label->setFont(cut.font(size));
+    label->setTextColor(SVKFFColor::darkText());
+    label->setAdjustsFontSizeToFitWidth(true);
+    // The text never shrinks below half its size; beyond that it is cut off.
+    label->setMinimumScaleFactor(0.5);
     return label;
 }
 

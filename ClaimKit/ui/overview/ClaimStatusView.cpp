@@ -29,13 +29,13 @@ QWidget *makeClaimStatusViewNib()
     grid->setContentsMargins(Metrics::rowPadding, Metrics::rowPadding, Metrics::rowPadding, Metrics::rowPadding);
     grid->setHorizontalSpacing(Metrics::rowPadding);
     grid->setVerticalSpacing(2);
-    QLabel *index = cardstyle::label(root, QStringLiteral("claimIndex"), SVKFFFont::Bold, Metrics::indexSize);
+    platform::Label *index = cardstyle::label(root, QStringLiteral("claimIndex"), SVKFFFont::Bold, Metrics::indexSize);
     index->setFixedWidth(Metrics::indexWidth);
-    index->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    index->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     grid->addWidget(index, 0, 0, 2, 1);
     grid->addWidget(cardstyle::label(root, QStringLiteral("claimNumberLabel"), SVKFFFont::Bold, Metrics::textSize), 0, 1);
-    QLabel *date = cardstyle::label(root, QStringLiteral("reportedAtDateLabel"), SVKFFFont::Regular, Metrics::textSize);
-    date->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    platform::Label *date = cardstyle::label(root, QStringLiteral("reportedAtDateLabel"), SVKFFFont::Regular, Metrics::textSize);
+    date->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(date, 0, 2);
     grid->addWidget(cardstyle::label(root, QStringLiteral("incidentDescriptionLabel"), SVKFFFont::Regular, Metrics::textSize),
                     1, 1, 1, 2);
@@ -43,9 +43,9 @@ QWidget *makeClaimStatusViewNib()
     return root;
 }
 
-QLabel *outlet(QWidget *view, const char *name)
+platform::Label *outlet(QWidget *view, const char *name)
 {
-    auto *label = view->findChild<QLabel *>(QLatin1String(name));
+    auto *label = view->findChild<platform::Label *>(QLatin1String(name));
     if (!label)
         platform::fatalError(QStringLiteral("ClaimStatusView has no outlet ") + QLatin1String(name));
     return label;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "platform/ui/Label.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,17 +16,17 @@ public:
     // Registers the nib "ClaimStatusView" (installOverviewScreens).
     static void registerNib();
 
-    QLabel *claimIndex() const { return m_claimIndex; }
-    QLabel *claimNumberLabel() const { return m_claimNumberLabel; }
-    QLabel *reportedAtDateLabel() const { return m_reportedAtDateLabel; }
-    QLabel *incidentDescriptionLabel() const { return m_incidentDescriptionLabel; }
+    platform::Label *claimIndex() const { return m_claimIndex; }
+    platform::Label *claimNumberLabel() const { return m_claimNumberLabel; }
+    platform::Label *reportedAtDateLabel() const { return m_reportedAtDateLabel; }
+    platform::Label *incidentDescriptionLabel() const { return m_incidentDescriptionLabel; }
 
 private:
     QPointer<QWidget> m_view;
-    QPointer<QLabel> m_claimIndex;
-    QPointer<QLabel> m_claimNumberLabel;
-    QPointer<QLabel> m_reportedAtDateLabel;
-    QPointer<QLabel> m_incidentDescriptionLabel;
+    QPointer<platform::Label> m_claimIndex;
+    QPointer<platform::Label> m_claimNumberLabel;
+    QPointer<platform::Label> m_reportedAtDateLabel;
+    QPointer<platform::Label> m_incidentDescriptionLabel;
 };
 
 } // namespace ck

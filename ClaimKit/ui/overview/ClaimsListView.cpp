@@ -33,7 +33,7 @@ void ClaimsListView::configure(const Presenters &presenters)
     clearClaimsList();
     if (presenters.empty()) {
         // An empty header takes no room.
-        m_claimsHeaderLabel->clear();
+        m_claimsHeaderLabel->setText(QString());
         m_claimsHeaderLabel->hide();
         m_layout->setContentsMargins(0, 0, 0, 0);
         return;

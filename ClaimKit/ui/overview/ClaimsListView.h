@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClaimKit/ui/overview/ClaimStatusViewPresentable.h"
+#include "platform/ui/Label.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -25,7 +25,7 @@ public:
 
     void configure(const Presenters &presenters);
 
-    QLabel *claimsHeaderLabel() const { return m_claimsHeaderLabel; }
+    platform::Label *claimsHeaderLabel() const { return m_claimsHeaderLabel; }
     // The rows, as the list shows them.
     std::vector<ClaimStatusView *> rows() const;
 
@@ -34,7 +34,7 @@ public:
 private:
     void clearClaimsList();
 
-    QPointer<QLabel> m_claimsHeaderLabel;
+    QPointer<platform::Label> m_claimsHeaderLabel;
     QVBoxLayout *m_claimsList;
     QVBoxLayout *m_layout;
 };

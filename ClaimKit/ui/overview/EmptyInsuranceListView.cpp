@@ -24,15 +24,15 @@ EmptyInsuranceListView::EmptyInsuranceListView(QWidget *parent) : QWidget(parent
     layout->setContentsMargins(Metrics::emptyMargin, Metrics::emptyMargin, Metrics::emptyMargin, Metrics::emptyMargin);
     layout->setSpacing(Metrics::emptySpacing);
     layout->addStretch(1);
-    QLabel *title = cardstyle::label(this, QStringLiteral("emptyTitle"), SVKFFFont::Bold, Metrics::emptyTitleSize,
+    platform::Label *title = cardstyle::label(this, QStringLiteral("emptyTitle"), SVKFFFont::Bold, Metrics::emptyTitleSize,
                                      QStringLiteral("Vi fant ingen forsikringer"));
-    title->setAlignment(Qt::AlignHCenter);
+    title->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(title);
-    QLabel *text = cardstyle::label(
+    platform::Label *text = cardstyle::label(
         this, QStringLiteral("emptyText"), SVKFFFont::Regular, Metrics::emptyTextSize,
         QStringLiteral("Du har ingen bil- eller reiseforsikring hos oss som du kan melde skade på her. Vil du "
                        "forsikre bilen din hos oss?"));
-    text->setAlignment(Qt::AlignHCenter);
+    text->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(text);
     auto *button = new SVKFFPrimaryButton(QStringLiteral("Kjøp bilforsikring"), this);
     button->setObjectName(QStringLiteral("buyInsuranceButton"));

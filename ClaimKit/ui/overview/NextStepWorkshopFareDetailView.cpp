@@ -3,7 +3,6 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
-#include "ClaimKit/ui/overview/ShrinkToFitLabel.h"
 
 #include <QVBoxLayout>
 
@@ -11,18 +10,6 @@ namespace ck {
 
 using Metrics = kit::StatusCard;
 
-namespace {
-ShrinkToFitLabel *shrinkingLabel(QWidget *parent, const QString &name, SVKFFFont cut, qreal size)
-{
-    auto *label = new ShrinkToFitLabel(parent);
-    label->setObjectName(name);
-    label->setFont(cut.font(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    label->setPalette(palette);
-    return label;
-}
-} // namespace
 
 NextStepWorkshopFareDetailView::NextStepWorkshopFareDetailView(QWidget *parent) : QWidget(parent)
 {
@@ -39,9 +26,9 @@ NextStepWorkshopFareDetailView::NextStepWorkshopFareDetailView(QWidget *parent) 
     workshop->addWidget(cardstyle::label(m_workshopView, QStringLiteral("workshopHeading"), SVKFFFont::Regular,
                                          Metrics::captionSize, QStringLiteral("Verksted")));
     m_workshopNameLabel =
-        shrinkingLabel(m_workshopView, QStringLiteral("workshopNameLabel"), SVKFFFont::Bold, Metrics::titleSize);
+        cardstyle::shrinkingLabel(m_workshopView, QStringLiteral("workshopNameLabel"), SVKFFFont::Bold, Metrics::titleSize);
     m_workshopStreetAddressLabel =
-        shrinkingLabel(m_workshopView, QStringLiteral("workshopStreetAddressLabel"), SVKFFFont::Regular, Metrics::textSize);
+        cardstyle::shrinkingLabel(m_workshopView, QStringLiteral("workshopStreetAddressLabel"), SVKFFFont::Regular, Metrics::textSize);
     m_workshopZIPAndCityLabel =
         cardstyle::label(m_workshopView, QStringLiteral("workshopZIPAndCityLabel"), SVKFFFont::Regular, Metrics::textSize);
     workshop->addWidget(m_workshopNameLabel);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "platform/ui/Label.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,16 +16,16 @@ public:
 
     QWidget *workshopView() const { return m_workshopView; }
     QWidget *rentalCarView() const { return m_rentalCarView; }
-    QLabel *workshopNameLabel() const { return m_workshopNameLabel; }
-    QLabel *workshopStreetAddressLabel() const { return m_workshopStreetAddressLabel; }
-    QLabel *workshopZIPAndCityLabel() const { return m_workshopZIPAndCityLabel; }
+    platform::Label *workshopNameLabel() const { return m_workshopNameLabel; }
+    platform::Label *workshopStreetAddressLabel() const { return m_workshopStreetAddressLabel; }
+    platform::Label *workshopZIPAndCityLabel() const { return m_workshopZIPAndCityLabel; }
 
 private:
     QPointer<QWidget> m_rentalCarView;
     QPointer<QWidget> m_workshopView;
-    QPointer<QLabel> m_workshopNameLabel;
-    QPointer<QLabel> m_workshopStreetAddressLabel;
-    QPointer<QLabel> m_workshopZIPAndCityLabel;
+    QPointer<platform::Label> m_workshopNameLabel;
+    QPointer<platform::Label> m_workshopStreetAddressLabel;
+    QPointer<platform::Label> m_workshopZIPAndCityLabel;
 };
 
 } // namespace ck

@@ -6,10 +6,6 @@
 namespace ck::kit {
 
 struct StatusCard {
-    // Room around a status card's content inside its chat row.
-    static constexpr qreal contentViewTopMargin = 5;
-    static constexpr qreal contentViewBottomMargin = 34;
-    static constexpr qreal contentViewLeftAndRightMargin = 60;
     // The two cards' fixed content heights.
     static constexpr qreal nextStepHeight = 321;
     static constexpr qreal travelSummaryHeight = 500;

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/overview/OverviewScreens.h"
 
-#include "ClaimKit/ui/kit/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFModuleView.h"
 #include "ClaimKit/ui/overview/ClaimStatusView.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"

@@ -1,12 +1,12 @@
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 
 #include "ClaimKit/core/Utilities.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFModuleView.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
+#include "platform/ui/ImageView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ RiscTableViewCell::RiscTableViewCell(QWidget *parent) : platform::TableViewCell(
     texts->addWidget(m_type);
     texts->addStretch(1);
     top->addLayout(texts, 1);
-    m_insuranceImage = new ImageView(m_moduleView);
+    m_insuranceImage = new platform::ImageView(m_moduleView);
     m_insuranceImage->setObjectName(QStringLiteral("insuranceImage"));
     m_insuranceImage->setFixedSize(Metrics::illustrationSize, Metrics::illustrationSize);
     top->addWidget(m_insuranceImage, 0, Qt::AlignTop);

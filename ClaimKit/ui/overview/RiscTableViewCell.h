@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFModuleView.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"
 #include "ClaimKit/ui/overview/RiscTableViewCellDatasource.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
-#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -22,15 +22,15 @@ public:
     explicit RiscTableViewCell(QWidget *parent = nullptr);
 
     SVKFFModuleView *moduleView() const { return m_moduleView; }
-    QLabel *title() const { return m_title; }
-    QLabel *subtitle() const { return m_subtitle; }
-    QLabel *type() const { return m_type; }
-    QLabel *leftTitle() const { return m_leftTitle; }
-    QLabel *rightTitle() const { return m_rightTitle; }
-    QLabel *leftTitleValue() const { return m_leftTitleValue; }
-    QLabel *rightTitleValue() const { return m_rightTitleValue; }
+    platform::Label *title() const { return m_title; }
+    platform::Label *subtitle() const { return m_subtitle; }
+    platform::Label *type() const { return m_type; }
+    platform::Label *leftTitle() const { return m_leftTitle; }
+    platform::Label *rightTitle() const { return m_rightTitle; }
+    platform::Label *leftTitleValue() const { return m_leftTitleValue; }
+    platform::Label *rightTitleValue() const { return m_rightTitleValue; }
     ClaimsListView *claimsListView() const { return m_claimsListView; }
-    ImageView *insuranceImage() const { return m_insuranceImage; }
+    platform::ImageView *insuranceImage() const { return m_insuranceImage; }
 
     const std::shared_ptr<const RiscTableViewCellDatasource> &dataSource() const { return m_dataSource; }
     // Stores the content and fills the card from it; none leaves the card as it is.
@@ -39,15 +39,15 @@ public:
 
 private:
     QPointer<SVKFFModuleView> m_moduleView;
-    QPointer<QLabel> m_title;
-    QPointer<QLabel> m_subtitle;
-    QPointer<QLabel> m_type;
-    QPointer<QLabel> m_leftTitle;
-    QPointer<QLabel> m_rightTitle;
-    QPointer<QLabel> m_leftTitleValue;
-    QPointer<QLabel> m_rightTitleValue;
+    QPointer<platform::Label> m_title;
+    QPointer<platform::Label> m_subtitle;
+    QPointer<platform::Label> m_type;
+    QPointer<platform::Label> m_leftTitle;
+    QPointer<platform::Label> m_rightTitle;
+    QPointer<platform::Label> m_leftTitleValue;
+    QPointer<platform::Label> m_rightTitleValue;
     QPointer<ClaimsListView> m_claimsListView;
-    QPointer<ImageView> m_insuranceImage;
+    QPointer<platform::ImageView> m_insuranceImage;
     std::shared_ptr<const RiscTableViewCellDatasource> m_dataSource;
 };
 

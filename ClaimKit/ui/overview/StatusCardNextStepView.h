@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "platform/ui/Label.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,16 +14,16 @@ class StatusCardNextStepView : public QWidget {
 public:
     explicit StatusCardNextStepView(QWidget *parent = nullptr);
 
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QLabel *productNameLabel() const { return m_productNameLabel; }
-    QLabel *claimNumberLabel() const { return m_claimNumberLabel; }
-    QLabel *nextStepDescriptionLabel() const { return m_nextStepDescriptionLabel; }
+    platform::Label *titleLabel() const { return m_titleLabel; }
+    platform::Label *productNameLabel() const { return m_productNameLabel; }
+    platform::Label *claimNumberLabel() const { return m_claimNumberLabel; }
+    platform::Label *nextStepDescriptionLabel() const { return m_nextStepDescriptionLabel; }
 
 private:
-    QPointer<QLabel> m_titleLabel;
-    QPointer<QLabel> m_productNameLabel;
-    QPointer<QLabel> m_claimNumberLabel;
-    QPointer<QLabel> m_nextStepDescriptionLabel;
+    QPointer<platform::Label> m_titleLabel;
+    QPointer<platform::Label> m_productNameLabel;
+    QPointer<platform::Label> m_claimNumberLabel;
+    QPointer<platform::Label> m_nextStepDescriptionLabel;
 };
 
 } // namespace ck

@@ -2,8 +2,8 @@
 
 #include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
+#include "platform/ui/Label.h"
 
-#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -23,9 +23,9 @@ public:
 
     QWidget *rejectedClaimView() const { return m_rejectedClaimView; }
     QWidget *acceptedClaimView() const { return m_acceptedClaimView; }
-    QLabel *paymentValueLabel() const { return m_paymentValueLabel; }
-    QLabel *processingTimeLabel() const { return m_processingTimeLabel; }
-    QLabel *caseNumberLabel() const { return m_caseNumberLabel; }
+    platform::Label *paymentValueLabel() const { return m_paymentValueLabel; }
+    platform::Label *processingTimeLabel() const { return m_processingTimeLabel; }
+    platform::Label *caseNumberLabel() const { return m_caseNumberLabel; }
 
     const DataSource &dataSource() const { return m_dataSource; }
     // Stores the values and shows them; a null one changes nothing on screen.
@@ -44,9 +44,9 @@ private:
 
     QPointer<QWidget> m_rejectedClaimView;
     QPointer<QWidget> m_acceptedClaimView;
-    QPointer<QLabel> m_paymentValueLabel;
-    QPointer<QLabel> m_processingTimeLabel;
-    QPointer<QLabel> m_caseNumberLabel;
+    QPointer<platform::Label> m_paymentValueLabel;
+    QPointer<platform::Label> m_processingTimeLabel;
+    QPointer<platform::Label> m_caseNumberLabel;
     DataSource m_dataSource;
 };
 

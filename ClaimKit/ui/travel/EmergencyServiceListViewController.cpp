@@ -12,11 +12,11 @@
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
 #include "platform/core/FatalError.h"
 #include "platform/maps/PointAnnotation.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -56,7 +56,7 @@ void EmergencyServiceListViewController::buildViews()
     m_mapView->setObjectName(QStringLiteral("mapView"));
     m_mapView->setFixedHeight(int(Config::Constants::mapViewHeight));
     m_mapView->setShowsUserLocation(true);
-    m_topLabel = new QLabel(root);
+    m_topLabel = new platform::Label(root);
     m_topLabel->setObjectName(QStringLiteral("topLabel"));
     m_topLabel->setFont(SVKFFFont::Bold.font(Config::Constants::topLabelSize));
     m_tableView = new platform::TableView(root);

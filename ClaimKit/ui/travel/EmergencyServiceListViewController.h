@@ -5,11 +5,11 @@
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListTableViewDataSource.h"
 #include "platform/maps/MapView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
-#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -44,7 +44,7 @@ public:
     platform::MapView *mapView() const { return m_mapView; }
     platform::TableView *tableView() const { return m_tableView; }
     SVKFFActivityIndicator *acitvityIndicator() const { return m_acitvityIndicator; }
-    QLabel *topLabel() const { return m_topLabel; }
+    platform::Label *topLabel() const { return m_topLabel; }
     SVKFFPrimaryButton *chooseButton() const { return m_chooseButton; }
     SVKFFPrimaryButton *dismissButton() const { return m_dismissButton; }
     // The map's mark of the customer's own position.
@@ -70,7 +70,7 @@ private:
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     QPointer<platform::MapView> m_mapView;
     QPointer<platform::TableView> m_tableView;
-    QPointer<QLabel> m_topLabel;
+    QPointer<platform::Label> m_topLabel;
     QPointer<SVKFFPrimaryButton> m_chooseButton;
     QPointer<SVKFFPrimaryButton> m_dismissButton;
     QPointer<SVKFFActivityIndicator> m_acitvityIndicator;

@@ -4,9 +4,9 @@
 #include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/chat/MessageBubble.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
 #include "platform/maps/PointAnnotation.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QEvent>
@@ -35,7 +35,7 @@ SuggestedTravelEmergencyServiceView *makeSuggestedTravelEmergencyServiceViewNib(
     const int side = int(Constants::messageLabelLeftAndRightMargin / 2);
     const int vertical = int(Constants::messageLabelTopAndBottomMargin / 2);
     textArea->setContentsMargins(side, vertical, side, vertical);
-    TextLabel *label = MessageBubble::makeMessageLabel(view);
+    platform::Label *label = MessageBubble::makeMessageLabel(view);
     textArea->addWidget(label);
     layout->addLayout(textArea);
     view->setOutlets(map, label);
@@ -58,7 +58,7 @@ SuggestedTravelEmergencyServiceView *SuggestedTravelEmergencyServiceView::fromNi
 
 SuggestedTravelEmergencyServiceView::SuggestedTravelEmergencyServiceView(QWidget *parent) : GenericMessageContentView(parent) {}
 
-void SuggestedTravelEmergencyServiceView::setOutlets(platform::MapView *mapView, TextLabel *messageLabel)
+void SuggestedTravelEmergencyServiceView::setOutlets(platform::MapView *mapView, platform::Label *messageLabel)
 {
     m_mapView = mapView;
     m_messageLabel = messageLabel;

@@ -9,9 +9,12 @@
 
 #include <optional>
 
+namespace platform {
+class Label;
+}
+
 namespace ck {
 
-class TextLabel;
 
 // The chat's suggestion of the nearest emergency service: a map with the service's pin above the
 // operator's message, whose "{name}", "{address}" and "{distance}" (kilometres, one decimal, no
@@ -33,8 +36,8 @@ public:
     static SuggestedTravelEmergencyServiceView *fromNib();
 
     platform::MapView *mapView() const { return m_mapView; }
-    TextLabel *messageLabel() const { return m_messageLabel; }
-    void setOutlets(platform::MapView *mapView, TextLabel *messageLabel);
+    platform::Label *messageLabel() const { return m_messageLabel; }
+    void setOutlets(platform::MapView *mapView, platform::Label *messageLabel);
 
     void configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated) override;
     // The text measured with "0.5" for the distance, at the width less the side margins, plus the
@@ -59,7 +62,7 @@ private:
     void reveal(const ChatEventPtr &event, const QString &text);
 
     QPointer<platform::MapView> m_mapView;
-    QPointer<TextLabel> m_messageLabel;
+    QPointer<platform::Label> m_messageLabel;
 };
 
 } // namespace ck

@@ -2,7 +2,7 @@
 
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"

@@ -2,9 +2,11 @@
 #include <platform/ui/ActivityIndicator.h>
 #include <platform/ui/Alpha.h>
 #include <platform/ui/Animation.h>
+#include <platform/ui/Button.h>
 #include <platform/ui/DatePicker.h>
 #include <platform/ui/FontRegistry.h>
 #include <platform/ui/Image.h>
+#include <platform/ui/ImageView.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextMeasurer.h>
 #include <platform/ui/UrlOpener.h>
@@ -12,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +32,19 @@ class TallMeasurer : public platform::TextMeasurer {
 public:
     qreal height(const QString &, qreal, const QFont &, int) const override { return 123; }
 };
+
+// The box around every pixel that differs from the top-left corner's (the background).
+QRect inkBounds(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
 
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -202,6 +218,135 @@ TEST(Widgets, ImagesByNameAndTheActivityIndicator)
     indicator.stopAnimating();
     EXPECT_FALSE(indicator.isAnimating());
     EXPECT_FALSE(indicator.isVisible()) << "hidden when stopped";
+}
+
+// Left and right follow the text's direction unless absolute; top and bottom keep the text
+// against that edge, where the label otherwise centres it.
+TEST(Widgets, LabelAlignsByTheTextsDirectionAndKeepsToTheEdgeAskedFor)
+{
+    const QString leftToRight = QStringLiteral("Hei");
+    const QString rightToLeft = QStringLiteral("שלום עולם");
+    struct Case {
+        const char *name;
+        QString text;
+        Qt::Alignment alignment;
+        bool atLeft;
+    };
+    const Case cases[] = {
+        {"natural, left to right", leftToRight, Qt::AlignLeft, true},
+        {"natural, right to left", rightToLeft, Qt::AlignLeft, false},
+        {"trailing, right to left", rightToLeft, Qt::AlignRight, true},
+        {"absolute left, right to left", rightToLeft, Qt::AlignLeft | Qt::AlignAbsolute, true},
+        {"absolute right, left to right", leftToRight, Qt::AlignRight | Qt::AlignAbsolute, false},
+    };
+    for (const Case &c : cases) {
+        platform::Label label(c.text);
+        label.setFont(bodyFont());
+        label.setTextAlignment(c.alignment);
+        label.resize(300, 40);
+        const QRect ink = inkBounds(label);
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        if (c.atLeft)
+            EXPECT_LT(ink.left(), 10) << c.name;
+        else
+            EXPECT_GT(ink.right(), 290) << c.name;
+    }
+
+    platform::Label label(leftToRight);
+    label.setFont(bodyFont());
+    label.resize(300, 100);
+    const QRect centred = inkBounds(label);
+    EXPECT_GT(centred.top(), 30);
+    EXPECT_LT(centred.bottom(), 70);
+    label.setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_LT(inkBounds(label).top(), 10);
+    label.setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    EXPECT_GT(inkBounds(label).bottom(), 90);
+}
+
+TEST(Widgets, AOneLineLabelShrinksItsTextToFitDownToItsMinimumScale)
+{
+    QFont font;
+    font.setPixelSize(20);
+    platform::Label label(QStringLiteral("Byens Bilverksted og Karosseri"));
+    label.setFont(font);
+    label.resize(100, 30);
+    EXPECT_EQ(label.drawnFont(), font) << "off unless asked for";
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.5);
+    EXPECT_EQ(label.drawnFont().pixelSize(), 10) << "no smaller than half its size";
+    label.resize(200, 30);
+    const QFont fitted = label.drawnFont();
+    EXPECT_LT(fitted.pixelSize(), 20);
+    EXPECT_GT(fitted.pixelSize(), 10);
+    EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(label.text()), 200);
+    EXPECT_EQ(label.font(), font) << "the label's own font stays";
+    label.setText(QStringLiteral("Oslo"));
+    EXPECT_EQ(label.drawnFont(), font) << "a text that fits keeps its size";
+    label.setText(QStringLiteral("Byens Bilverksted og Karosseri"));
+    label.setNumberOfLines(0);
+    EXPECT_EQ(label.drawnFont(), font) << "a label of many lines wraps instead";
+}
+
+TEST(Widgets, ImageViewShowsItsImageOrNothingAndCanRoundItsTopCorners)
+{
+    platform::ImageView view;
+    view.setImage(QImage());
+    EXPECT_FALSE(view.image().has_value()) << "a null image is none";
+    EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+
+    QImage red(200, 100, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    red.setDevicePixelRatio(2);
+    view.setImage(red);
+    ASSERT_TRUE(view.image().has_value());
+    EXPECT_EQ(view.sizeHint(), QSize(100, 50)) << "in points";
+
+    view.resize(100, 50);
+    view.setTopCornerRadius(12);
+    const QImage shown = view.grab().toImage();
+    const QRgb redPixel = QColor(Qt::red).rgb();
+    EXPECT_NE(shown.pixel(0, 0), redPixel) << "top-left corner rounded off";
+    EXPECT_NE(shown.pixel(99, 0), redPixel) << "top-right corner rounded off";
+    EXPECT_EQ(shown.pixel(50, 0), redPixel);
+    EXPECT_EQ(shown.pixel(0, 49), redPixel) << "bottom corners stay square";
+    EXPECT_EQ(shown.pixel(99, 49), redPixel);
+
+    view.setImage(std::nullopt);
+    EXPECT_FALSE(view.image().has_value());
+}
+
+TEST(Widgets, ButtonTitleColoursByStateAndAOneLineTitleThatShrinksToFit)
+{
+    platform::Button button(QStringLiteral("Ja"));
+    using State = platform::Button::ControlState;
+    EXPECT_EQ(button.titleColor(State::Normal), QColor(0x00, 0x7a, 0xff));
+    EXPECT_EQ(button.titleColor(State::Highlighted), button.titleColor(State::Normal)) << "falls back to normal";
+    EXPECT_TRUE(button.hasOwnTitleColor(State::Disabled));
+    button.setTitleColor(Qt::red, State::Highlighted);
+    EXPECT_EQ(button.titleColor(State::Highlighted), QColor(Qt::red));
+    button.clearTitleColors();
+    EXPECT_FALSE(button.hasOwnTitleColor(State::Disabled));
+    EXPECT_EQ(button.titleColor(State::Disabled), button.palette().color(QPalette::ButtonText));
+
+    QFont font;
+    font.setPixelSize(20);
+    button.setFont(font);
+    button.setContentPadding(QMargins(16, 0, 16, 0));
+    button.setMinimumContentHeight(50);
+    button.setWrapsTitle(false);
+    button.setAdjustsFontSizeToFitWidth(true);
+    EXPECT_EQ(button.sizeHint().height(), 50);
+    EXPECT_EQ(button.minimumSizeHint(), QSize(32, 50));
+    button.resize(150, 50);
+    EXPECT_EQ(button.titleFont(), font) << "a title that fits keeps its size";
+    const QString longTitle = QStringLiteral("Ja, jeg vil gjerne at dere bestiller bilberging til meg");
+    button.setText(longTitle);
+    const QFont shrunk = button.titleFont();
+    EXPECT_LT(shrunk.pixelSize(), 20);
+    EXPECT_LE(QFontMetricsF(shrunk).horizontalAdvance(longTitle), 150 - 32);
+    button.setAdjustsFontSizeToFitWidth(false);
+    EXPECT_EQ(button.titleFont(), font) << "cut off instead";
 }
 
 #include "WidgetsTest.moc"

@@ -2,8 +2,9 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "Screenshots.h"
 #include "../../../platform/photos/PictureFixtures.h"
 
@@ -12,7 +13,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTransform>
 
@@ -64,7 +64,7 @@ TEST_F(CameraFileChoiceTest, APictureFileStandsInForTheCameraAndWhatIsNoPictureI
     ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared(); }));
     EXPECT_FALSE(screen->takePhotoButton()->isVisible());
     EXPECT_TRUE(screen->chooseImageFileButton()->isVisible());
-    EXPECT_TRUE(screen->view()->findChild<QLabel *>(QStringLiteral("noCameraLabel"))->isVisible());
+    EXPECT_TRUE(screen->view()->findChild<platform::Label *>(QStringLiteral("noCameraLabel"))->isVisible());
     saveScreenshot(&phone.window, QStringLiteral("camera-no-camera"));
 
     // Upright, as a picture in a file is.

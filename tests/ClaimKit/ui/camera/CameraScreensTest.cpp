@@ -8,10 +8,10 @@
 #include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
 #include "ClaimKit/ui/camera/CameraPreviewView.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
 #include "Screenshots.h"
 
 #include <platform/camera/FakeCaptureDeviceProvider.h>

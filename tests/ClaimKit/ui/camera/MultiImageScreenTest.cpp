@@ -8,10 +8,10 @@
 #include "ClaimKit/ui/camera/MultiImageCollectionViewCell.h"
 #include "ClaimKit/ui/camera/MultiImageHeaderView.h"
 #include "ClaimKit/ui/camera/MultiImageViewController.h"
-#include "ClaimKit/ui/kit/ImageView.h"
 #include "ClaimKit/ui/kit/SVKFFModuleLabel.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "Screenshots.h"
 
 #include <QColor>

@@ -12,7 +12,9 @@
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
+#include "platform/ui/Label.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -167,7 +169,7 @@ TEST(CarScreens, WorkshopListWithBadWorkshopsAndNone)
     WorkshopList empty(second);
     QTRY_VERIFY(empty.screen->dataSource());
     EXPECT_EQ(empty.screen->tableView()->numberOfRowsInSection(0), 0);
-    EXPECT_TRUE(empty.window.findChild<QLabel *>(QStringLiteral("emptyLabel"))->isVisible());
+    EXPECT_TRUE(empty.window.findChild<platform::Label *>(QStringLiteral("emptyLabel"))->isVisible());
     empty.screen->chooseWorkhopTapped();
     EXPECT_EQ(second.calls, QStringList{QStringLiteral("completed q3-a2-fq1")});
     EXPECT_EQ(order.selectedWorkshop->id, QStringLiteral("C"));

@@ -14,8 +14,8 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 

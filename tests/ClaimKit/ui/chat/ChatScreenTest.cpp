@@ -10,8 +10,7 @@
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
-
-#include <QLabel>
+#include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +128,7 @@ TEST(ChatScreen, SharedClaimStepsInDemoModeFromTheFirstMessageToTheSummary)
     };
     EXPECT_EQ(rows, expected) << qPrintable(rows.join('\n'));
     EXPECT_FALSE(chat.transcriptHas(errorLine));
-    auto *card = chat.window.findChild<QLabel *>(QStringLiteral("workshopNameLabel"));
+    auto *card = chat.window.findChild<platform::Label *>(QStringLiteral("workshopNameLabel"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->text(), QStringLiteral("Byens Bilverksted"));
     EXPECT_EQ(chat.model().elementAt(10)->contentHeight, 321.0 + 5 + 34);

@@ -2,10 +2,10 @@
 #include "ClaimKit/ui/chat/MMSContentView.h"
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/chat/SMSContentView.h"
-#include "ClaimKit/ui/kit/ImageView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "platform/ui/TextMeasurer.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
@@ -193,7 +193,7 @@ TEST_F(MessageContentViewsTest, TheMeasuredHeightIsTheHeightTheLabelNeeds)
         layout->addWidget(bubble);
         // The label gets what the measurement promised: its text fits.
         bubble->layout()->activate();
-        TextLabel *label = bubble->messageLabel();
+        platform::Label *label = bubble->messageLabel();
         EXPECT_LE(label->heightForWidth(label->width()), label->height() + 1) << t.name;
         EXPECT_EQ(label->width(), 275) << t.name;
     }

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/chat/SMSContentView.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 
 #include "RecordingHostCell.h"
 

@@ -2,7 +2,7 @@
 
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 
 #include "ManualClock.h"
 

@@ -1,6 +1,6 @@
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
+#include "platform/ui/Label.h"
 
 #include "Screenshots.h"
 

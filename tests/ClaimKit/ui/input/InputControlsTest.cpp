@@ -5,13 +5,13 @@
 #include "ClaimKit/ui/input/ListInputMultiselectHeaderView.h"
 #include "ClaimKit/ui/input/TextInputControllerView.h"
 #include "ClaimKit/core/Utilities.h"
-#include "ClaimKit/ui/kit/ImageView.h"
-#include "ClaimKit/ui/kit/KitButton.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "platform/ui/Alpha.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 
 #include "ManualClock.h"
@@ -139,11 +139,11 @@ TEST_F(InputControlsTest, AButtonReportsItsActionAndValueOnEveryTap)
     EXPECT_EQ(input->intrinsicContentSize().height(), 226);
     saveScreenshot(&window, QStringLiteral("input-buttons"));
 
-    auto *yes = buttons->findChild<KitButton *>(QStringLiteral("actionButton-yes"));
+    auto *yes = buttons->findChild<platform::Button *>(QStringLiteral("actionButton-yes"));
     ASSERT_NE(yes, nullptr);
     QTest::mouseClick(yes, Qt::LeftButton);
     QTest::mouseClick(yes, Qt::LeftButton);
-    QTest::mouseClick(buttons->findChild<KitButton *>(QStringLiteral("actionButton-no")), Qt::LeftButton);
+    QTest::mouseClick(buttons->findChild<platform::Button *>(QStringLiteral("actionButton-no")), Qt::LeftButton);
     // A plain action's button shows, but its tap answers nothing.
     QTest::mouseClick(buttons->buttons()[2], Qt::LeftButton);
     ASSERT_EQ(receiver.answers.size(), 3u);
@@ -170,7 +170,7 @@ TEST_F(InputControlsTest, AButtonAVisibilityRuleHidGetsNoButtonAndNoAnswer)
     ASSERT_NE(buttons, nullptr);
     ASSERT_EQ(buttons->buttons().size(), 1u);
     EXPECT_EQ(buttons->buttons()[0]->objectName(), QStringLiteral("actionButton-q2:a"));
-    EXPECT_FALSE(buttons->findChild<KitButton *>(QStringLiteral("actionButton-q2:b")));
+    EXPECT_FALSE(buttons->findChild<platform::Button *>(QStringLiteral("actionButton-q2:b")));
     // Sized for the one button it shows.
     EXPECT_EQ(input->intrinsicContentSize().height(), 118);
     QTest::mouseClick(buttons->buttons()[0], Qt::LeftButton);
@@ -205,8 +205,8 @@ TEST_F(InputControlsTest, ALongTitleShrinksToFitTheButtonInsteadOfBeingCutOff)
          event());
     auto *buttons = control<ButtonInputControllerView>();
     ASSERT_NE(buttons, nullptr);
-    auto *shortButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-short"));
-    auto *longButton = buttons->findChild<KitButton *>(QStringLiteral("actionButton-long"));
+    auto *shortButton = buttons->findChild<platform::Button *>(QStringLiteral("actionButton-short"));
+    auto *longButton = buttons->findChild<platform::Button *>(QStringLiteral("actionButton-long"));
     ASSERT_TRUE(shortButton && longButton);
     saveScreenshot(&window, QStringLiteral("input-buttons-long-title"));
 

@@ -91,10 +91,10 @@ TEST(SVKFFPrimaryButton, IsStyledBoldDarkBlueOnWhiteWithAGreyBorder)
     SVKFFPrimaryButton button(QStringLiteral("Registrer"));
     EXPECT_EQ(button.font().pixelSize(), 17);
     EXPECT_EQ(button.font().weight(), QFont::Bold);
-    EXPECT_EQ(button.titleColor(KitButton::ControlState::Normal), SVKFFColor::darkBlue());
+    EXPECT_EQ(button.titleColor(platform::Button::ControlState::Normal), SVKFFColor::darkBlue());
     // Only the normal state gets a colour of its own.
-    EXPECT_FALSE(button.hasOwnTitleColor(KitButton::ControlState::Highlighted));
-    EXPECT_FALSE(button.hasOwnTitleColor(KitButton::ControlState::Disabled));
+    EXPECT_FALSE(button.hasOwnTitleColor(platform::Button::ControlState::Highlighted));
+    EXPECT_FALSE(button.hasOwnTitleColor(platform::Button::ControlState::Disabled));
     EXPECT_EQ(backgroundColor(&button), SVKFFColor::white());
     expectBorder(&button, SVKFFColor::lightGrey(), 5);
 }

@@ -1,8 +1,9 @@
 #include "ClaimKit/core/Utilities.h"
 #include "ClaimKit/core/Validation.h"
 #include "ClaimKit/ui/kit/DashedBorder.h"
-#include "ClaimKit/ui/kit/KitButton.h"
+#include "ClaimKit/ui/kit/KitButtonStyle.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/ReusableView.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
@@ -63,7 +64,8 @@ TEST(FrameworkImages, TheSelectionImagesAreInTheBundle)
 
 TEST(DashedBorder, ReplacesEveryShapeSublayerAndFollowsTheDefaults)
 {
-    KitButton button;
+    platform::Button button;
+    applyKitButtonStyle(button);
     button.resize(200, 50);
     ViewLayer::of(&button)->addShapeSublayer({QRectF(0, 0, 10, 10), SVKFFColor::green(), 1, 0, {}});
 
@@ -87,7 +89,8 @@ TEST(DashedBorder, ReplacesEveryShapeSublayerAndFollowsTheDefaults)
 
     QWidget screen;
     auto *layout = new QVBoxLayout(&screen);
-    auto *answer = new KitButton(&screen);
+    auto *answer = new platform::Button(&screen);
+    applyKitButtonStyle(*answer);
     answer->setText(QStringLiteral("Ja, jeg vil ringe."));
     answer->setFixedSize(300, 50);
     layout->addWidget(answer);

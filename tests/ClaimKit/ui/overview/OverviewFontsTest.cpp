@@ -6,8 +6,7 @@
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
-
-#include <QLabel>
+#include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,9 @@ TEST(OverviewFonts, NoTextIsSetInTheLightCut)
     views.push_back(std::make_unique<TravelInsuranceSummaryCardView>());
     views.push_back(std::make_unique<RiscTableViewCell>());
     for (const auto &view : views) {
-        const auto labels = view->findChildren<QLabel *>();
+        const auto labels = view->findChildren<platform::Label *>();
         ASSERT_FALSE(labels.isEmpty()) << view->metaObject()->className();
-        for (const QLabel *label : labels) {
+        for (const platform::Label *label : labels) {
             // The cut is the family and the weight; the size is the label's own.
             const QFont font = label->font();
             EXPECT_FALSE(font.family() == light.family() && font.weight() == light.weight())

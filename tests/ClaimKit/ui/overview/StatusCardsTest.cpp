@@ -4,12 +4,12 @@
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 #include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCell.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCellDelegate.h"
 #include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
-#include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
-#include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
 #include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
 
 #include <QTest>

@@ -2,10 +2,10 @@
 
 #include "ClaimKit/chat/ChatEvent.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
+#include "platform/ui/Label.h"
 
 using namespace ck;
 

@@ -13,10 +13,10 @@
 #include "ClaimKit/ui/processguide/GridAnswerCell.h"
 #include "ClaimKit/ui/processguide/GridCellsView.h"
 #include "ClaimKit/ui/processguide/GridViewController.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 

@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/ContentPreparationState.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/overview/OverviewMetrics.h"
+#include "ClaimKit/ui/kit/KitMetrics.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <cstdint>
@@ -22,9 +22,9 @@ class StatusCardTableViewCell : public platform::TableViewCell, public GenericMe
 public:
     struct Config {
         struct Constants {
-            static constexpr qreal contentViewTopMargin = kit::StatusCard::contentViewTopMargin;
-            static constexpr qreal contentViewBottomMargin = kit::StatusCard::contentViewBottomMargin;
-            static constexpr qreal contentViewLeftAndRightMargin = kit::StatusCard::contentViewLeftAndRightMargin;
+            static constexpr qreal contentViewTopMargin = kit::StatusCardRow::contentViewTopMargin;
+            static constexpr qreal contentViewBottomMargin = kit::StatusCardRow::contentViewBottomMargin;
+            static constexpr qreal contentViewLeftAndRightMargin = kit::StatusCardRow::contentViewLeftAndRightMargin;
         };
     };
 

@@ -1,8 +1,8 @@
-#include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCell.h"
 
 #include "ClaimKit/chat/EmbedableContentProvider.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
-#include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
+#include "ClaimKit/ui/chat/StatusCardTableViewCellDelegate.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/dispatch/Dispatch.h"
 
