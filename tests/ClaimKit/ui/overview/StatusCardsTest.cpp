@@ -4,13 +4,13 @@
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 #include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardTableViewCellDelegate.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 
 #include <QTest>
 

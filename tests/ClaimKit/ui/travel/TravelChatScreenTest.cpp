@@ -7,7 +7,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/TravelFlow.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerDropDownPickerTableViewCell.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewController.h"
 #include "ClaimKit/ui/processguide/GridAnswerCell.h"

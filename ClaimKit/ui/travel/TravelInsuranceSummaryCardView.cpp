@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
