@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "SandboxFixture.h"
 
+#include <ClaimKit/calculator/CalculatorRequests.h>
 #include <ClaimKit/core/NetworkManager.h>
 
 
@@ -142,10 +143,10 @@ TEST_F(SandboxTest, TravelListsAndSms)
 
     std::optional<bool> saved;
     setFrameworkDelegate(nullptr);
-    NetworkManager::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
+    CalculatorRequests::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
     EXPECT_EQ(saved, true); // demo: at once, nothing sent
     std::optional<QJsonArray> calculators;
-    NetworkManager::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
+    CalculatorRequests::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
     ASSERT_TRUE(calculators);
     EXPECT_TRUE(calculators->isEmpty()); // no report being collected
 }
