@@ -17,8 +17,8 @@
 
 namespace ck {
 
-// The travel chat's requests: emergency services, SMS confirmation and payout details (reached as NetworkManager::...). Every one fetches a fresh CSRF token first; in demo
-// mode they answer from demo data.
+// The travel chat's requests: emergency services, SMS confirmation and payout details. Every one
+// fetches a fresh CSRF token first; in demo mode they answer from demo data.
 struct TravelChatRequests {
     using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
     using SaveCompletion = InsurerRequests::SuccessCompletion;

@@ -5,7 +5,7 @@
 #include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/TravelCalls.h"
 
@@ -56,7 +56,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
         const QString runningNumber = report->createdIncidentResponse->claimRunningNumber;
         const QString insuranceNumber = report->risc ? report->risc->insuranceNumber() : QString();
         const QString claimNumber = insuranceNumber + u',' + runningNumber;
-        NetworkManager::fetchClaimDetails(
+        TravelChatRequests::fetchClaimDetails(
             insuranceNumber, runningNumber,
             [completion, claimNumber](std::optional<qint64> amount, std::optional<QString> processingTime,
                                       const std::optional<TravelChatRequests::DetailsError> &error) {

@@ -5,7 +5,7 @@
 #include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/Risc.h"
@@ -102,7 +102,7 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::redirectEventId(Redirect
     }
     const QGeoCoordinate from = *location;
     // The report is held while the search runs: the answer belongs to the report it was asked for.
-    NetworkManager::searchEmergencyProviders(
+    TravelChatRequests::searchEmergencyProviders(
         *report->selectedEmergencyServiceType->id, from.latitude(), from.longitude(),
         [report, from, completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
             const auto found = error ? std::vector<TIEmergencyService>() : TIEmergencyService::listFromJSON(elements);
@@ -157,7 +157,7 @@ void TIIntroContentProviderStore::SelectedSOSProvider::redirectEventId(RedirectC
         completion(false, std::nullopt);
         return;
     }
-    NetworkManager::sendSMSConfirmation(
+    TravelChatRequests::sendSMSConfirmation(
         report->risc->insuranceNumber(), report->risc->riscNumber(), customer->mobilPhoneNumber(),
         contact(*report->selectedEmergencyService), [completion](bool success, const auto &) {
             if (success)

@@ -2,7 +2,9 @@
 #include "SandboxFixture.h"
 
 #include <ClaimKit/calculator/CalculatorRequests.h>
-#include <ClaimKit/core/NetworkManager.h>
+#include <ClaimKit/core/CarChatRequests.h>
+#include <ClaimKit/core/RoadsidePartnerRequest.h>
+#include <ClaimKit/core/TravelChatRequests.h>
 
 
 
@@ -44,7 +46,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     const QJsonObject caseBody{{"forsikringsnummer", "72380951"}, {"lopenummer", "3"},       {"risikonr", "83027465"},
                                {"hendelsekode", "AR1010"},       {"damage", "true"},        {"carDrivable", "false"},
                                {"alreadyAtWorkshop", "false"},   {"latitude", "59.9138"}, {"longitude", "10.0"}};
-    NetworkManager::createPSVCase("72380951", "3", caseBody, [&](const auto &a, const auto &error) {
+    CarChatRequests::createPSVCase("72380951", "3", caseBody, [&](const auto &a, const auto &error) {
         EXPECT_FALSE(error);
         answer = a;
     });
@@ -64,7 +66,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     std::optional<bool> confirmed;
     const QJsonObject order{{"driverFirstName", "Kari"}, {"driverLastName", "Nordmann"}, {"driverPhone", "41234567"},
                             {"extraRequirements", QJsonArray()}, {"useOtherWorkshop", true}};
-    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", order,
+    CarChatRequests::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", order,
                                              [&](bool success, const auto &) { confirmed = success; });
     waitFor([&] { return confirmed.has_value(); });
     EXPECT_TRUE(*confirmed);
@@ -80,7 +82,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
 TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
 {
     std::optional<QJsonArray> workshops;
-    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
+    CarChatRequests::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
         EXPECT_FALSE(error);
         workshops = list;
     });
@@ -91,23 +93,23 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
     sandbox.clearRequests();
     host->demo = true;
     bool ordered = false;
-    NetworkManager::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
+    CarChatRequests::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
         ordered = success && !error;
     });
     EXPECT_TRUE(ordered);
     workshops.reset();
-    NetworkManager::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
+    CarChatRequests::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
     ASSERT_TRUE(workshops);
     EXPECT_EQ(workshops->first().toObject().value("name").toString(), "Mobile Bilglass Oslo");
     std::optional<CarChatRequests::PSVCaseAnswer> demoCase;
-    NetworkManager::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
+    CarChatRequests::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
     ASSERT_TRUE(demoCase);
     EXPECT_EQ(demoCase->caseId, QString("PSV-2026-118734"));
     // Nothing of the demo reached the back end: once a live request made after it has its answer,
     // that request is all the back end has seen.
     host->demo = false;
     std::optional<QJsonArray> live;
-    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &) { live = list; });
+    CarChatRequests::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &) { live = list; });
     waitFor([&] { return live.has_value(); });
     const QJsonArray seen = backEndRequests();
     ASSERT_EQ(seen.size(), 1);
@@ -117,11 +119,11 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
 TEST_F(SandboxTest, TravelListsAndSms)
 {
     std::optional<QJsonArray> types;
-    NetworkManager::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
+    TravelChatRequests::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
     waitFor([&] { return types.has_value(); });
     EXPECT_EQ(types->size(), 3);
     std::optional<QJsonArray> hospitals;
-    NetworkManager::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
+    TravelChatRequests::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
     waitFor([&] { return hospitals.has_value(); });
     EXPECT_EQ(hospitals->size(), 2);
     EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/sos/search/14/28.1/-15.45");
@@ -132,7 +134,7 @@ TEST_F(SandboxTest, TravelListsAndSms)
     EXPECT_TRUE(body.value("postalCode").isNull());
     EXPECT_TRUE(body.value("phoneNumber").isNull());
     std::optional<bool> sent;
-    NetworkManager::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
+    TravelChatRequests::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
     waitFor([&] { return sent.has_value(); });
     EXPECT_TRUE(*sent);
     const QJsonObject sms = backEndRequests().last().toObject();
@@ -201,7 +203,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
         bool done = false;
     } outcome;
     const QJsonObject caseBody{{"createCaseRequest", QJsonObject{{"PartnerReference", "DemoRSAVendorKey"}, {"CaseObject", QJsonObject{{"RegNo", "EL12345"}}}}}};
-    NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+    RoadsidePartnerRequest::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });
@@ -217,7 +219,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
 
     // A failed case is still a response; its error text is logged once.
     outcome = {};
-    NetworkManager::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
+    RoadsidePartnerRequest::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });
@@ -236,7 +238,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
                       .status,
                   200);
         outcome = {};
-        NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+        RoadsidePartnerRequest::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
             outcome = {response, error, true};
         });
         waitFor([&] { return outcome.done; });
