@@ -4,7 +4,7 @@
 #include "ClaimKit/car/CarProviderFailure.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/model/Customer.h"

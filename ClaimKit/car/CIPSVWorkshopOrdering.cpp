@@ -2,7 +2,7 @@
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
 #include "ClaimKit/chat/RiscReading.h"
-#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"

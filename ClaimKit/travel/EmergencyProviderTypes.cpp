@@ -1,6 +1,6 @@
 #include "ClaimKit/travel/EmergencyProviderTypes.h"
 
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <utility>
 

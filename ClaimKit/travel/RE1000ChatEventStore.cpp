@@ -5,7 +5,7 @@
 #include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/TravelCalls.h"
 

@@ -1,7 +1,7 @@
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/ValueRecords.h"
 #include "ClaimKit/travel/TIIntroCommandProviderStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"

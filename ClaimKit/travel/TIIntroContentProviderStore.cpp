@@ -5,7 +5,7 @@
 #include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/Risc.h"

@@ -8,8 +8,8 @@
 #include "ClaimKit/chat/CreatedIncidentResponse.h"
 #include "ClaimKit/chat/TIEmergencyService.h"
 #include "ClaimKit/core/InsurerRequests.h"
-#include "ClaimKit/core/RoadsidePartnerRequest.h"
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/car/RoadsidePartnerRequest.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

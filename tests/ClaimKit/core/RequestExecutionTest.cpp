@@ -3,7 +3,7 @@
 #include <platform/net/NetError.h>
 #include "SandboxFixture.h"
 
-#include <ClaimKit/core/CarChatRequests.h>
+#include <ClaimKit/car/CarChatRequests.h>
 #include <ClaimKit/core/ChatRouters.h>
 #include <ClaimKit/core/NetworkManager.h>
 #include <ClaimKit/core/NetURLSession.h>

@@ -2,7 +2,7 @@
 
 #include "ClaimKit/car/CIIntroContentProviderStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Claim.h"
 #include "ClaimKit/model/Insurance.h"

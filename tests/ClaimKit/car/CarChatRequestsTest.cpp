@@ -1,10 +1,10 @@
-#include "QtPrinters.h"
-#include "SandboxFixture.h"
+#include "../core/QtPrinters.h"
+#include "../core/SandboxFixture.h"
 
 #include <ClaimKit/calculator/CalculatorRequests.h>
-#include <ClaimKit/core/CarChatRequests.h>
-#include <ClaimKit/core/RoadsidePartnerRequest.h>
-#include <ClaimKit/core/TravelChatRequests.h>
+#include <ClaimKit/car/CarChatRequests.h>
+#include <ClaimKit/car/RoadsidePartnerRequest.h>
+#include <ClaimKit/travel/TravelChatRequests.h>
 
 
 

@@ -1,4 +1,4 @@
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/DemoMockData.h"
