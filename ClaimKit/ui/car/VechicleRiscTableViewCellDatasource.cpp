@@ -2,8 +2,18 @@
 
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"
 
 namespace ck {
+
+namespace {
+const bool carCard = RiscsTableViewDataSource::registerCardContent(
+    RiscCategory::Vehicle, [](const std::shared_ptr<Risc> &risc) -> std::shared_ptr<const RiscTableViewCellDatasource> {
+        if (auto car = std::dynamic_pointer_cast<CIRisc>(risc))
+            return std::make_shared<VechicleRiscTableViewCellDatasource>(car);
+        return nullptr;
+    });
+} // namespace
 
 VechicleRiscTableViewCellDatasource::VechicleRiscTableViewCellDatasource(const std::shared_ptr<CIRisc> &risc)
 {

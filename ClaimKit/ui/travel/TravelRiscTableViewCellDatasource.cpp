@@ -3,8 +3,18 @@
 #include "ClaimKit/model/RawValueEnum.h"
 #include "ClaimKit/model/TIRisc.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"
 
 namespace ck {
+
+namespace {
+const bool travelCard = RiscsTableViewDataSource::registerCardContent(
+    RiscCategory::Travel, [](const std::shared_ptr<Risc> &risc) -> std::shared_ptr<const RiscTableViewCellDatasource> {
+        if (auto travel = std::dynamic_pointer_cast<TIRisc>(risc))
+            return std::make_shared<TravelRiscTableViewCellDatasource>(travel);
+        return nullptr;
+    });
+} // namespace
 
 TravelRiscTableViewCellDatasource::TravelRiscTableViewCellDatasource(const std::shared_ptr<TIRisc> &risc)
 {
