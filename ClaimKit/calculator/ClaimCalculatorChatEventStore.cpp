@@ -147,7 +147,7 @@ void ClaimCalculatorChatEventStore::finish(FinishCompletion completion)
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noCreatedIncidentReason()));
         return;
     }
-    if (!std::dynamic_pointer_cast<TIGenericReport>(report)) {
+    if (!report->travelReport()) {
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noTravelReportReason()));
         return;
     }

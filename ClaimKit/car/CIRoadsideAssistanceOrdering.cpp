@@ -57,13 +57,13 @@ QString locationText(const std::optional<QString> &street, const std::optional<Q
 void orderFalckRoadAssitanceByMail(const std::shared_ptr<IncidentReportType> &report, const QString &from,
                                    Completion completion)
 {
-    if (!report || !dynamic_cast<CIRoadsideAssistanceOrderable *>(report.get())
-        || !dynamic_cast<CIIncidentReportType *>(report.get())) {
+    CarReport *car = carReportOf(report.get());
+    if (!car || !car->roadsideAssistanceOrderable() || !car->registeredCarReport()) {
         CK_LOG_ERROR(QStringLiteral("No CIRoadsideAssistanceOrderable report to work with"));
         completion(false, std::nullopt);
         return;
     }
-    if (!dynamic_cast<AR9100Report *>(report.get()) || report->createdIncidentResponse) {
+    if (!car->roadsideReport() || report->createdIncidentResponse) {
         orderByMail(report, from, completion);
         return;
     }

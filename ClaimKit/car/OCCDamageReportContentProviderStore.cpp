@@ -10,7 +10,8 @@ namespace ck {
 void OCCDamageReportContentProviderStore::ImageProcessingMessage::prepareContent(ContentCompletion completion)
 {
     onMainThread([completion] {
-        const auto *report = dynamic_cast<const CIDamageReport *>(IncidentReporter::currentReporter().currentReport().get());
+        CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+        const CIDamageReport *report = car ? car->damageReport() : nullptr;
         if (!report) {
             completion(nullptr, contentFailure("No CIDamageReport to work with"));
             return;

@@ -8,6 +8,7 @@
 #include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/TravelCalls.h"
+#include "ClaimKit/travel/TravelCardData.h"
 
 namespace ck {
 
@@ -44,7 +45,7 @@ private:
 void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentCompletion completion)
 {
     onMainThread([completion] {
-        auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+        auto report = travelReportOf(IncidentReporter::currentReporter().currentReport());
         if (!report) {
             completion(nullptr, EmbedableContentProviderError::failedToProvideContent(QStringLiteral("No TIGenericReport to work with")));
             return;
@@ -71,7 +72,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
                                  + *processingTime + QStringLiteral(" sekunder."));
                     card = std::make_shared<DataSource>(QString::number(*amount), *processingTime, true, claimNumber);
                 }
-                completion(std::make_shared<CustomComponent>(card, std::nullopt), std::nullopt);
+                completion(std::make_shared<TravelCardContent>(TravelCardData{std::nullopt, std::nullopt, card}), std::nullopt);
             });
     });
 }

@@ -18,7 +18,7 @@ namespace {
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 // Stores the action's hand-off of type T in the travel report; false when there is no such

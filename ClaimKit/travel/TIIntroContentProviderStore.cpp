@@ -10,6 +10,7 @@
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/EmergencyServiceDistance.h"
+#include "ClaimKit/travel/TravelCardData.h"
 
 namespace ck {
 
@@ -17,7 +18,7 @@ namespace {
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 EmbedableContentProviderError failure(const char *reason)
@@ -129,7 +130,9 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::prepareContent(ContentCo
         }
         const TIEmergencyService nearest = report->fetchedEmergencyServices->front();
         ActionHandOffContent handOff{QStringLiteral("q5-a1"), PlaceholderMap{{QStringLiteral("{name}"), nearest.name}}, nearest};
-        completion(std::make_shared<CustomComponent>(nearest, std::vector<ActionHandOffContent>{handOff}), std::nullopt);
+        TravelCardData card;
+        card.suggestedEmergencyService = nearest;
+        completion(std::make_shared<TravelCardContent>(std::move(card), std::vector<ActionHandOffContent>{handOff}), std::nullopt);
         LocationManager::sharedManager().stopMonitoring();
     });
 }
@@ -142,10 +145,9 @@ void TIIntroContentProviderStore::AllEmergencyServicesProvider::prepareContent(C
             completion(nullptr, failure("No TIGenericReport created in IncidentReporter to work with"));
             return;
         }
-        std::any services;
-        if (report->fetchedEmergencyServices)
-            services = *report->fetchedEmergencyServices;
-        completion(std::make_shared<CustomComponent>(std::move(services), std::nullopt), std::nullopt);
+        TravelCardData card;
+        card.emergencyServices = report->fetchedEmergencyServices;
+        completion(std::make_shared<TravelCardContent>(std::move(card)), std::nullopt);
     });
 }
 

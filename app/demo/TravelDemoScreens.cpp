@@ -61,7 +61,7 @@ std::unique_ptr<platform::ViewController> makeEmergencyServices()
     ck::ButtonInputAction emergencyHelp;
     ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider().execute(emergencyHelp, {}, nullptr,
                                                                              [](bool, ck::OptionalError) {});
-    auto report = std::dynamic_pointer_cast<ck::TIGenericReport>(ck::IncidentReporter::currentReporter().currentReport());
+    auto report = ck::travelReportOf(ck::IncidentReporter::currentReporter().currentReport());
     report->selectedEmergencyServiceType = ck::ProviderType(14, QStringLiteral("Sykehus"));
     report->fetchedEmergencyServices = ck::TIEmergencyService::listFromJSON(ck::DemoMockData::mockFetchedEmergencyProviders(14));
     const ck::TIIntroContentProviderStore providers;

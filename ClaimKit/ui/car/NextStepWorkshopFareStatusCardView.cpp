@@ -22,11 +22,8 @@ QWidget *makeNextStepCardNib() { return new NextStepWorkshopFareStatusCardView; 
 
 NextStepWorkshopFareStatusCardView::DataSource dataSourceOf(const EmbedableContentPtr &content)
 {
-    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
-        if (const auto *value = std::any_cast<NextStepWorkshopFareStatusCardView::DataSource>(&component->customComponent()))
-            return *value;
-    }
-    return nullptr;
+    const CarCardData *card = content ? content->carCardData() : nullptr;
+    return card ? card->nextStepCard : nullptr;
 }
 
 bool hasWorkshop(const NextStepWorkshopFareStatusCardViewDataSource &values) { return !values.workshop().name.isEmpty(); }

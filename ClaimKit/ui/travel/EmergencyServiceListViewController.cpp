@@ -4,6 +4,7 @@
 #include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
@@ -33,7 +34,7 @@ const bool storyboard = (platform::Storyboard::registerStoryboard(QStringLiteral
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 } // namespace
@@ -123,8 +124,8 @@ void EmergencyServiceListViewController::showServices(const EmbedableContentPtr 
         fail(error);
         return;
     }
-    const auto custom = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    const auto *services = custom ? std::any_cast<std::vector<TIEmergencyService>>(&custom->customComponent()) : nullptr;
+    const TravelCardData *card = content ? content->travelCardData() : nullptr;
+    const std::vector<TIEmergencyService> *services = card && card->emergencyServices ? &*card->emergencyServices : nullptr;
     if (!services) {
         CK_LOG_ERROR(QStringLiteral("Unexpected content type"));
         fail(std::nullopt);

@@ -104,11 +104,8 @@ void TravelInsuranceSummaryCardView::refresh()
 
 void TravelInsuranceSummaryCardView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool)
 {
-    DataSource source;
-    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
-        if (const auto *value = std::any_cast<DataSource>(&component->customComponent()))
-            source = *value;
-    }
+    const TravelCardData *card = content ? content->travelCardData() : nullptr;
+    const DataSource source = card ? card->summaryCard : nullptr;
     if (source)
         setDataSource(source);
     else

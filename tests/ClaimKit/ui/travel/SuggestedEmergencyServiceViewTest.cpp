@@ -5,6 +5,7 @@
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "platform/ui/NibRegistry.h"
 
 using namespace ck;
@@ -35,7 +36,9 @@ ChatEventPtr suggestionEvent()
 
 EmbedableContentPtr contentWith(const TIEmergencyService &service)
 {
-    return std::make_shared<CustomComponent>(service, std::nullopt);
+    TravelCardData card;
+    card.suggestedEmergencyService = service;
+    return std::make_shared<TravelCardContent>(std::move(card));
 }
 
 SuggestedTravelEmergencyServiceView *makeView()
