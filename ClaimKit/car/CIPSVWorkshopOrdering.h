@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/AnyError.h"
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 
 #include <functional>
 

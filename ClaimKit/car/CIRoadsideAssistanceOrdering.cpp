@@ -1,7 +1,7 @@
 #include "ClaimKit/car/CIRoadsideAssistanceOrdering.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/RiscReading.h"
 #include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"

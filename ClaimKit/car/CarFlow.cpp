@@ -6,7 +6,7 @@
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 
 namespace ck {

@@ -1,7 +1,7 @@
 #include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 namespace ck {
 

@@ -3,7 +3,7 @@
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/CustomerServiceCall.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/LocationManager.h"

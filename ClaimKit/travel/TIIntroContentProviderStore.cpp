@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/travel/TravelChatRequests.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClaimKit/chat/EmbedableContent.h"
-#include "ClaimKit/chat/TIEmergencyService.h"
-#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
+#include "ClaimKit/travel/TravelInsuranceSummaryCardDataSource.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReport.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 
 namespace ck {

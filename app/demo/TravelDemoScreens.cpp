@@ -5,7 +5,7 @@
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/DataManager.h"

@@ -6,7 +6,7 @@
 
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatEventParser.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
 #include "ClaimKit/chat/CreatedIncidentResponse.h"
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/car/RoadsidePartnerRequest.h"
 #include "ClaimKit/travel/TravelChatRequests.h"

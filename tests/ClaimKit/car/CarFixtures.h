@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/IncidentPickerChoice.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Coverage.h"
 #include "ClaimKit/model/Customer.h"

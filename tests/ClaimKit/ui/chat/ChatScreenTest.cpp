@@ -3,7 +3,7 @@
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"

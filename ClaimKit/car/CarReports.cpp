@@ -1,4 +1,4 @@
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 
 #include "ClaimKit/chat/RiscReading.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/model/ValueRecords.h"
 
 #include <QJsonObject>

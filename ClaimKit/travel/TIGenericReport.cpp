@@ -1,4 +1,4 @@
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 namespace ck {
 
