@@ -77,7 +77,7 @@ public:
     virtual AR9100Report *roadsideReport() { return nullptr; }
 
 protected:
-    using IncidentReportType::IncidentReportType;
+    explicit CarReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
 };
 
 // The car report of `report`; null when it is none (or null).

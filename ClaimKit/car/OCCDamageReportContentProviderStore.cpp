@@ -1,6 +1,7 @@
 #include "ClaimKit/car/OCCDamageReportContentProviderStore.h"
 
 #include "ClaimKit/car/CarProviderFailure.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/car/OCCDamagedCarContentProviderStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"

@@ -10,6 +10,7 @@
 #include "ClaimKit/calculator/ClaimCalculatorEmbedableContentProvider.h"
 #include "ClaimKit/calculator/ClaimCalculatorGridSource.h"
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 
 #include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <platform/notifications/NotificationCenter.h>
 

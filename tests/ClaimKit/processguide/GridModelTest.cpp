@@ -12,6 +12,7 @@
 #include "ClaimKit/processguide/grid/GridModel.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 #include "ClaimKit/processguide/step/ProcessguideToChatEventStoreParser.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "TravelChatScreenDriver.h"
 #include "overview/OverviewScreenFixture.h"
 
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/ui/travel/TravelRiscTableViewCellDatasource.h"
 
 using namespace ck;
