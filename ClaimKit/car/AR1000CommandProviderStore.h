@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClaimKit/chat/ActionCommandProvider.h"
 #include "ClaimKit/car/CarReports.h"
+#include "ClaimKit/chat/ActionCommandProvider.h"
 
 namespace ck {
 

@@ -1,8 +1,8 @@
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
-#include "ClaimKit/chat/RiscReading.h"
 #include "ClaimKit/car/CarChatRequests.h"
+#include "ClaimKit/chat/RiscReading.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClaimKit/chat/EmbedableContent.h"
 #include "ClaimKit/car/CarReports.h"
+#include "ClaimKit/chat/EmbedableContent.h"
 
 #include <QString>
 

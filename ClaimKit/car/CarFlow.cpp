@@ -2,11 +2,11 @@
 
 #include "ClaimKit/capture/OneClickPhotoFlow.h"
 #include "ClaimKit/car/CIMasterChatEventStore.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/car/NextStepStatusCard.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 
 namespace ck {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ClaimKit/core/InsuranceListFetches.h"
 #include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/core/RequestExecution.h"
-#include "ClaimKit/core/InsuranceListFetches.h"
 
 namespace ck {
 

@@ -2,13 +2,13 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/Risc.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelCalls.h"
 #include "ClaimKit/travel/TravelCardData.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 namespace ck {
 

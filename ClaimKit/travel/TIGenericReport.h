@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/model/ValueRecords.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 
 #include <QJsonObject>
 

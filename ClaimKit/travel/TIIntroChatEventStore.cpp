@@ -1,10 +1,10 @@
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
-#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/ValueRecords.h"
 #include "ClaimKit/travel/TIIntroCommandProviderStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <algorithm>
 

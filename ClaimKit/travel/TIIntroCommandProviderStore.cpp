@@ -3,11 +3,11 @@
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/CustomerServiceCall.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelCalls.h"
 
 #include <any>

@@ -2,15 +2,15 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/travel/TravelChatRequests.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/EmergencyServiceDistance.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelCardData.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 namespace ck {
 

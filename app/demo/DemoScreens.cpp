@@ -12,6 +12,7 @@
 #include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 #include "app/demo/TravelDemoScreens.h"
+
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/travel/TravelFlow.h"
 

@@ -5,8 +5,8 @@
 #include "SharedStepsStore.h"
 
 #include "ClaimKit/car/CarFlow.h"
-#include "ClaimKit/chat/ChatEventParser.h"
 #include "ClaimKit/car/CarReports.h"
+#include "ClaimKit/chat/ChatEventParser.h"
 
 #include <QCoreApplication>
 #include <QDir>

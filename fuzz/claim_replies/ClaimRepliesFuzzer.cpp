@@ -5,10 +5,10 @@
 #include "FuzzFatalError.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
-#include "ClaimKit/chat/CreatedIncidentResponse.h"
-#include "ClaimKit/travel/TIEmergencyService.h"
-#include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/car/RoadsidePartnerRequest.h"
+#include "ClaimKit/chat/CreatedIncidentResponse.h"
+#include "ClaimKit/core/InsurerRequests.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <QCoreApplication>

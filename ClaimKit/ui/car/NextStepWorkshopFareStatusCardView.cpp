@@ -1,9 +1,9 @@
 #include "ClaimKit/ui/car/NextStepWorkshopFareStatusCardView.h"
 
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
-#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "platform/ui/NibRegistry.h"

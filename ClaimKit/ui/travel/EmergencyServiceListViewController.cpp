@@ -1,8 +1,8 @@
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 #include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"

@@ -10,9 +10,9 @@
 #include "ClaimKit/travel/PostSOSIncidentPickerCompoundChatEventStore.h"
 #include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
+#include "ClaimKit/travel/TILocalChatDataEventStore.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 #include "ClaimKit/travel/TravelCardData.h"
-#include "ClaimKit/travel/TILocalChatDataEventStore.h"
 
 #include <platform/location/LocationManager.h>
 

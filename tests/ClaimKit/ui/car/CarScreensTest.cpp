@@ -1,8 +1,8 @@
 #include "../chat/ChatScreenDriver.h"
 
+#include "ClaimKit/car/CIOrderWorkshopChatEventStore.h"
 #include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/car/CarDamageAreas.h"
-#include "ClaimKit/car/CIOrderWorkshopChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"

@@ -1,13 +1,13 @@
 #include "ChatScreenDriver.h"
 
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
-#include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
+#include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 

@@ -1,8 +1,8 @@
 #include "OverviewScreenFixture.h"
 
 #include "ClaimKit/car/CIIntroContentProviderStore.h"
-#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/car/CarChatRequests.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Claim.h"
 #include "ClaimKit/model/Insurance.h"

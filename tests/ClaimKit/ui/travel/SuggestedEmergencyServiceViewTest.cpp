@@ -1,11 +1,11 @@
 #include "TravelChatScreenDriver.h"
 
 #include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
-#include "ClaimKit/travel/TravelCardData.h"
 #include "platform/ui/NibRegistry.h"
 
 using namespace ck;
