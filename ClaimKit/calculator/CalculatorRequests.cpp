@@ -4,12 +4,10 @@
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/core/JSONReading.h"
-#include "ClaimKit/core/JSONSerializer.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/core/SVKAPIRouter.h"
 
 #include <QJsonArray>
-#include <QStringList>
 
 #include <mutex>
 
@@ -34,43 +32,6 @@ void CalculatorRequests::setDemoProcessguideIdSource(std::function<std::optional
 {
     std::lock_guard lock(sourceMutex());
     processguideIdSource() = std::move(source);
-}
-
-void CalculatorRequests::fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber,
-                                              const QString &runningNumber, RecordsCompletion completion)
-{
-    const QString function = QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)");
-    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
-    if (isDemoMode()) {
-        Logger::debug(demoRequestLine(makeRequest()), kLogFile, function, __LINE__);
-        std::function<std::optional<QString>()> source;
-        {
-            std::lock_guard lock(sourceMutex());
-            source = processguideIdSource();
-        }
-        const auto processguideId = source ? source() : std::nullopt;
-        completion(processguideId ? DemoMockData::mockClaimCalculator(*processguideId) : QJsonArray(), std::nullopt);
-        return;
-    }
-    InsurerRequests::executeJSONWithCSRFToken(std::move(makeRequest), [=](const JSONResult &outcome) {
-        if (!outcome.isSuccess()) {
-            completion({}, outcome.error());
-            return;
-        }
-        if (!isArrayOfObjects(*outcome.value())) {
-            completion({}, std::nullopt);
-            return;
-        }
-        const QJsonArray elements = outcome.value()->toArray();
-        if (Logger::wants(LogLevel::Debug)) {
-            QStringList texts;
-            for (const auto &element : elements)
-                texts << prettyPrintedJSONString(element);
-            Logger::debug(QStringLiteral("Recieved response from claim calculator: [") + texts.join(QStringLiteral(", ")) + u']',
-                          kLogFile, function, __LINE__);
-        }
-        completion(elements, std::nullopt);
-    });
 }
 
 std::vector<ClaimCalculator> CalculatorRequests::readCalculators(const QJsonValue &answer, std::optional<RequestError> *error)
@@ -98,16 +59,22 @@ std::vector<ClaimCalculator> CalculatorRequests::readCalculators(const QJsonValu
 void CalculatorRequests::fetchClaimCalculators(const QString &insuranceNumber, const QString &riscNumber,
                                                const QString &runningNumber, FetchCompletion completion)
 {
+    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
     if (isDemoMode()) {
-        fetchClaimCalculator(insuranceNumber, riscNumber, runningNumber,
-                             [completion](const QJsonArray &elements, const std::optional<RequestError> &) {
-                                 std::optional<RequestError> error;
-                                 auto calculators = readCalculators(elements, &error);
-                                 completion(std::move(calculators), error);
-                             });
+        // The demo calculators of the process guide that the demo source names; none without one.
+        Logger::debug(demoRequestLine(makeRequest()), kLogFile,
+                      QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)"), __LINE__);
+        std::function<std::optional<QString>()> source;
+        {
+            std::lock_guard lock(sourceMutex());
+            source = processguideIdSource();
+        }
+        const auto processguideId = source ? source() : std::nullopt;
+        std::optional<RequestError> error;
+        auto calculators = readCalculators(processguideId ? DemoMockData::mockClaimCalculator(*processguideId) : QJsonArray(), &error);
+        completion(std::move(calculators), error);
         return;
     }
-    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
     InsurerRequests::executeJSONWithCSRFToken(makeRequest, [completion](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
             completion({}, outcome.error());

@@ -4,7 +4,6 @@
 #include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/core/RequestError.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -21,7 +20,6 @@ class CalculatorRequests {
 public:
     using FetchCompletion = std::function<void(std::vector<ClaimCalculator> calculators, const std::optional<RequestError> &error)>;
     using SuccessCompletion = InsurerRequests::SuccessCompletion;
-    using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
 
     // The calculators of the created claim, in the back end's order. An answer that is no list of
     // objects, or a list of which no calculator can be read, is a failed fetch (not "no
@@ -37,12 +35,6 @@ public:
 
     // The calculators read from a fetched answer; the error when it holds none that can be read.
     static std::vector<ClaimCalculator> readCalculators(const QJsonValue &answer, std::optional<RequestError> *error);
-
-    // The calculators' list as the back end sent it: CSRF first, then the list, its elements logged;
-    // an answer that is no list of objects gives no elements and no error. In demo mode, the demo
-    // calculators of the process guide that the demo source names (none without a source or id).
-    static void fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                                     RecordsCompletion completion);
     // The process-guide id of the report being collected, for the demo calculators (none: no
     // report or no sub-level choice). The calculator step sets it.
     static void setDemoProcessguideIdSource(std::function<std::optional<QString>()> source);

@@ -50,10 +50,12 @@ TEST_F(SandboxTest, TravelListsAndSms)
     setFrameworkDelegate(nullptr);
     CalculatorRequests::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
     EXPECT_EQ(saved, true); // demo: at once, nothing sent
-    std::optional<QJsonArray> calculators;
-    CalculatorRequests::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
+    std::optional<std::vector<ClaimCalculator>> calculators;
+    CalculatorRequests::fetchClaimCalculators("1", "2", "3", [&](std::vector<ClaimCalculator> list, const auto &) {
+        calculators = std::move(list);
+    });
     ASSERT_TRUE(calculators);
-    EXPECT_TRUE(calculators->isEmpty()); // no report being collected
+    EXPECT_TRUE(calculators->empty()); // no report being collected
 }
 
 TEST(ClaimDetails, PayoutsOfTodayAreSummed)
