@@ -3,6 +3,7 @@
 #include "ClaimKit/car/CarProviderFailure.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
+#include "ClaimKit/chat/SingleInputable.h"
 
 namespace ck {
 

@@ -22,7 +22,8 @@ std::map<RiscCategory, RiscsTableViewDataSource::CardContent> &cardContents()
 // The card content for a risk whose category and kind agree; none otherwise.
 std::shared_ptr<const RiscTableViewCellDatasource> contentFor(const std::shared_ptr<Risc> &risc)
 {
-    const auto found = cardContents().find(risc->category());
+    const auto category = risc->category();
+    const auto found = category ? cardContents().find(*category) : cardContents().end();
     return found == cardContents().end() ? nullptr : found->second(risc);
 }
 } // namespace
