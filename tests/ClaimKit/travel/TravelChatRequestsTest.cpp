@@ -58,7 +58,7 @@ TEST_F(SandboxTest, TravelListsAndSms)
     EXPECT_TRUE(calculators->empty()); // no report being collected
 }
 
-TEST(ClaimDetails, PayoutsOfTodayAreSummed)
+TEST(ClaimDetailsAnswer, PayoutsOfTodayAreSummed)
 {
     const QDateTime today = QDateTime::currentDateTime();
     auto payout = [](const QDateTime &date, qint64 amount) {
