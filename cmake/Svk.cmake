@@ -91,6 +91,11 @@ function(svk_test name)
     svk_tier(${name} TIER engine)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  # A test of the framework runs with the claim flows' reports installed, as the framework's entry
+  # installs them.
+  if(ClaimKitEngine IN_LIST ARG_LIBS OR ClaimKit IN_LIST ARG_LIBS)
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/ClaimKit/support/InstalledFlowReports.cpp")
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

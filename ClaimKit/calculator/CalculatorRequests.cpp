@@ -2,14 +2,37 @@
 
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
+#include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/core/JSONReading.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/core/SVKAPIRouter.h"
 
 #include <QJsonArray>
 
+#include <mutex>
+
 namespace ck {
+
+namespace {
+constexpr char kLogFile[] = "NetworkManager+TIChat";
+
+std::mutex &sourceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<std::optional<QString>()> &processguideIdSource()
+{
+    static std::function<std::optional<QString>()> source;
+    return source;
+}
+} // namespace
+
+void CalculatorRequests::setDemoProcessguideIdSource(std::function<std::optional<QString>()> source)
+{
+    std::lock_guard lock(sourceMutex());
+    processguideIdSource() = std::move(source);
+}
 
 std::vector<ClaimCalculator> CalculatorRequests::readCalculators(const QJsonValue &answer, std::optional<RequestError> *error)
 {
@@ -36,16 +59,22 @@ std::vector<ClaimCalculator> CalculatorRequests::readCalculators(const QJsonValu
 void CalculatorRequests::fetchClaimCalculators(const QString &insuranceNumber, const QString &riscNumber,
                                                const QString &runningNumber, FetchCompletion completion)
 {
+    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
     if (isDemoMode()) {
-        NetworkManager::fetchClaimCalculator(insuranceNumber, riscNumber, runningNumber,
-                                             [completion](const QJsonArray &elements, const std::optional<RequestError> &) {
-                                                 std::optional<RequestError> error;
-                                                 auto calculators = readCalculators(elements, &error);
-                                                 completion(std::move(calculators), error);
-                                             });
+        // The demo calculators of the process guide that the demo source names; none without one.
+        Logger::debug(demoRequestLine(makeRequest()), kLogFile,
+                      QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)"), __LINE__);
+        std::function<std::optional<QString>()> source;
+        {
+            std::lock_guard lock(sourceMutex());
+            source = processguideIdSource();
+        }
+        const auto processguideId = source ? source() : std::nullopt;
+        std::optional<RequestError> error;
+        auto calculators = readCalculators(processguideId ? DemoMockData::mockClaimCalculator(*processguideId) : QJsonArray(), &error);
+        completion(std::move(calculators), error);
         return;
     }
-    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
     InsurerRequests::executeJSONWithCSRFToken(makeRequest, [completion](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
             completion({}, outcome.error());
@@ -61,8 +90,14 @@ void CalculatorRequests::saveClaimCalculator(const QString &insuranceNumber, con
                                              const QString &runningNumber, const QJsonObject &payload,
                                              SuccessCompletion completion)
 {
-    // Demo mode: logged and answered with success by the request layer.
-    NetworkManager::saveClaimCalculator(insuranceNumber, riscNumber, runningNumber, payload, std::move(completion));
+    auto makeRequest = [=] { return TIChatNetworkRouter::SaveCalculator(insuranceNumber, riscNumber, runningNumber, payload).request(); };
+    if (isDemoMode()) {
+        Logger::debug(demoRequestLine(makeRequest()), kLogFile,
+                      QStringLiteral("saveClaimCalculator(with:riscNumber:runningNumber:payload:completion:)"), __LINE__);
+        completion(true, std::nullopt);
+        return;
+    }
+    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 void CalculatorRequests::archiveIncident(const QString &insuranceNumber, const QString &runningNumber,

@@ -35,6 +35,9 @@ public:
 
     // The calculators read from a fetched answer; the error when it holds none that can be read.
     static std::vector<ClaimCalculator> readCalculators(const QJsonValue &answer, std::optional<RequestError> *error);
+    // The process-guide id of the report being collected, for the demo calculators (none: no
+    // report or no sub-level choice). The calculator step sets it.
+    static void setDemoProcessguideIdSource(std::function<std::optional<QString>()> source);
 };
 
 } // namespace ck

@@ -9,7 +9,6 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/RiscReading.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/TravelChatRequests.h"
 #include "ClaimKit/model/TIRisc.h"
 
 #include <mutex>
@@ -34,7 +33,7 @@ void ClaimCalculatorChatEventStore::installDemoProcessguideIdSource()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TravelChatRequests::setDemoProcessguideIdSource([]() -> std::optional<QString> {
+        CalculatorRequests::setDemoProcessguideIdSource([]() -> std::optional<QString> {
             const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
             const auto subLevel = report ? report->subLevelIncidentPickerData() : std::nullopt;
             if (!subLevel || subLevel->processGuideId.isEmpty())
@@ -148,7 +147,7 @@ void ClaimCalculatorChatEventStore::finish(FinishCompletion completion)
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noCreatedIncidentReason()));
         return;
     }
-    if (!std::dynamic_pointer_cast<TIGenericReport>(report)) {
+    if (!report->travelReport()) {
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noTravelReportReason()));
         return;
     }

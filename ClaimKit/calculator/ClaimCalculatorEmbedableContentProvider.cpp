@@ -7,7 +7,7 @@ namespace ck {
 void ClaimCalculatorEmbedableContentProvider::prepareContent(ContentCompletion completion)
 {
     const CalculatorGridSourcePtr source = std::make_shared<ClaimCalculatorGridSource>(m_calculator);
-    completion(std::make_shared<CustomComponent>(std::any(source), std::nullopt), std::nullopt);
+    completion(std::make_shared<CalculatorGridContent>(source), std::nullopt);
 }
 
 } // namespace ck

@@ -5,8 +5,8 @@
 
 namespace ck {
 
-// The content of a calculator's grid event: a CustomComponent whose component is the calculator's
-// grid source (a CalculatorGridSourcePtr), handed over before prepareContent returns, every time.
+// The content of a calculator's grid event: CalculatorGridContent holding the calculator's grid
+// source, handed over before prepareContent returns, every time.
 class ClaimCalculatorEmbedableContentProvider final : public EmbedableContentProvider {
 public:
     explicit ClaimCalculatorEmbedableContentProvider(ClaimCalculator calculator) : m_calculator(std::move(calculator)) {}

@@ -11,7 +11,7 @@ std::optional<QString> ClaimCalculatorGridSource::storeResult(const std::vector<
                                                               const std::vector<ClaimCalculatorAnswer> &headerAnswers)
 {
     const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
-    if (!std::dynamic_pointer_cast<TIGenericReport>(report))
+    if (!report || !report->travelReport())
         return noTravelReportReason();
     QString reason;
     const auto checked = CalculatorAnswerCheck::check(m_calculator, rows, headerAnswers, &reason);

@@ -8,7 +8,8 @@ namespace ck {
 namespace {
 CICrashAccountable *crashReport()
 {
-    return dynamic_cast<CICrashAccountable *>(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    return car ? car->crashAccountable() : nullptr;
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/ActionCommandProvider.h"
-#include "ClaimKit/chat/ReportKinds.h"
 
 namespace ck {
 

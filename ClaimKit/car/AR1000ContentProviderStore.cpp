@@ -3,6 +3,7 @@
 #include "ClaimKit/car/CarProviderFailure.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
+#include "ClaimKit/chat/SingleInputable.h"
 
 namespace ck {
 
@@ -25,7 +26,8 @@ void AR1000ContentProviderStore::CreateIncidentForCollision::prepareContent(Cont
 void AR1000ContentProviderStore::EnteredLicencePlateNumber::prepareContent(ContentCompletion completion)
 {
     onMainThread([completion] {
-        const auto *report = dynamic_cast<const SingleInputable *>(IncidentReporter::currentReporter().currentReport().get());
+        const auto &current = IncidentReporter::currentReporter().currentReport();
+        const SingleInputable *report = current ? current->singleInput() : nullptr;
         const QVariant plate = report ? report->singleInputStore.value(QStringLiteral("Motparts_reg_nr")) : QVariant();
         if (plate.typeId() != QMetaType::QString)
             return completion(nullptr, contentFailure("No licence plate to work with"));

@@ -1,10 +1,11 @@
 #include "ClaimKit/car/AR9000ContentProviderStore.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
+#include "ClaimKit/car/CarCardData.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/car/CarProviderFailure.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/model/Customer.h"
@@ -17,7 +18,10 @@ namespace {
 
 std::shared_ptr<AR9000Report> glassReport()
 {
-    return std::dynamic_pointer_cast<AR9000Report>(IncidentReporter::currentReporter().currentReport());
+    const auto &current = IncidentReporter::currentReporter().currentReport();
+    CarReport *car = carReportOf(current.get());
+    AR9000Report *glass = car ? car->glassReport() : nullptr;
+    return glass ? std::shared_ptr<AR9000Report>(current, glass) : nullptr;
 }
 
 ActionHandOffContent callHandOff(const QString &actionId, const CIPSVWorkshop &workshop)
@@ -75,8 +79,10 @@ void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::prepareContent(
         if (!report->fetchedWorkshops || report->fetchedWorkshops->empty())
             return completion(nullptr, contentFailure("No fetched workshops to work with"));
         const CIPSVWorkshop suggested = report->fetchedWorkshops->front();
-        completion(std::make_shared<CustomComponent>(std::any(suggested),
-                                                     std::vector<ActionHandOffContent>{callHandOff(QStringLiteral("q2-a1"), suggested)}),
+        CarCardData card;
+        card.suggestedWorkshop = suggested;
+        completion(std::make_shared<CarCardContent>(std::move(card),
+                                                    std::vector<ActionHandOffContent>{callHandOff(QStringLiteral("q2-a1"), suggested)}),
                    std::nullopt);
     });
 }
@@ -87,10 +93,9 @@ void AR9000ContentProviderStore::AllGlassWorkshopsProvider::prepareContent(Conte
         auto report = glassReport();
         if (!report)
             return completion(nullptr, contentFailure("No AR9000Report created in IncidentReporter to work with"));
-        std::any component;
-        if (report->fetchedWorkshops)
-            component = *report->fetchedWorkshops;
-        completion(std::make_shared<CustomComponent>(std::move(component), std::nullopt), std::nullopt);
+        CarCardData card;
+        card.workshops = report->fetchedWorkshops;
+        completion(std::make_shared<CarCardContent>(std::move(card)), std::nullopt);
     });
 }
 

@@ -9,7 +9,8 @@ namespace ck {
 namespace {
 CIPSVWorkshopOrderable *orderable()
 {
-    return dynamic_cast<CIPSVWorkshopOrderable *>(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    return car ? car->workshopOrderable() : nullptr;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ClaimKit/car/CIOrderWorkshopContentProviderStore.h"
 
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/car/CarProviderFailure.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
@@ -14,12 +15,13 @@ namespace {
 std::shared_ptr<IncidentReportType> orderableReport()
 {
     const auto &report = IncidentReporter::currentReporter().currentReport();
-    return dynamic_cast<CIPSVWorkshopOrderable *>(report.get()) ? report : nullptr;
+    CarReport *car = carReportOf(report.get());
+    return car && car->workshopOrderable() ? report : nullptr;
 }
 
 CIPSVWorkshopOrderable &orderable(const std::shared_ptr<IncidentReportType> &report)
 {
-    return dynamic_cast<CIPSVWorkshopOrderable &>(*report);
+    return *report->carReport()->workshopOrderable();
 }
 
 const char *const kNoOrderable = "No CIPSVWorkshopOrderable to work with";
@@ -38,7 +40,9 @@ void redirectWithoutRentalInfo(const EmbedableContentProvider::RedirectCompletio
 
 EmbedableContentPtr emptyComponent()
 {
-    return std::make_shared<CustomComponent>(std::any(std::vector<CIPSVWorkshop>{}), std::nullopt);
+    CarCardData card;
+    card.workshops.emplace();
+    return std::make_shared<CarCardContent>(std::move(card));
 }
 
 } // namespace
@@ -106,8 +110,10 @@ void CIOrderWorkshopContentProviderStore::ChooseWorkshopProvider::prepareContent
         if (!order.fetchedWorkshops || order.fetchedWorkshops->empty())
             return completion(nullptr, contentFailure("No workshops to work with"));
         const CIPSVWorkshop suggested = order.fetchedWorkshops->front();
-        completion(std::make_shared<CustomComponent>(
-                       std::any(suggested),
+        CarCardData card;
+        card.suggestedWorkshop = suggested;
+        completion(std::make_shared<CarCardContent>(
+                       std::move(card),
                        std::vector<ActionHandOffContent>{
                            {QStringLiteral("q3-a1"), PlaceholderMap{{QStringLiteral("{workshop}"), suggested.name}}, std::any(suggested)}}),
                    std::nullopt);
@@ -120,9 +126,9 @@ void CIOrderWorkshopContentProviderStore::CarServiceCentersProvider::prepareCont
         auto report = orderableReport();
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
-        completion(std::make_shared<CustomComponent>(std::any(orderable(report).fetchedWorkshops.value_or(std::vector<CIPSVWorkshop>{})),
-                                                     std::nullopt),
-                   std::nullopt);
+        CarCardData card;
+        card.workshops = orderable(report).fetchedWorkshops.value_or(std::vector<CIPSVWorkshop>{});
+        completion(std::make_shared<CarCardContent>(std::move(card)), std::nullopt);
     });
 }
 

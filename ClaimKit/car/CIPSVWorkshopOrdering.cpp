@@ -1,8 +1,8 @@
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/chat/RiscReading.h"
-#include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
@@ -68,8 +68,9 @@ void registerRentalCarNeeded(CIPSVWorkshopOrderable &report, bool status)
 
 void createPSVCase(const std::shared_ptr<IncidentReportType> &report, Completion completion)
 {
-    auto *orderable = dynamic_cast<CIPSVWorkshopOrderable *>(report.get());
-    if (!orderable || !dynamic_cast<CIIncidentReportType *>(report.get()))
+    CarReport *car = carReportOf(report.get());
+    auto *orderable = car ? car->workshopOrderable() : nullptr;
+    if (!orderable || !car->registeredCarReport())
         return fail("createPSVCase(completion:)", QStringLiteral("No CIPSVWorkshopOrderable to work with"), completion);
     if (!report->risc)
         return fail("createPSVCase(completion:)", QStringLiteral("No Risc to work with"), completion);
@@ -118,9 +119,10 @@ void createPSVCase(const std::shared_ptr<IncidentReportType> &report, Completion
 
 void confirmPSVWorkshopOrder(const std::shared_ptr<IncidentReportType> &report, Completion completion)
 {
-    auto *orderable = dynamic_cast<CIPSVWorkshopOrderable *>(report.get());
+    CarReport *car = carReportOf(report.get());
+    auto *orderable = car ? car->workshopOrderable() : nullptr;
     const char *function = "confirmPSVWorkshopOrder(completion:)";
-    if (!orderable || !dynamic_cast<CIIncidentReportType *>(report.get()))
+    if (!orderable || !car->registeredCarReport())
         return fail(function, QStringLiteral("No CIPSVWorkshopOrderable to work with"), completion);
     if (!report->risc)
         return fail(function, QStringLiteral("No Risc in CIIncidentInvolvingOnePartyReport to work with"), completion);

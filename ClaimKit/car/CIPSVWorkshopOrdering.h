@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/AnyError.h"
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/ReportKinds.h"
 
 #include <functional>
 

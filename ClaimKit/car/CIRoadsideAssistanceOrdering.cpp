@@ -1,12 +1,12 @@
 #include "ClaimKit/car/CIRoadsideAssistanceOrdering.h"
 
+#include "ClaimKit/car/CarChatRequests.h"
+#include "ClaimKit/car/CarReports.h"
+#include "ClaimKit/car/RoadsidePartnerRequest.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
 #include "ClaimKit/chat/RiscReading.h"
-#include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/RoadsidePartnerRequest.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
@@ -57,13 +57,13 @@ QString locationText(const std::optional<QString> &street, const std::optional<Q
 void orderFalckRoadAssitanceByMail(const std::shared_ptr<IncidentReportType> &report, const QString &from,
                                    Completion completion)
 {
-    if (!report || !dynamic_cast<CIRoadsideAssistanceOrderable *>(report.get())
-        || !dynamic_cast<CIIncidentReportType *>(report.get())) {
+    CarReport *car = carReportOf(report.get());
+    if (!car || !car->roadsideAssistanceOrderable() || !car->registeredCarReport()) {
         CK_LOG_ERROR(QStringLiteral("No CIRoadsideAssistanceOrderable report to work with"));
         completion(false, std::nullopt);
         return;
     }
-    if (!dynamic_cast<AR9100Report *>(report.get()) || report->createdIncidentResponse) {
+    if (!car->roadsideReport() || report->createdIncidentResponse) {
         orderByMail(report, from, completion);
         return;
     }

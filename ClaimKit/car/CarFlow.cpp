@@ -2,19 +2,35 @@
 
 #include "ClaimKit/capture/OneClickPhotoFlow.h"
 #include "ClaimKit/car/CIMasterChatEventStore.h"
+#include "ClaimKit/car/CarReports.h"
+#include "ClaimKit/car/NextStepStatusCard.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/chat/SummaryChatEventStore.h"
 
 namespace ck {
 
+void installCarReports()
+{
+    // Every car report is of the product "mv".
+    installReportFactory(IncidentReport::AR1000, [] { return std::make_shared<AR1000Report>(QStringLiteral("mv")); });
+    installReportFactory(IncidentReport::AR2000, [] { return std::make_shared<AR2000Report>(QStringLiteral("mv")); });
+    installReportFactory(IncidentReport::AR9000, [] { return std::make_shared<AR9000Report>(QStringLiteral("mv")); });
+    installReportFactory(IncidentReport::AR9100, [] { return std::make_shared<AR9100Report>(QStringLiteral("mv")); });
+    installReportFactory(IncidentReport::GenericCI, [] { return std::make_shared<CIGenericReport>(QStringLiteral("mv")); });
+    SummaryContentProviderStore::installStatusCard(nextStepStatusCard);
+}
+
 void installCarFlow()
 {
+    installCarReports();
     ChatEventStoreController::setCarMasterStoreFactory([] { return std::make_shared<CIMasterChatEventStore>(); });
     // The damage-report photo's camera screen keeps the back end's message in the car report, where
     // the chat step after the photo ("q3") reads it.
     OneClickPhotoFlow::installDamageReportMessageKeeper([](const QString &message) {
-        auto *report = dynamic_cast<CIDamageReport *>(IncidentReporter::currentReporter().currentReport().get());
+        CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+        CIDamageReport *report = car ? car->damageReport() : nullptr;
         if (!report)
             return false;
         report->registerDamageReportMessage(message);

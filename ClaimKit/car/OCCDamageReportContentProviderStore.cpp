@@ -1,6 +1,7 @@
 #include "ClaimKit/car/OCCDamageReportContentProviderStore.h"
 
 #include "ClaimKit/car/CarProviderFailure.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/car/OCCDamagedCarContentProviderStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
@@ -10,7 +11,8 @@ namespace ck {
 void OCCDamageReportContentProviderStore::ImageProcessingMessage::prepareContent(ContentCompletion completion)
 {
     onMainThread([completion] {
-        const auto *report = dynamic_cast<const CIDamageReport *>(IncidentReporter::currentReporter().currentReport().get());
+        CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+        const CIDamageReport *report = car ? car->damageReport() : nullptr;
         if (!report) {
             completion(nullptr, contentFailure("No CIDamageReport to work with"));
             return;

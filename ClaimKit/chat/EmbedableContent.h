@@ -11,6 +11,10 @@
 
 namespace ck {
 
+class CalculatorGridSource;
+struct CarCardData;
+struct TravelCardData;
+
 using PlaceholderMap = QMap<QString, QString>;
 
 // The text with every placeholder of the map replaced.
@@ -31,6 +35,13 @@ public:
     virtual ~EmbedableContent() = default;
     std::optional<std::vector<ActionHandOffContent>> actionHandOffContent;
 
+    // The content as the data of the view that shows it, typed; each null for content of another
+    // kind. A flow's card (ClaimKit/car/CarCardData.h, ClaimKit/travel/TravelCardData.h), the
+    // calculator grid's source (ClaimKit/processguide/grid/CalculatorGridSource.h).
+    virtual const CarCardData *carCardData() const { return nullptr; }
+    virtual const TravelCardData *travelCardData() const { return nullptr; }
+    virtual std::shared_ptr<CalculatorGridSource> calculatorGridSource() const { return nullptr; }
+
 protected:
     EmbedableContent() = default;
     explicit EmbedableContent(std::optional<std::vector<ActionHandOffContent>> handOff)
@@ -50,10 +61,15 @@ public:
     virtual std::optional<QImage> image() const = 0;
 };
 
-// Content with a component of any kind (a list of workshops, a status card's data, ...).
+// Content with a component for a custom view (a list of workshops, a status card's data, ...),
+// read through the typed accessors above.
 class EmbedableCustomComponentContent : public virtual EmbedableContent {
-public:
-    virtual const std::any &customComponent() const = 0;
+protected:
+    EmbedableCustomComponentContent() = default;
+    explicit EmbedableCustomComponentContent(std::optional<std::vector<ActionHandOffContent>> handOff)
+    {
+        actionHandOffContent = std::move(handOff);
+    }
 };
 
 class TextContent final : public EmbedableTextContent {
@@ -84,19 +100,6 @@ public:
 private:
     std::optional<PlaceholderMap> m_embedableText;
     std::optional<QImage> m_image;
-};
-
-class CustomComponent final : public EmbedableCustomComponentContent {
-public:
-    CustomComponent(std::any customComponent, std::optional<std::vector<ActionHandOffContent>> actionHandOffContent)
-        : m_customComponent(std::move(customComponent))
-    {
-        this->actionHandOffContent = std::move(actionHandOffContent);
-    }
-    const std::any &customComponent() const override { return m_customComponent; }
-
-private:
-    std::any m_customComponent;
 };
 
 using EmbedableContentPtr = std::shared_ptr<EmbedableContent>;

@@ -1,11 +1,11 @@
 #include "ClaimKit/chat/IncidentReport.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
 #include "ClaimKit/chat/RiscReading.h"
 
 #include <platform/core/FatalError.h>
 
+#include <map>
 
 namespace ck {
 
@@ -19,24 +19,25 @@ IncidentReport incidentReportForPickerCode(const QString &code)
     return riscreading::isTravel(*risc) ? IncidentReport::GenericTI : IncidentReport::GenericCI;
 }
 
+namespace {
+std::map<IncidentReport, ReportFactory> &factories()
+{
+    static std::map<IncidentReport, ReportFactory> installed;
+    return installed;
+}
+} // namespace
+
+void installReportFactory(IncidentReport kind, ReportFactory factory)
+{
+    factories()[kind] = std::move(factory);
+}
+
 IncidentReportPtr createReport(IncidentReport kind)
 {
-    const QString car = QStringLiteral("mv");
-    switch (kind) {
-    case IncidentReport::AR1000:
-        return std::make_shared<AR1000Report>(car);
-    case IncidentReport::AR2000:
-        return std::make_shared<AR2000Report>(car);
-    case IncidentReport::AR9000:
-        return std::make_shared<AR9000Report>(car);
-    case IncidentReport::AR9100:
-        return std::make_shared<AR9100Report>(car);
-    case IncidentReport::GenericTI:
-        return std::make_shared<TIGenericReport>(QStringLiteral("re"));
-    case IncidentReport::GenericCI:
-        return std::make_shared<CIGenericReport>(car);
-    }
-    return nullptr;
+    const auto found = factories().find(kind);
+    if (found == factories().end() || !found->second)
+        platform::fatalError(QStringLiteral("No report installed for ") + rawValue(kind));
+    return found->second();
 }
 
 } // namespace ck

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ck {
@@ -24,7 +25,13 @@ struct RawValues<IncidentReport> {
 // The kind for a top-level picker code: an exact match, else the generic kind of the prepared
 // risk's category. Without a prepared risk the process ends.
 IncidentReport incidentReportForPickerCode(const QString &code);
-// A new, empty report of the kind.
+// A new, empty report of the kind, made by the factory its flow installed; without one the
+// process ends.
 IncidentReportPtr createReport(IncidentReport kind);
+// The reports of each kind are the flows' (ClaimKit/car, ClaimKit/travel): a flow installs the
+// factory of each of its kinds when it is installed (installCarFlow, installTravelFlow). Main
+// thread, before the first report is made.
+using ReportFactory = std::function<IncidentReportPtr()>;
+void installReportFactory(IncidentReport kind, ReportFactory factory);
 
 } // namespace ck

@@ -16,7 +16,11 @@
 
 namespace ck {
 
+class CarReport;
+class CISelectDamageAreable;
 class Risc;
+class SingleInputable;
+class TIGenericReport;
 
 struct SubLevelIncidentPickerData {
     QString code;
@@ -43,6 +47,15 @@ public:
     virtual std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() = 0;
     // The kind's name for log lines.
     virtual QString typeName() const = 0;
+
+    // The report as its flow's type, for the flow's steps and screens: a car report
+    // (ClaimKit/car/CarReports.h), the travel report (ClaimKit/travel/TIGenericReport.h); null for
+    // a report of another flow.
+    virtual CarReport *carReport() { return nullptr; }
+    virtual TIGenericReport *travelReport() { return nullptr; }
+    // The parts that steps below the flows fill in; null for a report without them.
+    virtual SingleInputable *singleInput() { return nullptr; }
+    virtual CISelectDamageAreable *damageAreaSelection() { return nullptr; }
     QString description() const;
 
     // Shared operations of every report.

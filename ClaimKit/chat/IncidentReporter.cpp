@@ -65,7 +65,7 @@ void IncidentReporter::createReportWithPreparedRisc(IncidentReport kind)
     m_currentReport->risc = m_preparedRisc;
     m_currentReport->incidentDate = m_incidentDate;
     CK_LOG_DEBUG(QStringLiteral("Report created: ") + m_currentReport->description());
-    if (auto *areable = dynamic_cast<CISelectDamageAreable *>(m_currentReport.get()); areable && m_occDamagedCarArea) {
+    if (auto *areable = m_currentReport->damageAreaSelection(); areable && m_occDamagedCarArea) {
         areable->storeDamagedArea(*m_occDamagedCarArea);
         CK_LOG_DEBUG(QStringLiteral("OCC Damage Car Area added: ") + m_occDamagedCarArea->description());
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ClaimKit/chat/CarDamageArea.h"
 #include "ClaimKit/chat/IncidentPickerChoice.h"
 #include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/ReportKinds.h"
 
 #include <QDateTime>
 #include <QString>

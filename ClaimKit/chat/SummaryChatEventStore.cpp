@@ -1,33 +1,16 @@
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 
-#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/chat/RiscReading.h"
 
 namespace ck {
 
 namespace {
 
-class DataSource final : public NextStepWorkshopFareStatusCardViewDataSource {
-public:
-    DataSource(QString registration, QString product, QString claim, CIPSVWorkshop shop, bool rental)
-        : m_registration(std::move(registration)), m_product(std::move(product)), m_claim(std::move(claim)),
-          m_workshop(std::move(shop)), m_rental(rental)
-    {
-    }
-    QString registrationNumber() const override { return m_registration; }
-    QString productName() const override { return m_product; }
-    QString claimNumber() const override { return m_claim; }
-    CIPSVWorkshop workshop() const override { return m_workshop; }
-    bool hasOrderedRental() const override { return m_rental; }
-
-private:
-    QString m_registration;
-    QString m_product;
-    QString m_claim;
-    CIPSVWorkshop m_workshop;
-    bool m_rental;
-};
+SummaryContentProviderStore::StatusCard &installedStatusCard()
+{
+    static SummaryContentProviderStore::StatusCard card;
+    return card;
+}
 
 EmbedableContentProviderError failure(const char *reason)
 {
@@ -36,34 +19,21 @@ EmbedableContentProviderError failure(const char *reason)
 
 } // namespace
 
+void SummaryContentProviderStore::installStatusCard(StatusCard card)
+{
+    installedStatusCard() = std::move(card);
+}
+
 void SummaryContentProviderStore::IncidentReportedStatusCardProvider::prepareContent(ContentCompletion completion)
 {
     // Content is prepared off the main thread; the report is read on it.
     onMainThread([completion] {
-        const auto report = IncidentReporter::currentReporter().currentReport();
-        const auto *orderable = dynamic_cast<const CIPSVWorkshopOrderable *>(report.get());
-        if (!report || !dynamic_cast<const CIIncidentReportType *>(report.get()) || !orderable) {
-            completion(nullptr, failure("No CIIncidentInvolvingOnePartyReport to work with"));
+        const StatusCard &card = installedStatusCard();
+        if (!card) {
+            completion(nullptr, failure("No status card installed"));
             return;
         }
-        if (!report->risc || !riscreading::isCarRisc(*report->risc)) {
-            completion(nullptr, failure("Risc is not of type CIRisc."));
-            return;
-        }
-        // The card needs the created claim. A claim without a workshop order (the customer chose
-        // another workshop, or the chat had no workshop step) still gets its card, without the
-        // workshop's part.
-        if (!report->createdIncidentResponse) {
-            completion(nullptr, failure("No created incident to work with"));
-            return;
-        }
-        auto source = std::make_shared<const DataSource>(
-            riscreading::registrationNumber(*report->risc), riscreading::firstCoverageProductName(*report->risc),
-            report->createdIncidentResponse->claimNumber, orderable->selectedWorkshop.value_or(CIPSVWorkshop{}),
-            orderable->rentalCarNeeded);
-        completion(std::make_shared<CustomComponent>(
-                       std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(source)), std::nullopt),
-                   std::nullopt);
+        card(completion);
     });
 }
 

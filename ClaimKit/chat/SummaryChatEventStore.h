@@ -2,30 +2,24 @@
 
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
-#include "ClaimKit/chat/ReportKinds.h"
 
 namespace ck {
 
-// The data of the next-step status card.
-class NextStepWorkshopFareStatusCardViewDataSource {
-public:
-    virtual ~NextStepWorkshopFareStatusCardViewDataSource() = default;
-    virtual QString registrationNumber() const = 0;
-    virtual QString productName() const = 0;
-    virtual QString claimNumber() const = 0;
-    virtual CIPSVWorkshop workshop() const = 0;
-    virtual bool hasOrderedRental() const = 0;
-};
-
 class SummaryContentProviderStore final : public EmbedableContentProviderStore {
 public:
-    // The status card of the reported claim, as a CustomComponent holding a
-    // shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>.
+    // The status card of the reported claim, as the card that the car flow installed makes it (the
+    // next-step card, ClaimKit/car/NextStepStatusCard.h), on the main thread. Without one installed
+    // it fails.
     class IncidentReportedStatusCardProvider final : public EmbedableContentProvider {
     public:
         void prepareContent(ContentCompletion completion) override;
     };
     EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+
+    // Makes the status card's content from the current report; called on the main thread.
+    using StatusCard = std::function<void(EmbedableContentProvider::ContentCompletion completion)>;
+    // Main thread, before the first chat.
+    static void installStatusCard(StatusCard card);
 };
 
 class SummaryCommandProviderStore final : public ActionCommandProviderStore {

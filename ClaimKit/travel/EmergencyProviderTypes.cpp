@@ -1,6 +1,6 @@
 #include "ClaimKit/travel/EmergencyProviderTypes.h"
 
-#include "ClaimKit/core/NetworkManager.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@ void EmergencyProviderTypes::fetch(TravelChatRequests::RecordsCompletion complet
 {
     m_kept.reset();
     std::weak_ptr<EmergencyProviderTypes> holder = weak_from_this();
-    NetworkManager::fetchEmergencyProviderTypes([holder, completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
+    TravelChatRequests::fetchEmergencyProviderTypes([holder, completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
         if (auto kept = holder.lock(); kept && !error)
             kept->m_kept = elements;
         completion(elements, error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <QJsonArray>
 

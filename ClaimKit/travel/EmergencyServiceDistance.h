@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 
 #include <QGeoCoordinate>
 #include <QString>

@@ -2,12 +2,13 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/Risc.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelCalls.h"
+#include "ClaimKit/travel/TravelCardData.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 namespace ck {
 
@@ -44,7 +45,7 @@ private:
 void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentCompletion completion)
 {
     onMainThread([completion] {
-        auto report = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+        auto report = travelReportOf(IncidentReporter::currentReporter().currentReport());
         if (!report) {
             completion(nullptr, EmbedableContentProviderError::failedToProvideContent(QStringLiteral("No TIGenericReport to work with")));
             return;
@@ -56,7 +57,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
         const QString runningNumber = report->createdIncidentResponse->claimRunningNumber;
         const QString insuranceNumber = report->risc ? report->risc->insuranceNumber() : QString();
         const QString claimNumber = insuranceNumber + u',' + runningNumber;
-        NetworkManager::fetchClaimDetails(
+        TravelChatRequests::fetchClaimDetails(
             insuranceNumber, runningNumber,
             [completion, claimNumber](std::optional<qint64> amount, std::optional<QString> processingTime,
                                       const std::optional<TravelChatRequests::DetailsError> &error) {
@@ -71,7 +72,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
                                  + *processingTime + QStringLiteral(" sekunder."));
                     card = std::make_shared<DataSource>(QString::number(*amount), *processingTime, true, claimNumber);
                 }
-                completion(std::make_shared<CustomComponent>(card, std::nullopt), std::nullopt);
+                completion(std::make_shared<TravelCardContent>(TravelCardData{std::nullopt, std::nullopt, card}), std::nullopt);
             });
     });
 }

@@ -2,7 +2,7 @@
 
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
-#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
+#include "ClaimKit/travel/TravelInsuranceSummaryCardDataSource.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 #include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 namespace ck {
 
 void TIIncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion)
 {
-    auto earlier = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    auto earlier = travelReportOf(IncidentReporter::currentReporter().currentReport());
     IncidentPickerChatEventStore::onStoreCompleted([earlier, completion](bool success, std::optional<ChatEventStoreError> error) {
-        auto made = std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+        auto made = travelReportOf(IncidentReporter::currentReporter().currentReport());
         if (success && earlier && made && made != earlier)
             made->takeOverEmergencyHelp(*earlier);
         completion(success, std::move(error));

@@ -1,10 +1,10 @@
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
-#include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/ValueRecords.h"
 #include "ClaimKit/travel/TIIntroCommandProviderStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <algorithm>
 
@@ -91,7 +91,7 @@ void TIIntroChatEventStore::actionsFor(const ChatEventPtr &event, ActionsComplet
         offer(*kept, std::nullopt);
         return;
     }
-    NetworkManager::fetchEmergencyProviderTypes(offer);
+    TravelChatRequests::fetchEmergencyProviderTypes(offer);
 }
 
 void TIIntroChatEventStore::insertEmergencyProviderTypeChatEventActions(const std::vector<ChatEventActionPtr> &made)

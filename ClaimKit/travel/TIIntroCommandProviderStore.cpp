@@ -3,11 +3,11 @@
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/CustomerServiceCall.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelCalls.h"
 
 #include <any>
@@ -18,7 +18,7 @@ namespace {
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 // Stores the action's hand-off of type T in the travel report; false when there is no such

@@ -2,14 +2,15 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/MainThread.h"
-#include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Logger.h"
-#include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/Risc.h"
 #include "ClaimKit/travel/EmergencyServiceDistance.h"
+#include "ClaimKit/travel/TIGenericReport.h"
+#include "ClaimKit/travel/TravelCardData.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 namespace ck {
 
@@ -17,7 +18,7 @@ namespace {
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 EmbedableContentProviderError failure(const char *reason)
@@ -102,7 +103,7 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::redirectEventId(Redirect
     }
     const QGeoCoordinate from = *location;
     // The report is held while the search runs: the answer belongs to the report it was asked for.
-    NetworkManager::searchEmergencyProviders(
+    TravelChatRequests::searchEmergencyProviders(
         *report->selectedEmergencyServiceType->id, from.latitude(), from.longitude(),
         [report, from, completion](const QJsonArray &elements, const std::optional<RequestError> &error) {
             const auto found = error ? std::vector<TIEmergencyService>() : TIEmergencyService::listFromJSON(elements);
@@ -129,7 +130,9 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::prepareContent(ContentCo
         }
         const TIEmergencyService nearest = report->fetchedEmergencyServices->front();
         ActionHandOffContent handOff{QStringLiteral("q5-a1"), PlaceholderMap{{QStringLiteral("{name}"), nearest.name}}, nearest};
-        completion(std::make_shared<CustomComponent>(nearest, std::vector<ActionHandOffContent>{handOff}), std::nullopt);
+        TravelCardData card;
+        card.suggestedEmergencyService = nearest;
+        completion(std::make_shared<TravelCardContent>(std::move(card), std::vector<ActionHandOffContent>{handOff}), std::nullopt);
         LocationManager::sharedManager().stopMonitoring();
     });
 }
@@ -142,10 +145,9 @@ void TIIntroContentProviderStore::AllEmergencyServicesProvider::prepareContent(C
             completion(nullptr, failure("No TIGenericReport created in IncidentReporter to work with"));
             return;
         }
-        std::any services;
-        if (report->fetchedEmergencyServices)
-            services = *report->fetchedEmergencyServices;
-        completion(std::make_shared<CustomComponent>(std::move(services), std::nullopt), std::nullopt);
+        TravelCardData card;
+        card.emergencyServices = report->fetchedEmergencyServices;
+        completion(std::make_shared<TravelCardContent>(std::move(card)), std::nullopt);
     });
 }
 
@@ -157,7 +159,7 @@ void TIIntroContentProviderStore::SelectedSOSProvider::redirectEventId(RedirectC
         completion(false, std::nullopt);
         return;
     }
-    NetworkManager::sendSMSConfirmation(
+    TravelChatRequests::sendSMSConfirmation(
         report->risc->insuranceNumber(), report->risc->riscNumber(), customer->mobilPhoneNumber(),
         contact(*report->selectedEmergencyService), [completion](bool success, const auto &) {
             if (success)

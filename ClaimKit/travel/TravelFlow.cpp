@@ -2,12 +2,20 @@
 
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 
 namespace ck {
 
+void installTravelReports()
+{
+    installReportFactory(IncidentReport::GenericTI, [] { return std::make_shared<TIGenericReport>(QStringLiteral("re")); });
+}
+
 void installTravelFlow()
 {
+    installTravelReports();
     ChatEventStoreController::setTravelMasterStoreFactory([] { return std::make_shared<TIMasterChatEventStore>(); });
     TIMasterChatEventStore::setClaimCalculatorStoreFactory(
         [] { return std::make_shared<ClaimCalculatorChatEventStore>(); });

@@ -64,7 +64,7 @@ void addCarDemoScreens(ScreenRegistry &registry)
     });
     registry.add(QStringLiteral("car-glass"), QStringLiteral("glass workshops near the customer, map and list (demo data)"), [] {
         prepareDemoClaim(QStringLiteral("AR9000"), QStringLiteral("MV060"));
-        auto &glass = dynamic_cast<ck::AR9000Report &>(*ck::IncidentReporter::currentReporter().currentReport());
+        auto &glass = *ck::IncidentReporter::currentReporter().currentReport()->carReport()->glassReport();
         glass.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredArrayOfObjects(QStringLiteral("GlassWorkshopsResponse")));
         return modal<ck::CarServiceCenterViewController>(eventOf(ck::AR9000ChatEventStore(), QStringLiteral("q2-a2-fq1")));
     });
@@ -74,7 +74,7 @@ void addCarDemoScreens(ScreenRegistry &registry)
     });
     registry.add(QStringLiteral("workshops"), QStringLiteral("the workshops of a workshop order, map and list (demo data)"), [] {
         prepareDemoClaim(QStringLiteral("AR2000"), QStringLiteral("MV020"));
-        auto &order = dynamic_cast<ck::CIPSVWorkshopOrderable &>(*ck::IncidentReporter::currentReporter().currentReport());
+        auto &order = *ck::IncidentReporter::currentReporter().currentReport()->carReport()->workshopOrderable();
         order.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredObject(QStringLiteral("CreatePSVCaseResponse"))
                                                    .value(QStringLiteral("workshops"))
                                                    .toArray());

@@ -13,12 +13,18 @@
 #include "app/demo/ScreenRegistry.h"
 #include "app/demo/TravelDemoScreens.h"
 
+#include "ClaimKit/car/CarFlow.h"
+#include "ClaimKit/travel/TravelFlow.h"
+
 #include <platform/ui/NavigationController.h>
 
 namespace svk {
 
 void addDemoScreens(ScreenRegistry &registry)
 {
+    // The screens make their claims' reports as the framework's entry installs them.
+    ck::installCarReports();
+    ck::installTravelReports();
     registry.add(QStringLiteral("chat"), QStringLiteral("the shared claim steps for a demo car risk (demo mode)"),
                  makeChatDemoScreen);
     addDeckDemoScreens(registry);

@@ -2,12 +2,11 @@
 
 #include "app/demo/ScreenRegistry.h"
 
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/ChatEvent.h"
 #include "ClaimKit/chat/ChatEventStore.h"
-#include "ClaimKit/chat/EmbedableContent.h"
-#include "ClaimKit/chat/SummaryChatEventStore.h"
-#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
 #include "ClaimKit/model/DataManager.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/ClaimKit.h"
@@ -103,23 +102,25 @@ class StatusCardsStore final : public ck::DefaultChatEventStoreType {
 public:
     StatusCardsStore()
     {
+        ck::CarCardData nextStepValues;
+        nextStepValues.nextStepCard = std::make_shared<NextStepValues>();
         auto nextStep = card(QStringLiteral("next-step"), QStringLiteral("NextStepWorkshopFareStatusCardView"),
-                             std::any(std::shared_ptr<const ck::NextStepWorkshopFareStatusCardViewDataSource>(
-                                 std::make_shared<NextStepValues>())));
+                             std::make_shared<ck::CarCardContent>(std::move(nextStepValues)));
         nextStep->continuingEventId = QStringLiteral("travel-summary");
+        ck::TravelCardData travelValues;
+        travelValues.summaryCard = std::make_shared<TravelValues>();
         events = {nextStep, card(QStringLiteral("travel-summary"), QStringLiteral("TravelInsuranceSummaryCardView"),
-                                 std::any(std::shared_ptr<const ck::TravelInsuranceSummaryCardDataSource>(
-                                     std::make_shared<TravelValues>())))};
+                                 std::make_shared<ck::TravelCardContent>(std::move(travelValues)))};
     }
 
 private:
-    static std::shared_ptr<ck::ChatEvent> card(const QString &id, const QString &view, std::any values)
+    static std::shared_ptr<ck::ChatEvent> card(const QString &id, const QString &view, ck::EmbedableContentPtr values)
     {
         auto event = std::make_shared<ck::ChatEvent>();
         event->id = id;
         event->presentation = ck::ChatEventPresentationType::StatusCard;
         event->contentIdentifier = view;
-        event->embedableContent = std::make_shared<ck::CustomComponent>(std::move(values), std::nullopt);
+        event->embedableContent = std::move(values);
         return event;
     }
 };

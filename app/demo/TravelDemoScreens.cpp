@@ -5,12 +5,12 @@
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/TIRisc.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 #include "ClaimKit/travel/TIIntroCommandProviderStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
@@ -61,7 +61,7 @@ std::unique_ptr<platform::ViewController> makeEmergencyServices()
     ck::ButtonInputAction emergencyHelp;
     ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider().execute(emergencyHelp, {}, nullptr,
                                                                              [](bool, ck::OptionalError) {});
-    auto report = std::dynamic_pointer_cast<ck::TIGenericReport>(ck::IncidentReporter::currentReporter().currentReport());
+    auto report = ck::travelReportOf(ck::IncidentReporter::currentReporter().currentReport());
     report->selectedEmergencyServiceType = ck::ProviderType(14, QStringLiteral("Sykehus"));
     report->fetchedEmergencyServices = ck::TIEmergencyService::listFromJSON(ck::DemoMockData::mockFetchedEmergencyProviders(14));
     const ck::TIIntroContentProviderStore providers;

@@ -4,6 +4,8 @@
 #include "RiscFixtures.h"
 #include "SharedStepsStore.h"
 
+#include "ClaimKit/car/CarFlow.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/ChatEventParser.h"
 
 #include <QCoreApplication>
@@ -38,6 +40,7 @@ BENCHMARK(BM_ParseEveryChatScript)->Unit(benchmark::kMillisecond)->Repetitions(1
 
 void BM_HeadlessRunOfTheSharedSteps(benchmark::State &state)
 {
+    ck::installCarReports();
     auto risc = chattest::RiscFixtures::carRisc();
     for (auto _ : state) {
         ck::IncidentReporter::currentReporter().prepareForCreatingReport(risc);

@@ -5,11 +5,11 @@
 #include "FuzzFatalError.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
+#include "ClaimKit/car/RoadsidePartnerRequest.h"
 #include "ClaimKit/chat/CreatedIncidentResponse.h"
-#include "ClaimKit/chat/TIEmergencyService.h"
 #include "ClaimKit/core/InsurerRequests.h"
-#include "ClaimKit/core/RoadsidePartnerRequest.h"
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

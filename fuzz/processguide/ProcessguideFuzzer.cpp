@@ -9,6 +9,7 @@
 #include "ClaimKit/processguide/grid/GridModel.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
 #include "ClaimKit/processguide/step/ProcessguideToChatEventStoreParser.h"
+#include "ClaimKit/travel/TravelFlow.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -102,6 +103,7 @@ void enterGrid(const ck::ChatEventPtr &event)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication application(*argc, *argv);
+    ck::installTravelReports();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/chat/EmbedableContent.h"
 #include "ClaimKit/processguide/document/ProcessguideQuestion.h"
 #include "ClaimKit/processguide/grid/ClaimCalculatorAnswer.h"
 
@@ -11,8 +12,8 @@ namespace ck {
 
 // What a calculator grid needs of the claim calculator, which sits above the grid: the questions
 // answered once for the whole grid, and where the computed result goes. The calculator's content
-// provider hands a CalculatorGridSourcePtr as the customComponent of a CustomComponent; the grid
-// asks for it synchronously (the provider completes before it returns).
+// provider hands it over as CalculatorGridContent; the grid asks for it synchronously (the
+// provider completes before it returns).
 class CalculatorGridSource {
 public:
     virtual ~CalculatorGridSource() = default;
@@ -24,5 +25,15 @@ public:
 };
 
 using CalculatorGridSourcePtr = std::shared_ptr<CalculatorGridSource>;
+
+// Content holding a calculator grid's source.
+class CalculatorGridContent final : public EmbedableCustomComponentContent {
+public:
+    explicit CalculatorGridContent(CalculatorGridSourcePtr source) : m_source(std::move(source)) {}
+    CalculatorGridSourcePtr calculatorGridSource() const override { return m_source; }
+
+private:
+    CalculatorGridSourcePtr m_source;
+};
 
 } // namespace ck

@@ -13,19 +13,16 @@ namespace {
 
 constexpr char kLogFile[] = "GridViewController";
 
-// The calculator behind a calculator event: its content provider completes at once with a
-// CustomComponent holding the source. A provider that answers later, or with anything else, gives none.
+// The calculator behind a calculator event: its content provider completes at once with the
+// source's content. A provider that answers later, or with anything else, gives none.
 CalculatorGridSourcePtr calculatorSource(const ChatEventPtr &event)
 {
     CalculatorGridSourcePtr source;
     if (!event || !event->embedableContentProvider)
         return source;
     event->embedableContentProvider->prepareContent([&source](EmbedableContentPtr content, OptionalError) {
-        const auto component = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-        if (!component)
-            return;
-        if (const auto *found = std::any_cast<CalculatorGridSourcePtr>(&component->customComponent()))
-            source = *found;
+        if (content)
+            source = content->calculatorGridSource();
     });
     return source;
 }

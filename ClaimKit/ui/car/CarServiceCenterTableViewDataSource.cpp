@@ -41,7 +41,8 @@ platform::TableViewCell *CarServiceCenterTableViewDataSource::tableViewCellForRo
     const auto &report = IncidentReporter::currentReporter().currentReport();
     if (!report)
         platform::fatalError(QStringLiteral("No current report for IncidentReporter"));
-    const bool orders = dynamic_cast<const CIPSVWorkshopOrderable *>(report.get()) != nullptr;
+    CarReport *car = report->carReport();
+    const bool orders = car && car->workshopOrderable();
     auto *cell = tableView->dequeueReusableCell<SVKFFCell>(indexPath);
     cell->setDataSource(std::make_shared<SVKFFCellWorkshopDataSource>(shop.name, shop.address,
                                                                       orders ? shop.phoneNumber : distanceText(shop.distance)));

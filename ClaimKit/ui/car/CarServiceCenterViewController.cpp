@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
 
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
@@ -143,8 +144,8 @@ void CarServiceCenterViewController::viewDidLoad()
 
 void CarServiceCenterViewController::showWorkshops(const EmbedableContentPtr &content)
 {
-    auto component = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    const auto *workshops = component ? std::any_cast<std::vector<CIPSVWorkshop>>(&component->customComponent()) : nullptr;
+    const CarCardData *card = content ? content->carCardData() : nullptr;
+    const std::vector<CIPSVWorkshop> *workshops = card && card->workshops ? &*card->workshops : nullptr;
     if (!workshops) {
         CK_LOG_ERROR(QStringLiteral("Unexpected content type"));
         if (auto *receiver = delegate())
@@ -190,7 +191,8 @@ void CarServiceCenterViewController::chooseWorkhopTapped()
         return;
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
-    auto *report = dynamic_cast<CIPSVWorkshopOrderable *>(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    CIPSVWorkshopOrderable *report = car ? car->workshopOrderable() : nullptr;
     if (!report)
         platform::fatalError(QStringLiteral("No CIPSVWorkshopOrderable Report to work with"));
     const auto selected = m_tableView->indexPathForSelectedRow();

@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
 
 #include "ClaimKit/car/CIRoadsideAssistanceOrdering.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/LocationManager.h"
@@ -146,16 +147,11 @@ void RoadsideAssistanceViewController::viewWillAppear(bool animated)
 
 void RoadsideAssistanceViewController::showDeductibleCostInformation(const EmbedableContentPtr &content)
 {
-    auto component = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    const auto *values = component ? std::any_cast<QVariantMap>(&component->customComponent()) : nullptr;
-    if (!values)
-        return;
-    const QVariant show = values->value(QStringLiteral("shouldShowDeductibleCostInformation"));
-    const QVariant text = values->value(QStringLiteral("deductibleCostInformation"));
-    if (show.typeId() != QMetaType::Bool || !show.toBool() || text.typeId() != QMetaType::QString)
+    const CarCardData *card = content ? content->carCardData() : nullptr;
+    if (!card || !card->deductibleCostInformation)
         return;
     // Appended to the screen's own text once, however often the screen appears.
-    m_chatbotTextLabel->setText(m_botText + QStringLiteral("\n\n") + text.toString());
+    m_chatbotTextLabel->setText(m_botText + QStringLiteral("\n\n") + *card->deductibleCostInformation);
 }
 
 void RoadsideAssistanceViewController::didUpdateUserLocation(platform::MapView &, const platform::UserLocation &userLocation)
@@ -260,7 +256,8 @@ void RoadsideAssistanceViewController::orderAssistanceTapped()
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
     const auto report = IncidentReporter::currentReporter().currentReport();
-    if (!dynamic_cast<CIRoadsideAssistanceOrderable *>(report.get()))
+    CarReport *car = carReportOf(report.get());
+    if (!car || !car->roadsideAssistanceOrderable())
         platform::fatalError(QStringLiteral("No Current Report to work with"));
     const std::optional<platform::Location> position = m_customLocation ? m_customLocation : m_mapView->userLocation()->location();
     if (!position) {

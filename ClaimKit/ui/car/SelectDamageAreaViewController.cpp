@@ -21,9 +21,6 @@ namespace {
 
 constexpr qreal kTextSize = kit::DamageAreaScreen::textSize;
 
-                                                                  }),
-                         true);
-
 platform::Label *textLabel(const QString &text, QWidget *parent)
 {
     auto *label = new platform::Label(text, parent);

@@ -1,5 +1,6 @@
 #include "ClaimKit/ui/car/SuggestedWorkshopView.h"
 
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
 #include "ClaimKit/ui/car/WorkshopAnnotationView.h"
 #include "ClaimKit/ui/chat/MessageBubble.h"
@@ -38,9 +39,8 @@ PinMaker &pinMaker()
 
 std::optional<CIPSVWorkshop> workshopIn(const EmbedableContentPtr &content)
 {
-    auto component = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    const auto *workshop = component ? std::any_cast<CIPSVWorkshop>(&component->customComponent()) : nullptr;
-    return workshop ? std::optional<CIPSVWorkshop>(*workshop) : std::nullopt;
+    const CarCardData *card = content ? content->carCardData() : nullptr;
+    return card ? card->suggestedWorkshop : std::nullopt;
 }
 
 PlaceholderMap placeholders(const CIPSVWorkshop &workshop)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "platform/maps/MapAnnotation.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ClaimKit/ui/modal/SingleInputButtonViewController.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/chat/SingleInputable.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -87,7 +87,8 @@ void SingleInputButtonViewController::registerButtonTapped()
 
 void SingleInputButtonViewController::setInputValue(const QString &text)
 {
-    auto *report = dynamic_cast<SingleInputable *>(IncidentReporter::currentReporter().currentReport().get());
+    const auto &current = IncidentReporter::currentReporter().currentReport();
+    SingleInputable *report = current ? current->singleInput() : nullptr;
     if (!report) {
         CK_LOG_ERROR_IN("setInputValue", QStringLiteral("No SingleInputable report to work with"));
         return;

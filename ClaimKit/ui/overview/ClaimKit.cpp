@@ -1,9 +1,9 @@
 #include "ClaimKit/ui/overview/ClaimKit.h"
 
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/core/CarChatRequests.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/core/TaskManager.h"
 #include "ClaimKit/fetch/DemoDataImports.h"

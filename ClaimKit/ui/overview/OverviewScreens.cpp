@@ -5,11 +5,8 @@
 #include "ClaimKit/ui/overview/ClaimStatusView.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/NibRegistry.h"
 #include "platform/ui/Storyboard.h"
@@ -25,8 +22,6 @@ void installOverviewScreens(ChatScreenRegistry &registry)
     });
     platform::NibRegistry::registerType<RiscTableViewCell>();
     ClaimStatusView::registerNib();
-    registry.registerContentView<NextStepWorkshopFareStatusCardView>(QStringLiteral("NextStepWorkshopFareStatusCardView"));
-    registry.registerContentView<TravelInsuranceSummaryCardView>(QStringLiteral("TravelInsuranceSummaryCardView"));
 }
 
 } // namespace ck

@@ -1,31 +1,36 @@
 #include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"
 
-#include "ClaimKit/model/CIRisc.h"
-#include "ClaimKit/model/TIRisc.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/RiscsTableViewDataSourceDelegate.h"
-#include "ClaimKit/ui/overview/TravelRiscTableViewCellDatasource.h"
-#include "ClaimKit/ui/overview/VechicleRiscTableViewCellDatasource.h"
 #include "platform/ui/TableView.h"
+
+#include <map>
 
 namespace ck {
 
 namespace {
+
+std::map<RiscCategory, RiscsTableViewDataSource::CardContent> &cardContents()
+{
+    static std::map<RiscCategory, RiscsTableViewDataSource::CardContent> registered;
+    return registered;
+}
+
 // The card content for a risk whose category and kind agree; none otherwise.
 std::shared_ptr<const RiscTableViewCellDatasource> contentFor(const std::shared_ptr<Risc> &risc)
 {
     const auto category = risc->category();
-    if (category == RiscCategory::Travel) {
-        if (auto travel = std::dynamic_pointer_cast<TIRisc>(risc))
-            return std::make_shared<TravelRiscTableViewCellDatasource>(travel);
-    } else if (category == RiscCategory::Vehicle) {
-        if (auto car = std::dynamic_pointer_cast<CIRisc>(risc))
-            return std::make_shared<VechicleRiscTableViewCellDatasource>(car);
-    }
-    return nullptr;
+    const auto found = category ? cardContents().find(*category) : cardContents().end();
+    return found == cardContents().end() ? nullptr : found->second(risc);
 }
 } // namespace
+
+bool RiscsTableViewDataSource::registerCardContent(RiscCategory category, CardContent content)
+{
+    cardContents()[category] = std::move(content);
+    return true;
+}
 
 RiscsTableViewDataSource::RiscsTableViewDataSource(ContextPtr managedObjectContext)
     : m_context(std::move(managedObjectContext))

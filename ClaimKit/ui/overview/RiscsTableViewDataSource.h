@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ClaimKit/model/FRCFetchable.h"
+#include "ClaimKit/model/Risc.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@ class TableView;
 
 namespace ck {
 
-class Risc;
+class RiscTableViewCellDatasource;
 class RiscsTableViewDataSourceDelegate;
 
 // The insurance list's rows: the stored car and travel risks of the context, sorted by product
@@ -51,6 +53,12 @@ public:
     // Only car and travel risks that the cards can show: a risk of another kind, or one whose
     // category and kind disagree, gets no row.
     static std::vector<std::shared_ptr<Risc>> removeLegacy(const std::vector<std::shared_ptr<Risc>> &riscs);
+
+    // The card of a risk category's risks, null for a risk it cannot show. Each claim flow's screens
+    // register the card of their category (ui/car, ui/travel) when the library loads; a category
+    // without one gets no rows. Returns true, for a registration at namespace scope.
+    using CardContent = std::function<std::shared_ptr<const RiscTableViewCellDatasource>(const std::shared_ptr<Risc> &risc)>;
+    static bool registerCardContent(RiscCategory category, CardContent content);
 
 private:
     std::vector<std::shared_ptr<Risc>> fetch();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 #include "platform/core/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
 

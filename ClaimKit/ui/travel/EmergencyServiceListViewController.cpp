@@ -1,9 +1,10 @@
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
 #include "ClaimKit/core/Logger.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::shared_ptr<TIGenericReport> currentTravelReport()
 {
-    return std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(IncidentReporter::currentReporter().currentReport());
 }
 
 } // namespace
@@ -115,8 +116,8 @@ void EmergencyServiceListViewController::showServices(const EmbedableContentPtr 
         fail(error);
         return;
     }
-    const auto custom = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    const auto *services = custom ? std::any_cast<std::vector<TIEmergencyService>>(&custom->customComponent()) : nullptr;
+    const TravelCardData *card = content ? content->travelCardData() : nullptr;
+    const std::vector<TIEmergencyService> *services = card && card->emergencyServices ? &*card->emergencyServices : nullptr;
     if (!services) {
         CK_LOG_ERROR(QStringLiteral("Unexpected content type"));
         fail(std::nullopt);

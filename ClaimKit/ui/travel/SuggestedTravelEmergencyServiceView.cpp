@@ -2,6 +2,7 @@
 
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/core/Utilities.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/chat/MessageBubble.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
@@ -78,11 +79,8 @@ bool SuggestedTravelEmergencyServiceView::eventFilter(QObject *watched, QEvent *
 
 std::optional<TIEmergencyService> SuggestedTravelEmergencyServiceView::service(const EmbedableContentPtr &content)
 {
-    const auto custom = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-    if (!custom)
-        return std::nullopt;
-    const auto *held = std::any_cast<TIEmergencyService>(&custom->customComponent());
-    return held ? std::optional<TIEmergencyService>(*held) : std::nullopt;
+    const TravelCardData *card = content ? content->travelCardData() : nullptr;
+    return card ? card->suggestedEmergencyService : std::nullopt;
 }
 
 std::optional<QString> SuggestedTravelEmergencyServiceView::distanceText(const TIEmergencyService &service)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "platform/maps/MapView.h"

@@ -10,6 +10,7 @@
 #include "ClaimKit/calculator/ClaimCalculatorEmbedableContentProvider.h"
 #include "ClaimKit/calculator/ClaimCalculatorGridSource.h"
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,9 +132,8 @@ TEST(ClaimCalculatorGridSource, KeepsResultsInTheTravelReportInOrder)
     CalculatorGridSourcePtr source;
     ClaimCalculatorEmbedableContentProvider(expenses("A", "A")).prepareContent([&](EmbedableContentPtr content, OptionalError error) {
         EXPECT_FALSE(error);
-        auto component = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content);
-        ASSERT_TRUE(component);
-        source = std::any_cast<CalculatorGridSourcePtr>(component->customComponent());
+        ASSERT_TRUE(content);
+        source = content->calculatorGridSource();
     });
     ASSERT_TRUE(source); // handed over before prepareContent returned
     EXPECT_EQ(source->headerQuestions().size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
 #include "ClaimKit/car/CIRoadsideAssistanceOrdering.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/car/CarDamageAreas.h"
 #include "ClaimKit/chat/IncidentPhotoUpload.h"
 
@@ -109,8 +110,8 @@ private:
     void pickWorkshop(const ck::ChatEventPtr &event, const std::function<void()> &done)
     {
         event->embedableContentProvider->prepareContent([this, done](ck::EmbedableContentPtr content, ck::OptionalError) {
-            auto component = std::dynamic_pointer_cast<ck::CustomComponent>(content);
-            const auto *list = component ? std::any_cast<std::vector<ck::CIPSVWorkshop>>(&component->customComponent()) : nullptr;
+            const ck::CarCardData *card = content ? content->carCardData() : nullptr;
+            const auto *list = card && card->workshops ? &*card->workshops : nullptr;
             auto *orderable = dynamic_cast<ck::CIPSVWorkshopOrderable *>(ck::IncidentReporter::currentReporter().currentReport().get());
             for (const auto &workshop : list ? *list : std::vector<ck::CIPSVWorkshop>{}) {
                 if (workshop.id == workshopToPick && orderable) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/IncidentPickerChoice.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/ReportKinds.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Coverage.h"
 #include "ClaimKit/model/Customer.h"

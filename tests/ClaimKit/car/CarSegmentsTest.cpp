@@ -15,6 +15,7 @@
 #include "ClaimKit/car/CIOrderWorkshopChatEventStore.h"
 #include "ClaimKit/car/CIOrderWorkshopCommandProviderStore.h"
 #include "ClaimKit/car/CIOrderWorkshopContentProviderStore.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/car/OCCDamageReportChatEventStore.h"
 #include "ClaimKit/car/OCCDamageReportContentProviderStore.h"
@@ -269,17 +270,15 @@ TEST_F(CarSegments, WorkshopOrderSkipsQuestionsTheCaseMakesPointless)
     // The suggestion hands itself to "Ja, bruk {workshop}".
     order.fetchedWorkshops = std::vector{cartest::workshop("W-9")};
     const auto suggestion = prepare(store.embedableContentProvider("q3"));
-    auto component = std::dynamic_pointer_cast<CustomComponent>(suggestion.content);
-    ASSERT_TRUE(component);
-    EXPECT_EQ(std::any_cast<CIPSVWorkshop>(component->customComponent()).id, QStringLiteral("W-9"));
+    auto component = suggestion.content;
+    ASSERT_TRUE(component && component->carCardData() && component->carCardData()->suggestedWorkshop);
+    EXPECT_EQ(component->carCardData()->suggestedWorkshop->id, QStringLiteral("W-9"));
     ASSERT_TRUE(component->actionHandOffContent);
     EXPECT_EQ(component->actionHandOffContent->front().actionId, QStringLiteral("q3-a1"));
     EXPECT_EQ(component->actionHandOffContent->front().embedableText->value("{workshop}"), QStringLiteral("Verksted W-9"));
     order.fetchedWorkshops.reset();
     EXPECT_EQ(prepare(store.embedableContentProvider("q3")).reason(), QStringLiteral("No workshops to work with"));
-    EXPECT_TRUE(std::any_cast<std::vector<CIPSVWorkshop>>(
-                    std::dynamic_pointer_cast<CustomComponent>(prepare(store.embedableContentProvider("q3-a2-fq1")).content)->customComponent())
-                    .empty());
+    EXPECT_TRUE(prepare(store.embedableContentProvider("q3-a2-fq1")).content->carCardData()->workshops->empty());
     // "{prefixHelperText}" is empty for MV020 only.
     EXPECT_EQ(prepare(store.embedableContentProvider("q1")).text().value("{prefixHelperText}"), QString());
     cartest::reportFor("AR2000", "MV028");
@@ -360,16 +359,14 @@ TEST_F(CarSegments, GlassStepsWithoutWorkshops)
     auto &glass = dynamic_cast<AR9000Report &>(*report);
     glass.fetchedWorkshops = std::vector{cartest::workshop("B", "111"), cartest::workshop("A", "222")};
     EXPECT_EQ(redirect(store.embedableContentProvider("q2")).first, false);
-    auto suggested = std::dynamic_pointer_cast<CustomComponent>(prepare(store.embedableContentProvider("q2")).content);
-    EXPECT_EQ(std::any_cast<CIPSVWorkshop>(suggested->customComponent()).id, QStringLiteral("B"));
+    auto suggested = prepare(store.embedableContentProvider("q2")).content;
+    EXPECT_EQ(suggested->carCardData()->suggestedWorkshop->id, QStringLiteral("B"));
     EXPECT_EQ(std::any_cast<QString>(suggested->actionHandOffContent->front().commandHandOffAttributes), QStringLiteral("111"));
     glass.selectedWorkshop = cartest::workshop("A", "222");
     const auto chosen = prepare(store.embedableContentProvider("q3"));
     EXPECT_EQ(chosen.text(), (PlaceholderMap{{"{workshop}", "Verksted A"}, {"{phoneNumber}", "222"}}));
     glass.fetchedWorkshops.reset();
-    EXPECT_FALSE(std::dynamic_pointer_cast<CustomComponent>(prepare(store.embedableContentProvider("q2-a2-fq1")).content)
-                     ->customComponent()
-                     .has_value());
+    EXPECT_FALSE(prepare(store.embedableContentProvider("q2-a2-fq1")).content->carCardData()->workshops);
 }
 
 // A redirect target is looked up across the whole chat, and the last segment holding the id wins:

@@ -2,6 +2,7 @@
 #include "RiscFixtures.h"
 #include "../core/TestHost.h"
 
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
@@ -9,6 +10,7 @@
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 
 #include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <platform/notifications/NotificationCenter.h>
 
@@ -248,10 +250,9 @@ TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaim)
     {
         Prepared withoutWorkshop = prepare(card);
         ASSERT_FALSE(withoutWorkshop.error);
-        auto component = std::dynamic_pointer_cast<CustomComponent>(withoutWorkshop.content);
-        ASSERT_TRUE(component);
-        auto source = std::any_cast<std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>>(
-            component->customComponent());
+        ASSERT_TRUE(withoutWorkshop.content && withoutWorkshop.content->carCardData());
+        auto source = withoutWorkshop.content->carCardData()->nextStepCard;
+        ASSERT_TRUE(source);
         EXPECT_EQ(source->claimNumber(), QStringLiteral("80001-4"));
         EXPECT_TRUE(source->workshop().name.isEmpty());
     }
@@ -259,10 +260,11 @@ TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaim)
 
     Prepared prepared = prepare(card);
     ASSERT_FALSE(prepared.error);
-    auto component = std::dynamic_pointer_cast<CustomComponent>(prepared.content);
-    ASSERT_TRUE(component);
+    auto component = prepared.content;
+    ASSERT_TRUE(component && component->carCardData());
     EXPECT_FALSE(component->actionHandOffContent);
-    auto source = std::any_cast<std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>>(component->customComponent());
+    auto source = component->carCardData()->nextStepCard;
+    ASSERT_TRUE(source);
     EXPECT_EQ(source->registrationNumber(), QStringLiteral("AB12345"));
     EXPECT_EQ(source->productName(), QStringLiteral("Vogn Topp"));
     EXPECT_EQ(source->claimNumber(), QStringLiteral("80001-4"));

@@ -4,6 +4,7 @@
 #include "SharedStepsStore.h"
 #include "../core/SandboxFixture.h"
 
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 
 #include <HttpsFetch.h>
@@ -104,9 +105,10 @@ TEST_F(HeadlessRun, SharedStepsFromTheDateToTheSummary)
     EXPECT_EQ(answers.value("regnr").toString(), QStringLiteral("AB12345"));
 
     // The summary's card shows the incident the back end created.
-    auto card = std::dynamic_pointer_cast<CustomComponent>(controller.previousEvent()->embedableContent);
-    ASSERT_TRUE(card);
-    auto source = std::any_cast<std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>>(card->customComponent());
+    const auto &card = controller.previousEvent()->embedableContent;
+    ASSERT_TRUE(card && card->carCardData());
+    auto source = card->carCardData()->nextStepCard;
+    ASSERT_TRUE(source);
     EXPECT_EQ(source->claimNumber(), claimNumber);
     EXPECT_TRUE(claimNumber.startsWith(QStringLiteral("80001,")));
     EXPECT_EQ(source->workshop().name, QStringLiteral("Byens Bilverksted"));

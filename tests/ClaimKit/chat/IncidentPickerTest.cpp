@@ -2,6 +2,7 @@
 #include "RiscFixtures.h"
 #include "../core/RecordingLogOutput.h"
 
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerModel.h"

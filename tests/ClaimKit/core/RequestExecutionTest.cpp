@@ -3,6 +3,7 @@
 #include <platform/net/NetError.h>
 #include "SandboxFixture.h"
 
+#include <ClaimKit/car/CarChatRequests.h>
 #include <ClaimKit/core/ChatRouters.h>
 #include <ClaimKit/core/NetworkManager.h>
 #include <ClaimKit/core/NetURLSession.h>
@@ -149,7 +150,7 @@ TEST_F(SandboxTest, FailuresArriveTypedNeverAsACrash)
     // A JSON answer of the wrong shape: the glass-workshop search reports it as a parsing failure.
     for (const char *shape : {"{\"verksteder\": []}", "[1, 2]"}) {
         std::optional<std::optional<RequestError>> glassError;
-        NetworkManager::fetchGlassWorkshops(answer(200, shape).request(), [&](const QJsonArray &list, const auto &error) {
+        CarChatRequests::fetchGlassWorkshops(answer(200, shape).request(), [&](const QJsonArray &list, const auto &error) {
             EXPECT_TRUE(list.isEmpty());
             glassError = error;
         });

@@ -12,6 +12,7 @@
 #include "ClaimKit/processguide/grid/GridModel.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 #include "ClaimKit/processguide/step/ProcessguideToChatEventStoreParser.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ public:
     explicit CalculatorProvider(CalculatorGridSourcePtr source) : m_source(std::move(source)) {}
     void prepareContent(ContentCompletion completion) override
     {
-        completion(std::make_shared<CustomComponent>(std::any(m_source), std::nullopt), std::nullopt);
+        completion(std::make_shared<CalculatorGridContent>(m_source), std::nullopt);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
+#include "ClaimKit/travel/TravelCardData.h"
 
 #include <typeinfo>
 
@@ -25,8 +26,8 @@ protected:
             ++outcome.completions;
             if (error)
                 outcome.error = error->description();
-            if (auto custom = std::dynamic_pointer_cast<EmbedableCustomComponentContent>(content))
-                outcome.card = std::any_cast<std::shared_ptr<const TravelInsuranceSummaryCardDataSource>>(custom->customComponent());
+            if (const TravelCardData *card = content ? content->travelCardData() : nullptr)
+                outcome.card = card->summaryCard;
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.completions > 0; }, kWaitMs));
         return outcome;

@@ -1,5 +1,5 @@
-#include "ClaimKit/chat/TIEmergencyService.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/EmergencyServiceDistance.h"
 
 #include "../core/QtPrinters.h"

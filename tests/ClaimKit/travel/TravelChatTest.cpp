@@ -10,8 +10,9 @@
 #include "ClaimKit/travel/PostSOSIncidentPickerCompoundChatEventStore.h"
 #include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
-#include "ClaimKit/travel/TIMasterChatEventStore.h"
 #include "ClaimKit/travel/TILocalChatDataEventStore.h"
+#include "ClaimKit/travel/TIMasterChatEventStore.h"
+#include "ClaimKit/travel/TravelCardData.h"
 
 #include <platform/location/LocationManager.h>
 
@@ -101,17 +102,17 @@ TEST_F(TravelChat, SuggestsTheNearestServiceOfTheChosenKind)
     // The sandbox lists Las Palmas first; the traveller is in Maspalomas.
     EXPECT_EQ(names(*report->fetchedEmergencyServices), (QStringList{"Hospiten Roca", "Hospital Universitario Dr. Negrín"}));
 
-    auto suggestion = std::dynamic_pointer_cast<CustomComponent>(contentOf("q5"));
-    ASSERT_TRUE(suggestion);
-    EXPECT_EQ(std::any_cast<TIEmergencyService>(suggestion->customComponent()).name, "Hospiten Roca");
+    auto suggestion = contentOf("q5");
+    ASSERT_TRUE(suggestion && suggestion->travelCardData() && suggestion->travelCardData()->suggestedEmergencyService);
+    EXPECT_EQ(suggestion->travelCardData()->suggestedEmergencyService->name, "Hospiten Roca");
     ASSERT_TRUE(suggestion->actionHandOffContent && suggestion->actionHandOffContent->size() == 1);
     const ActionHandOffContent &handOff = suggestion->actionHandOffContent->front();
     EXPECT_EQ(handOff.actionId, "q5-a1");
     EXPECT_EQ(handOff.embedableText, (PlaceholderMap{{"{name}", "Hospiten Roca"}}));
     EXPECT_EQ(std::any_cast<TIEmergencyService>(handOff.commandHandOffAttributes).name, "Hospiten Roca");
-    auto all = std::dynamic_pointer_cast<CustomComponent>(contentOf("q5-a2-fq1"));
-    ASSERT_TRUE(all);
-    EXPECT_EQ(std::any_cast<std::vector<TIEmergencyService>>(all->customComponent()).size(), 2u);
+    auto all = contentOf("q5-a2-fq1");
+    ASSERT_TRUE(all && all->travelCardData() && all->travelCardData()->emergencyServices);
+    EXPECT_EQ(all->travelCardData()->emergencyServices->size(), 2u);
     auto kind = std::dynamic_pointer_cast<TextContent>(contentOf("q4-fq1"));
     ASSERT_TRUE(kind);
     EXPECT_EQ(kind->embedableText(), (PlaceholderMap{{"{name}", "sykehus"}}));

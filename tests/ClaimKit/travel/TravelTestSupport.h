@@ -5,7 +5,7 @@
 
 #include "ClaimKit/chat/ChatEventAction.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIIntroCommandProviderStore.h"
 
 #include <QJsonDocument>

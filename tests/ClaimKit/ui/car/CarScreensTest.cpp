@@ -1,7 +1,8 @@
 #include "../chat/ChatScreenDriver.h"
 
-#include "ClaimKit/car/CarDamageAreas.h"
 #include "ClaimKit/car/CIOrderWorkshopChatEventStore.h"
+#include "ClaimKit/car/CarCardData.h"
+#include "ClaimKit/car/CarDamageAreas.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/car/CarServiceCenterTableViewDataSource.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
@@ -237,7 +238,7 @@ TEST(CarScreens, SuggestedWorkshopBubbleAndPin)
     auto event = std::make_shared<ChatEvent>();
     event->id = QStringLiteral("q3");
     event->messageLines = {QStringLiteral("{workshop} i {address}, {workshop}"), QStringLiteral("Ring {phoneNumber}.")};
-    const auto content = std::make_shared<CustomComponent>(std::any(workshop("A", std::nullopt)), std::nullopt);
+    const auto content = std::make_shared<CarCardContent>(CarCardData{std::nullopt, workshop("A", std::nullopt), nullptr, std::nullopt});
     // A placeholder that occurs twice is filled twice; no position, no pin.
     EXPECT_EQ(SuggestedWorkshopView::filledText(event, content),
               QStringLiteral("Verksted A i Veien A, Verksted A\n\nRing 2288 99 00."));
@@ -246,7 +247,7 @@ TEST(CarScreens, SuggestedWorkshopBubbleAndPin)
     EXPECT_TRUE(view.mapView()->annotations().isEmpty());
     EXPECT_GT(view.calculatedHeight(event, content, 350), SuggestedWorkshopView::Config::Constants::mapViewFullHeightConstant +
                                                               SuggestedWorkshopView::Config::Constants::messageLabelTopAndBottomMargin);
-    view.configure(event, std::make_shared<CustomComponent>(std::any(workshop("B", 59.9)), std::nullopt), false);
+    view.configure(event, std::make_shared<CarCardContent>(CarCardData{std::nullopt, workshop("B", 59.9), nullptr, std::nullopt}), false);
     EXPECT_EQ(view.mapView()->annotations().size(), 1);
     // The pin's tag: the name; an empty one without an annotation.
     EXPECT_EQ(WorkshopAnnotationView(WorkshopAnnotation::make(workshop("B", 59.9))).titleText(), QStringLiteral("Verksted B"));

@@ -1,6 +1,6 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/modal/IncidentDatePickerViewController.h"

@@ -1,8 +1,8 @@
 #include "OverviewScreenFixture.h"
 
 #include "ClaimKit/car/CIIntroContentProviderStore.h"
+#include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/chat/IncidentReporter.h"
-#include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Claim.h"
 #include "ClaimKit/model/Insurance.h"
@@ -117,7 +117,7 @@ TEST_F(FrameworkEntry, DemoWorkshopConfirmationStoresTheDemoClaim)
     const QDateTime incident = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
     IncidentReporter::currentReporter().registerIncidentDate(incident);
     bool done = false;
-    NetworkManager::confirmPSVWorkshopOrder(QStringLiteral("72380951"), QStringLiteral("1"), QStringLiteral("case"), {},
+    CarChatRequests::confirmPSVWorkshopOrder(QStringLiteral("72380951"), QStringLiteral("1"), QStringLiteral("case"), {},
                                             [&](bool success, const std::optional<RequestError> &error) {
                                                 EXPECT_TRUE(success);
                                                 EXPECT_FALSE(error);

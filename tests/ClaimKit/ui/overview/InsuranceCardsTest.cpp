@@ -9,8 +9,8 @@
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"
 #include "ClaimKit/ui/overview/RiscsTableViewDataSourceDelegate.h"
-#include "ClaimKit/ui/overview/TravelRiscTableViewCellDatasource.h"
-#include "ClaimKit/ui/overview/VechicleRiscTableViewCellDatasource.h"
+#include "ClaimKit/ui/travel/TravelRiscTableViewCellDatasource.h"
+#include "ClaimKit/ui/car/VechicleRiscTableViewCellDatasource.h"
 #include "platform/ui/TableView.h"
 
 #include <QTemporaryDir>

@@ -5,8 +5,10 @@
 #include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 #include "platform/ui/Label.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 

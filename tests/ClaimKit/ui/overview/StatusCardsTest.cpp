@@ -1,16 +1,16 @@
 #include "Screenshots.h"
 
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/chat/EmbedableContentProvider.h"
-#include "ClaimKit/chat/SummaryChatEventStore.h"
-#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
+#include "ClaimKit/travel/TravelCardData.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/chat/StatusCardTableViewCell.h"
 #include "ClaimKit/ui/chat/StatusCardTableViewCellDelegate.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 
 #include <QTest>
 
@@ -58,16 +58,16 @@ private:
 
 EmbedableContentPtr nextStepContent(bool rental)
 {
-    return std::make_shared<CustomComponent>(
-        std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(std::make_shared<NextStep>(rental))),
-        std::nullopt);
+    CarCardData card;
+    card.nextStepCard = std::make_shared<NextStep>(rental);
+    return std::make_shared<CarCardContent>(std::move(card));
 }
 
 EmbedableContentPtr travelContent(bool approved, const QString &claimNumber = QStringLiteral("72380952,2"))
 {
-    return std::make_shared<CustomComponent>(std::any(std::shared_ptr<const TravelInsuranceSummaryCardDataSource>(
-                                                 std::make_shared<TravelSummary>(approved, claimNumber))),
-                                             std::nullopt);
+    TravelCardData card;
+    card.summaryCard = std::make_shared<TravelSummary>(approved, claimNumber);
+    return std::make_shared<TravelCardContent>(std::move(card));
 }
 
 ChatEventPtr cardEvent(const QString &view)
@@ -174,10 +174,9 @@ TEST(NextStepCard, AClaimWithoutAWorkshopOrderLeavesTheWorkshopOutAndFitsWhatItS
 {
     for (const bool rental : {false, true}) {
         SCOPED_TRACE(rental);
-        const EmbedableContentPtr content = std::make_shared<CustomComponent>(
-            std::any(std::shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>(
-                std::make_shared<NextStep>(rental, QStringLiteral("Oslo"), false))),
-            std::nullopt);
+        CarCardData values;
+        values.nextStepCard = std::make_shared<NextStep>(rental, QStringLiteral("Oslo"), false);
+        const EmbedableContentPtr content = std::make_shared<CarCardContent>(std::move(values));
         // In a row of the chat, as the status-card cell holds it (a window of its own would keep
         // the card at its layout's minimum height).
         QWidget row;
@@ -255,8 +254,10 @@ TEST(TravelSummaryCard, ApprovedShowsThePaymentAndTimeOtherwiseTheClaimNumber)
 // reports that it has finished, or the chat would wait for it for ever.
 TEST(StatusCards, ContentTheyCannotShowHidesThemAndTheChatGoesOn)
 {
+    CarCardData anotherCard;
+    anotherCard.suggestedWorkshop = CIPSVWorkshop{};
     const std::vector<EmbedableContentPtr> unsuitable{nullptr, std::make_shared<TextContent>(std::nullopt, std::nullopt),
-                                                      std::make_shared<CustomComponent>(std::any(42), std::nullopt)};
+                                                      std::make_shared<CarCardContent>(anotherCard)};
     for (const auto &content : unsuitable) {
         NextStepWorkshopFareStatusCardView nextStep;
         TravelInsuranceSummaryCardView travel;

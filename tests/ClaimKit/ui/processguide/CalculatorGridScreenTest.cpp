@@ -37,7 +37,7 @@ public:
     explicit CalculatorProvider(CalculatorGridSourcePtr source) : m_source(std::move(source)) {}
     void prepareContent(ContentCompletion completion) override
     {
-        completion(std::make_shared<CustomComponent>(std::any(m_source), std::nullopt), std::nullopt);
+        completion(std::make_shared<CalculatorGridContent>(m_source), std::nullopt);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "TravelChatScreenDriver.h"
 
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TIIntroChatEventStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
 #include "ClaimKit/ui/kit/SVKFFCell.h"

@@ -1,6 +1,7 @@
 #include "TravelChatScreenDriver.h"
 
 #include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
 #include "ClaimKit/ui/travel/TravelAnnotationView.h"
@@ -35,7 +36,9 @@ ChatEventPtr suggestionEvent()
 
 EmbedableContentPtr contentWith(const TIEmergencyService &service)
 {
-    return std::make_shared<CustomComponent>(service, std::nullopt);
+    TravelCardData card;
+    card.suggestedEmergencyService = service;
+    return std::make_shared<TravelCardContent>(std::move(card));
 }
 
 SuggestedTravelEmergencyServiceView *makeView()

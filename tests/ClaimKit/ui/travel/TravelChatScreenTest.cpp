@@ -6,8 +6,9 @@
 
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelFlow.h"
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerDropDownPickerTableViewCell.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewController.h"
 #include "ClaimKit/ui/processguide/GridAnswerCell.h"
@@ -15,6 +16,7 @@
 #include "ClaimKit/ui/processguide/GridViewController.h"
 #include "ClaimKit/ui/travel/EmergencyServiceListViewController.h"
 #include "ClaimKit/ui/travel/SuggestedTravelEmergencyServiceView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"

@@ -4,7 +4,8 @@
 #include "TravelChatScreenDriver.h"
 #include "overview/OverviewScreenFixture.h"
 
-#include "ClaimKit/ui/overview/TravelRiscTableViewCellDatasource.h"
+#include "ClaimKit/travel/TIGenericReport.h"
+#include "ClaimKit/ui/travel/TravelRiscTableViewCellDatasource.h"
 
 using namespace ck;
 

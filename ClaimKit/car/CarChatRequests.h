@@ -13,8 +13,8 @@
 
 namespace ck {
 
-// The car chat's requests: PSV cases, glass workshops, roadside assistance (reached as
-// NetworkManager::...). The car flow's records are read by the readers it passes in.
+// The car chat's requests: PSV cases, glass workshops, roadside assistance. The car flow's records
+// are read by the readers it passes in.
 struct CarChatRequests {
     // A PSV case as the back end answered it, its workshops and rental information still JSON.
     struct PSVCaseAnswer {

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/TravelInsuranceSummaryCardView.h"
+#include "ClaimKit/ui/travel/TravelInsuranceSummaryCardView.h"
 
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
@@ -98,11 +98,8 @@ void TravelInsuranceSummaryCardView::refresh()
 
 void TravelInsuranceSummaryCardView::configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool)
 {
-    DataSource source;
-    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
-        if (const auto *value = std::any_cast<DataSource>(&component->customComponent()))
-            source = *value;
-    }
+    const TravelCardData *card = content ? content->travelCardData() : nullptr;
+    const DataSource source = card ? card->summaryCard : nullptr;
     if (source)
         setDataSource(source);
     else

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
 
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"

@@ -1,4 +1,4 @@
-#include "ClaimKit/core/RoadsidePartnerRequest.h"
+#include "ClaimKit/car/RoadsidePartnerRequest.h"
 
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/Logger.h"

@@ -1,17 +1,12 @@
-#include "ClaimKit/chat/ReportKinds.h"
+#include "ClaimKit/car/CarReports.h"
 
 #include "ClaimKit/chat/RiscReading.h"
 
 namespace ck {
 
-QString CarDamageArea::description() const
+CarReport *carReportOf(IncidentReportType *report)
 {
-    return QStringLiteral("CarDamageArea(id: %1, area: (%2, %3, %4, %5))")
-        .arg(id)
-        .arg(area.x())
-        .arg(area.y())
-        .arg(area.width())
-        .arg(area.height());
+    return report ? report->carReport() : nullptr;
 }
 
 std::optional<CICoordinate> CIPSVWorkshop::coordinate() const

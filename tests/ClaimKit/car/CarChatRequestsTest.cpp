@@ -1,9 +1,8 @@
-#include "QtPrinters.h"
-#include "SandboxFixture.h"
+#include "../core/QtPrinters.h"
+#include "../core/SandboxFixture.h"
 
-#include <ClaimKit/core/NetworkManager.h>
-
-
+#include <ClaimKit/car/CarChatRequests.h>
+#include <ClaimKit/car/RoadsidePartnerRequest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +42,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     const QJsonObject caseBody{{"forsikringsnummer", "72380951"}, {"lopenummer", "3"},       {"risikonr", "83027465"},
                                {"hendelsekode", "AR1010"},       {"damage", "true"},        {"carDrivable", "false"},
                                {"alreadyAtWorkshop", "false"},   {"latitude", "59.9138"}, {"longitude", "10.0"}};
-    NetworkManager::createPSVCase("72380951", "3", caseBody, [&](const auto &a, const auto &error) {
+    CarChatRequests::createPSVCase("72380951", "3", caseBody, [&](const auto &a, const auto &error) {
         EXPECT_FALSE(error);
         answer = a;
     });
@@ -63,7 +62,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
     std::optional<bool> confirmed;
     const QJsonObject order{{"driverFirstName", "Kari"}, {"driverLastName", "Nordmann"}, {"driverPhone", "41234567"},
                             {"extraRequirements", QJsonArray()}, {"useOtherWorkshop", true}};
-    NetworkManager::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", order,
+    CarChatRequests::confirmPSVWorkshopOrder("72380951", "3", "PSV-2026-118734", order,
                                              [&](bool success, const auto &) { confirmed = success; });
     waitFor([&] { return confirmed.has_value(); });
     EXPECT_TRUE(*confirmed);
@@ -79,7 +78,7 @@ TEST_F(SandboxTest, PSVCaseAndWorkshopOrdersGoCsrfFirst)
 TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
 {
     std::optional<QJsonArray> workshops;
-    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
+    CarChatRequests::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &error) {
         EXPECT_FALSE(error);
         workshops = list;
     });
@@ -90,104 +89,27 @@ TEST_F(SandboxTest, GlassWorkshopsAndRoadsideInDemoAndLive)
     sandbox.clearRequests();
     host->demo = true;
     bool ordered = false;
-    NetworkManager::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
+    CarChatRequests::orderRoadsideAssistance("72380951", "3", {{"lokasjonFra", "Oslo"}}, [&](bool success, const auto &error) {
         ordered = success && !error;
     });
     EXPECT_TRUE(ordered);
     workshops.reset();
-    NetworkManager::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
+    CarChatRequests::fetchGlassWorkshops("59.91", "10.75", [&](const QJsonArray &list, const auto &) { workshops = list; });
     ASSERT_TRUE(workshops);
     EXPECT_EQ(workshops->first().toObject().value("name").toString(), "Mobile Bilglass Oslo");
     std::optional<CarChatRequests::PSVCaseAnswer> demoCase;
-    NetworkManager::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
+    CarChatRequests::createPSVCase("1", "2", {}, [&](const auto &a, const auto &) { demoCase = a; });
     ASSERT_TRUE(demoCase);
     EXPECT_EQ(demoCase->caseId, QString("PSV-2026-118734"));
     // Nothing of the demo reached the back end: once a live request made after it has its answer,
     // that request is all the back end has seen.
     host->demo = false;
     std::optional<QJsonArray> live;
-    NetworkManager::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &) { live = list; });
+    CarChatRequests::fetchGlassWorkshops("0150", [&](const QJsonArray &list, const auto &) { live = list; });
     waitFor([&] { return live.has_value(); });
     const QJsonArray seen = backEndRequests();
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().toObject().value("path").toString(), "/ip-web/skader/psv/glasskade/0150");
-}
-
-TEST_F(SandboxTest, TravelListsAndSms)
-{
-    std::optional<QJsonArray> types;
-    NetworkManager::fetchEmergencyProviderTypes([&](const QJsonArray &list, const auto &) { types = list; });
-    waitFor([&] { return types.has_value(); });
-    EXPECT_EQ(types->size(), 3);
-    std::optional<QJsonArray> hospitals;
-    NetworkManager::searchEmergencyProviders(14, 28.1, -15.45, [&](const QJsonArray &list, const auto &) { hospitals = list; });
-    waitFor([&] { return hospitals.has_value(); });
-    EXPECT_EQ(hospitals->size(), 2);
-    EXPECT_EQ(backEndRequests().last().toObject().value("path").toString(), "/ip-web/skader/sos/search/14/28.1/-15.45");
-
-    TravelChatRequests::EmergencyServiceContact service{"Hospiten Roca", std::nullopt, "Spania", "Maspalomas", std::nullopt, {}};
-    const QJsonObject body = TravelChatRequests::smsConfirmationBody(service);
-    EXPECT_TRUE(body.value("address").isNull());
-    EXPECT_TRUE(body.value("postalCode").isNull());
-    EXPECT_TRUE(body.value("phoneNumber").isNull());
-    std::optional<bool> sent;
-    NetworkManager::sendSMSConfirmation("72380952", "83027466", "41234567", service, [&](bool s, const auto &) { sent = s; });
-    waitFor([&] { return sent.has_value(); });
-    EXPECT_TRUE(*sent);
-    const QJsonObject sms = backEndRequests().last().toObject();
-    EXPECT_EQ(sms.value("path").toString(), "/ip-web/skader/sos/72380952/83027466/bekreft/41234567");
-    EXPECT_EQ(QJsonDocument::fromJson(sms.value("body").toString().toUtf8()).object(), body);
-    // The customer's phone number stays out of the log.
-    EXPECT_FALSE(log->allText().contains("41234567"));
-
-    std::optional<bool> saved;
-    setFrameworkDelegate(nullptr);
-    NetworkManager::saveClaimCalculator("1", "2", "3", {}, [&](bool s, const auto &) { saved = s; });
-    EXPECT_EQ(saved, true); // demo: at once, nothing sent
-    std::optional<QJsonArray> calculators;
-    NetworkManager::fetchClaimCalculator("1", "2", "3", [&](const QJsonArray &list, const auto &) { calculators = list; });
-    ASSERT_TRUE(calculators);
-    EXPECT_TRUE(calculators->isEmpty()); // no report being collected
-}
-
-TEST(ClaimDetails, PayoutsOfTodayAreSummed)
-{
-    const QDateTime today = QDateTime::currentDateTime();
-    auto payout = [](const QDateTime &date, qint64 amount) {
-        return QJsonObject{{"utbetalingsdato", date.toMSecsSinceEpoch()}, {"belop", amount}};
-    };
-    struct Outcome {
-        std::optional<qint64> amount;
-        std::optional<QString> text;
-        std::optional<TravelChatRequests::DetailsError> error;
-    };
-    auto run = [&](const QJsonObject &answer, qint64 start = 0) {
-        Outcome outcome;
-        TravelChatRequests::readClaimDetails(answer, today, start, [&](auto amount, auto text, const auto &error) {
-            outcome = {amount, text, error};
-        });
-        return outcome;
-    };
-    const auto both = run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today, 1000), payout(today, 500)}}});
-    EXPECT_EQ(both.amount, 1500);
-    EXPECT_EQ(both.text, QString("1,6"));
-    EXPECT_FALSE(both.error);
-    // Same day of the month, another month: not paid today.
-    const auto otherMonth = run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today.addMonths(-1), 700), payout(today, 300)}}});
-    EXPECT_EQ(otherMonth.amount, 300);
-    EXPECT_EQ(run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today.addDays(-2), 700)}}}).amount, 0);
-    EXPECT_EQ(run({{"avslag", false}, {"utbetalinger", QJsonArray{payout(today, 40)}}}, 960).amount, 1000);
-    const auto refused = run({{"avslag", true}, {"utbetalinger", QJsonArray{payout(today, 1000)}}});
-    EXPECT_FALSE(refused.amount || refused.text || refused.error);
-    EXPECT_FALSE(run({{"avslag", false}, {"utbetalinger", QJsonArray{}}}).amount);
-    const auto missing = run({{"utbetalinger", QJsonArray{}}});
-    ASSERT_TRUE(missing.error);
-    const auto *platformError = std::get_if<PlatformError>(&*missing.error);
-    ASSERT_TRUE(platformError);
-    EXPECT_EQ(platformError->domain, "solvarkin");
-    EXPECT_EQ(platformError->code, 1);
-    EXPECT_EQ(platformError->localizedDescription, "No status or available payouts");
-    EXPECT_TRUE(run({{"avslag", false}, {"utbetalinger", QJsonObject{}}}).error);
 }
 
 TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
@@ -200,7 +122,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
         bool done = false;
     } outcome;
     const QJsonObject caseBody{{"createCaseRequest", QJsonObject{{"PartnerReference", "DemoRSAVendorKey"}, {"CaseObject", QJsonObject{{"RegNo", "EL12345"}}}}}};
-    NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+    RoadsidePartnerRequest::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });
@@ -216,7 +138,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
 
     // A failed case is still a response; its error text is logged once.
     outcome = {};
-    NetworkManager::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
+    RoadsidePartnerRequest::orderFalckRoadsideAssistance({{"createCaseRequest", QJsonObject{}}}, [&](const auto &response, const auto &error) {
         outcome = {response, error, true};
     });
     waitFor([&] { return outcome.done; });
@@ -235,7 +157,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
                       .status,
                   200);
         outcome = {};
-        NetworkManager::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
+        RoadsidePartnerRequest::orderFalckRoadsideAssistance(caseBody, [&](const auto &response, const auto &error) {
             outcome = {response, error, true};
         });
         waitFor([&] { return outcome.done; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/SummaryChatEventStore.h"
+#include "ClaimKit/car/CarCardData.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 
 #include <QPointer>
@@ -13,8 +13,8 @@ class NextStepWorkshopFareDetailView;
 class StatusCardNextStepView;
 
 // The status card that ends a car claim's chat: the car and product, the claim number, the
-// workshop the car goes to and, when ordered, the rental car. Its content is a custom component
-// holding a shared_ptr<const NextStepWorkshopFareStatusCardViewDataSource>; it measures 321
+// workshop the car goes to and, when ordered, the rental car. Its content is car card data with
+// the next-step card's values (CarCardData::nextStepCard); it measures 321
 // points, or, for a claim without a workshop order, the height of the lines it shows. Main
 // thread only.
 class NextStepWorkshopFareStatusCardView : public GenericMessageContentView {

@@ -1,9 +1,9 @@
-#include "ClaimKit/ui/overview/NextStepWorkshopFareStatusCardView.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareStatusCardView.h"
 
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
-#include "ClaimKit/ui/overview/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 
@@ -19,11 +19,8 @@ using Metrics = kit::StatusCard;
 
 NextStepWorkshopFareStatusCardView::DataSource dataSourceOf(const EmbedableContentPtr &content)
 {
-    if (const auto *component = dynamic_cast<const EmbedableCustomComponentContent *>(content.get())) {
-        if (const auto *value = std::any_cast<NextStepWorkshopFareStatusCardView::DataSource>(&component->customComponent()))
-            return *value;
-    }
-    return nullptr;
+    const CarCardData *card = content ? content->carCardData() : nullptr;
+    return card ? card->nextStepCard : nullptr;
 }
 
 bool hasWorkshop(const NextStepWorkshopFareStatusCardViewDataSource &values) { return !values.workshop().name.isEmpty(); }

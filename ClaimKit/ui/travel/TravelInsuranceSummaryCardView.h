@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClaimKit/chat/TravelInsuranceSummaryCardDataSource.h"
+#include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "platform/ui/Label.h"
 
@@ -11,8 +11,8 @@
 namespace ck {
 
 // The status card that ends a travel claim's chat: the amount paid and the handling time of an
-// approved claim, or the claim number of a registered one. Its content is a custom component
-// holding a shared_ptr<const TravelInsuranceSummaryCardDataSource>; it always measures 500
+// approved claim, or the claim number of a registered one. Its content is travel card data with
+// the summary card's values (TravelCardData::summaryCard); it always measures 500
 // points. Main thread only.
 class TravelInsuranceSummaryCardView : public GenericMessageContentView {
     Q_OBJECT

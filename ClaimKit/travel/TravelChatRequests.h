@@ -17,9 +17,8 @@
 
 namespace ck {
 
-// The travel chat's requests: emergency services, SMS confirmation, claim calculators and payout
-// details (reached as NetworkManager::...). Every one fetches a fresh CSRF token first; in demo
-// mode they answer from demo data.
+// The travel chat's requests: emergency services, SMS confirmation and payout details. Every one
+// fetches a fresh CSRF token first; in demo mode they answer from demo data.
 struct TravelChatRequests {
     using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
     using SaveCompletion = InsurerRequests::SuccessCompletion;
@@ -41,10 +40,6 @@ struct TravelChatRequests {
     // The list answers hand over the element objects; callers read them with their records' constructors.
     static void fetchEmergencyProviderTypes(RecordsCompletion completion);
     static void searchEmergencyProviders(qint64 typeId, double latitude, double longitude, RecordsCompletion completion);
-    static void fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                                     RecordsCompletion completion);
-    static void saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                                    const QJsonObject &payload, SaveCompletion completion);
     static void sendSMSConfirmation(const QString &insuranceNumber, const QString &riscNumber, const QString &phoneNumber,
                                     const EmergencyServiceContact &emergencyService, SaveCompletion completion);
     static void fetchClaimDetails(const QString &insuranceNumber, const QString &runningNumber, DetailsCompletion completion);
@@ -57,10 +52,6 @@ struct TravelChatRequests {
     // answer starts from 960 and logs each payout's date.
     static void readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start,
                                  const DetailsCompletion &completion);
-
-    // The process-guide id of the report being collected, for the demo calculators (none: no
-    // report or no sub-level choice). The chat engine sets it.
-    static void setDemoProcessguideIdSource(std::function<std::optional<QString>()> source);
 };
 
 } // namespace ck

@@ -1,4 +1,4 @@
-#include "ClaimKit/core/TravelChatRequests.h"
+#include "ClaimKit/travel/TravelChatRequests.h"
 
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/DemoMockData.h"
@@ -6,23 +6,10 @@
 #include "ClaimKit/core/JSONSerializer.h"
 #include "ClaimKit/core/Logger.h"
 
-#include <mutex>
-
 namespace ck {
 
 namespace {
 constexpr char kLogFile[] = "NetworkManager+TIChat";
-
-std::mutex &sourceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-std::function<std::optional<QString>()> &processguideIdSource()
-{
-    static std::function<std::optional<QString>()> source;
-    return source;
-}
 
 void logDemo(const NetworkRequest &request, const QString &function)
 {
@@ -63,12 +50,6 @@ std::optional<std::pair<QDateTime, qint64>> readPayout(const QJsonObject &payout
 }
 } // namespace
 
-void TravelChatRequests::setDemoProcessguideIdSource(std::function<std::optional<QString>()> source)
-{
-    std::lock_guard lock(sourceMutex());
-    processguideIdSource() = std::move(source);
-}
-
 void TravelChatRequests::fetchEmergencyProviderTypes(TravelChatRequests::RecordsCompletion completion)
 {
     const QString function = QStringLiteral("fetchEmergencyProviderTypes(_:)");
@@ -91,37 +72,6 @@ void TravelChatRequests::searchEmergencyProviders(qint64 typeId, double latitude
         return;
     }
     fetchList(makeRequest, QStringLiteral("Recieved response from emergency provider search: "), function, completion);
-}
-
-void TravelChatRequests::fetchClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                          TravelChatRequests::RecordsCompletion completion)
-{
-    const QString function = QStringLiteral("fetchClaimCalculator(with:riscNumber:runningNumber:completion:)");
-    auto makeRequest = [=] { return TIChatNetworkRouter::ClaimCalculator(insuranceNumber, riscNumber, runningNumber).request(); };
-    if (isDemoMode()) {
-        logDemo(makeRequest(), function);
-        std::function<std::optional<QString>()> source;
-        {
-            std::lock_guard lock(sourceMutex());
-            source = processguideIdSource();
-        }
-        const auto processguideId = source ? source() : std::nullopt;
-        completion(processguideId ? DemoMockData::mockClaimCalculator(*processguideId) : QJsonArray(), std::nullopt);
-        return;
-    }
-    fetchList(makeRequest, QStringLiteral("Recieved response from claim calculator: "), function, completion);
-}
-
-void TravelChatRequests::saveClaimCalculator(const QString &insuranceNumber, const QString &riscNumber, const QString &runningNumber,
-                         const QJsonObject &payload, TravelChatRequests::SaveCompletion completion)
-{
-    auto makeRequest = [=] { return TIChatNetworkRouter::SaveCalculator(insuranceNumber, riscNumber, runningNumber, payload).request(); };
-    if (isDemoMode()) {
-        logDemo(makeRequest(), QStringLiteral("saveClaimCalculator(with:riscNumber:runningNumber:payload:completion:)"));
-        completion(true, std::nullopt);
-        return;
-    }
-    InsurerRequests::executeForSuccessWithCSRFToken(makeRequest, completion);
 }
 
 QJsonObject TravelChatRequests::smsConfirmationBody(const TravelChatRequests::EmergencyServiceContact &service)

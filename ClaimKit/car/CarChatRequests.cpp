@@ -1,4 +1,4 @@
-#include "ClaimKit/core/CarChatRequests.h"
+#include "ClaimKit/car/CarChatRequests.h"
 
 #include "ClaimKit/core/ChatRouters.h"
 #include "ClaimKit/core/DemoMockData.h"

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/TravelRiscTableViewCellDatasource.h"
+#include "ClaimKit/ui/travel/TravelRiscTableViewCellDatasource.h"
 
 #include "ClaimKit/model/RawValueEnum.h"
 #include "ClaimKit/model/TIRisc.h"

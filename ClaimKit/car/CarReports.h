@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ClaimKit/chat/CarDamageArea.h"
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/TIGenericReport.h"
+#include "ClaimKit/chat/SingleInputable.h"
 #include "ClaimKit/model/RawValueEnum.h"
 
-#include <QMap>
-#include <QRectF>
-#include <QVariant>
+#include <QJsonObject>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -52,22 +52,47 @@ struct CIPSVRentalInfo {
     std::optional<CIPSVRentalClass> defaultRentalClass() const;
 };
 
-// One damage zone of the car diagram.
-struct CarDamageArea {
-    qint64 id = 0; // 1 to 7
-    QRectF area;
-    QString description() const;
+class AR9000Report;
+class AR9100Report;
+class CICrashAccountable;
+class CIDamageReport;
+class CIIncidentReportType;
+class CIPSVWorkshopOrderable;
+class CIRoadsideAssistanceOrderable;
+
+// Every report of the car flow. Its parts, typed, for the car chat's steps and screens: each null
+// when the report has no such part. IncidentReportType::carReport() finds it.
+class CarReport : public IncidentReportType {
+public:
+    CarReport *carReport() override { return this; }
+
+    // Reports whose request adds the car's registration number.
+    virtual CIIncidentReportType *registeredCarReport() { return nullptr; }
+    virtual CIPSVWorkshopOrderable *workshopOrderable() { return nullptr; }
+    virtual CIRoadsideAssistanceOrderable *roadsideAssistanceOrderable() { return nullptr; }
+    virtual CICrashAccountable *crashAccountable() { return nullptr; }
+    virtual CIDamageReport *damageReport() { return nullptr; }
+    // The glass claim's report, the roadside-assistance report.
+    virtual AR9000Report *glassReport() { return nullptr; }
+    virtual AR9100Report *roadsideReport() { return nullptr; }
+
+protected:
+    explicit CarReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
 };
 
+// The car report of `report`; null when it is none (or null).
+CarReport *carReportOf(IncidentReportType *report);
+
 // Car reports: their request adds the car's registration number as "regnr".
-class CIIncidentReportType : public IncidentReportType {
+class CIIncidentReportType : public CarReport {
 public:
     using IncidentReportType::createIncidentRequestPayload;
     // Nothing when the report's risk is absent or no car risk.
     std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() override;
+    CIIncidentReportType *registeredCarReport() override { return this; }
 
 protected:
-    using IncidentReportType::IncidentReportType;
+    using CarReport::CarReport;
 };
 
 // Car reports that order a workshop through the insurer's workshop service. The car flow holds
@@ -88,14 +113,6 @@ public:
 class CIRoadsideAssistanceOrderable {
 public:
     virtual ~CIRoadsideAssistanceOrderable() = default;
-};
-
-// Car reports that keep the damage zone chosen on the car diagram.
-class CISelectDamageAreable {
-public:
-    virtual ~CISelectDamageAreable() = default;
-    std::optional<CarDamageArea> damagedArea;
-    void storeDamagedArea(const CarDamageArea &area) { damagedArea = area; }
 };
 
 // Car reports that keep the back end's message about the damage-report photo.
@@ -127,19 +144,18 @@ public:
     void registerAgreeable(bool status) { agreeable = status; }
 };
 
-// Reports that keep answers typed in the single-input screen.
-class SingleInputable {
-public:
-    virtual ~SingleInputable() = default;
-    QMap<QString, QVariant> singleInputStore;
-};
-
 class AR1000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CIRoadsideAssistanceOrderable,
                            public CICrashAccountable, public SingleInputable, public CISelectDamageAreable,
                            public CIDamageReport {
 public:
     explicit AR1000Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR1000Report"); }
+    CIPSVWorkshopOrderable *workshopOrderable() override { return this; }
+    CIRoadsideAssistanceOrderable *roadsideAssistanceOrderable() override { return this; }
+    CICrashAccountable *crashAccountable() override { return this; }
+    SingleInputable *singleInput() override { return this; }
+    CISelectDamageAreable *damageAreaSelection() override { return this; }
+    CIDamageReport *damageReport() override { return this; }
 };
 
 class AR2000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable, public CIRoadsideAssistanceOrderable,
@@ -147,6 +163,10 @@ class AR2000Report final : public CIIncidentReportType, public CIPSVWorkshopOrde
 public:
     explicit AR2000Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR2000Report"); }
+    CIPSVWorkshopOrderable *workshopOrderable() override { return this; }
+    CIRoadsideAssistanceOrderable *roadsideAssistanceOrderable() override { return this; }
+    CISelectDamageAreable *damageAreaSelection() override { return this; }
+    CIDamageReport *damageReport() override { return this; }
 };
 
 class AR9000Report final : public CIIncidentReportType, public CIPSVWorkshopOrderable {
@@ -158,18 +178,22 @@ public:
         carDrivable = true;
     }
     QString typeName() const override { return QStringLiteral("AR9000Report"); }
+    CIPSVWorkshopOrderable *workshopOrderable() override { return this; }
+    AR9000Report *glassReport() override { return this; }
 };
 
 class AR9100Report final : public CIIncidentReportType, public CIRoadsideAssistanceOrderable {
 public:
     explicit AR9100Report(QString productCode) : CIIncidentReportType(std::move(productCode)) {}
     QString typeName() const override { return QStringLiteral("AR9100Report"); }
+    CIRoadsideAssistanceOrderable *roadsideAssistanceOrderable() override { return this; }
+    AR9100Report *roadsideReport() override { return this; }
 };
 
 // The car report for a top-level code without a report of its own.
-class CIGenericReport final : public IncidentReportType {
+class CIGenericReport final : public CarReport {
 public:
-    explicit CIGenericReport(QString productCode) : IncidentReportType(std::move(productCode)) {}
+    explicit CIGenericReport(QString productCode) : CarReport(std::move(productCode)) {}
     std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload() override
     {
         return IncidentReportType::createIncidentRequestPayload(QJsonObject());

@@ -5,8 +5,7 @@
 namespace ck {
 
 // The values of the travel claim's summary card. The travel flow's claim-details step hands one
-// out as the custom component of its status card's content, as a
-// shared_ptr<const TravelInsuranceSummaryCardDataSource>.
+// out as its status card's content (TravelCardData::summaryCard).
 class TravelInsuranceSummaryCardDataSource {
 public:
     virtual ~TravelInsuranceSummaryCardDataSource() = default;

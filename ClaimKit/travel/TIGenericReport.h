@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClaimKit/chat/IncidentReportType.h"
-#include "ClaimKit/chat/TIEmergencyService.h"
 #include "ClaimKit/model/ValueRecords.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 
 #include <QJsonObject>
 
@@ -34,6 +34,10 @@ public:
     // earlier in the same chat lives on the report it replaces and is carried over with this.
     void takeOverEmergencyHelp(const TIGenericReport &earlier);
     QString typeName() const override { return QStringLiteral("TIGenericReport"); }
+    TIGenericReport *travelReport() override { return this; }
 };
+
+// The travel report of `report`, sharing its ownership; null when it is none (or null).
+std::shared_ptr<TIGenericReport> travelReportOf(const IncidentReportPtr &report);
 
 } // namespace ck

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/VechicleRiscTableViewCellDatasource.h"
+#include "ClaimKit/ui/car/VechicleRiscTableViewCellDatasource.h"
 
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"

@@ -1,4 +1,4 @@
-#include "ClaimKit/chat/TIEmergencyService.h"
+#include "ClaimKit/travel/TIEmergencyService.h"
 
 #include "ClaimKit/model/ModelJSON.h"
 
