@@ -2,12 +2,14 @@
 
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
+#include "ClaimKit/ui/car/NextStepWorkshopFareDetailView.h"
 #include "ClaimKit/ui/car/NextStepWorkshopFareStatusCardView.h"
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
 #include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
 #include "ClaimKit/ui/car/SuggestedWorkshopView.h"
 #include "ClaimKit/ui/car/VechicleRiscTableViewCellDatasource.h"
 #include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"
+#include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 
 namespace ck {

@@ -8,7 +8,6 @@
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/TIGenericReport.h"
 #include "ClaimKit/travel/TravelFlow.h"
-#include "ClaimKit/ui/kit/TextLabel.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerDropDownPickerTableViewCell.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewController.h"
 #include "ClaimKit/ui/processguide/GridAnswerCell.h"
