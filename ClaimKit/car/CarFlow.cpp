@@ -13,8 +13,8 @@ void installCarFlow()
     ChatEventStoreController::setCarMasterStoreFactory([] { return std::make_shared<CIMasterChatEventStore>(); });
     // The damage-report photo's camera screen keeps the back end's message in the car report, where
     // the chat step after the photo ("q3") reads it.
-    OneClickPhotoFlow::installDamageReportMessageKeeper([](const QString &message) {
-        auto *report = dynamic_cast<CIDamageReport *>(IncidentReporter::currentReporter().currentReport().get());
+    OneClickPhotoFlow::installDamageReportMessageKeeper([](IncidentReporter &claim, const QString &message) {
+        auto *report = dynamic_cast<CIDamageReport *>(claim.currentReport().get());
         if (!report)
             return false;
         report->registerDamageReportMessage(message);

@@ -51,7 +51,7 @@ std::optional<IncidentReporterError> IncidentReporter::generateReportFromInciden
 {
     for (const auto &choice : m_incidentPickerChoices) {
         if (const auto *top = choice.asTopLevel()) {
-            createReportWithPreparedRisc(incidentReportForPickerCode(top->code));
+            createReportWithPreparedRisc(incidentReportForPickerCode(top->code, m_preparedRisc.get()));
             return std::nullopt;
         }
     }

@@ -49,7 +49,7 @@ void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncid
         completion(true, std::nullopt);
         return;
     }
-    IncidentPhotoUpload::archiveDamagedCarImage(*damagedCar, insuranceNumber, response);
+    IncidentPhotoUpload::archiveDamagedCarImage(reporter, *damagedCar, insuranceNumber, response);
     if (withProcessguide) {
         const auto damageReport = reporter.occDamageReportImage();
         if (!damageReport) {
@@ -100,7 +100,8 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         return;
     }
 
-    const auto current = IncidentReporter::currentReporter().currentReport();
+    const IncidentReporter &claim = IncidentReporter::currentReporter();
+    const auto current = claim.currentReport();
     if (!current) {
         completion(false, std::nullopt);
         return;
@@ -110,7 +111,7 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         completion(false, std::nullopt);
         return;
     }
-    const bool withProcessguide = incidentReportForPickerCode(*topLevel) != IncidentReport::AR9100;
+    const bool withProcessguide = incidentReportForPickerCode(*topLevel, claim.preparedRisc().get()) != IncidentReport::AR9100;
 
     auto self = shared_from_this();
     auto handle = [self, body, withProcessguide, completion](const JSONResult &outcome) {

@@ -88,12 +88,13 @@ private:
             insurance = report->createdIncidentResponse->insuranceNumber;
             running = report->createdIncidentResponse->claimRunningNumber;
         }
-        ck::IncidentPhotoUpload::uploadOCCImages(kind, {photo}, insurance, running,
-                                                 [this, kind, done](bool success, std::optional<QJsonObject> reply) {
-            if (!success) {
+        ck::IncidentPhotoUpload::uploadOCCImages(reporter, kind, {photo}, insurance, running,
+                                                 [this, kind, done](const ck::IncidentPhotoUpload::UploadResult &result) {
+            if (!result.isSuccess()) {
                 modalFailures << QStringLiteral("upload");
                 return;
             }
+            const std::optional<QJsonObject> &reply = *result.value();
             const QJsonValue message = reply ? reply->value(QLatin1String("msg")) : QJsonValue();
             auto &reporter = ck::IncidentReporter::currentReporter();
             if (kind == ck::CameraCaller::OCCDamagedCar) {
