@@ -203,12 +203,12 @@ void archiveDamagedCarImage(const IncidentReporter &claim, const QString &localI
                             const CreatedIncidentResponse &response)
 {
     const QString runningNumber = response.claimRunningNumber;
-    const auto carDescription = createOCCDamagedCarRequestPayload(claim);
-    fetchImages({localIdentifier}, [insuranceNumber, runningNumber, carDescription](bool success,
-                                                                                    std::optional<std::vector<QImage>> images) {
+    const IncidentReporter *const described = &claim; // outlives the chat that archives its photos
+    fetchImages({localIdentifier}, [insuranceNumber, runningNumber, described](bool success,
+                                                                               std::optional<std::vector<QImage>> images) {
         if (!success || !images)
             return;
-        send(CameraCaller::OCCDamagedCar, *images, insuranceNumber, runningNumber, carDescription,
+        uploadOCCImages(*described, CameraCaller::OCCDamagedCar, *images, insuranceNumber, runningNumber,
                         failureLog(QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: ")));
     });
 }

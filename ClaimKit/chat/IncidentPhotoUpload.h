@@ -55,7 +55,8 @@ void uploadOCCImages(const IncidentReporter &claim, CameraCaller kind, const std
                      UploadCompletion completion);
 
 // The archive steps of a created incident: read the saved photo, upload it, log a failure. The
-// damaged car is described as the claim has it when the step starts.
+// damaged car is described as the claim has it once the photo is read; whoever started the claim
+// keeps it beyond the archive steps.
 void archiveDamagedCarImage(const IncidentReporter &claim, const QString &localIdentifier, const QString &insuranceNumber,
                             const CreatedIncidentResponse &response);
 void archiveDamageReportImage(const QString &localIdentifier);
