@@ -16,6 +16,7 @@
 
 namespace ck {
 
+class IncidentReporter;
 class Risc;
 
 struct SubLevelIncidentPickerData {
@@ -51,8 +52,10 @@ public:
     std::optional<SubLevelIncidentPickerData> subLevelIncidentPickerData() const;
     void storeProccessguideAnswer(const ProccessguideChoice &choice);
     std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload(const QJsonObject &additionalPayloadParameters);
-    // Creates the incident at the back end (or from demo data) and stores the answer.
-    void createIncident(SubmissionCompletion completion);
+    // Creates the incident at the back end (or from demo data) and stores the answer; for a car,
+    // then archives it with the photos of `claim`, the claim it is the report of, which whoever
+    // started it keeps until the completion has run.
+    void createIncident(IncidentReporter &claim, SubmissionCompletion completion);
 
 protected:
     explicit IncidentReportType(QString productCode) : m_productCode(std::move(productCode)) {}

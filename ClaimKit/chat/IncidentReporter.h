@@ -28,8 +28,8 @@ struct IncidentReporterError {
 class IncidentReporter {
 public:
     // The framework's claim, which its screens start claims on. Engine code that a screen drives
-    // is handed the claim as an argument (the camera steps, the photo upload); the chat's stores
-    // still read it here.
+    // is handed the claim as an argument (the camera steps, the photo upload, the submission, the
+    // roadside order); the chat's stores still read it here.
     static IncidentReporter &currentReporter();
 
     const std::shared_ptr<Risc> &preparedRisc() const { return m_preparedRisc; }

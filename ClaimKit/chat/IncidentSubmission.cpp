@@ -29,11 +29,10 @@ QString describe(const QJsonValue &value)
 }
 
 // The car-only steps after the incident exists: archive it and send the saved photos.
-void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncidentResponse &response,
-                            const QJsonObject &body, bool withProcessguide,
+void archiveAndUploadPhotos(const IncidentReporter &reporter, const IncidentReportType &report,
+                            const CreatedIncidentResponse &response, const QJsonObject &body, bool withProcessguide,
                             const IncidentReportType::SubmissionCompletion &completion)
 {
-    const IncidentReporter &reporter = IncidentReporter::currentReporter();
     const auto prepared = reporter.preparedRisc();
     if (!prepared || !riscreading::isVehicle(*prepared)) {
         completion(true, std::nullopt);
@@ -64,7 +63,7 @@ void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncid
 
 } // namespace
 
-void IncidentReportType::createIncident(SubmissionCompletion completion)
+void IncidentReportType::createIncident(IncidentReporter &claim, SubmissionCompletion completion)
 {
     const auto subLevel = subLevelIncidentPickerData();
     if (!subLevel) {
@@ -100,7 +99,6 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         return;
     }
 
-    const IncidentReporter &claim = IncidentReporter::currentReporter();
     const auto current = claim.currentReport();
     if (!current) {
         completion(false, std::nullopt);
@@ -114,7 +112,8 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
     const bool withProcessguide = incidentReportForPickerCode(*topLevel, claim.preparedRisc().get()) != IncidentReport::AR9100;
 
     auto self = shared_from_this();
-    auto handle = [self, body, withProcessguide, completion](const JSONResult &outcome) {
+    const IncidentReporter *const reporter = &claim;
+    auto handle = [self, reporter, body, withProcessguide, completion](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
             CK_LOG_ERROR(QStringLiteral("Failed creating incident with error ") + outcome.error()->description());
             completion(false, *outcome.error());
@@ -142,7 +141,7 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         }
         self->createdIncidentResponse = response;
         CK_LOG_DEBUG(QStringLiteral("Created Incident Response set for %1:/n%2").arg(self->typeName(), response->description()));
-        archiveAndUploadPhotos(*self, *response, body, withProcessguide, completion);
+        archiveAndUploadPhotos(*reporter, *self, *response, body, withProcessguide, completion);
     };
 
     const QString insuranceNumber = riscreading::insuranceNumber(*risc);

@@ -129,7 +129,7 @@ private:
         const QString from = ck::CIRoadsideAssistanceOrdering::locationText(QStringLiteral("Storgata 1"), QStringLiteral("0155"),
                                                                           QStringLiteral("Oslo"), 59.9138, 10.7522);
         ck::CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(
-            ck::IncidentReporter::currentReporter().currentReport(), from, [this, orders, done](bool success, ck::OptionalError) {
+            ck::IncidentReporter::currentReporter(), ck::IncidentReporter::currentReporter().currentReport(), from, [this, orders, done](bool success, ck::OptionalError) {
                 if (!success) {
                     modalFailures << QStringLiteral("roadside order");
                     return;
