@@ -94,7 +94,7 @@ private:
                 modalFailures << QStringLiteral("upload");
                 return;
             }
-            const std::optional<QJsonObject> &reply = *result.value();
+            const std::optional<QJsonObject> reply = *result.value();
             const QJsonValue message = reply ? reply->value(QLatin1String("msg")) : QJsonValue();
             auto &reporter = ck::IncidentReporter::currentReporter();
             if (kind == ck::CameraCaller::OCCDamagedCar) {
