@@ -30,8 +30,8 @@ QString customerText(const std::optional<CameraError> &error)
 // Tells the delegate on the main thread that no photo came, unless the view model is gone.
 void reportFailure(const QPointer<CameraInputViewViewModel> &guard, const QString &message)
 {
-    platform::MainQueue::async([guard, message] {
-        if (guard && guard->delegate())
+    platform::MainQueue::async(guard, [guard, message] {
+        if (guard->delegate())
             guard->delegate()->capturedPhotoFailed(message);
     });
 }
@@ -111,10 +111,7 @@ void CameraInputViewViewModel::captureStillImage(ImageView imageView, double ima
         }
         const CapturedImage preview{*bitmap, ImageOrientation::Right};
         const CapturedImage kept{*bitmap, stored.value_or(ImageOrientation::Up)};
-        platform::MainQueue::async([guard, kept, preview, imageView] {
-            if (guard)
-                guard->keepPhoto(kept, preview, imageView);
-        });
+        platform::MainQueue::async(guard, [guard, kept, preview, imageView] { guard->keepPhoto(kept, preview, imageView); });
     });
 }
 
@@ -124,9 +121,7 @@ void CameraInputViewViewModel::addImageFromFile(const QString &path, ImageView i
     platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [guard, path, imageView, completion] {
         platform::PhotoError error;
         const auto picture = platform::ImageFileSource::picture(path, &error);
-        platform::MainQueue::async([guard, picture, error, imageView, completion] {
-            if (!guard)
-                return;
+        platform::MainQueue::async(guard, [guard, picture, error, imageView, completion] {
             if (!picture) {
                 CK_LOG_ERROR(QStringLiteral("Unable to read the chosen image: ") + error.localizedDescription());
                 completion(error);

@@ -34,6 +34,7 @@ class PhotoLibrary;
 namespace ck {
 
 class CameraInputViewViewModelDelegate;
+class IncidentReporter;
 
 // The camera screens' view model: the capture session on the back camera (or a picture file where
 // there is none), the photos taken and not rejected, and what is done with them: the upload to the
@@ -85,10 +86,12 @@ public:
     static std::vector<CaptureShape> drawTakePhotoButton(QSizeF size);
     static std::vector<CaptureShape> drawPhotoContentFrame(QSizeF size);
 
-    // The upload and saving side.
-    void uploadImages(CameraCaller caller, UploadCompletion completion);
-    std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload() const;
-    void saveImageToDevice(CameraCaller caller, SaveCompletion completion);
+    // The upload and saving side, for the claim under way: the upload goes to the claim's routes
+    // (with its numbers once the back end has created it), the saved photos are recorded in it.
+    // Whoever started the claim keeps it beyond the view model.
+    void uploadImages(const IncidentReporter &claim, CameraCaller caller, UploadCompletion completion);
+    std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload(const IncidentReporter &claim) const;
+    void saveImageToDevice(IncidentReporter &claim, CameraCaller caller, SaveCompletion completion);
     // The file parts of an upload: every photo that encodes as JPEG, each a part of its own.
     virtual std::vector<ImageFile> imageFiles() const;
 

@@ -22,9 +22,9 @@ struct ClaimNumbers {
 };
 
 // Both numbers, once the incident exists at the back end; otherwise neither.
-ClaimNumbers claimNumbers()
+ClaimNumbers claimNumbers(const IncidentReporter &claim)
 {
-    const auto &report = IncidentReporter::currentReporter().currentReport();
+    const auto &report = claim.currentReport();
     if (!report || !report->risc || !report->createdIncidentResponse)
         return {};
     return {riscreading::insuranceNumber(*report->risc), report->createdIncidentResponse->claimRunningNumber};
@@ -52,37 +52,37 @@ std::vector<CameraInputViewViewModel::ImageFile> CameraInputViewViewModel::image
     return files;
 }
 
-std::optional<QMap<QString, QString>> CameraInputViewViewModel::createOCCDamagedCarRequestPayload() const
+std::optional<QMap<QString, QString>> CameraInputViewViewModel::createOCCDamagedCarRequestPayload(const IncidentReporter &claim) const
 {
-    return IncidentPhotoUpload::createOCCDamagedCarRequestPayload();
+    return IncidentPhotoUpload::createOCCDamagedCarRequestPayload(claim);
 }
 
-void CameraInputViewViewModel::uploadImages(CameraCaller caller, UploadCompletion completion)
+void CameraInputViewViewModel::uploadImages(const IncidentReporter &claim, CameraCaller caller, UploadCompletion completion)
 {
-    const ClaimNumbers numbers = claimNumbers();
+    const ClaimNumbers numbers = claimNumbers(claim);
     if (m_capturedImages.empty()) {
         CK_LOG_ERROR(QStringLiteral("No images to upload"));
-        completion(false, std::nullopt);
+        completion(IncidentPhotoUpload::UploadResult::failure(RequestError::invalidRequest()));
         return;
     }
     // Every photo goes, each as a part of its own; a request without any picture is not sent.
     if (imageFiles().empty()) {
         CK_LOG_ERROR(QStringLiteral("No image could be encoded for the upload"));
-        completion(false, std::nullopt);
+        completion(IncidentPhotoUpload::UploadResult::failure(RequestError::invalidRequest()));
         return;
     }
     std::vector<QImage> images;
     for (const CapturedImage &photo : m_capturedImages)
         images.push_back(photo.orientedImage());
     QPointer<CameraInputViewViewModel> guard(this);
-    IncidentPhotoUpload::uploadOCCImages(caller, images, numbers.insuranceNumber, numbers.runningNumber,
-                                         [guard, completion](bool success, std::optional<QJsonObject> reply) {
+    IncidentPhotoUpload::uploadOCCImages(claim, caller, images, numbers.insuranceNumber, numbers.runningNumber,
+                                         [guard, completion](const IncidentPhotoUpload::UploadResult &result) {
                                              if (guard) // a screen closed meanwhile hears nothing
-                                                 completion(success, std::move(reply));
+                                                 completion(result);
                                          });
 }
 
-void CameraInputViewViewModel::saveImageToDevice(CameraCaller caller, SaveCompletion completion)
+void CameraInputViewViewModel::saveImageToDevice(IncidentReporter &claim, CameraCaller caller, SaveCompletion completion)
 {
     const auto library = m_photoLibrary;
     if (!library || library->authorizationStatus() == platform::PhotoLibrary::AuthorizationStatus::Denied) {
@@ -102,7 +102,8 @@ void CameraInputViewViewModel::saveImageToDevice(CameraCaller caller, SaveComple
     // library, and only then; a photo that fails takes back those saved before it, so the
     // library and the reporter never hold part of a save.
     QPointer<CameraInputViewViewModel> guard(this);
-    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [library, images, caller, guard, completion] {
+    IncidentReporter *const recorder = &claim; // read on the main thread only
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [library, images, caller, guard, recorder, completion] {
         QStringList saved;
         std::optional<platform::PhotoError> failure;
         for (const QImage &image : images) {
@@ -118,21 +119,18 @@ void CameraInputViewViewModel::saveImageToDevice(CameraCaller caller, SaveComple
             for (const QString &identifier : saved)
                 library->remove(identifier);
         }
-        platform::MainQueue::async([guard, saved, failure, caller, completion] {
-            if (!guard)
-                return;
+        platform::MainQueue::async(guard, [saved, failure, caller, recorder, completion] {
             if (failure) {
                 CK_LOG_DEBUG(QStringLiteral("Image saving failed"));
                 completion(false, platformError(*failure));
                 return;
             }
-            IncidentReporter &reporter = IncidentReporter::currentReporter();
             for (const QString &identifier : saved) {
                 CK_LOG_DEBUG(QStringLiteral("Asset placeholder: ") + identifier);
                 if (caller == CameraCaller::OCCDamagedCar)
-                    reporter.registerOccDamagedCarImage(identifier);
+                    recorder->registerOccDamagedCarImage(identifier);
                 else
-                    reporter.registerOccDamageReportImage(identifier);
+                    recorder->registerOccDamageReportImage(identifier);
             }
             completion(true, std::nullopt);
         });

@@ -34,14 +34,14 @@ QSizeF MultiImageChooserModel::itemSize(qreal mainScreenWidth)
     return {side, side};
 }
 
-std::optional<ProccessguideChoice> MultiImageChooserModel::choose(int index) const
+std::optional<ProccessguideChoice> MultiImageChooserModel::choose(IncidentReporter &claim, int index) const
 {
     if (!m_alternatives || index < 0 || std::size_t(index) >= m_alternatives->size())
         return std::nullopt;
     const Alternative &picked = (*m_alternatives)[std::size_t(index)];
     // The code, not the label or value, whatever the question's own data type.
     const ProccessguideChoice choice{DataType::String, m_questionCode, {picked.code}, ProcessguideQuestionControlType::MultiImage, std::nullopt};
-    IncidentReporter::currentReporter().storeProcessguideChoiceForCurrentReport(choice);
+    claim.storeProcessguideChoiceForCurrentReport(choice);
     CK_LOG_DEBUG(QStringLiteral("Selected: ") + picked.code);
     return choice;
 }

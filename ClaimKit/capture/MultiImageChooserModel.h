@@ -11,6 +11,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // What the multi-image chooser shows and records, without the widgets: the pictures of a
 // process-guide question's answer alternatives in the order of their sequence, under the
 // question's label, three to a row; a tap records the picked alternative's code as the answer.
@@ -40,8 +42,8 @@ public:
     static QSizeF itemSize(qreal mainScreenWidth);
 
     // The customer picked picture `index`: stores the alternative's code as the question's answer
-    // in the current report and returns the choice; none for an index with no alternative.
-    std::optional<ProccessguideChoice> choose(int index) const;
+    // in the claim's current report and returns the choice; none for an index with no alternative.
+    std::optional<ProccessguideChoice> choose(IncidentReporter &claim, int index) const;
 
 private:
     QString m_questionCode;

@@ -31,8 +31,9 @@ OneClickPhotoFlow::MessageKeeper &installedKeeper()
 
 } // namespace
 
-OneClickPhotoFlow::OneClickPhotoFlow(Step step, CameraInputViewViewModel &viewModel, Screen &screen, QObject *parent)
-    : QObject(parent), m_step(step), m_viewModel(viewModel), m_screen(screen)
+OneClickPhotoFlow::OneClickPhotoFlow(Step step, IncidentReporter &claim, CameraInputViewViewModel &viewModel, Screen &screen,
+                                     QObject *parent)
+    : QObject(parent), m_step(step), m_claim(claim), m_viewModel(viewModel), m_screen(screen)
 {
     if (step == Step::DamageReport)
         m_keepDamageReportMessage = installedKeeper();
@@ -78,13 +79,13 @@ void OneClickPhotoFlow::upload()
     enter(State::Uploading);
     const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
     QPointer<OneClickPhotoFlow> self(this);
-    m_viewModel.uploadImages(caller, [self](bool success, std::optional<QJsonObject> reply) {
+    m_viewModel.uploadImages(m_claim, caller, [self](const IncidentPhotoUpload::UploadResult &result) {
         if (!self || self->m_closed)
             return;
-        if (!success)
+        if (!result.isSuccess())
             return self->alert(kUploadFailed, true);
         self->m_sent = self->m_step == Step::DamageReport ? Sent::Claim : Sent::Everywhere;
-        self->handleMessage(reply);
+        self->handleMessage(*result.value());
         if (self->m_step == Step::DamageReport)
             self->uploadToEarkiv();
         else
@@ -96,14 +97,14 @@ void OneClickPhotoFlow::uploadToEarkiv()
 {
     enter(State::Archiving);
     QPointer<OneClickPhotoFlow> self(this);
-    m_viewModel.uploadImages(CameraCaller::OCCDamageReportWithoutInsurance, [self](bool success, std::optional<QJsonObject> reply) {
+    m_viewModel.uploadImages(m_claim, CameraCaller::OCCDamageReportWithoutInsurance, [self](const IncidentPhotoUpload::UploadResult &result) {
         if (!self || self->m_closed)
             return;
         // "Prøv igjen" tries the archive again; the claim has the photo already.
-        if (!success)
+        if (!result.isSuccess())
             return self->alert(kArchiveFailed, true);
         self->m_sent = Sent::Everywhere;
-        self->handleMessage(reply);
+        self->handleMessage(*result.value());
         self->save();
     });
 }
@@ -113,7 +114,7 @@ void OneClickPhotoFlow::save()
     enter(State::Saving);
     const CameraCaller caller = m_step == Step::DamagedCar ? CameraCaller::OCCDamagedCar : CameraCaller::OCCDamageReport;
     QPointer<OneClickPhotoFlow> self(this);
-    m_viewModel.saveImageToDevice(caller, [self](bool success, std::optional<PlatformError>) {
+    m_viewModel.saveImageToDevice(m_claim, caller, [self](bool success, std::optional<PlatformError>) {
         if (!self || self->m_closed)
             return;
         if (!success)
@@ -137,13 +138,13 @@ void OneClickPhotoFlow::handleMessage(const std::optional<QJsonObject> &reply)
     }
     CK_LOG_DEBUG(QStringLiteral("Response from processing uploaded image:\n") + textOf(reply));
     if (m_step == Step::DamagedCar) {
-        IncidentReporter::currentReporter().registerOccDamagedCarResponse(message.toString());
+        m_claim.registerOccDamagedCarResponse(message.toString());
         return;
     }
     // A report that cannot hold the message does not stop the step: the photo is at the back end
     // all the same, and the chat step after it says "Takk." without a message. Stopping here would
     // leave the customer before a running indicator with no way on but closing.
-    if (!m_keepDamageReportMessage || !m_keepDamageReportMessage(message.toString()))
+    if (!m_keepDamageReportMessage || !m_keepDamageReportMessage(m_claim, message.toString()))
         CK_LOG_DEBUG(QStringLiteral("No CIDamageReport to work with"));
 }
 

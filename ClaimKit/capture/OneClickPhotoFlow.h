@@ -12,6 +12,7 @@
 namespace ck {
 
 class CameraInputViewViewModel;
+class IncidentReporter;
 
 // What a one-click-claim camera screen does between its buttons and its view model, without the
 // widgets: taking and rejecting a photo, and once the customer uses it the upload (for the damage
@@ -37,12 +38,15 @@ public:
         virtual void finish() = 0;
     };
 
-    // Keeps the back end's message about a damage-report photo in the current report for the
-    // chat step that shows it; false when the current report cannot hold one.
-    using MessageKeeper = std::function<bool(const QString &message)>;
+    // Keeps the back end's message about a damage-report photo in the claim's current report for
+    // the chat step that shows it; false when the current report cannot hold one.
+    using MessageKeeper = std::function<bool(IncidentReporter &claim, const QString &message)>;
 
-    // `screen` owns the flow and the view model, so it outlives both.
-    OneClickPhotoFlow(Step step, CameraInputViewViewModel &viewModel, Screen &screen, QObject *parent = nullptr);
+    // `claim` is the claim under way, which the photos and the back end's messages go to; whoever
+    // started it keeps it beyond the screen. `screen` owns the flow and the view model, so it
+    // outlives both.
+    OneClickPhotoFlow(Step step, IncidentReporter &claim, CameraInputViewViewModel &viewModel, Screen &screen,
+                      QObject *parent = nullptr);
 
     State state() const { return m_state; }
     void setDamageReportMessageKeeper(MessageKeeper keeper) { m_keepDamageReportMessage = std::move(keeper); }
@@ -79,6 +83,7 @@ private:
     enum class Sent { Nowhere, Claim, Everywhere };
 
     Step m_step;
+    IncidentReporter &m_claim;
     CameraInputViewViewModel &m_viewModel; // the screen's, which outlives the flow
     Screen &m_screen;
     State m_state = State::Live;

@@ -54,8 +54,8 @@ QString locationText(const std::optional<QString> &street, const std::optional<Q
         + QStringLiteral(". Koordinater: ") + coordinateText(latitude) + QStringLiteral(", ") + coordinateText(longitude);
 }
 
-void orderFalckRoadAssitanceByMail(const std::shared_ptr<IncidentReportType> &report, const QString &from,
-                                   Completion completion)
+void orderFalckRoadAssitanceByMail(IncidentReporter &claim, const std::shared_ptr<IncidentReportType> &report,
+                                   const QString &from, Completion completion)
 {
     CarReport *car = carReportOf(report.get());
     if (!car || !car->roadsideAssistanceOrderable() || !car->registeredCarReport()) {
@@ -74,7 +74,7 @@ void orderFalckRoadAssitanceByMail(const std::shared_ptr<IncidentReportType> &re
         completion(false, std::nullopt);
         return;
     }
-    report->createIncident([report, from, completion](bool success, OptionalError) {
+    report->createIncident(claim, [report, from, completion](bool success, OptionalError) {
         creating().erase(report.get());
         if (!success) {
             completion(false, std::nullopt);

@@ -23,10 +23,11 @@ QString locationText(const std::optional<QString> &street, const std::optional<Q
                      const std::optional<QString> &city, double latitude, double longitude);
 
 // Posts {"lokasjonFra": from} for the report's claim. A roadside report has no save step, so
-// its claim is created first; once created, a retry orders for the same claim instead of
-// creating a second one, and a call while the creation is still running fails at once.
-void orderFalckRoadAssitanceByMail(const std::shared_ptr<IncidentReportType> &report, const QString &from,
-                                   Completion completion);
+// its claim is created first (for `claim`, the claim the report belongs to); once created, a retry
+// orders for the same claim instead of creating a second one, and a call while the creation is
+// still running fails at once.
+void orderFalckRoadAssitanceByMail(IncidentReporter &claim, const std::shared_ptr<IncidentReportType> &report,
+                                   const QString &from, Completion completion);
 // A case at the roadside partner for the report's car and customer.
 void orderFalckRoadAssistance(const std::shared_ptr<IncidentReportType> &report, const QString &from, const QString &in,
                               const QString &with, std::optional<FalckCoordinate> coordinate, Completion completion);

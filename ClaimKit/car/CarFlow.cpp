@@ -28,8 +28,8 @@ void installCarFlow()
     ChatEventStoreController::setCarMasterStoreFactory([] { return std::make_shared<CIMasterChatEventStore>(); });
     // The damage-report photo's camera screen keeps the back end's message in the car report, where
     // the chat step after the photo ("q3") reads it.
-    OneClickPhotoFlow::installDamageReportMessageKeeper([](const QString &message) {
-        CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    OneClickPhotoFlow::installDamageReportMessageKeeper([](IncidentReporter &claim, const QString &message) {
+        CarReport *car = carReportOf(claim.currentReport().get());
         CIDamageReport *report = car ? car->damageReport() : nullptr;
         if (!report)
             return false;

@@ -4,18 +4,16 @@
 #include "ClaimKit/chat/RiscReading.h"
 
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
-#include "ClaimKit/core/DefaultHTTPHeaders.h"
 #include "ClaimKit/core/DemoMockData.h"
 #include "ClaimKit/core/NetworkManager.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/core/SVKAPIRouter.h"
 
-#include <platform/net/AnswerLimits.h>
 #include <platform/net/MultipartFormData.h>
-#include <platform/net/UrlSession.h>
 
 #include <QBuffer>
 #include <QJsonDocument>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace ck::IncidentPhotoUpload {
@@ -40,55 +38,50 @@ std::optional<QByteArray> jpeg(const QImage &image)
 
 UploadCompletion failureLog(const QString &heading)
 {
-    return [heading](bool success, std::optional<QJsonObject> reply) {
-        if (success)
-            return;
-        const QString text = reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact))
-                                   : QStringLiteral("nil");
-        CK_LOG_ERROR(heading + text);
+    return [heading](const UploadResult &result) {
+        if (!result.isSuccess())
+            CK_LOG_ERROR(heading + result.error()->description());
     };
 }
 
-} // namespace
-
-void setImageFetcher(ImageFetcher fetcher)
+UploadResult notSent()
 {
-    registeredFetcher() = std::move(fetcher);
+    return UploadResult::failure(RequestError::invalidRequest());
 }
 
-void fetchImages(const QStringList &localIdentifiers, FetchCompletion completion)
+// The route's path and its query (the damaged car's "processImage=false") apart: the request
+// layer encodes a "?" in a path as part of it.
+void setPathAndQuery(NetworkRequest &request, const QString &route)
 {
-    if (!registeredFetcher()) {
-        CK_LOG_DEBUG(QStringLiteral("No photo library to read images from"));
+    const qsizetype mark = route.indexOf(QLatin1Char('?'));
+    request.path = route.left(mark);
+    if (mark < 0)
         return;
-    }
-    registeredFetcher()(localIdentifiers, std::move(completion));
+    for (const auto &[name, value] : QUrlQuery(route.mid(mark + 1)).queryItems(QUrl::FullyDecoded))
+        request.queryParameters.append({name, value});
 }
 
-std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload()
+// The upload as the request layer runs it: POST with the host's authentication headers (the
+// session adds the default ones), the form as the body, the upload session's limits.
+NetworkRequest uploadRequest(const QString &route, const platform::MultipartFormData &form)
 {
-    const IncidentReporter &reporter = IncidentReporter::currentReporter();
-    const auto risc = reporter.preparedRisc();
-    if (!risc || !riscreading::isCarRisc(*risc)) {
-        CK_LOG_ERROR(QStringLiteral("Could not get current risc"));
-        return std::nullopt;
-    }
-    const auto car = riscreading::carDescription(*risc);
-    if (!car) {
-        CK_LOG_ERROR(QStringLiteral("Could not get vehicle information"));
-        return std::nullopt;
-    }
-    const auto area = reporter.occDamagedCarArea();
-    return QMap<QString, QString>{{QStringLiteral("brand"), car->make},
-                                  {QStringLiteral("model"), car->model},
-                                  {QStringLiteral("licensePlate"), car->registrationNumber},
-                                  {QStringLiteral("year"), car->firstRegisteredYear},
-                                  {QStringLiteral("position"), area ? QString::number(area->id) : QStringLiteral("-1")}};
+    NetworkRequest request;
+    request.method = HTTPMethod::POST;
+    request.baseURL = delegateBaseURL();
+    setPathAndQuery(request, route);
+    request.headers = delegateAuthenticationHeaders();
+    if (form.hasFiles())
+        request.body = RequestBody{form.body(), form.contentType()};
+    else
+        request.body = RequestBody{form.urlEncodedFields(), QStringLiteral("application/x-www-form-urlencoded")};
+    request.acceptedStatus = NetworkRequest::AcceptedStatus::NoClientOrServerError;
+    request.transfer = NetworkRequest::Transfer::Upload;
+    return request;
 }
 
-void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImages,
-                     const std::optional<QString> &insuranseNumber, const std::optional<QString> &runningNumber,
-                     UploadCompletion completion)
+void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const std::optional<QString> &insuranseNumber,
+          const std::optional<QString> &runningNumber, const std::optional<QMap<QString, QString>> &carDescription,
+          UploadCompletion completion)
 {
     platform::MultipartFormData form(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     std::vector<std::pair<QString, QByteArray>> files;
@@ -102,13 +95,12 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
     QString path;
     switch (kind) {
     case CameraCaller::OCCDamagedCar: {
-        auto description = createOCCDamagedCarRequestPayload();
-        if (!description) {
+        if (!carDescription) {
             CK_LOG_ERROR(QStringLiteral("No payload for the request"));
-            completion(false, std::nullopt);
+            completion(notSent());
             return;
         }
-        fields = *description;
+        fields = *carDescription;
         QJsonObject payload;
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             payload.insert(it.key(), it.value());
@@ -135,78 +127,88 @@ void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImage
                                                                                      : QStringLiteral("OCCDamageReport"));
         if (!demo) {
             CK_LOG_ERROR(QStringLiteral("Unable to read mock json"));
-            completion(false, std::nullopt);
+            completion(notSent());
             return;
         }
-        completion(true, demo->isObject() ? std::optional<QJsonObject>(demo->toObject()) : std::nullopt);
+        completion(UploadResult::success(demo->isObject() ? std::optional<QJsonObject>(demo->toObject()) : std::nullopt));
         return;
     }
 
-    NetworkManager::fetchCSRFToken([form, path, completion](const TokenResult &token) {
+    // A fresh token first (a failed fetch sends nothing and logs nothing more); the request is built
+    // after it, so that the host's headers carry the fresh token.
+    NetworkManager::fetchCSRFToken([path, form, completion](const TokenResult &token) {
         if (!token.isSuccess()) {
-            completion(false, QJsonObject{{QStringLiteral("error"), QStringLiteral("Token error")}});
+            completion(UploadResult::failure(*token.error()));
             return;
         }
-        const auto delegate = frameworkDelegate();
-        if (!delegate) {
-            CK_LOG_ERROR(QStringLiteral("No authenticated header for uploading to OCC"));
-            completion(false, std::nullopt);
-            return;
-        }
-        auto configuration = platform::UrlSessionConfiguration::defaultSessionConfiguration();
-        const HTTPHeaders standard = defaultHTTPHeaders();
-        for (auto it = standard.cbegin(); it != standard.cend(); ++it)
-            configuration.httpAdditionalHeaders.set(it.key(), it.value());
-        configuration.timeoutIntervalForRequest = 180;
-        platform::AnswerLimits::forKind(platform::AnswerLimits::Kind::Upload).applyTo(configuration);
-        auto session = platform::UrlSession::create(configuration, platform::DelegateQueue::mainQueue());
-
-        QString base = delegate->networkingBaseURL().toString();
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1); // one slash between the base and the path
-        const QUrl url(base + QLatin1Char('/') + path);
-        platform::UrlRequest request(url);
-        request.httpMethod = QStringLiteral("POST");
-        const HTTPHeaders authentication = delegate->networkingAuthenticationHTTPHeaders();
-        for (auto it = authentication.cbegin(); it != authentication.cend(); ++it)
-            request.setValue(it.value(), it.key());
-        // What a failure reply names of the request: its method and address, never its headers.
-        const QString sent = QStringLiteral("POST ") + url.toString(QUrl::RemoveUserInfo);
-
-        auto onReply = [session, sent, completion](std::optional<QByteArray> data,
-                                                   std::optional<platform::HttpResponse> response,
-                                                   std::optional<platform::NetError>) {
-            const bool success = response && (response->statusCode < 400 || response->statusCode > 599);
-            if (!success) {
+        RequestExecution::execute(uploadRequest(path, form), [completion](const DataResult &outcome) {
+            if (!outcome.isSuccess()) {
                 CK_LOG_DEBUG(QStringLiteral("Image upload failed"));
-                if (response)
-                    completion(false, QJsonObject{{QStringLiteral("code"), response->statusCode},
-                                                  {QStringLiteral("url"), response->url.toString()},
-                                                  {QStringLiteral("request"), sent}});
-                else
-                    completion(false, std::nullopt);
+                completion(UploadResult::failure(*outcome.error()));
                 return;
             }
-            const QJsonDocument body = QJsonDocument::fromJson(data.value_or(QByteArray()));
-            completion(true, body.isObject() ? std::optional<QJsonObject>(body.object()) : std::nullopt);
-        };
-        if (form.hasFiles()) {
-            session->uploadTask(request, form, onReply)->resume();
-        } else {
-            request.setValue(QStringLiteral("application/x-www-form-urlencoded"), QStringLiteral("Content-Type"));
-            session->uploadTask(request, form.urlEncodedFields(), onReply)->resume();
-        }
+            const QJsonDocument body = QJsonDocument::fromJson(*outcome.value());
+            completion(UploadResult::success(body.isObject() ? std::optional<QJsonObject>(body.object()) : std::nullopt));
+        });
     });
 }
 
-void archiveDamagedCarImage(const QString &localIdentifier, const QString &insuranceNumber,
+} // namespace
+
+void setImageFetcher(ImageFetcher fetcher)
+{
+    registeredFetcher() = std::move(fetcher);
+}
+
+void fetchImages(const QStringList &localIdentifiers, FetchCompletion completion)
+{
+    if (!registeredFetcher()) {
+        CK_LOG_DEBUG(QStringLiteral("No photo library to read images from"));
+        return;
+    }
+    registeredFetcher()(localIdentifiers, std::move(completion));
+}
+
+std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload(const IncidentReporter &claim)
+{
+    const auto risc = claim.preparedRisc();
+    if (!risc || !riscreading::isCarRisc(*risc)) {
+        CK_LOG_ERROR(QStringLiteral("Could not get current risc"));
+        return std::nullopt;
+    }
+    const auto car = riscreading::carDescription(*risc);
+    if (!car) {
+        CK_LOG_ERROR(QStringLiteral("Could not get vehicle information"));
+        return std::nullopt;
+    }
+    const auto area = claim.occDamagedCarArea();
+    return QMap<QString, QString>{{QStringLiteral("brand"), car->make},
+                                  {QStringLiteral("model"), car->model},
+                                  {QStringLiteral("licensePlate"), car->registrationNumber},
+                                  {QStringLiteral("year"), car->firstRegisteredYear},
+                                  {QStringLiteral("position"), area ? QString::number(area->id) : QStringLiteral("-1")}};
+}
+
+void uploadOCCImages(const IncidentReporter &claim, CameraCaller kind, const std::vector<QImage> &capturedImages,
+                     const std::optional<QString> &insuranseNumber, const std::optional<QString> &runningNumber,
+                     UploadCompletion completion)
+{
+    std::optional<QMap<QString, QString>> carDescription;
+    if (kind == CameraCaller::OCCDamagedCar)
+        carDescription = createOCCDamagedCarRequestPayload(claim);
+    send(kind, capturedImages, insuranseNumber, runningNumber, carDescription, std::move(completion));
+}
+
+void archiveDamagedCarImage(const IncidentReporter &claim, const QString &localIdentifier, const QString &insuranceNumber,
                             const CreatedIncidentResponse &response)
 {
     const QString runningNumber = response.claimRunningNumber;
-    fetchImages({localIdentifier}, [insuranceNumber, runningNumber](bool success, std::optional<std::vector<QImage>> images) {
+    const IncidentReporter *const described = &claim; // outlives the chat that archives its photos
+    fetchImages({localIdentifier}, [insuranceNumber, runningNumber, described](bool success,
+                                                                               std::optional<std::vector<QImage>> images) {
         if (!success || !images)
             return;
-        uploadOCCImages(CameraCaller::OCCDamagedCar, *images, insuranceNumber, runningNumber,
+        uploadOCCImages(*described, CameraCaller::OCCDamagedCar, *images, insuranceNumber, runningNumber,
                         failureLog(QStringLiteral("Uploading of OCC Damage Car Image to EArkiv failed with response: ")));
     });
 }
@@ -216,7 +218,7 @@ void archiveDamageReportImage(const QString &localIdentifier)
     fetchImages({localIdentifier}, [](bool success, std::optional<std::vector<QImage>> images) {
         if (!success || !images)
             return;
-        uploadOCCImages(CameraCaller::OCCDamageReport, *images, std::nullopt, std::nullopt,
+        send(CameraCaller::OCCDamageReport, *images, std::nullopt, std::nullopt, std::nullopt,
                         failureLog(QStringLiteral("Uploading of OCC Damage Report Image to EArkiv failed with response: ")));
     });
 }

@@ -2,6 +2,9 @@
 
 #include "ClaimKit/chat/CreatedIncidentResponse.h"
 
+#include "ClaimKit/core/RequestError.h"
+#include "ClaimKit/core/Result.h"
+
 #include <QImage>
 #include <QJsonObject>
 #include <QMap>
@@ -15,16 +18,21 @@
 
 namespace ck {
 
-class IncidentReportType;
+class IncidentReporter;
 
 // The upload kinds of the one-click-claim camera steps.
 enum class CameraCaller { OCCDamagedCar, OCCDamageReport, OCCDamageReportWithoutInsurance };
 
-// Sends the one-click-claim photos to the claim archive after the incident was created. Best
-// effort: every failure ends in a log line.
+// Sends the one-click-claim photos through the request layer: from the camera steps, and to the
+// claim archive after the incident was created (best effort there: every failure ends in a log
+// line).
 namespace IncidentPhotoUpload {
 
-using UploadCompletion = std::function<void(bool success, std::optional<QJsonObject> reply)>;
+// Success: the answer's body when it is a JSON object, else none. Failure: why the photos were not
+// taken: the request layer's error (the token fetch's, the transfer's, a refusing status), or
+// InvalidRequest when nothing was sent (no photo, no car description, no demo answer).
+using UploadResult = Result<std::optional<QJsonObject>, RequestError>;
+using UploadCompletion = std::function<void(const UploadResult &result)>;
 using FetchCompletion = std::function<void(bool success, std::optional<std::vector<QImage>> images)>;
 // Reads photos back from the photo library by local identifier, on the main thread: (true, the
 // photos in the order asked), or (false, none) when one of them cannot be read.
@@ -35,16 +43,21 @@ using ImageFetcher = std::function<void(const QStringList &localIdentifiers, Fet
 void setImageFetcher(ImageFetcher fetcher);
 void fetchImages(const QStringList &localIdentifiers, FetchCompletion completion);
 
-// The car description of a damaged-car photo: "brand", "model", "licensePlate", "year", "position".
-std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload();
+// The car description of a damaged-car photo of the claim: "brand", "model", "licensePlate", "year",
+// "position".
+std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload(const IncidentReporter &claim);
 
-// Multipart upload of the photos to the one-click-claim route of the kind; completes once.
-void uploadOCCImages(CameraCaller kind, const std::vector<QImage> &capturedImages,
+// Multipart upload of the photos to the one-click-claim route of the kind, after a fresh CSRF token;
+// a damaged-car upload sends the claim's car description with them. Completes once, on the main
+// queue (at once in demo mode and when nothing is sent).
+void uploadOCCImages(const IncidentReporter &claim, CameraCaller kind, const std::vector<QImage> &capturedImages,
                      const std::optional<QString> &insuranseNumber, const std::optional<QString> &runningNumber,
                      UploadCompletion completion);
 
-// The archive steps of a created incident: read the saved photo, upload it, log a failure.
-void archiveDamagedCarImage(const QString &localIdentifier, const QString &insuranceNumber,
+// The archive steps of a created incident: read the saved photo, upload it, log a failure. The
+// damaged car is described as the claim has it once the photo is read; whoever started the claim
+// keeps it beyond the archive steps.
+void archiveDamagedCarImage(const IncidentReporter &claim, const QString &localIdentifier, const QString &insuranceNumber,
                             const CreatedIncidentResponse &response);
 void archiveDamageReportImage(const QString &localIdentifier);
 

@@ -1,6 +1,5 @@
 #include "ClaimKit/chat/IncidentReport.h"
 
-#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/RiscReading.h"
 
 #include <platform/core/FatalError.h>
@@ -9,11 +8,11 @@
 
 namespace ck {
 
-IncidentReport incidentReportForPickerCode(const QString &code)
+IncidentReport incidentReportForPickerCode(const QString &code, const Risc *preparedRisc)
 {
     if (auto kind = fromRawValue<IncidentReport>(code))
         return *kind;
-    const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    const Risc *risc = preparedRisc;
     if (!risc)
         platform::fatalError(QStringLiteral("IncidentReporter not prepeared with risc"));
     return riscreading::isTravel(*risc) ? IncidentReport::GenericTI : IncidentReport::GenericCI;

@@ -22,9 +22,9 @@ struct RawValues<IncidentReport> {
     }};
 };
 
-// The kind for a top-level picker code: an exact match, else the generic kind of the prepared
-// risk's category. Without a prepared risk the process ends.
-IncidentReport incidentReportForPickerCode(const QString &code);
+// The kind for a top-level picker code: an exact match, else the generic kind of the category of
+// the claim's prepared risk. Without a prepared risk the process ends.
+IncidentReport incidentReportForPickerCode(const QString &code, const Risc *preparedRisc);
 // A new, empty report of the kind, made by the factory its flow installed; without one the
 // process ends.
 IncidentReportPtr createReport(IncidentReport kind);

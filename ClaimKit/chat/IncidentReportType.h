@@ -18,6 +18,7 @@ namespace ck {
 
 class CarReport;
 class CISelectDamageAreable;
+class IncidentReporter;
 class Risc;
 class SingleInputable;
 class TIGenericReport;
@@ -64,8 +65,10 @@ public:
     std::optional<SubLevelIncidentPickerData> subLevelIncidentPickerData() const;
     void storeProccessguideAnswer(const ProccessguideChoice &choice);
     std::optional<CreateIncidentRequestPayload> createIncidentRequestPayload(const QJsonObject &additionalPayloadParameters);
-    // Creates the incident at the back end (or from demo data) and stores the answer.
-    void createIncident(SubmissionCompletion completion);
+    // Creates the incident at the back end (or from demo data) and stores the answer; for a car,
+    // then archives it with the photos of `claim`, the claim it is the report of, which whoever
+    // started it keeps until the completion has run.
+    void createIncident(IncidentReporter &claim, SubmissionCompletion completion);
 
 protected:
     explicit IncidentReportType(QString productCode) : m_productCode(std::move(productCode)) {}

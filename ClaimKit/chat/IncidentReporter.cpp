@@ -51,7 +51,7 @@ std::optional<IncidentReporterError> IncidentReporter::generateReportFromInciden
 {
     for (const auto &choice : m_incidentPickerChoices) {
         if (const auto *top = choice.asTopLevel()) {
-            createReportWithPreparedRisc(incidentReportForPickerCode(top->code));
+            createReportWithPreparedRisc(incidentReportForPickerCode(top->code, m_preparedRisc.get()));
             return std::nullopt;
         }
     }
@@ -81,7 +81,7 @@ void IncidentReporter::reportIncidentForCurrentReport(IncidentReportType::Submis
 {
     if (!m_currentReport)
         platform::fatalError(QStringLiteral("No Report Type for Incidident Reporter to work with"));
-    m_currentReport->createIncident(std::move(completion));
+    m_currentReport->createIncident(*this, std::move(completion));
 }
 
 } // namespace ck

@@ -23,10 +23,13 @@ struct IncidentReporterError {
     friend bool operator==(const IncidentReporterError &, const IncidentReporterError &) = default;
 };
 
-// The process-wide collector of the claim being reported: the prepared risk, the incident date, the
-// picker choices and, once the picker is answered, the report. Used from the main thread only.
+// The collector of the claim being reported: the prepared risk, the incident date, the picker
+// choices and, once the picker is answered, the report. Used from the main thread only.
 class IncidentReporter {
 public:
+    // The framework's claim, which its screens start claims on. Engine code that a screen drives
+    // is handed the claim as an argument (the camera steps, the photo upload, the submission, the
+    // roadside order); the chat's stores still read it here.
     static IncidentReporter &currentReporter();
 
     const std::shared_ptr<Risc> &preparedRisc() const { return m_preparedRisc; }

@@ -29,11 +29,10 @@ QString describe(const QJsonValue &value)
 }
 
 // The car-only steps after the incident exists: archive it and send the saved photos.
-void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncidentResponse &response,
-                            const QJsonObject &body, bool withProcessguide,
+void archiveAndUploadPhotos(const IncidentReporter &reporter, const IncidentReportType &report,
+                            const CreatedIncidentResponse &response, const QJsonObject &body, bool withProcessguide,
                             const IncidentReportType::SubmissionCompletion &completion)
 {
-    const IncidentReporter &reporter = IncidentReporter::currentReporter();
     const auto prepared = reporter.preparedRisc();
     if (!prepared || !riscreading::isVehicle(*prepared)) {
         completion(true, std::nullopt);
@@ -49,7 +48,7 @@ void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncid
         completion(true, std::nullopt);
         return;
     }
-    IncidentPhotoUpload::archiveDamagedCarImage(*damagedCar, insuranceNumber, response);
+    IncidentPhotoUpload::archiveDamagedCarImage(reporter, *damagedCar, insuranceNumber, response);
     if (withProcessguide) {
         const auto damageReport = reporter.occDamageReportImage();
         if (!damageReport) {
@@ -64,7 +63,7 @@ void archiveAndUploadPhotos(const IncidentReportType &report, const CreatedIncid
 
 } // namespace
 
-void IncidentReportType::createIncident(SubmissionCompletion completion)
+void IncidentReportType::createIncident(IncidentReporter &claim, SubmissionCompletion completion)
 {
     const auto subLevel = subLevelIncidentPickerData();
     if (!subLevel) {
@@ -100,7 +99,7 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         return;
     }
 
-    const auto current = IncidentReporter::currentReporter().currentReport();
+    const auto current = claim.currentReport();
     if (!current) {
         completion(false, std::nullopt);
         return;
@@ -110,10 +109,11 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         completion(false, std::nullopt);
         return;
     }
-    const bool withProcessguide = incidentReportForPickerCode(*topLevel) != IncidentReport::AR9100;
+    const bool withProcessguide = incidentReportForPickerCode(*topLevel, claim.preparedRisc().get()) != IncidentReport::AR9100;
 
     auto self = shared_from_this();
-    auto handle = [self, body, withProcessguide, completion](const JSONResult &outcome) {
+    const IncidentReporter *const reporter = &claim;
+    auto handle = [self, reporter, body, withProcessguide, completion](const JSONResult &outcome) {
         if (!outcome.isSuccess()) {
             CK_LOG_ERROR(QStringLiteral("Failed creating incident with error ") + outcome.error()->description());
             completion(false, *outcome.error());
@@ -141,7 +141,7 @@ void IncidentReportType::createIncident(SubmissionCompletion completion)
         }
         self->createdIncidentResponse = response;
         CK_LOG_DEBUG(QStringLiteral("Created Incident Response set for %1:/n%2").arg(self->typeName(), response->description()));
-        archiveAndUploadPhotos(*self, *response, body, withProcessguide, completion);
+        archiveAndUploadPhotos(*reporter, *self, *response, body, withProcessguide, completion);
     };
 
     const QString insuranceNumber = riscreading::insuranceNumber(*risc);

@@ -26,14 +26,26 @@ platform::UrlSessionConfiguration NetURLSession::sessionConfiguration(const HTTP
     return configuration;
 }
 
-std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
+namespace {
+std::shared_ptr<NetURLSession> makeSession(platform::AnswerLimits::Kind limits)
 {
-    auto configuration = sessionConfiguration(defaultHTTPHeaders());
+    auto configuration = NetURLSession::sessionConfiguration(defaultHTTPHeaders());
     configuration.timeoutIntervalForRequest = 180;
     // Besides the idle time-out: a whole-answer deadline, a minimum speed and a size limit, so that
     // an answer that trickles for ever or never ends in size ends in the request layer's error.
-    platform::AnswerLimits::forKind(platform::AnswerLimits::Kind::Json).applyTo(configuration);
+    platform::AnswerLimits::forKind(limits).applyTo(configuration);
     return std::make_shared<NetURLSession>(platform::UrlSession::create(configuration));
+}
+} // namespace
+
+std::shared_ptr<NetURLSession> NetURLSession::makeFrameworkSession()
+{
+    return makeSession(platform::AnswerLimits::Kind::Json);
+}
+
+std::shared_ptr<NetURLSession> NetURLSession::makeUploadSession()
+{
+    return makeSession(platform::AnswerLimits::Kind::Upload);
 }
 
 NetURLSession::NetURLSession(std::shared_ptr<platform::UrlSession> session) : m_session(std::move(session)) {}

@@ -17,8 +17,9 @@ public:
     // The framework's session: the default headers, a request time-out of 180 s, and the limits of
     // JSON answers (whole-answer deadline, minimum speed, largest answer).
     static std::shared_ptr<NetURLSession> makeFrameworkSession();
-    // The platform's default configuration with these additional headers (the photo uploads build
-    // their session from it with the default headers and 180 s too).
+    // The framework's session for photo uploads: the same, with the limits of uploads.
+    static std::shared_ptr<NetURLSession> makeUploadSession();
+    // The platform's default configuration with these additional headers.
     static platform::UrlSessionConfiguration sessionConfiguration(const HTTPHeaders &headers);
 
     explicit NetURLSession(std::shared_ptr<platform::UrlSession> session);

@@ -70,6 +70,11 @@ Result<URLRequest, RequestError> NetworkRequest::urlRequest() const
     request.httpMethod = rawValue(method);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setValue(it.value(), it.key());
+    if (body) {
+        request.setValue(body->contentType, FrameworkConfig::Headers::CONTENT_TYPE_KEY());
+        request.httpBody = body->data;
+        return Result<URLRequest, RequestError>::success(std::move(request));
+    }
     auto encoded = encoder(parameterEncoding)->encode(std::move(request), parameters);
     if (!encoded.isSuccess())
         return Result<URLRequest, RequestError>::failure(RequestError::serialization(*encoded.error()));
@@ -118,7 +123,10 @@ Result<bool, RequestError> NetworkRequest::validate(const std::optional<HTTPURLR
         logFailedResponse(response);
         return Result<bool, RequestError>::failure(RequestError::httpResponse(HTTPResponseError::invalidResponse()));
     }
-    if (response->statusCode >= 200 && response->statusCode <= 299)
+    const int status = response->statusCode;
+    const bool accepted = acceptedStatus == AcceptedStatus::Successful ? status >= 200 && status <= 299
+                                                                       : status < 400 || status > 599;
+    if (accepted)
         return Result<bool, RequestError>::success(true);
     logFailedResponse(response);
     return Result<bool, RequestError>::failure(

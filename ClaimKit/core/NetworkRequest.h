@@ -24,6 +24,12 @@ namespace ck {
 
 using QueryParameters = QList<QPair<QString, QString>>;
 
+// A body sent as it stands, in place of the encoded parameters: a multipart form, a URL-encoded form.
+struct RequestBody {
+    QByteArray data;
+    QString contentType;
+};
+
 // A back-end request built from a route: it builds its URL request, runs a data task on its
 // session and validates the answer into the body or a RequestError.
 class NetworkRequest {
@@ -41,6 +47,17 @@ public:
     std::shared_ptr<URLSession> underlyingSession;
     // The path as log lines show it when the route's path holds personal data; none: `path`.
     std::optional<QString> pathForLogs;
+    // Set: sent as the body with its Content-Type, and `parameters` are not encoded.
+    std::optional<RequestBody> body;
+
+    // The statuses that count as success: 200 to 299, or any status outside 400 to 599 (the
+    // one-click-claim uploads, whose routes may answer 204 or a redirect).
+    enum class AcceptedStatus { Successful, NoClientOrServerError };
+    AcceptedStatus acceptedStatus = AcceptedStatus::Successful;
+    // The framework's session it runs on: the one for JSON answers, or the one for uploads, whose
+    // answers come after a body of megabytes and so have longer limits.
+    enum class Transfer { Json, Upload };
+    Transfer transfer = Transfer::Json;
 
     Result<URLRequest, RequestError> urlRequest() const;
     // Starts the data task; the completion runs once, on the session's queue, or at once on the

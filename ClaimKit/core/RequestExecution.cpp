@@ -25,10 +25,17 @@ public:
         return manager;
     }
 
-    std::shared_ptr<URLSession> session()
+    std::shared_ptr<URLSession> session(NetworkRequest::Transfer transfer)
     {
         std::lock_guard lock(m_mutex);
-        return m_testSession ? m_testSession : m_session;
+        if (m_testSession)
+            return m_testSession;
+        if (transfer == NetworkRequest::Transfer::Json)
+            return m_session;
+        // Made at the first upload, so that it takes the upload limits then in force.
+        if (!m_uploadSession)
+            m_uploadSession = NetURLSession::makeUploadSession();
+        return m_uploadSession;
     }
     void setTestSession(std::shared_ptr<URLSession> session)
     {
@@ -45,6 +52,7 @@ public:
 private:
     std::mutex m_mutex;
     std::shared_ptr<URLSession> m_session;
+    std::shared_ptr<URLSession> m_uploadSession;
     std::shared_ptr<URLSession> m_testSession;
 };
 
@@ -111,7 +119,7 @@ void RequestOperation::interrupt()
 std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest request, DataCompletion completion)
 {
     Manager &manager = Manager::shared();
-    request.underlyingSession = manager.session();
+    request.underlyingSession = manager.session(request.transfer);
     auto operation = std::make_shared<RequestOperation>(std::move(request));
     std::weak_ptr<RequestOperation> weakOperation = operation;
     operation->completionBlock = [weakOperation, completion, &manager] {

@@ -58,7 +58,7 @@ public:
     // The same, with the body read as JSON on the main queue.
     static std::shared_ptr<RequestOperation> executeJSON(NetworkRequest request, JSONCompletion completion);
 
-    // Tests: a session of their own in place of the framework's (none: back to the framework's).
+    // Tests: a session of their own in place of the framework's two (none: back to the framework's).
     static void setSessionForTesting(std::shared_ptr<URLSession> session);
 };
 

@@ -15,11 +15,11 @@ namespace ck {
 namespace {
 
 // A transport or HTTP failure as it came; an answer without status or payouts as its text.
-OptionalError detailsError(const TravelChatRequests::DetailsError &error)
+OptionalError detailsError(const RequestError &error)
 {
-    if (const auto *request = std::get_if<RequestError>(&error))
-        return *request;
-    return EmbedableContentProviderError::failedToProvideContent(std::get<PlatformError>(error).localizedDescription);
+    if (error.kind() == RequestError::Kind::ModelJSONParsingError)
+        return EmbedableContentProviderError::failedToProvideContent(error.parsingText());
+    return error;
 }
 
 class DataSource final : public TravelInsuranceSummaryCardDataSource {
@@ -60,7 +60,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
         TravelChatRequests::fetchClaimDetails(
             insuranceNumber, runningNumber,
             [completion, claimNumber](std::optional<qint64> amount, std::optional<QString> processingTime,
-                                      const std::optional<TravelChatRequests::DetailsError> &error) {
+                                      const std::optional<RequestError> &error) {
                 if (error) {
                     completion(nullptr, detailsError(*error));
                     return;

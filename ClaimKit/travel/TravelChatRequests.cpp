@@ -105,8 +105,7 @@ void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDate
     const QJsonValue refused = answer.value("avslag");
     const QJsonValue payouts = answer.value("utbetalinger");
     if (!refused.isBool() || !isArrayOfObjects(payouts)) {
-        completion(std::nullopt, std::nullopt,
-                   PlatformError{QStringLiteral("solvarkin"), 1, QStringLiteral("No status or available payouts")});
+        completion(std::nullopt, std::nullopt, RequestError::modelJSONParsingError(QStringLiteral("No status or available payouts")));
         return;
     }
     QList<std::pair<QDateTime, qint64>> read;

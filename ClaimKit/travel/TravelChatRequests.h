@@ -2,7 +2,6 @@
 
 #include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/core/JSONReading.h"
-#include "ClaimKit/core/PlatformError.h"
 #include "ClaimKit/core/RequestError.h"
 
 #include <QDateTime>
@@ -13,7 +12,6 @@
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 namespace ck {
 
@@ -22,10 +20,10 @@ namespace ck {
 struct TravelChatRequests {
     using RecordsCompletion = std::function<void(const QJsonArray &elements, const std::optional<RequestError> &error)>;
     using SaveCompletion = InsurerRequests::SuccessCompletion;
-    // The claim details' failure is a RequestError, or the error of an answer without status or payouts.
-    using DetailsError = std::variant<RequestError, PlatformError>;
+    // The claim details' failure: the request's, or ModelJSONParsingError for an answer without
+    // status or payouts.
     using DetailsCompletion = std::function<void(std::optional<qint64> amount, std::optional<QString> processingTime,
-                                                 const std::optional<DetailsError> &error)>;
+                                                 const std::optional<RequestError> &error)>;
 
     // What the SMS confirmation tells about the chosen emergency service.
     struct EmergencyServiceContact {

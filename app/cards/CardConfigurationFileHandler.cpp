@@ -94,14 +94,20 @@ std::optional<FileHandlerError> CardConfigurationFileHandler::createOrUpdateFile
     return std::nullopt;
 }
 
-std::variant<QByteArray, FileHandlerError> CardConfigurationFileHandler::getConfigDataFromDisk(const QString &fileName)
+std::optional<QByteArray> CardConfigurationFileHandler::getConfigDataFromDisk(const QString &fileName,
+                                                                              std::optional<FileHandlerError> *error)
 {
+    const auto fail = [error](FileHandlerError reason) {
+        if (error)
+            *error = std::move(reason);
+        return std::optional<QByteArray>();
+    };
     const std::optional<QString> path = pathOf(fileName);
     if (!path)
-        return FileHandlerError(FileHandlerError::Type::FilePathError, libraryNotFound());
+        return fail(FileHandlerError(FileHandlerError::Type::FilePathError, libraryNotFound()));
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileHandlerError(FileHandlerError::Type::ReadFileDataError);
+        return fail(FileHandlerError(FileHandlerError::Type::ReadFileDataError));
     return file.readAll();
 }
 

@@ -9,7 +9,6 @@
 
 #include <mutex>
 #include <optional>
-#include <variant>
 
 namespace svk {
 
@@ -34,7 +33,9 @@ public:
     virtual std::optional<FileHandlerError> deleteFile(const QString &fileName);
     virtual std::optional<FileHandlerError> copyKortstokkShippedWithApplication();
     virtual std::optional<FileHandlerError> createOrUpdateFile(const QString &fileName, const QByteArray &data);
-    virtual std::variant<QByteArray, FileHandlerError> getConfigDataFromDisk(const QString &fileName);
+    // The file's bytes; none, with the reason in `error` when asked, when it cannot be read.
+    virtual std::optional<QByteArray> getConfigDataFromDisk(const QString &fileName,
+                                                            std::optional<FileHandlerError> *error = nullptr);
 
 private:
     std::optional<QString> pathOf(const QString &fileName);

@@ -65,12 +65,13 @@ CardList CardStoreFactory::createCardsFromFile(bool loggedIn)
             Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS01), *failure);
         }
     }
-    const auto read = m_fileHandler->getConfigDataFromDisk(deckFileFor(loggedIn));
-    if (const auto *failure = std::get_if<FileHandlerError>(&read)) {
+    std::optional<FileHandlerError> failure;
+    const std::optional<QByteArray> read = m_fileHandler->getConfigDataFromDisk(deckFileFor(loggedIn), &failure);
+    if (!read) {
         logError(failure->description(), function);
         return {};
     }
-    return CardConfigurationParser::parse(std::get<QByteArray>(read));
+    return CardConfigurationParser::parse(*read);
 }
 
 void CardStoreFactory::createCardsFromService(bool loggedIn)

@@ -52,11 +52,8 @@ JavascriptExecutor &JavascriptExecutor::sharedInstance()
 void JavascriptExecutor::setMostRecentlyLoadedWebView(platform::web::WebView *view)
 {
     if (!platform::MainQueue::isCurrent()) {
-        QPointer<platform::web::WebView> guarded(view);
-        platform::MainQueue::async([guarded] {
-            if (guarded)
-                sharedInstance().setMostRecentlyLoadedWebView(guarded);
-        });
+        const QPointer<platform::web::WebView> context(view);
+        platform::MainQueue::async(context, [context] { sharedInstance().setMostRecentlyLoadedWebView(context); });
         return;
     }
     // Held weakly: a card cell that goes takes its web view along, and the bridge then waits for

@@ -55,7 +55,7 @@ void fileDemoTravelClaim()
         ck::IncidentPickerChoice::subLevel(QStringLiteral("RE110"), QStringLiteral("PG-RE110"), QStringLiteral("SYKDOM")));
     if (reporter.generateReportFromIncidentPickerChoices())
         return;
-    reporter.currentReport()->createIncident([](bool, ck::OptionalError) {});
+    reporter.currentReport()->createIncident(reporter, [](bool, ck::OptionalError) {});
 }
 
 std::unique_ptr<platform::ViewController> makeCalculatorDemoScreen()

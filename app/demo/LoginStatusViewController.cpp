@@ -5,9 +5,9 @@
 #include "app/session/UserManager.h"
 #include "app/shell/NotificationNames.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/ui/NavigationController.h>
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,10 +23,7 @@ LoginStatusViewController::LoginStatusViewController(QObject *parent)
     auto &center = platform::NotificationCenter::defaultCenter();
     for (const char *name : {Notification::TOKEN_CREATED, Notification::LOGOUT_EVENT, Notification::COULD_NOT_RETRIEVE_TOKEN}) {
         m_observers.push_back(center.addObserver(QString::fromLatin1(name), nullptr, [self](const platform::Notification &) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
-                if (self)
-                    self->updateStatus();
-            }, Qt::QueuedConnection);
+            platform::MainQueue::async(self, [self] { self->updateStatus(); });
         }));
     }
 }

@@ -5,10 +5,9 @@
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/ui/UrlOpener.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 namespace svk {
 
@@ -58,8 +57,13 @@ bool FrameworkHostDelegate::canOpen(const QUrl &url)
 
 void FrameworkHostDelegate::networkActivityIndicatorVisible(bool visible)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(),
-                              [visible] { NetworkActivityIndicator::shared().setVisible(visible); });
+    // The framework calls from the main thread; the indicator is the process's, so work posted from
+    // elsewhere needs no context.
+    const auto show = [visible] { NetworkActivityIndicator::shared().setVisible(visible); };
+    if (platform::MainQueue::isCurrent())
+        show();
+    else
+        platform::MainQueue::async(show);
 }
 
 ck::ClaimKitEnvironment FrameworkHostDelegate::environment() const

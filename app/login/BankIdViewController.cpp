@@ -6,12 +6,12 @@
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/net/UrlRequest.h>
 #include <platform/net/UrlSession.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/ui/NavigationController.h>
 
-#include <QCoreApplication>
 
 namespace svk {
 
@@ -106,10 +106,7 @@ void BankIdViewController::probe(const QUrl &url)
         [self](std::optional<QByteArray>, std::optional<platform::HttpResponse> response, std::optional<platform::NetError>) {
             if (!response)
                 return; // no answer from the host: the page stays empty, the customer goes back
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
-                if (self)
-                    self->probeAnswered();
-            }, Qt::QueuedConnection);
+            platform::MainQueue::async(self, [self] { self->probeAnswered(); });
         });
     m_probes.push_back(task);
     task->resume();

@@ -81,18 +81,23 @@ void TokenController::getCSRFToken(Reply then)
     AsyncRequest::send(TokenRequests::csrfTokenRequest(), platform::QueuePriority::UserInitiated, std::move(then));
 }
 
-std::variant<QString, CSRFTokenError> TokenController::parseCSRFResponse(const std::optional<QByteArray> &data,
-                                                                         const std::optional<platform::HttpResponse> &,
-                                                                         const std::optional<platform::NetError> &error)
+std::optional<QString> TokenController::parseCSRFResponse(const std::optional<QByteArray> &data,
+                                                          const std::optional<platform::HttpResponse> &,
+                                                          const std::optional<platform::NetError> &error, CSRFTokenError *failure)
 {
+    const auto fail = [failure](CSRFTokenError::Type type, std::optional<platform::NetError> cause = std::nullopt) {
+        if (failure)
+            *failure = CSRFTokenError{type, std::move(cause)};
+        return std::optional<QString>();
+    };
     if (error)
-        return CSRFTokenError{CSRFTokenError::Type::ErrorReturnedFromService, error};
+        return fail(CSRFTokenError::Type::ErrorReturnedFromService, error);
     if (!data)
-        return CSRFTokenError{CSRFTokenError::Type::NoDataRetrieved, std::nullopt};
+        return fail(CSRFTokenError::Type::NoDataRetrieved);
 
     QXmlStreamReader reader(*data);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("csrfToken"))
-        return CSRFTokenError{CSRFTokenError::Type::ParseError, std::nullopt};
+        return fail(CSRFTokenError::Type::ParseError);
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("value")) {
             const QString token = reader.readElementText(QXmlStreamReader::SkipChildElements);
@@ -102,30 +107,35 @@ std::variant<QString, CSRFTokenError> TokenController::parseCSRFResponse(const s
         }
         reader.skipCurrentElement();
     }
-    return CSRFTokenError{CSRFTokenError::Type::ParseError, std::nullopt};
+    return fail(CSRFTokenError::Type::ParseError);
 }
 
-std::variant<QByteArray, RegisterTokenError>
-TokenController::checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
-                                                  const std::optional<platform::HttpResponse> &response,
-                                                  const std::optional<platform::NetError> &error)
+std::optional<QByteArray> TokenController::checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
+                                                                           const std::optional<platform::HttpResponse> &response,
+                                                                           const std::optional<platform::NetError> &error,
+                                                                           RegisterTokenError *failure)
 {
     using Type = RegisterTokenError::Type;
+    const auto fail = [failure](RegisterTokenError reason) {
+        if (failure)
+            *failure = std::move(reason);
+        return std::optional<QByteArray>();
+    };
     if (error)
-        return RegisterTokenError{Type::ErrorReturnedFromService, error, 0, std::nullopt};
+        return fail({Type::ErrorReturnedFromService, error, 0, std::nullopt});
     if (!data)
-        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt, 0, std::nullopt};
+        return fail({Type::NoDataRetrieved, std::nullopt, 0, std::nullopt});
     if (!response || response->statusCode <= 0)
-        return RegisterTokenError{Type::NoResponse, std::nullopt, 0, std::nullopt};
+        return fail({Type::NoResponse, std::nullopt, 0, std::nullopt});
     if (response->statusCode != 200)
-        return RegisterTokenError{Type::StatusCodeNotMatching, std::nullopt, response->statusCode, std::nullopt};
+        return fail({Type::StatusCodeNotMatching, std::nullopt, response->statusCode, std::nullopt});
     const std::optional<QString> mimeType = mimeTypeOf(*response);
     if (!mimeType || *mimeType != QLatin1String("application/xml"))
-        return RegisterTokenError{Type::MIMETypeNotMatching, std::nullopt, 0, mimeType};
+        return fail({Type::MIMETypeNotMatching, std::nullopt, 0, mimeType});
     // The body is the session token. An empty one is no token (the keychain reads an empty item
     // back as none), so announcing it would report a session that does not exist.
     if (data->isEmpty())
-        return RegisterTokenError{Type::NoDataRetrieved, std::nullopt, 0, std::nullopt};
+        return fail({Type::NoDataRetrieved, std::nullopt, 0, std::nullopt});
     return *data;
 }
 
@@ -133,11 +143,12 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
                                                                   std::optional<platform::HttpResponse> response,
                                                                   std::optional<platform::NetError> error)
 {
-    const auto parsed = parseCSRFResponse(data, response, error);
-    if (const auto *failure = std::get_if<CSRFTokenError>(&parsed)) {
-        switch (failure->type) {
+    CSRFTokenError failure{};
+    const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
+    if (!csrfToken) {
+        switch (failure.type) {
         case CSRFTokenError::Type::ErrorReturnedFromService:
-            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), describe(failure->error));
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), describe(failure.error));
             break;
         case CSRFTokenError::Type::NoDataRetrieved:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), QStringLiteral("CSRF-token: No data returned"));
@@ -148,9 +159,8 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
         }
         return;
     }
-    const QString csrfToken = std::get<QString>(parsed);
-    CsrfTokenStore::storeCsrfToken(csrfToken);
-    AsyncRequest::send(TokenRequests::registerDeviceRequest(csrfToken), platform::QueuePriority::UserInitiated,
+    CsrfTokenStore::storeCsrfToken(*csrfToken);
+    AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),
                                                                std::move(replyError));
@@ -162,11 +172,12 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
                                                     std::optional<platform::NetError> error)
 {
     using Type = RegisterTokenError::Type;
-    const auto checked = checkForErrorsAndUnwrapAuthToken(data, response, error);
-    if (const auto *failure = std::get_if<RegisterTokenError>(&checked)) {
-        switch (failure->type) {
+    RegisterTokenError failure{};
+    const std::optional<QByteArray> body = checkForErrorsAndUnwrapAuthToken(data, response, error, &failure);
+    if (!body) {
+        switch (failure.type) {
         case Type::ErrorReturnedFromService:
-            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK1), describe(failure->error));
+            onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK1), describe(failure.error));
             break;
         case Type::NoDataRetrieved:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK6), QStringLiteral("Token service: No data returned"));
@@ -176,18 +187,17 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
             break;
         case Type::MIMETypeNotMatching:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK8),
-                                      QStringLiteral("Token service: Unexpected MIMEType. ") + failure->mimeType.value_or(QString()));
+                                      QStringLiteral("Token service: Unexpected MIMEType. ") + failure.mimeType.value_or(QString()));
             break;
         case Type::StatusCodeNotMatching:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK9),
-                                      QStringLiteral("Token service: Unexpected status code: ") + QString::number(failure->statusCode));
+                                      QStringLiteral("Token service: Unexpected status code: ") + QString::number(failure.statusCode));
             break;
         }
         return;
     }
-    const QByteArray body = std::get<QByteArray>(checked);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString token = decoder.decode(body);
+    const QString token = decoder.decode(*body);
     if (!decoder.hasError())
         storeToken(token);
 
@@ -211,12 +221,13 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
                                                                     std::optional<platform::HttpResponse> response,
                                                                     std::optional<platform::NetError> error)
 {
-    const auto parsed = parseCSRFResponse(data, response, error);
-    if (const auto *failure = std::get_if<CSRFTokenError>(&parsed)) {
+    CSRFTokenError failure{};
+    const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
+    if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
-        switch (failure->type) {
+        switch (failure.type) {
         case CSRFTokenError::Type::ErrorReturnedFromService:
-            onTokenRegistrationFailed(code, describe(failure->error));
+            onTokenRegistrationFailed(code, describe(failure.error));
             break;
         case CSRFTokenError::Type::NoDataRetrieved:
             onTokenRegistrationFailed(code, QStringLiteral("CSRF-token: No data returned"));
@@ -228,7 +239,7 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
         deleteTokenFromStoreAndNotifyTokenDeleted();
         return;
     }
-    AsyncRequest::send(TokenRequests::deleteDeviceRequest(std::get<QString>(parsed)), platform::QueuePriority::UserInitiated,
+    AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));
                        });

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace svk {
 
@@ -49,13 +48,18 @@ public:
     virtual void unregisterDevice();
     virtual void getCSRFToken(Reply then);
 
-    static std::variant<QString, CSRFTokenError> parseCSRFResponse(const std::optional<QByteArray> &data,
-                                                                   const std::optional<platform::HttpResponse> &response,
-                                                                   const std::optional<platform::NetError> &error);
-    static std::variant<QByteArray, RegisterTokenError>
-    checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
-                                     const std::optional<platform::HttpResponse> &response,
-                                     const std::optional<platform::NetError> &error);
+    // The token of a CSRF-token reply; none, with the reason in `failure` when asked, when the reply
+    // has none.
+    static std::optional<QString> parseCSRFResponse(const std::optional<QByteArray> &data,
+                                                    const std::optional<platform::HttpResponse> &response,
+                                                    const std::optional<platform::NetError> &error,
+                                                    CSRFTokenError *failure = nullptr);
+    // The session token of a device-registration reply; none, with the reason in `failure` when
+    // asked, when the reply holds none.
+    static std::optional<QByteArray> checkForErrorsAndUnwrapAuthToken(const std::optional<QByteArray> &data,
+                                                                      const std::optional<platform::HttpResponse> &response,
+                                                                      const std::optional<platform::NetError> &error,
+                                                                      RegisterTokenError *failure = nullptr);
 
     virtual void registerDeviceResponseHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
                                                std::optional<platform::NetError> error);

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 namespace {
 
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return;
         case 1: {
             const auto token = svk::TokenController::checkForErrorsAndUnwrapAuthToken(body, response, std::nullopt);
-            require(status == 200 || !std::holds_alternative<QByteArray>(token), "a session token from an error status");
+            require(status == 200 || !token, "a session token from an error status");
             return;
         }
         default:

@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/camera/CameraInputViewController.h"
 
 #include "ClaimKit/capture/CameraInputViewViewModel.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/camera/CameraPreviewView.h"
 #include "ClaimKit/ui/camera/CaptureShapeView.h"
 #include "ClaimKit/ui/kit/CaptureMetrics.h"
@@ -67,7 +68,8 @@ void CameraInputViewController::viewDidLoad()
 
     m_viewModel = new CameraInputViewViewModel(this);
     m_viewModel->setDelegate(this);
-    m_flow = new OneClickPhotoFlow(m_step, *m_viewModel, *this, this);
+    // The claim the chat started, which the photos and the back end's answers belong to.
+    m_flow = new OneClickPhotoFlow(m_step, IncidentReporter::currentReporter(), *m_viewModel, *this, this);
     // The back camera, 1280 x 720, JPEG: the settings' defaults.
     QPointer<CameraInputViewController> self(this);
     m_viewModel->startSession(CameraInputSettings{}, [self](bool success, std::optional<CameraInputHandlerError>) {

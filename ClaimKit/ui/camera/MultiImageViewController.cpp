@@ -1,5 +1,6 @@
 #include "ClaimKit/ui/camera/MultiImageViewController.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 #include "ClaimKit/ui/camera/MultiImageCollectionViewCell.h"
 #include "ClaimKit/ui/camera/MultiImageHeaderView.h"
@@ -87,7 +88,7 @@ void MultiImageViewController::collectionViewDidSelectItemAtIndexPath(platform::
 {
     if (m_closing || !m_model)
         return;
-    if (!m_model->choose(indexPath.item()))
+    if (!m_model->choose(IncidentReporter::currentReporter(), indexPath.item()))
         return;
     m_closing = true;
     QPointer<MultiImageViewController> self(this);

@@ -128,9 +128,7 @@ void CarServiceCenterViewController::viewDidLoad()
     m_acitvityIndicator->startAnimating();
     m_event->embedableContentProvider->prepareContent([self](EmbedableContentPtr content, OptionalError error) {
         // Providers may answer on any thread; the screen is touched on the main one.
-        platform::MainQueue::async([self, content, error] {
-            if (!self)
-                return;
+        platform::MainQueue::async(self, [self, content, error] {
             self->m_acitvityIndicator->stopAnimating();
             if (error) {
                 if (auto *receiver = self->delegate())

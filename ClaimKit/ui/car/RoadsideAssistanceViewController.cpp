@@ -276,7 +276,8 @@ void RoadsideAssistanceViewController::orderAssistanceTapped()
                                                                                      std::optional<QString> zip) {
         const QString from = CIRoadsideAssistanceOrdering::locationText(street, zip, city, place.coordinate.latitude(),
                                                                         place.coordinate.longitude());
-        CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(report, from, [self, event](bool success, OptionalError error) {
+        CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(IncidentReporter::currentReporter(), report, from,
+                                                                    [self, event](bool success, OptionalError error) {
             if (!self)
                 return;
             if (!success) {

@@ -63,7 +63,7 @@ protected:
     void createIncident()
     {
         bool done = false, created = false;
-        reporter().currentReport()->createIncident([&](bool success, OptionalError) {
+        reporter().currentReport()->createIncident(reporter(), [&](bool success, OptionalError) {
             done = true;
             created = success;
         });

@@ -74,7 +74,7 @@ TEST_F(ClaimArchiveTest, ACreatedCarClaimSendsThePhotosTheCameraStepsSaved)
     started.takePhotos(1);
     for (CameraCaller caller : {CameraCaller::OCCDamagedCar, CameraCaller::OCCDamageReport}) {
         bool saved = false;
-        started.viewModel->saveImageToDevice(caller, [&](bool success, auto) { saved = success; });
+        started.viewModel->saveImageToDevice(IncidentReporter::currentReporter(), caller, [&](bool success, auto) { saved = success; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, kWaitMs));
     }
     const QString carPhoto = *reporter.occDamagedCarImage();

@@ -44,7 +44,7 @@ TEST_F(MultiImageChooserModelTest, ShowsThePicturesInSequenceAndStoresThePickedC
         EXPECT_EQ(model.images()[std::size_t(i)].width(), i + 1);
     EXPECT_EQ(model.headerLabel(), QStringLiteral("Hvor er skaden?"));
 
-    const auto choice = model.choose(0);
+    const auto choice = model.choose(reporter, 0);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->questionCode, QStringLiteral("SKADESTED"));
     EXPECT_EQ(choice->answerValues, QStringList{"FORAN"});
@@ -54,7 +54,7 @@ TEST_F(MultiImageChooserModelTest, ShowsThePicturesInSequenceAndStoresThePickedC
     ASSERT_EQ(reporter.currentReport()->processGuideChoices.size(), 1u);
     EXPECT_EQ(reporter.currentReport()->processGuideChoices[0].answerValues, QStringList{"FORAN"});
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Selected: FORAN")));
-    EXPECT_FALSE(model.choose(3));
+    EXPECT_FALSE(model.choose(reporter, 3));
 }
 
 TEST_F(MultiImageChooserModelTest, PicturesAreAllOrNothing)

@@ -66,7 +66,7 @@ protected:
     // The flow of the step, on the photo the customer has just taken.
     std::unique_ptr<OneClickPhotoFlow> flowWithPhoto(OneClickPhotoFlow::Step step)
     {
-        auto flow = std::make_unique<OneClickPhotoFlow>(step, *camera.viewModel, screen);
+        auto flow = std::make_unique<OneClickPhotoFlow>(step, IncidentReporter::currentReporter(), *camera.viewModel, screen);
         camera.takePhotos(1);
         flow->photoCaptured();
         EXPECT_EQ(flow->state(), State::Review);
@@ -138,7 +138,7 @@ TEST_F(OneClickPhotoFlowTest, TheArchivesMessageIsTheLastKeptAndAFailedArchiveUp
 {
     // The keeper the car flow installs for every damage-report step.
     QStringList kept;
-    OneClickPhotoFlow::installDamageReportMessageKeeper([&](const QString &message) {
+    OneClickPhotoFlow::installDamageReportMessageKeeper([&](IncidentReporter &, const QString &message) {
         kept << message;
         return true;
     });

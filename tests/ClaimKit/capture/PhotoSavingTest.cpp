@@ -36,7 +36,7 @@ protected:
     Save save(CameraCaller caller)
     {
         Save result;
-        started.viewModel->saveImageToDevice(caller, [&](bool success, std::optional<PlatformError> error) {
+        started.viewModel->saveImageToDevice(IncidentReporter::currentReporter(), caller, [&](bool success, std::optional<PlatformError> error) {
             result.calls++;
             result.success = success;
             result.error = error;
@@ -64,7 +64,7 @@ TEST_F(PhotoSavingTest, SuccessIsToldOnceEveryPhotoIsInTheLibrary)
     started.takePhotos(2);
     bool savedWhenTold = false;
     Save result;
-    started.viewModel->saveImageToDevice(CameraCaller::OCCDamagedCar, [&](bool success, std::optional<PlatformError> error) {
+    started.viewModel->saveImageToDevice(IncidentReporter::currentReporter(), CameraCaller::OCCDamagedCar, [&](bool success, std::optional<PlatformError> error) {
         result = {result.calls + 1, success, error};
         savedWhenTold = library->localIdentifiers().size() == 2 && reporter.occDamagedCarImage() == library->localIdentifiers().last();
     });
@@ -123,7 +123,7 @@ TEST_F(PhotoSavingTest, AFailedSaveKeepsNoPartOfItAndTellsOnce)
     ASSERT_TRUE(QFile::link(pictures.path(), linked));
     started.viewModel->setPhotoLibrary(std::make_shared<platform::PhotoLibrary>(linked));
     Save denied;
-    started.viewModel->saveImageToDevice(CameraCaller::OCCDamagedCar, [&](bool success, std::optional<PlatformError> error) {
+    started.viewModel->saveImageToDevice(IncidentReporter::currentReporter(), CameraCaller::OCCDamagedCar, [&](bool success, std::optional<PlatformError> error) {
         denied = {denied.calls + 1, success, error};
     });
     EXPECT_EQ(denied.calls, 1);
@@ -136,7 +136,7 @@ TEST_F(PhotoSavingTest, ASaveThatEndsAfterTheScreenClosedTellsNobody)
 {
     started.takePhotos(1);
     int calls = 0;
-    started.viewModel->saveImageToDevice(CameraCaller::OCCDamagedCar, [&](bool, auto) { ++calls; });
+    started.viewModel->saveImageToDevice(IncidentReporter::currentReporter(), CameraCaller::OCCDamagedCar, [&](bool, auto) { ++calls; });
     started.viewModel.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return library->localIdentifiers().size() == 1; }, kWaitMs));
     bool marker = false;

@@ -19,6 +19,15 @@ struct Upload {
     int calls = 0;
     bool success = false;
     std::optional<QJsonObject> reply;
+    std::optional<RequestError> error;
+
+    void take(const IncidentPhotoUpload::UploadResult &result)
+    {
+        calls++;
+        success = result.isSuccess();
+        reply = success ? *result.value() : std::nullopt;
+        error = result.error();
+    }
 };
 
 class PhotoUploadTest : public SandboxTest {
@@ -39,11 +48,7 @@ protected:
     Upload upload(CameraInputViewViewModel &viewModel, CameraCaller caller)
     {
         Upload result;
-        viewModel.uploadImages(caller, [&](bool success, std::optional<QJsonObject> reply) {
-            result.calls++;
-            result.success = success;
-            result.reply = std::move(reply);
-        });
+        viewModel.uploadImages(reporter, caller, [&](const IncidentPhotoUpload::UploadResult &outcome) { result.take(outcome); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.calls > 0; }, kWaitMs));
         return result;
     }
@@ -132,7 +137,8 @@ TEST_F(PhotoUploadTest, FailuresCompleteOnceWithWhatTheScreenNeedsAndNoSecret)
     // No photo: nothing is sent.
     Upload none = upload(*started.viewModel, CameraCaller::OCCDamageReport);
     EXPECT_FALSE(none.success);
-    EXPECT_FALSE(none.reply);
+    ASSERT_TRUE(none.error);
+    EXPECT_EQ(none.error->kind(), RequestError::Kind::InvalidRequest) << "nothing sent";
     EXPECT_TRUE(log->messages(LogLevel::Error).contains(QStringLiteral("No images to upload")));
 
     started.takePhotos(1);
@@ -145,11 +151,12 @@ TEST_F(PhotoUploadTest, FailuresCompleteOnceWithWhatTheScreenNeedsAndNoSecret)
     refuseNext(500, R"({"feilmelding": "Bildet kunne ikke behandles"})");
     Upload refused = upload(*started.viewModel, CameraCaller::OCCDamageReport);
     EXPECT_FALSE(refused.success);
-    ASSERT_TRUE(refused.reply);
-    EXPECT_EQ(refused.reply->value("code").toInt(), 500);
-    EXPECT_EQ(refused.reply->value("url").toString(), QStringLiteral("https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form"));
-    EXPECT_EQ(refused.reply->value("request").toString(),
-              QStringLiteral("POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form"));
+    ASSERT_TRUE(refused.error && refused.error->httpResponseError());
+    EXPECT_EQ(refused.error->httpResponseError()->statusCode(), 500);
+    // The request layer names the request, its method and address and never its headers.
+    EXPECT_TRUE(log->messages(LogLevel::Error).contains(
+        QStringLiteral("[POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form] Request failed with status: (500)")))
+        << qPrintable(log->messages().join('\n'));
     EXPECT_TRUE(log->messages(LogLevel::Debug).contains(QStringLiteral("Image upload failed")));
 
     // A successful status is any outside 400 to 599; an empty body gives no reply.
@@ -162,7 +169,8 @@ TEST_F(PhotoUploadTest, FailuresCompleteOnceWithWhatTheScreenNeedsAndNoSecret)
     setCsrfAnswer("<ingen/>");
     Upload noToken = upload(*started.viewModel, CameraCaller::OCCDamageReport);
     EXPECT_FALSE(noToken.success);
-    EXPECT_EQ(noToken.reply, (QJsonObject{{"error", "Token error"}}));
+    ASSERT_TRUE(noToken.error);
+    EXPECT_EQ(noToken.error->kind(), RequestError::Kind::TokenParseError) << "the token fetch's own error";
 
     for (const QString &secret : host->networkingAuthenticationHTTPHeaders())
         EXPECT_FALSE(log->allText().contains(secret)) << "headers are never logged: " << qPrintable(secret);
@@ -185,9 +193,7 @@ TEST_F(PhotoUploadTest, DemoModeAnswersFromTheStepsOwnDemoDataWithoutTheNetwork)
     for (const Case &c : {Case{CameraCaller::OCCDamagedCar, "OCC-IMG-55102"}, Case{CameraCaller::OCCDamageReport, "OCC-IMG-55103"},
                           Case{CameraCaller::OCCDamageReportWithoutInsurance, "OCC-IMG-55103"}}) {
         Upload result;
-        started.viewModel->uploadImages(c.caller, [&](bool success, std::optional<QJsonObject> reply) {
-            result = {1, success, reply};
-        });
+        started.viewModel->uploadImages(reporter, c.caller, [&](const IncidentPhotoUpload::UploadResult &outcome) { result.take(outcome); });
         EXPECT_EQ(result.calls, 1) << "before the call returns";
         EXPECT_TRUE(result.success);
         EXPECT_EQ(result.reply->value("bildeId").toString(), QString::fromLatin1(c.bildeId));
@@ -202,7 +208,7 @@ TEST_F(PhotoUploadTest, ADamagedCarWithoutItsDataIsNotSent)
     reporter.prepareForCreatingReport(RiscFixtures::travelRisc());
     Upload travel = upload(*started.viewModel, CameraCaller::OCCDamagedCar);
     EXPECT_FALSE(travel.success);
-    EXPECT_FALSE(travel.reply);
+    EXPECT_EQ(travel.error->kind(), RequestError::Kind::InvalidRequest);
     EXPECT_EQ(log->messages(LogLevel::Error),
               (QStringList{QStringLiteral("Could not get current risc"), QStringLiteral("No payload for the request")}));
     EXPECT_TRUE(backEndRequests().isEmpty());
@@ -227,7 +233,7 @@ TEST_F(PhotoUploadTest, PhotosThatCannotBeEncodedSendNoRequestWithoutAPicture)
 
     const Upload result = upload(viewModel, CameraCaller::OCCDamageReport);
     EXPECT_FALSE(result.success);
-    EXPECT_FALSE(result.reply);
+    EXPECT_EQ(result.error->kind(), RequestError::Kind::InvalidRequest);
     EXPECT_TRUE(log->messages(LogLevel::Error).contains(QStringLiteral("No image could be encoded for the upload")));
     EXPECT_TRUE(uploads().isEmpty());
     platform::CaptureDeviceProvider::install(nullptr);

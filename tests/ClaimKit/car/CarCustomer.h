@@ -89,12 +89,13 @@ private:
             insurance = report->createdIncidentResponse->insuranceNumber;
             running = report->createdIncidentResponse->claimRunningNumber;
         }
-        ck::IncidentPhotoUpload::uploadOCCImages(kind, {photo}, insurance, running,
-                                                 [this, kind, done](bool success, std::optional<QJsonObject> reply) {
-            if (!success) {
+        ck::IncidentPhotoUpload::uploadOCCImages(reporter, kind, {photo}, insurance, running,
+                                                 [this, kind, done](const ck::IncidentPhotoUpload::UploadResult &result) {
+            if (!result.isSuccess()) {
                 modalFailures << QStringLiteral("upload");
                 return;
             }
+            const std::optional<QJsonObject> reply = *result.value();
             const QJsonValue message = reply ? reply->value(QLatin1String("msg")) : QJsonValue();
             auto &reporter = ck::IncidentReporter::currentReporter();
             if (kind == ck::CameraCaller::OCCDamagedCar) {
@@ -129,7 +130,7 @@ private:
         const QString from = ck::CIRoadsideAssistanceOrdering::locationText(QStringLiteral("Storgata 1"), QStringLiteral("0155"),
                                                                           QStringLiteral("Oslo"), 59.9138, 10.7522);
         ck::CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(
-            ck::IncidentReporter::currentReporter().currentReport(), from, [this, orders, done](bool success, ck::OptionalError) {
+            ck::IncidentReporter::currentReporter(), ck::IncidentReporter::currentReporter().currentReport(), from, [this, orders, done](bool success, ck::OptionalError) {
                 if (!success) {
                     modalFailures << QStringLiteral("roadside order");
                     return;

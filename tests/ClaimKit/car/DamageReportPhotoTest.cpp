@@ -71,7 +71,7 @@ TEST_F(DamageReportPhoto, TheBackEndsMessageReachesTheChat)
         if (state == State::Archiving)
             answerNextUploadWith(R"({"msg": "Skjemaet er lest. Vi tar kontakt om noe mangler."})");
     };
-    OneClickPhotoFlow flow(OneClickPhotoFlow::Step::DamageReport, *camera.viewModel, screen);
+    OneClickPhotoFlow flow(OneClickPhotoFlow::Step::DamageReport, IncidentReporter::currentReporter(), *camera.viewModel, screen);
     camera.takePhotos(1);
     flow.photoCaptured();
     flow.usePhoto(true);

@@ -143,7 +143,7 @@ TEST_F(ClaimSteps, ReportKindFollowsTheCodeOrTheRisksCategory)
 TEST(ClaimStepsDeathTest, BrokenPreconditionsEndTheProcess)
 {
     IncidentReporter::currentReporter().prepareForCreatingReport(nullptr);
-    EXPECT_DEATH(incidentReportForPickerCode(QStringLiteral("RE1000")), "IncidentReporter not prepeared with risc");
+    EXPECT_DEATH(incidentReportForPickerCode(QStringLiteral("RE1000"), nullptr), "IncidentReporter not prepeared with risc");
     EXPECT_DEATH(IncidentReporter::currentReporter().reportIncidentForCurrentReport([](bool, OptionalError) {}),
                  "No Report Type for Incidident Reporter to work with");
 }

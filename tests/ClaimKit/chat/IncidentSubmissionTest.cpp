@@ -176,12 +176,14 @@ TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures
         bool done = false;
         bool success = false;
         std::optional<QJsonObject> reply;
+        std::optional<RequestError> error;
     };
     auto upload = [&](CameraCaller kind, std::vector<QImage> images) {
         Upload result;
-        IncidentPhotoUpload::uploadOCCImages(kind, images, QStringLiteral("80001"), QStringLiteral("7"),
-                                             [&](bool success, std::optional<QJsonObject> reply) {
-                                                 result = {true, success, reply};
+        IncidentPhotoUpload::uploadOCCImages(reporter, kind, images, QStringLiteral("80001"), QStringLiteral("7"),
+                                             [&](const IncidentPhotoUpload::UploadResult &outcome) {
+                                                 result = {true, outcome.isSuccess(),
+                                                           outcome.isSuccess() ? *outcome.value() : std::nullopt, outcome.error()};
                                              });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.done; }, kWaitMs));
         return result;
@@ -202,12 +204,11 @@ TEST_F(IncidentSubmission, PhotoUploadSendsTheCarAndThePictureAndReportsFailures
     // No picture: the sandbox refuses, and the failure names the request without its headers.
     Upload refused = upload(CameraCaller::OCCDamageReport, {});
     EXPECT_FALSE(refused.success);
-    ASSERT_TRUE(refused.reply);
-    EXPECT_EQ(refused.reply->value("code").toInt(), 400);
-    const QString request = refused.reply->value("request").toString();
-    EXPECT_TRUE(request.startsWith(QStringLiteral("POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form")));
+    ASSERT_TRUE(refused.error && refused.error->httpResponseError());
+    EXPECT_EQ(refused.error->httpResponseError()->kind(), HTTPResponseError::Kind::BadRequest);
+    EXPECT_TRUE(log->allText().contains(QStringLiteral("[POST https://www.solvarkin.test/ip-web/skader/one-click-claim/80001/7/claim-form]")));
     for (const QString &secret : host->networkingAuthenticationHTTPHeaders())
-        EXPECT_FALSE(request.contains(secret) || log->allText().contains(secret)) << qPrintable(secret);
+        EXPECT_FALSE(log->allText().contains(secret)) << qPrintable(secret);
 
     reporter.prepareForCreatingReport(RiscFixtures::carRisc(QStringLiteral("1460"), false));
     Upload noCar = upload(CameraCaller::OCCDamagedCar, {photo});

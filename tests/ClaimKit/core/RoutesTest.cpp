@@ -128,6 +128,35 @@ TEST_F(RoutesTest, UrlRequestBuilding)
     EXPECT_EQ(empty->value("token"), "hemmelig-token-123");
 }
 
+TEST_F(RoutesTest, ARequestsOwnBodyAndTheStatusesItAccepts)
+{
+    NetworkRequest request = SVKAPIRouter::CreateOCCDamageReportWithoutInsurance({}).request();
+    request.parameters = {{"a", 1}};
+    request.body = RequestBody{"--grense\r\nbilde\r\n--grense--\r\n", "multipart/form-data; boundary=grense"};
+    const auto built = request.urlRequest().value();
+    EXPECT_EQ(built->httpBody, request.body->data) << "the body as it stands, the parameters not encoded";
+    EXPECT_EQ(built->value("Content-Type"), "multipart/form-data; boundary=grense");
+
+    struct Case {
+        int status;
+        bool successful;            // 200 to 299
+        bool noClientOrServerError; // outside 400 to 599
+    };
+    for (const Case c : {Case{200, true, true}, Case{204, true, true}, Case{302, false, true}, Case{400, false, false},
+                         Case{404, false, false}, Case{500, false, false}, Case{599, false, false}, Case{600, false, true}}) {
+        const HTTPURLResponse response{QUrl("https://www.solvarkin.test/"), c.status, {}};
+        request.acceptedStatus = NetworkRequest::AcceptedStatus::Successful;
+        EXPECT_EQ(request.validate(response, std::nullopt).isSuccess(), c.successful) << c.status;
+        request.acceptedStatus = NetworkRequest::AcceptedStatus::NoClientOrServerError;
+        const auto accepted = request.validate(response, std::nullopt);
+        EXPECT_EQ(accepted.isSuccess(), c.noClientOrServerError) << c.status;
+        if (!accepted.isSuccess())
+            EXPECT_EQ(accepted.error()->httpResponseError()->statusCode(), c.status);
+    }
+    // No status at all is no answer, whatever is accepted.
+    EXPECT_FALSE(request.validate(HTTPURLResponse{QUrl("https://www.solvarkin.test/"), 0, {}}, std::nullopt).isSuccess());
+}
+
 TEST_F(RoutesTest, IncidentPickerDateIsTheLocalDay)
 {
     // Just after midnight in Oslo is still the previous day in UTC.

@@ -67,7 +67,7 @@ TEST(ClaimDetailsAnswer, PayoutsOfTodayAreSummed)
     struct Outcome {
         std::optional<qint64> amount;
         std::optional<QString> text;
-        std::optional<TravelChatRequests::DetailsError> error;
+        std::optional<RequestError> error;
     };
     auto run = [&](const QJsonObject &answer, qint64 start = 0) {
         Outcome outcome;
@@ -90,10 +90,7 @@ TEST(ClaimDetailsAnswer, PayoutsOfTodayAreSummed)
     EXPECT_FALSE(run({{"avslag", false}, {"utbetalinger", QJsonArray{}}}).amount);
     const auto missing = run({{"utbetalinger", QJsonArray{}}});
     ASSERT_TRUE(missing.error);
-    const auto *platformError = std::get_if<PlatformError>(&*missing.error);
-    ASSERT_TRUE(platformError);
-    EXPECT_EQ(platformError->domain, "solvarkin");
-    EXPECT_EQ(platformError->code, 1);
-    EXPECT_EQ(platformError->localizedDescription, "No status or available payouts");
+    EXPECT_EQ(missing.error->kind(), RequestError::Kind::ModelJSONParsingError);
+    EXPECT_EQ(missing.error->parsingText(), "No status or available payouts");
     EXPECT_TRUE(run({{"avslag", false}, {"utbetalinger", QJsonObject{}}}).error);
 }

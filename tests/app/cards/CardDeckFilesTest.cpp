@@ -29,19 +29,20 @@ TEST(CardDeckFiles, WriteReadReplaceDelete)
 
     std::string log = logOf([&] {
         EXPECT_FALSE(files.fileExistsOnDisk(signedIn));
-        const auto read = files.getConfigDataFromDisk(signedIn);
-        ASSERT_TRUE(std::holds_alternative<FileHandlerError>(read));
-        EXPECT_EQ(std::get<FileHandlerError>(read).type(), Type::ReadFileDataError);
-        EXPECT_EQ(std::get<FileHandlerError>(read).code(), 2);
+        std::optional<FileHandlerError> failure;
+        EXPECT_FALSE(files.getConfigDataFromDisk(signedIn, &failure));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->type(), Type::ReadFileDataError);
+        EXPECT_EQ(failure->code(), 2);
     });
     EXPECT_EQ(log, "") << "a missing file is no logged failure";
 
     EXPECT_FALSE(files.createOrUpdateFile(signedIn, "<config>første</config>"));
     EXPECT_FALSE(files.createOrUpdateFile(signedIn, "<config/>"));
     EXPECT_TRUE(files.fileExistsOnDisk(signedIn));
-    EXPECT_EQ(std::get<QByteArray>(files.getConfigDataFromDisk(signedIn)), QByteArray("<config/>"));
+    EXPECT_EQ(files.getConfigDataFromDisk(signedIn), QByteArray("<config/>"));
     EXPECT_FALSE(files.createOrUpdateFile(signedIn, QByteArray()));
-    EXPECT_EQ(std::get<QByteArray>(files.getConfigDataFromDisk(signedIn)), QByteArray());
+    EXPECT_EQ(files.getConfigDataFromDisk(signedIn), QByteArray());
     EXPECT_EQ(QDir(files.libraryDirectory()).entryList(QDir::Files), QStringList{signedIn}) << "no temporary file is left";
 
     EXPECT_FALSE(files.deleteFile(signedIn));
@@ -55,7 +56,7 @@ TEST(CardDeckFiles, ShippedDeckRestored)
     CardConfigurationFileHandler files(dir.path(), platform::Bundle::main());
     ASSERT_FALSE(files.createOrUpdateFile(signedOut, "endret"));
     EXPECT_FALSE(files.copyKortstokkShippedWithApplication());
-    EXPECT_EQ(std::get<QByteArray>(files.getConfigDataFromDisk(signedOut)),
+    EXPECT_EQ(files.getConfigDataFromDisk(signedOut),
               *platform::Bundle::main().dataForResource(QStringLiteral("ikke-innlogget-kortstokk"), QStringLiteral("xml")));
 
     CardConfigurationFileHandler withoutResource(dir.path(), platform::Bundle(QStringLiteral("IngenBundle")));

@@ -88,30 +88,38 @@ TEST(TokenReplies, CsrfReply)
 {
     using Type = CSRFTokenError::Type;
     const QByteArray good = "<?xml version=\"1.0\"?><csrfToken><value>abc</value></csrfToken>";
-    const auto token = [](const auto &outcome) { return std::get<QString>(outcome); };
-    const auto failure = [](const auto &outcome) { return std::get<CSRFTokenError>(outcome).type; };
+    // No token, and the reason why.
+    const auto failure = [](std::optional<QByteArray> data, std::optional<platform::NetError> error = std::nullopt) {
+        CSRFTokenError reason{};
+        EXPECT_FALSE(TokenController::parseCSRFResponse(data, std::nullopt, error, &reason));
+        return reason.type;
+    };
 
     // The status of the reply does not matter.
-    EXPECT_EQ(token(TokenController::parseCSRFResponse(good, httpResponse(500, "text/html"), std::nullopt)), "abc");
-    EXPECT_EQ(failure(TokenController::parseCSRFResponse(good, std::nullopt, platform::NetError(platform::UrlErrorCode::TimedOut))),
-              Type::ErrorReturnedFromService);
-    EXPECT_EQ(failure(TokenController::parseCSRFResponse(std::nullopt, std::nullopt, std::nullopt)), Type::NoDataRetrieved);
+    EXPECT_EQ(TokenController::parseCSRFResponse(good, httpResponse(500, "text/html"), std::nullopt), QStringLiteral("abc"));
+    EXPECT_EQ(failure(good, platform::NetError(platform::UrlErrorCode::TimedOut)), Type::ErrorReturnedFromService);
+    EXPECT_EQ(failure(std::nullopt), Type::NoDataRetrieved);
     for (const QByteArray &body : {QByteArray("<html><body>Feil</body></html>"), QByteArray("<csrfToken><value/></csrfToken>"),
                                   QByteArray("<csrfToken><annen>x</annen></csrfToken>"), QByteArray("<svar><value>x</value></svar>"),
                                   QByteArray("ikke xml")})
-        EXPECT_EQ(failure(TokenController::parseCSRFResponse(body, std::nullopt, std::nullopt)), Type::ParseError) << body.constData();
+        EXPECT_EQ(failure(body), Type::ParseError) << body.constData();
 }
 
 TEST(TokenReplies, RegistrationReply)
 {
     using Type = RegisterTokenError::Type;
+    // No token, and the reason why.
     const auto check = [](std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
                           std::optional<platform::NetError> error = std::nullopt) {
-        return TokenController::checkForErrorsAndUnwrapAuthToken(data, response, error);
+        RegisterTokenError reason{};
+        EXPECT_FALSE(TokenController::checkForErrorsAndUnwrapAuthToken(data, response, error, &reason));
+        return reason;
     };
-    EXPECT_EQ(std::get<QByteArray>(check("tok", httpResponse(200, "application/xml;charset=UTF-8"))), "tok");
+    EXPECT_EQ(TokenController::checkForErrorsAndUnwrapAuthToken("tok", httpResponse(200, "application/xml;charset=UTF-8"),
+                                                                 std::nullopt),
+              QByteArray("tok"));
 
-    const auto failed = [](const auto &outcome) { return std::get<RegisterTokenError>(outcome); };
+    const auto failed = [](const RegisterTokenError &reason) { return reason; };
     EXPECT_EQ(failed(check("tok", std::nullopt, platform::NetError(platform::UrlErrorCode::TimedOut))).type,
               Type::ErrorReturnedFromService);
     EXPECT_EQ(failed(check(std::nullopt, httpResponse(200, "application/xml"))).type, Type::NoDataRetrieved);

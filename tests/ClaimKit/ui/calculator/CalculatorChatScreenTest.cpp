@@ -32,7 +32,7 @@ protected:
         reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::subLevel("RE110", "PG-RE110", "SYKDOM"));
         EXPECT_FALSE(reporter.generateReportFromIncidentPickerChoices());
         bool done = false;
-        reporter.currentReport()->createIncident([&](bool success, ck::OptionalError) {
+        reporter.currentReport()->createIncident(reporter, [&](bool success, ck::OptionalError) {
             EXPECT_TRUE(success);
             done = true;
         });
