@@ -9,6 +9,7 @@
 #include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
+#include <platform/webview/WebEngineStart.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,6 +73,10 @@ int main(int argc, char *argv[])
             std::printf("%-16s %s\n", qPrintable(name), qPrintable(screens.description(name)));
         return 0;
     }
+    // The app's web engine starts first, so that it comes up while the app launches and builds
+    // its window (a demo screen may show no page at all).
+    if (bridge && !parser.isSet(screen))
+        platform::web::startWebEngine();
 
     svk::MainWindow window;
     if (parser.isSet(screen)) {

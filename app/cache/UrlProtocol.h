@@ -26,6 +26,8 @@ class CacheManager;
 class UrlProtocol : public platform::UrlProtocol {
 public:
     static constexpr char handledKey[] = "MyURLProtocolHandledKey";
+    // It answers from the response cache; the URL cache's copy of a page is never looked up for it.
+    static constexpr bool readsCachedResponse = false;
 
     UrlProtocol(platform::UrlRequest request, std::optional<platform::CachedUrlResponse> cachedResponse,
                 std::shared_ptr<platform::UrlProtocolClient> client);

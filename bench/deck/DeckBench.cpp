@@ -25,6 +25,7 @@
 #include <platform/ui/NavigationController.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
+#include <platform/webview/WebEngineStart.h>
 #include <platform/webview/WebView.h>
 
 #include <QApplication>
@@ -73,6 +74,7 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
     if (!bridge)
         return 3;
     QApplication application(argc, argv);
+    platform::web::startWebEngine(); // as the app's main() does
     platform::UserDefaults::standard().setBool(false, QString::fromLatin1(svk::LocationPermission::ALLOWED_KEY));
     svk::MainWindow window;
     auto root = svk::DeckApp::launch();

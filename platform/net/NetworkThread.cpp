@@ -1,16 +1,13 @@
 #include "platform/net/NetworkThread.h"
 
+#include "platform/net/CurlErrors.h"
 #include "platform/net/EncodedUrl.h"
-#include "platform/net/Reachability.h"
+#include "platform/net/TrustStore.h"
 
 #include <BuildSettings.h>
 #include <platform/core/DevelopmentOverrides.h>
 
-#include <QFile>
-
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <sys/eventfd.h>
@@ -63,74 +60,6 @@ struct Transfer {
         curl_slist_free_all(headerList);
     }
 };
-
-NetError errorFromCurl(CURLcode code, long verifyResult, const Transfer &transfer)
-{
-    const QString detail = QString::fromUtf8(transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code));
-    UrlErrorCode mapped = UrlErrorCode::Unknown;
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        mapped = UrlErrorCode::TimedOut;
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        mapped = Reachability::isConnected() ? UrlErrorCode::CannotFindHost : UrlErrorCode::NotConnectedToInternet;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        mapped = Reachability::isConnected() ? UrlErrorCode::CannotConnectToHost : UrlErrorCode::NotConnectedToInternet;
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        if (verifyResult == X509_V_ERR_CERT_HAS_EXPIRED)
-            mapped = UrlErrorCode::ServerCertificateHasBadDate;
-        else if (verifyResult == X509_V_ERR_CERT_NOT_YET_VALID)
-            mapped = UrlErrorCode::ServerCertificateNotYetValid;
-        else
-            mapped = UrlErrorCode::ServerCertificateUntrusted;
-        break;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED:
-        mapped = UrlErrorCode::SecureConnectionFailed;
-        break;
-    case CURLE_GOT_NOTHING:
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_UNSUPPORTED_PROTOCOL: // only http and https reach libcurl: this is an HTTP/0.9 reply
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-    case CURLE_HTTP3:
-        mapped = UrlErrorCode::BadServerResponse;
-        break;
-    case CURLE_BAD_CONTENT_ENCODING:
-        mapped = UrlErrorCode::CannotDecodeContentData;
-        break;
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-        mapped = UrlErrorCode::NetworkConnectionLost;
-        break;
-    case CURLE_URL_MALFORMAT:
-        mapped = UrlErrorCode::BadUrl;
-        break;
-    case CURLE_TOO_MANY_REDIRECTS:
-        mapped = UrlErrorCode::HttpTooManyRedirects;
-        break;
-    case CURLE_ABORTED_BY_CALLBACK:
-        mapped = UrlErrorCode::Cancelled;
-        break;
-    default:
-        break;
-    }
-    return NetError(mapped, transfer.request.url, detail);
-}
 
 size_t onHeader(char *buffer, size_t size, size_t count, void *userdata)
 {
@@ -218,65 +147,6 @@ int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, cu
     }
     return 0;
 }
-
-// The certificates every connection trusts: the system's bundle (the one libcurl would load) and,
-// in a development build, the extra CA. Parsed once and shared by reference with each new
-// connection's TLS context; left to itself, libcurl would parse the whole bundle again for every
-// connection, which costs tens of milliseconds with OpenSSL 3.
-class TrustStore {
-public:
-    ~TrustStore()
-    {
-        for (X509_STORE *store : m_stores)
-            X509_STORE_free(store);
-    }
-
-    // The store for this extra CA file (empty: none), or null when the system bundle cannot be
-    // found: libcurl's own defaults apply then.
-    X509_STORE *storeFor(const QString &extraCaFile)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_built && extraCaFile == m_extra)
-            return m_store;
-        // An earlier store stays alive: transfers configured with it may not have connected yet.
-        m_store = nullptr;
-        m_built = true;
-        m_extra = extraCaFile;
-        QByteArray systemBundle;
-        if (CURL *probe = curl_easy_init()) {
-            char *path = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path)
-                systemBundle = path;
-            curl_easy_cleanup(probe);
-        }
-        if (systemBundle.isEmpty())
-            return nullptr;
-        X509_STORE *store = X509_STORE_new();
-        if (!store || X509_STORE_load_file(store, systemBundle.constData()) != 1) {
-            X509_STORE_free(store);
-            return nullptr;
-        }
-        // An unreadable extra CA adds nothing: only the system's store is trusted.
-        if (!extraCaFile.isEmpty())
-            X509_STORE_load_file(store, QFile::encodeName(extraCaFile).constData());
-        m_stores.push_back(store);
-        m_store = store;
-        return m_store;
-    }
-
-    static CURLcode installInContext(CURL *, void *sslContext, void *store)
-    {
-        SSL_CTX_set1_cert_store(static_cast<SSL_CTX *>(sslContext), static_cast<X509_STORE *>(store));
-        return CURLE_OK;
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_built = false;
-    QString m_extra;
-    X509_STORE *m_store = nullptr;
-    std::vector<X509_STORE *> m_stores;
-};
 
 } // namespace
 
@@ -501,7 +371,7 @@ struct NetworkThread::Private {
             error = transfer->tooLarge
                 ? NetError(UrlErrorCode::DataLengthExceedsMaximum, transfer->request.url,
                            QStringLiteral("more than %1 bytes").arg(transfer->request.maximumBodyBytes))
-                : errorFromCurl(result, verifyResult, *transfer);
+                : errorFromCurl(result, verifyResult, transfer->request.url, transfer->errorBuffer);
         }
         retire(*transfer);
         if (!error && !transfer->headDelivered) {

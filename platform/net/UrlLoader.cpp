@@ -205,14 +205,18 @@ private:
     std::function<void()> m_stop;
 };
 
-void deliverCached(const std::shared_ptr<LoadGate> &gate, const CachedUrlResponse &cached)
+void deliverCached(const std::shared_ptr<LoadGate> &gate, const CachedUrlResponse &cached, bool onCallingThread)
 {
-    onLoadingThread([gate, cached] {
+    auto deliver = [gate, cached] {
         gate->response(cached.response, cached.storagePolicy);
         if (!cached.data.isEmpty())
             gate->data(cached.data);
         gate->finish();
-    });
+    };
+    if (onCallingThread)
+        deliver();
+    else
+        onLoadingThread(std::move(deliver));
 }
 
 void failSoon(const std::shared_ptr<LoadGate> &gate, const NetError &error)
@@ -251,7 +255,7 @@ public:
                 const auto cached = m_cache->cachedResponseForRequest(m_current);
                 if (cached
                     && (policy != UrlRequestCachePolicy::UseProtocolCachePolicy || isFresh(*cached, m_current))) {
-                    deliverCached(m_gate, *cached);
+                    deliverCached(m_gate, *cached, m_options.startOnCallingThread);
                     return;
                 }
             }
@@ -522,15 +526,19 @@ public:
     {
     }
 
-    void start()
+    void start(bool onCallingThread)
     {
-        onLoadingThread([self = shared_from_this()] {
+        auto run = [self = shared_from_this()] {
             std::lock_guard lock(self->m_callMutex);
             if (self->m_cancelled)
                 return;
             self->m_started = true;
             self->m_protocol->startLoading();
-        });
+        };
+        if (onCallingThread)
+            run();
+        else
+            onLoadingThread(std::move(run));
     }
 
     void cancel()
@@ -569,13 +577,13 @@ std::shared_ptr<UrlLoad> UrlLoader::start(const UrlRequest &request, std::shared
             if (options.useUrlCache)
                 cache = options.urlCache ? options.urlCache : UrlCache::shared();
             std::optional<CachedUrlResponse> cached;
-            if (cache)
+            if (cache && protocolClass->readsCachedResponse())
                 cached = cache->cachedResponseForRequest(canonical);
             auto protocolClient = std::make_shared<ProtocolClient>(gate, cache, canonical);
             auto load = std::make_shared<ProtocolLoad>(
                 gate, protocolClass->makeProtocol(canonical, std::move(cached), std::move(protocolClient)));
             gate->keepAliveUntilDone(load);
-            load->start();
+            load->start(options.startOnCallingThread);
             return std::make_shared<LoadHandle>(gate, [load] { load->cancel(); });
         }
     }

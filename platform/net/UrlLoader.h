@@ -40,6 +40,12 @@ struct UrlLoadOptions {
     // Whether the registered protocol classes are asked (the shared session and the web bridge
     // ask them; other sessions go straight to the network).
     bool consultRegisteredProtocols = true;
+    // Whether the protocol that takes the request starts, and an answer from the URL cache is
+    // delivered, on the calling thread inside start(): the client may then hear the whole answer
+    // before start() returns. For a caller whose thread only waits for the answer and whose
+    // client takes no lock the caller holds (the web bridge). Otherwise both run on the loading
+    // system's threads.
+    bool startOnCallingThread = false;
 };
 
 // A running load; cancel() ends it: a protocol that runs it is stopped, the transfer is dropped,

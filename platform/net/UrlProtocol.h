@@ -62,6 +62,8 @@ public:
     //   static bool canInitWithRequest(const UrlRequest &);
     //   static UrlRequest canonicalRequestForRequest(const UrlRequest &);   (optional)
     //   P(UrlRequest, std::optional<CachedUrlResponse>, std::shared_ptr<UrlProtocolClient>);
+    //   static constexpr bool readsCachedResponse = false;   (optional: the URL cache is not
+    //       looked up for the instances, whose cachedResponse() is then always empty)
     // Registering a class again moves it to the front. Returns true.
     template <class P>
     static bool registerClass();
@@ -81,6 +83,8 @@ public:
     virtual ~UrlProtocolClass();
     virtual bool canInitWithRequest(const UrlRequest &request) const = 0;
     virtual UrlRequest canonicalRequestForRequest(const UrlRequest &request) const { return request; }
+    // Whether the instances are handed what the URL cache holds for their request.
+    virtual bool readsCachedResponse() const { return true; }
     virtual std::shared_ptr<UrlProtocol> makeProtocol(const UrlRequest &request,
                                                       std::optional<CachedUrlResponse> cachedResponse,
                                                       std::shared_ptr<UrlProtocolClient> client) const = 0;
@@ -112,6 +116,13 @@ public:
             return P::canonicalRequestForRequest(request);
         else
             return request;
+    }
+    bool readsCachedResponse() const override
+    {
+        if constexpr (requires { { P::readsCachedResponse } -> std::convertible_to<bool>; })
+            return P::readsCachedResponse;
+        else
+            return true;
     }
     std::shared_ptr<UrlProtocol> makeProtocol(const UrlRequest &request, std::optional<CachedUrlResponse> cachedResponse,
                                               std::shared_ptr<UrlProtocolClient> client) const override

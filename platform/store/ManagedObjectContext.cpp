@@ -65,6 +65,10 @@ void ManagedObjectContext::performAndWait(const std::function<void()> &block)
         block();
         return;
     }
+    if (m_type == ConcurrencyType::PrivateQueue) {
+        m_queue->sync(block);
+        return;
+    }
     auto done = std::make_shared<Semaphore>(0);
     perform([block, done] {
         block();

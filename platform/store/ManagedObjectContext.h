@@ -58,7 +58,7 @@ public:
     // Runs `block` on the context's queue later (in order).
     void perform(std::function<void()> block);
     // Runs `block` on the context's queue and returns when it has run; runs it at once when
-    // called on that queue already.
+    // called on that queue already. A private queue that is idle runs it on the calling thread.
     void performAndWait(const std::function<void()> &block);
 
     std::shared_ptr<ManagedObject> insertNewObject(const QString &entityName);

@@ -1,5 +1,7 @@
 #include "platform/store/SerialQueue.h"
 
+#include "platform/dispatch/Semaphore.h"
+
 #include <QThreadPool>
 
 #include <vector>
@@ -32,6 +34,33 @@ void SerialQueue::async(std::function<void()> block)
         return;
     m_running = true;
     storePool().start([self = shared_from_this()] { self->drain(); });
+}
+
+void SerialQueue::sync(const std::function<void()> &block)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_running) {
+            m_running = true;
+            lock.unlock();
+            t_running.push_back(this);
+            block();
+            t_running.pop_back();
+            lock.lock();
+            // Blocks added meanwhile waited for this one; the pool goes on with them.
+            if (m_blocks.empty())
+                m_running = false;
+            else
+                storePool().start([self = shared_from_this()] { self->drain(); });
+            return;
+        }
+    }
+    auto done = std::make_shared<Semaphore>(0);
+    async([&block, done] {
+        block();
+        done->signal();
+    });
+    done->wait();
 }
 
 bool SerialQueue::isCurrent() const

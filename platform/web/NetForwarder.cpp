@@ -50,6 +50,9 @@ NetForwarder::NetForwarder(UrlLoadOptions options, CookieStore *cookieStore)
 {
     // The forwarder deals with cookies itself (see mergedCookieHeader).
     m_options.cookieStore = m_cookieStore;
+    // The bridge's worker only waits for the answer: an answer at hand (a stored page) is given
+    // on it at once, without a hand-off to another thread and back.
+    m_options.startOnCallingThread = true;
 }
 
 std::optional<QString> NetForwarder::mergedCookieHeader(const QList<QByteArray> &engineCookieFields,

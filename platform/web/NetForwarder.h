@@ -20,6 +20,8 @@ namespace platform::web {
 // Cookies: the jar (CookieStore) is the one the app sees. A request carries the engine's cookies
 // together with those of the jar that the engine does not have yet (a cookie the app just set);
 // every Set-Cookie of an answer is stored in the jar and passed on to the engine.
+//
+// Loads start on the bridge's worker (startOnCallingThread), whatever the options given say.
 class NetForwarder final : public BridgeForwarder {
 public:
     // cookieStore null: CookieStore::shared().

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace platform;
 using nettest::hostUrl;
@@ -53,6 +54,14 @@ public:
         client()->urlProtocolDidReceiveResponse(HttpResponse(request().url, 203, {}), UrlCacheStoragePolicy::NotAllowed);
         client()->urlProtocolDidFinishLoading();
     }
+};
+
+// The same answers, from a class that does not read what the URL cache holds.
+class CacheBlindProtocol : public MemoryProtocol {
+public:
+    using MemoryProtocol::MemoryProtocol;
+    static constexpr bool readsCachedResponse = false;
+    static bool canInitWithRequest(const UrlRequest &request) { return request.url.host() == "blind.test"; }
 };
 
 // Takes over the web host's test routes and forwards its own marked copy to the network, the way
@@ -154,6 +163,7 @@ public:
         std::lock_guard lock(mutex);
         events.append(QStringLiteral("finish"));
         ended = true;
+        endedOn = std::this_thread::get_id();
     }
     void urlProtocolDidFailWithError(const NetError &error) override
     {
@@ -176,6 +186,7 @@ public:
     QByteArray body;
     UrlCacheStoragePolicy policy = UrlCacheStoragePolicy::Allowed;
     bool ended = false;
+    std::thread::id endedOn;
 };
 
 class UrlProtocolTest : public nettest::SandboxTest {
@@ -195,6 +206,7 @@ protected:
         UrlProtocol::unregisterClass<SecondMemoryProtocol>();
         UrlProtocol::unregisterClass<ForwardingProtocol>();
         UrlProtocol::unregisterClass<SilentProtocol>();
+        UrlProtocol::unregisterClass<CacheBlindProtocol>();
     }
 
     CookieStore cookies;
@@ -281,6 +293,52 @@ TEST_F(UrlProtocolTest, StoragePolicyDecidesWhatTheUrlCacheKeeps)
         UrlLoader::start(request, again, options);
         ASSERT_TRUE(again->waitForEnd());
         EXPECT_EQ(MemoryProtocol::lastHadCachedResponse.load(), c.inMemory);
+    }
+
+    // A class that answers from a store of its own is not handed the URL cache's copy.
+    UrlProtocol::registerClass<CacheBlindProtocol>();
+    const UrlRequest blind(QUrl(QStringLiteral("https://blind.test/side")));
+    cache->storeCachedResponse({HttpResponse(blind.url, 200, {}), "lagret", UrlCacheStoragePolicy::Allowed,
+                                QDateTime::currentDateTimeUtc()},
+                               blind);
+    auto client = std::make_shared<RecordingClient>();
+    UrlLoader::start(blind, client, options);
+    ASSERT_TRUE(client->waitForEnd());
+    EXPECT_EQ(client->body, "fra minnet /side");
+    EXPECT_FALSE(MemoryProtocol::lastHadCachedResponse.load());
+}
+
+TEST_F(UrlProtocolTest, OnTheCallingThreadAnAnswerAtHandIsWholeBeforeStartReturns)
+{
+    UrlProtocol::registerClass<MemoryProtocol>();
+    auto cache = std::make_shared<UrlCache>(1 << 20, 0);
+    const UrlRequest stored(QUrl(QStringLiteral("https://lagret.test/kort")));
+    cache->storeCachedResponse({HttpResponse(stored.url, 200, {}), "fra lageret", UrlCacheStoragePolicy::Allowed,
+                                QDateTime::currentDateTimeUtc()},
+                               stored);
+    UrlRequest fromCache = stored;
+    fromCache.cachePolicy = UrlRequestCachePolicy::ReturnCacheDataElseLoad;
+
+    struct Case {
+        const char *name;
+        UrlRequest request;
+        QByteArray body;
+    };
+    for (const Case &c : {Case{"protocol", UrlRequest(QUrl(QStringLiteral("https://memory.test/kort"))), "fra minnet /kort"},
+                          Case{"URL cache", fromCache, "fra lageret"}}) {
+        SCOPED_TRACE(c.name);
+        UrlLoadOptions options;
+        options.urlCache = cache;
+        options.startOnCallingThread = true;
+        auto client = std::make_shared<RecordingClient>();
+        const auto load = UrlLoader::start(c.request, client, options);
+        std::lock_guard lock(client->mutex);
+        ASSERT_TRUE(client->ended);
+        EXPECT_EQ(client->endedOn, std::this_thread::get_id());
+        EXPECT_EQ(client->events.first(), "response 200");
+        EXPECT_EQ(client->events.last(), "finish");
+        EXPECT_EQ(client->body, c.body);
+        EXPECT_TRUE(load->isDone());
     }
 }
 

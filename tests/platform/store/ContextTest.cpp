@@ -2,11 +2,14 @@
 
 #include "platform/store/FetchRequest.h"
 
+#include "platform/dispatch/Semaphore.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <QThread>
 
 #include <atomic>
+#include <thread>
 
 using namespace platform;
 
@@ -158,6 +161,35 @@ TEST_F(StoreTest, PrivateQueueRunsBlocksInOrderOffTheMainThread)
     bool nested = false;
     context->performAndWait([&] { context->performAndWait([&] { nested = true; }); });
     EXPECT_TRUE(nested);
+}
+
+TEST_F(StoreTest, PerformAndWaitTakesTheTurnOfAnIdleQueueAndWaitsBehindABusyOne)
+{
+    auto context = child();
+    std::vector<int> order;
+    QThread *ranOn = nullptr;
+    context->performAndWait([&] {
+        ranOn = QThread::currentThread();
+        // Added while the caller holds the queue's turn: it runs after, on the pool.
+        context->perform([&] { order.push_back(2); });
+        order.push_back(1);
+    });
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    context->performAndWait([&] { order.push_back(3); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    // Behind a block that runs elsewhere, the caller waits for its turn.
+    Semaphore started(0), release(0);
+    context->perform([&] {
+        started.signal();
+        release.wait();
+        order.push_back(4);
+    });
+    started.wait();
+    std::thread waiter([&] { context->performAndWait([&] { order.push_back(5); }); });
+    release.signal();
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(StoreTest, TwoChildrenSavingDifferentAttributesBothKeepTheirChange)

@@ -1,0 +1,163 @@
+#include "platform/store/StoreSql.h"
+
+#include "platform/store/KeyPath.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+namespace platform::storesql {
+
+using keypath::quoted;
+
+QString columnType(const PropertyInfo *info)
+{
+    if (info->kind == PropertyInfo::Kind::ToOne)
+        return QStringLiteral("INTEGER");
+    switch (info->attribute->type) {
+    case AttributeType::String:
+    case AttributeType::Transformable:
+        return QStringLiteral("TEXT");
+    case AttributeType::Integer:
+    case AttributeType::Boolean:
+    case AttributeType::Date:
+        return QStringLiteral("INTEGER");
+    case AttributeType::Double:
+        return QStringLiteral("REAL");
+    case AttributeType::Binary:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        break;
+    case QMetaType::Double:
+        statement.bind(index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        statement.bind(index, bytes.constData(), int(bytes.size()));
+        break;
+    }
+    default:
+        statement.bind(index, value.toString().toStdString());
+        break;
+    }
+}
+
+void bindAll(SQLite::Statement &statement, const QVariantList &binds, int first)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        bindValue(statement, first + i, binds[i]);
+}
+
+QVariant readColumn(const SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_TEXT: {
+        const char *text = column.getText();
+        return QString::fromUtf8(text, column.getBytes());
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(column.getBlob());
+        return QByteArray(data, column.getBytes());
+    }
+    default:
+        return {};
+    }
+}
+
+void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant readRaw(sqlite3_stmt *statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, index));
+        return QByteArray(data, sqlite3_column_bytes(statement, index));
+    }
+    default:
+        return {};
+    }
+}
+
+QString readText(const SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+StoreError sqliteError(const SQLite::Exception &exception)
+{
+    return {StoreError::Kind::Sqlite, exception.getErrorCode(), QString::fromUtf8(exception.what())};
+}
+
+QString entityFilter(const EntityDescription *entity, QVariantList &binds)
+{
+    // The whole table needs no filter; otherwise the rows of this entity and those below it.
+    if (entity == entity->rootEntity() && entity->hierarchy().size() == entity->rootEntity()->hierarchy().size())
+        return QStringLiteral("1");
+    QString marks;
+    for (const EntityDescription *member : entity->hierarchy()) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        binds << member->name();
+    }
+    return QStringLiteral("t0._entity IN (%1)").arg(marks);
+}
+
+QString selectColumns(const EntityDescription *root)
+{
+    QString columns = QStringLiteral("t0._pk, t0._entity, t0._version");
+    for (const PropertyInfo *column : root->columns())
+        columns += QStringLiteral(", t0.") + quoted(column->column);
+    return columns;
+}
+
+} // namespace platform::storesql
