@@ -219,7 +219,7 @@ function(svk_check_tiers)
         list(APPEND problems "${target} (${layer}) links the layer above it: ${_svk_via_${other}}")
       endif()
       if(layer IN_LIST SVK_SETTINGS_FREE_LAYERS AND other STREQUAL SVK_SETTINGS_TARGET)
-        list(APPEND problems "${target} (${layer}) links the build settings: ${_svk_via_${other}}; \
+        list(APPEND problems "${target} (${layer}) links the build settings (${_svk_via_${other}}): \
 the app hands the ${layer} its settings as values")
       endif()
     endforeach()
