@@ -3,9 +3,9 @@
 #include "app/demo/ScreenRegistry.h"
 #include "app/session/TrackedUserManager.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PlatformSettings.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
-#include <platform/core/DevelopmentOverrides.h>
 #include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    arguments = platform::DevelopmentOverrides::consumeArguments(arguments);
+    arguments = svk::PlatformSettings::apply(arguments);
 
     // The card pages are all of one site: one renderer process serves them all, rather than one
     // for each card's web view (a card then costs its page, not a process).
@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
 
     QString bridgeError;
     const auto bridge = platform::web::prepareWebEngine(
+        svk::PlatformSettings::webEngine(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
         std::make_shared<platform::web::NetForwarder>(), &bridgeError);
     if (!bridge)

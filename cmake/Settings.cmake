@@ -78,5 +78,9 @@ else()
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in"
                "${CMAKE_BINARY_DIR}/generated/BuildSettings.h" @ONLY)
+# The app and ClaimKit read them; the platform does not (the tier check refuses it): the app hands
+# each platform area its values at start.
+set(SVK_SETTINGS_TARGET svk_settings)
+set(SVK_SETTINGS_HEADER BuildSettings.h)
 add_library(svk_settings INTERFACE)
 target_include_directories(svk_settings INTERFACE "${CMAKE_BINARY_DIR}/generated")

@@ -2,6 +2,10 @@
 # target is known, and stops the configure with a list of what is wrong when
 #  - an engine target (svk_tier ... TIER engine), or anything it links, links Qt Widgets, Qt
 #    WebEngineWidgets or a ui-tier target;
+#  - a file of an engine target includes a header of Qt Widgets or Qt WebEngineWidgets, by any
+#    spelling (<QWidget>, <QtWidgets/QWidget>, <qwidget.h>, <QtWidgets>);
+#  - the platform reads the app's build settings (links svk_settings or includes its header): the
+#    app hands each platform area its settings as values at start;
 #  - a layer reaches a layer above it (platform < ClaimKit < app), by a link or an include;
 #  - a file of an engine target includes a header of a ui-tier target;
 #  - a file includes one of ours by a path that does not start at the source root ("shell/X.h");
@@ -13,6 +17,53 @@
 
 set(SVK_LAYERS platform ClaimKit app)
 set(SVK_WIDGET_TARGETS Qt6::Widgets Qt6::WebEngineWidgets)
+# Layers that take the build settings as values and never read them (cmake/Settings.cmake).
+set(SVK_SETTINGS_FREE_LAYERS platform)
+
+# Records every name by which an include reaches a header of the widget modules, read from the
+# installed Qt: the module folders themselves ("QtWidgets/...", "QtWidgets") in _SVK_WIDGET_MODULES,
+# and each file of a module's folder ("QWidget", "qwidget.h", "QtWidgets") as the global property
+# _SVK_WIDGET_HEADER_<name>, holding the module. A bare name that Qt Core's or Qt Gui's folder holds
+# too (Qt Gui's "qaction.h", which Widgets still forwards) is not a widget header.
+function(_svk_find_widget_headers)
+  set(modules "")
+  foreach(target IN LISTS SVK_WIDGET_TARGETS)
+    if(NOT TARGET "${target}")
+      continue()
+    endif()
+    string(REGEX REPLACE "^Qt6::" "Qt" module "${target}")
+    list(APPEND modules "${module}")
+    get_target_property(dirs "${target}" INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      if(NOT dir MATCHES "/${module}$" OR NOT IS_DIRECTORY "${dir}")
+        continue()
+      endif()
+      cmake_path(GET dir PARENT_PATH root)
+      file(GLOB names LIST_DIRECTORIES false RELATIVE "${dir}" "${dir}/*")
+      foreach(name IN LISTS names)
+        if(NOT EXISTS "${root}/QtCore/${name}" AND NOT EXISTS "${root}/QtGui/${name}")
+          set_property(GLOBAL PROPERTY _SVK_WIDGET_HEADER_${name} "${module}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(_SVK_WIDGET_MODULES "${modules}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the widget module whose header `included` (the text between <> or "") names, or "".
+function(_svk_widget_module included out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(module IN LISTS _SVK_WIDGET_MODULES)
+    if(included STREQUAL module OR included MATCHES "^${module}/")
+      set(${out} "${module}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(NOT included MATCHES "/")
+    get_property(module GLOBAL PROPERTY _SVK_WIDGET_HEADER_${included})
+    set(${out} "${module}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The target a link item names (aliases resolved), or "" for a plain library, a flag, a directory
 # marker or a generator expression other than LINK_ONLY / BUILD_INTERFACE.
@@ -134,6 +185,7 @@ endfunction()
 function(svk_check_tiers)
   set(problems "")
   get_property(tiered GLOBAL PROPERTY SVK_TIERED_TARGETS)
+  _svk_find_widget_headers()
 
   # Headers of the ui tier, which no engine file includes.
   set(ui_headers "")
@@ -166,6 +218,10 @@ function(svk_check_tiers)
       if(rank GREATER_EQUAL 0 AND other_rank GREATER rank)
         list(APPEND problems "${target} (${layer}) links the layer above it: ${_svk_via_${other}}")
       endif()
+      if(layer IN_LIST SVK_SETTINGS_FREE_LAYERS AND other STREQUAL SVK_SETTINGS_TARGET)
+        list(APPEND problems "${target} (${layer}) links the build settings (${_svk_via_${other}}): \
+the app hands the ${layer} its settings as values")
+      endif()
     endforeach()
 
     # Includes.
@@ -190,6 +246,17 @@ function(svk_check_tiers)
         endif()
         if(tier STREQUAL "engine" AND included IN_LIST ui_headers)
           list(APPEND problems "${file} (${target}, engine) includes ${included} of a ui-tier target")
+        endif()
+        if(tier STREQUAL "engine")
+          _svk_widget_module("${included}" widget_module)
+          if(widget_module)
+            list(APPEND problems "${file} (${target}, engine) includes ${included} of ${widget_module}")
+          endif()
+        endif()
+        cmake_path(GET included FILENAME included_name)
+        if(layer IN_LIST SVK_SETTINGS_FREE_LAYERS AND included_name STREQUAL SVK_SETTINGS_HEADER)
+          list(APPEND problems "${file} (${layer}) includes ${included}: the app hands the ${layer} its \
+settings as values")
         endif()
         cmake_path(GET included PARENT_PATH included_folder)
         get_property(included_order GLOBAL PROPERTY SVK_FOLDER_LIST_${included_folder})

@@ -28,8 +28,10 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
     // The flags the app's bridge adds, with a port and a pin of the same form; nothing here asks
     // for the intercepted hosts.
-    platform::web::appendChromiumFlags(platform::web::interceptedHosts(), 1, QByteArray(32, '\0').toBase64());
-    for (const QString &name : platform::web::appLinkSchemes()) {
+    platform::web::appendChromiumFlags({QStringLiteral("www.solvarkin.test"), QStringLiteral("valuta.solvarkin.test")}, 1,
+                                       QByteArray(32, '\0').toBase64());
+    for (const QString &name : {QStringLiteral("svk-open"), QStringLiteral("svk-open-app"), QStringLiteral("browser"),
+                                QStringLiteral("browser-external"), QStringLiteral("inapp")}) {
         QWebEngineUrlScheme scheme(name.toUtf8());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);

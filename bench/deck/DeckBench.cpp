@@ -18,9 +18,9 @@
 #include "app/session/TrackedUserManager.h"
 #include "app/shell/Constants.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PlatformSettings.h"
 
 #include <platform/bundle/Bundle.h>
-#include <platform/core/DevelopmentOverrides.h>
 #include <platform/defaults/UserDefaults.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/web/NetForwarder.h>
@@ -56,7 +56,7 @@ void prepareChild(QStringList &arguments, bool sharedRenderers)
     QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
     svk::TrackedUserManager::install();
     svk::CacheManager::clearKundedataOnLogout();
-    arguments = platform::DevelopmentOverrides::consumeArguments(arguments);
+    arguments = svk::PlatformSettings::apply(arguments);
     if (sharedRenderers) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
@@ -69,7 +69,7 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
 {
     prepareChild(arguments, true);
     const auto bridge = platform::web::prepareWebEngine(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
         std::make_shared<platform::web::NetForwarder>());
     if (!bridge)
         return 3;
@@ -140,7 +140,7 @@ int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sh
 {
     prepareChild(arguments, sharedRenderers);
     const auto bridge = platform::web::prepareWebEngine(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
         std::make_shared<platform::web::NetForwarder>());
     if (!bridge)
         return 3;
@@ -199,7 +199,7 @@ std::unique_ptr<QTemporaryDir> barePageFolder;
 QStringList backEndArguments(int port)
 {
     QStringList arguments{QStringLiteral("--ca-file"), testsupport::SandboxProcess::caFile()};
-    for (const QString &host : platform::web::interceptedHosts())
+    for (const QString &host : svk::PlatformSettings::webEngine().interceptedHosts)
         arguments << QStringLiteral("--connect-to") << QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(port);
     return arguments;
 }

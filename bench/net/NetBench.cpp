@@ -149,6 +149,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_net: the sandbox did not start\n");
         return 1;
     }
+    platform::DevelopmentOverrides::setEnabled(true);
     auto &overrides = platform::DevelopmentOverrides::shared();
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
     overrides.connectTo = {connectTo()};

@@ -101,18 +101,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_web: the sandbox did not start (SVK_SANDBOX, SVK_SANDBOX_CA_DIR)\n");
         return 1;
     }
-    auto &overrides = platform::DevelopmentOverrides::shared();
-    for (const QString &host : platform::web::interceptedHosts())
-        overrides.connectTo.append(QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(sandbox->port()));
-    overrides.extraCaFile = testsupport::SandboxProcess::caFile();
     QTemporaryDir data;
     QString error;
-    const auto bridge = platform::web::prepareWebEngine(data.filePath(QStringLiteral("bridge")),
+    platform::web::WebEngineConfig config;
+    config.interceptedHosts = {QStringLiteral("www.solvarkin.test"), QStringLiteral("valuta.solvarkin.test")};
+    const auto bridge = platform::web::prepareWebEngine(config, data.filePath(QStringLiteral("bridge")),
                                                         std::make_shared<platform::web::NetForwarder>(), &error);
     if (!bridge) {
         std::fprintf(stderr, "bench_web: %s\n", qPrintable(error));
         return 1;
     }
+    platform::DevelopmentOverrides::setEnabled(true);
+    auto &overrides = platform::DevelopmentOverrides::shared();
+    for (const QString &host : platform::web::interceptedHosts())
+        overrides.connectTo.append(QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(sandbox->port()));
+    overrides.extraCaFile = testsupport::SandboxProcess::caFile();
 
     QApplication application(argc, argv);
     QWebEngineProfile benchProfile;   // off the record

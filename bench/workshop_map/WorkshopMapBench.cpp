@@ -171,6 +171,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_workshop_map: the sandbox did not start (SVK_SANDBOX, SVK_SANDBOX_CA_DIR)\n");
         return 1;
     }
+    platform::DevelopmentOverrides::setEnabled(true);
     auto &overrides = platform::DevelopmentOverrides::shared();
     overrides.connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox->port())};
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();

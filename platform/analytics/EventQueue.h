@@ -38,8 +38,8 @@ public:
     void remove(const QList<qint64> &ids);
     qint64 count() const;
 
-    // The most requests kept (DEFAULT_LIMIT unless set; the collector sets the build setting
-    // ANALYTICS_QUEUE_LIMIT); 0: no bound.
+    // The most requests kept (DEFAULT_LIMIT unless set; the collector sets its configuration's
+    // queue limit, the app's setting); 0: no bound.
     static constexpr qint64 DEFAULT_LIMIT = 10000;
     qint64 limit() const;
     void setLimit(qint64 limit);

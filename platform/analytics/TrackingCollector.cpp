@@ -4,31 +4,49 @@
 #include "platform/analytics/HttpAnalyticsSender.h"
 #include "platform/analytics/TrackingRequest.h"
 
-#include <BuildSettings.h>
+#include <platform/core/FatalError.h>
 
 #include <QDateTime>
 #include <QStandardPaths>
 
 namespace platform::analytics {
 
+namespace {
+
+std::mutex sharedMutex;
+bool sharedMade = false;
+
+TrackingCollector::Configuration &sharedConfiguration()
+{
+    static TrackingCollector::Configuration configuration;
+    return configuration;
+}
+
+TrackingCollector::Configuration takeSharedConfiguration()
+{
+    std::lock_guard lock(sharedMutex);
+    sharedMade = true;
+    TrackingCollector::Configuration configuration = sharedConfiguration();
+    if (configuration.databasePath.isEmpty())
+        configuration.databasePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            + QStringLiteral("/analytics.sqlite");
+    return configuration;
+}
+
+} // namespace
+
 TrackingCollector &TrackingCollector::shared()
 {
-    static TrackingCollector collector(defaultConfiguration(), std::make_shared<HttpAnalyticsSender>());
+    static TrackingCollector collector(takeSharedConfiguration(), std::make_shared<HttpAnalyticsSender>());
     return collector;
 }
 
-TrackingCollector::Configuration TrackingCollector::defaultConfiguration()
+void TrackingCollector::configureShared(Configuration configuration)
 {
-    Configuration configuration;
-    configuration.endpoint = QUrl(QString::fromUtf8(svk::settings::ANALYTICS_ENDPOINT));
-    configuration.siteId = QString::fromUtf8(svk::settings::ANALYTICS_SITE_ID);
-    configuration.databasePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/analytics.sqlite");
-    bool limitOk = false;
-    const qint64 limit = QByteArray(svk::settings::ANALYTICS_QUEUE_LIMIT).toLongLong(&limitOk);
-    if (limitOk && limit >= 0)
-        configuration.queueLimit = limit;
-    return configuration;
+    std::lock_guard lock(sharedMutex);
+    if (sharedMade)
+        fatalError(QStringLiteral("analytics: the shared collector is configured after its first use"));
+    sharedConfiguration() = std::move(configuration);
 }
 
 namespace {

@@ -37,10 +37,13 @@ public:
         qint64 queueLimit = EventQueue::DEFAULT_LIMIT;
     };
 
-    // The one collector of the app: endpoint and site id from the build settings, the queue in the
-    // app's data folder.
+    // The one collector of the app, made at its first use with what configureShared() was given;
+    // the queue in the app's data folder unless that names another file. Before the app hands
+    // over its settings there is no endpoint, and the events wait in the queue.
     static TrackingCollector &shared();
-    static Configuration defaultConfiguration();
+    // The app's analytics settings (endpoint, site id, queue limit) for the shared collector, given
+    // at start before its first use; a later call is a broken precondition.
+    static void configureShared(Configuration configuration);
 
     TrackingCollector(Configuration configuration, std::shared_ptr<AnalyticsSender> sender);
     ~TrackingCollector();

@@ -1,8 +1,12 @@
 #include "platform/core/DevelopmentOverrides.h"
 
-#include <BuildSettings.h>
+#include <atomic>
 
 namespace platform {
+
+namespace {
+std::atomic_bool g_enabled{false};
+} // namespace
 
 DevelopmentOverrides &DevelopmentOverrides::shared()
 {
@@ -10,9 +14,19 @@ DevelopmentOverrides &DevelopmentOverrides::shared()
     return overrides;
 }
 
+void DevelopmentOverrides::setEnabled(bool enabled)
+{
+    g_enabled.store(enabled);
+}
+
+bool DevelopmentOverrides::isEnabled()
+{
+    return g_enabled.load();
+}
+
 QStringList DevelopmentOverrides::consumeArguments(const QStringList &arguments)
 {
-    if (!svk::settings::DEVELOPMENT)
+    if (!isEnabled())
         return arguments;
     QStringList rest;
     auto &overrides = shared();

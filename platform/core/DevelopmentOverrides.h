@@ -14,6 +14,10 @@ struct DevelopmentOverrides {
     QString extraCaFile;
 
     static DevelopmentOverrides &shared();
+    // Whether this is a development build, which the app says at start before anything connects.
+    // Until it is said the overrides (and SVK_REACHABILITY) are ignored, as in a production build.
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
     // Returns the entries of `arguments` it did not consume. Only a development build consumes.
     static QStringList consumeArguments(const QStringList &arguments);
 };

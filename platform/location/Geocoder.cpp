@@ -3,8 +3,6 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/net/UrlSession.h>
 
-#include <BuildSettings.h>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -71,7 +69,7 @@ private:
         BodyCompletion completion;
     };
 
-    NominatimClient() : m_baseUrl(QString::fromLatin1(svk::settings::GEOCODER_URL)) {}
+    NominatimClient() = default;
 
     std::shared_ptr<UrlSession> session()
     {

@@ -26,8 +26,8 @@ struct GeocodingError {
 };
 
 // Reverse geocoding and natural-language place search over a Nominatim-compatible HTTP API whose
-// base address is a setting. At most one request a second leaves the process; answers are kept
-// for the life of the process and answer the same question again without the network.
+// base address the app sets at start. At most one request a second leaves the process; answers are
+// kept for the life of the process and answer the same question again without the network.
 // Completions run on the main thread, after the call has returned.
 class Geocoder {
 public:
@@ -37,7 +37,7 @@ public:
     static void reverseGeocode(const QGeoCoordinate &coordinate, ReverseCompletion completion);
     static void search(const QString &naturalLanguageQuery, SearchCompletion completion);
 
-    // The API's base address; the build setting by default.
+    // The API's base address: none until the app sets its own (then every question fails).
     static QUrl baseUrl();
     static void setBaseUrl(const QUrl &url);
     // Minimum time between two requests (1 s by default; tests may shorten it).

@@ -24,6 +24,13 @@ int costOf(const QImage &image)
     return std::max(1, int(image.sizeInBytes() / 1024));
 }
 
+// The server of the shared loader (main thread).
+TileServer &sharedServer()
+{
+    static TileServer server;
+    return server;
+}
+
 } // namespace
 
 TileLoader::TileLoader(TileServer server, TileDiskCache diskCache, QObject *parent)
@@ -43,8 +50,13 @@ TileLoader *TileLoader::shared()
 {
     static QPointer<TileLoader> loader;
     if (!loader)
-        loader = new TileLoader(TileServer::fromSettings(), TileDiskCache(TileDiskCache::defaultFolder()), QCoreApplication::instance());
+        loader = new TileLoader(sharedServer(), TileDiskCache(TileDiskCache::defaultFolder()), QCoreApplication::instance());
     return loader;
+}
+
+void TileLoader::configureShared(const TileServer &server)
+{
+    sharedServer() = server;
 }
 
 const QImage *TileLoader::image(const TileKey &key)

@@ -42,9 +42,11 @@ public:
     TileLoader(TileServer server, TileDiskCache diskCache, QObject *parent = nullptr);
     ~TileLoader() override;
 
-    // The build setting's server with the disk cache in the app's data folder; made on first use
-    // and deleted with the application object.
+    // The server configureShared() named, with the disk cache in the app's data folder; made on
+    // first use and deleted with the application object. Without a server it has no tiles.
     static TileLoader *shared();
+    // The app's tile server, from its settings, given at start before the first map is made.
+    static void configureShared(const TileServer &server);
 
     const TileServer &server() const { return m_server; }
     const TileDiskCache &diskCache() const { return m_diskCache; }

@@ -1,7 +1,5 @@
 #include "platform/maps/TileServer.h"
 
-#include <BuildSettings.h>
-
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -18,11 +16,6 @@ TileServer::TileServer(const QString &urlTemplate, int maxZoom)
     m_valid = urlTemplate.contains(QLatin1String("{z}")) && urlTemplate.contains(QLatin1String("{x}"))
         && urlTemplate.contains(QLatin1String("{y}")) && probe.isValid() && probe.scheme() == QLatin1String("https")
         && !probe.host().isEmpty();
-}
-
-TileServer TileServer::fromSettings()
-{
-    return TileServer(QString::fromUtf8(svk::settings::TILE_SERVER_URL));
 }
 
 QUrl TileServer::url(const TileKey &key) const

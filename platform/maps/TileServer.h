@@ -16,8 +16,6 @@ public:
 
     TileServer() = default;
     explicit TileServer(const QString &urlTemplate, int maxZoom = kDefaultMaxZoom);
-    // The build setting TILE_SERVER_URL.
-    static TileServer fromSettings();
 
     bool isValid() const { return m_valid; }
     const QString &urlTemplate() const { return m_template; }

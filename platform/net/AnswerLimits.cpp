@@ -2,23 +2,12 @@
 
 #include "platform/net/UrlSession.h"
 
-#include <BuildSettings.h>
-
-#include <QByteArray>
-
 #include <array>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-double number(const char *setting)
-{
-    bool ok = false;
-    const double value = QByteArray(setting).trimmed().toDouble(&ok);
-    return ok && value > 0 ? value : 0;
-}
 
 constexpr std::size_t kKinds = 4;
 
@@ -28,6 +17,14 @@ std::mutex &overridesMutex()
     return mutex;
 }
 
+// What the app configured, by kind.
+std::array<std::optional<AnswerLimits>, kKinds> &configured()
+{
+    static std::array<std::optional<AnswerLimits>, kKinds> limits;
+    return limits;
+}
+
+// What a test set, by kind; it goes before the app's.
 std::array<std::optional<AnswerLimits>, kKinds> &overrides()
 {
     static std::array<std::optional<AnswerLimits>, kKinds> limits;
@@ -37,29 +34,30 @@ std::array<std::optional<AnswerLimits>, kKinds> &overrides()
 // The largest tile is the decoder's limit too.
 constexpr qint64 kTileBytes = 1024 * 1024;
 
+// The limits of a kind before the app configures it: a phone on a slow line (EDGE, a weak 3G cell)
+// moves a few kilobytes a second, and a stalled or endless answer must end in an error.
 AnswerLimits builtIn(AnswerLimits::Kind kind)
 {
-    namespace settings = svk::settings;
     AnswerLimits limits;
-    limits.minimumSpeed = number(settings::MINIMUM_ANSWER_SPEED_BYTES);
-    limits.minimumSpeedWindow = number(settings::MINIMUM_ANSWER_SPEED_WINDOW_SECONDS);
+    limits.minimumSpeed = 64;
+    limits.minimumSpeedWindow = 30;
     switch (kind) {
     case AnswerLimits::Kind::Json:
-        limits.deadline = number(settings::JSON_ANSWER_DEADLINE_SECONDS);
-        limits.maximumBytes = qint64(number(settings::JSON_ANSWER_LIMIT_BYTES));
+        limits.deadline = 120;
+        limits.maximumBytes = 4 * 1024 * 1024;
         break;
     case AnswerLimits::Kind::Upload:
-        limits.deadline = number(settings::UPLOAD_ANSWER_DEADLINE_SECONDS);
-        limits.maximumBytes = qint64(number(settings::JSON_ANSWER_LIMIT_BYTES));
+        limits.deadline = 300;
+        limits.maximumBytes = 4 * 1024 * 1024;
         break;
     case AnswerLimits::Kind::Page:
         // Pages keep the shared session's own deadline (the app sets it at launch).
-        limits.maximumBytes = qint64(number(settings::PAGE_ANSWER_LIMIT_BYTES));
+        limits.maximumBytes = 32 * 1024 * 1024;
         break;
     case AnswerLimits::Kind::Tile:
-        limits.deadline = number(settings::TILE_ANSWER_DEADLINE_SECONDS);
-        limits.minimumSpeed = number(settings::TILE_MINIMUM_SPEED_BYTES);
-        limits.minimumSpeedWindow = number(settings::TILE_MINIMUM_SPEED_WINDOW_SECONDS);
+        limits.deadline = 20;
+        limits.minimumSpeed = 512;
+        limits.minimumSpeedWindow = 5;
         limits.maximumBytes = kTileBytes;
         break;
     }
@@ -74,8 +72,16 @@ AnswerLimits AnswerLimits::forKind(Kind kind)
         std::lock_guard lock(overridesMutex());
         if (const auto &given = overrides()[std::size_t(kind)])
             return *given;
+        if (const auto &given = configured()[std::size_t(kind)])
+            return *given;
     }
     return builtIn(kind);
+}
+
+void AnswerLimits::configure(Kind kind, const AnswerLimits &limits)
+{
+    std::lock_guard lock(overridesMutex());
+    configured()[std::size_t(kind)] = limits;
 }
 
 void AnswerLimits::applyTo(UrlSessionConfiguration &configuration) const

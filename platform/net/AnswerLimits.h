@@ -8,8 +8,8 @@ namespace platform {
 
 struct UrlSessionConfiguration;
 
-// How long an answer may take and how large it may be, by what is asked for. The values come from
-// the build settings; tests shorten them.
+// How long an answer may take and how large it may be, by what is asked for. Each kind has limits
+// of its own until the app hands over its settings at start; tests shorten them.
 struct AnswerLimits {
     enum class Kind {
         Json,   // the back end's JSON and XML answers
@@ -29,6 +29,8 @@ struct AnswerLimits {
 
     // The limits in force for this kind.
     static AnswerLimits forKind(Kind kind);
+    // The app's limits for a kind, from its settings; sessions take them when they are made.
+    static void configure(Kind kind, const AnswerLimits &limits);
     // Sets the deadline, speed and size of a session's configuration; a deadline of 0 keeps the
     // configuration's own.
     void applyTo(UrlSessionConfiguration &configuration) const;

@@ -4,7 +4,6 @@
 #include "platform/net/EncodedUrl.h"
 #include "platform/net/TrustStore.h"
 
-#include <BuildSettings.h>
 #include <platform/core/DevelopmentOverrides.h>
 
 #include <curl/curl.h>
@@ -411,7 +410,7 @@ struct NetworkThread::Private {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer->id);
 
         QString extraCaFile;
-        if (svk::settings::DEVELOPMENT) {
+        if (DevelopmentOverrides::isEnabled()) {
             const auto &overrides = DevelopmentOverrides::shared();
             if (overrides.connectTo != connectToSource) {
                 // Transfers still waiting may point at the old list: it stays until the end.

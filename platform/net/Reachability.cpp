@@ -1,6 +1,6 @@
 #include "platform/net/Reachability.h"
 
-#include <BuildSettings.h>
+#include "platform/core/DevelopmentOverrides.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,7 +21,7 @@ std::once_flag g_environmentRead;
 void readEnvironmentOnce()
 {
     std::call_once(g_environmentRead, [] {
-        if (!svk::settings::DEVELOPMENT)
+        if (!DevelopmentOverrides::isEnabled())
             return;
         const QByteArray value = qgetenv("SVK_REACHABILITY").toLower();
         if (value == "offline")

@@ -7,8 +7,9 @@ namespace platform {
 // Whether the machine has a usable route off itself (a default route, up, over an interface that is
 // not loopback), the way the app means "connected". Asked afresh on every call; callable from any thread.
 // Development builds and tests may override the answer; with an override of false, loads that
-// would go to the network fail at once with NotConnectedToInternet. A development build also reads
-// the environment variable SVK_REACHABILITY ("offline" or "online") at first use.
+// would go to the network fail at once with NotConnectedToInternet. A development build
+// (DevelopmentOverrides::isEnabled()) also reads the environment variable SVK_REACHABILITY
+// ("offline" or "online") at first use.
 class Reachability {
 public:
     static bool isConnected();

@@ -3,9 +3,6 @@
 #include "platform/web/BridgeCertificates.h"
 #include "platform/web/LoopbackBridge.h"
 
-#include <BuildSettings.h>
-
-#include <QUrl>
 #include <QWebEngineUrlScheme>
 
 #include <mutex>
@@ -15,21 +12,19 @@ namespace platform::web {
 namespace {
 std::mutex bridgeMutex;
 std::shared_ptr<LoopbackBridge> bridge;
+WebEngineConfig prepared;
 } // namespace
 
 QStringList interceptedHosts()
 {
-    QStringList hosts{QString::fromUtf8(svk::settings::WEB_HOST).toLower()};
-    const QString exchangeRateHost = QUrl(QString::fromUtf8(svk::settings::EXCHANGE_RATE_URL)).host().toLower();
-    if (!exchangeRateHost.isEmpty() && !hosts.contains(exchangeRateHost))
-        hosts.append(exchangeRateHost);
-    return hosts;
+    std::lock_guard lock(bridgeMutex);
+    return prepared.interceptedHosts;
 }
 
 QStringList appLinkSchemes()
 {
-    return {QStringLiteral("svk-open"), QStringLiteral("svk-open-app"), QStringLiteral("browser"),
-            QStringLiteral("browser-external"), QStringLiteral("inapp")};
+    std::lock_guard lock(bridgeMutex);
+    return prepared.linkSchemes;
 }
 
 void appendChromiumFlags(const QStringList &hosts, int port, const QByteArray &spkiPin)
@@ -44,13 +39,20 @@ void appendChromiumFlags(const QStringList &hosts, int port, const QByteArray &s
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? flags : existing + ' ' + flags);
 }
 
-std::shared_ptr<LoopbackBridge> prepareWebEngine(const QString &certificateFolder,
+std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, const QString &certificateFolder,
                                                  std::shared_ptr<BridgeForwarder> forwarder, QString *error)
 {
     std::lock_guard lock(bridgeMutex);
     if (bridge)
         return bridge;
-    const QStringList hosts = interceptedHosts();
+    prepared.interceptedHosts.clear();
+    for (const QString &host : config.interceptedHosts) {
+        const QString name = host.toLower();
+        if (!name.isEmpty() && !prepared.interceptedHosts.contains(name))
+            prepared.interceptedHosts.append(name);
+    }
+    prepared.linkSchemes = config.linkSchemes;
+    const QStringList hosts = prepared.interceptedHosts;
     auto certificates = BridgeCertificates::loadOrCreate(certificateFolder, hosts, error);
     if (!certificates)
         return nullptr;
@@ -59,7 +61,7 @@ std::shared_ptr<LoopbackBridge> prepareWebEngine(const QString &certificateFolde
         return nullptr;
     appendChromiumFlags(hosts, started->port(), certificates->spkiPin);
 
-    for (const QString &name : appLinkSchemes()) {
+    for (const QString &name : prepared.linkSchemes) {
         QWebEngineUrlScheme scheme(name.toUtf8());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);

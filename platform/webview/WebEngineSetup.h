@@ -12,21 +12,26 @@ namespace platform::web {
 
 class LoopbackBridge;
 
-// The hosts whose traffic the web engine sends through the bridge: the web host and the host of
-// the exchange-rate service (build settings).
-QStringList interceptedHosts();
+// What the app prepares the web engine with, from its settings.
+struct WebEngineConfig {
+    // The hosts whose traffic the web engine sends through the bridge (the app's web host and the
+    // host of its exchange-rate service); taken in lower case, each once.
+    QStringList interceptedHosts;
+    // The app's link schemes, by which its pages call the app. They are registered with the web
+    // engine so that a page's navigation to them reaches the web view's decision hook.
+    QStringList linkSchemes;
+};
 
-// The app's link schemes, by which card pages call the app ("inapp" is the login card's). They are
-// registered with the web engine so that a page's navigation to them reaches the web view's
-// decision hook.
+// The hosts and the link schemes prepareWebEngine() was given; none before.
+QStringList interceptedHosts();
 QStringList appLinkSchemes();
 
 // Prepares the web engine before it starts: makes or loads the bridge's certificate in
 // `certificateFolder`, starts the bridge with `forwarder`, points the engine's host resolution for
-// the intercepted hosts at it, trusts exactly its key, and registers the app's link schemes.
-// Call once, before QApplication is created. Returns the running bridge, or nothing with `error`
-// set; the web engine must then not be used.
-std::shared_ptr<LoopbackBridge> prepareWebEngine(const QString &certificateFolder,
+// the config's intercepted hosts at it, trusts exactly its key, and registers the config's link
+// schemes. Call once, before QApplication is created. Returns the running bridge, or nothing with
+// `error` set; the web engine must then not be used.
+std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, const QString &certificateFolder,
                                                  std::shared_ptr<BridgeForwarder> forwarder,
                                                  QString *error = nullptr);
 

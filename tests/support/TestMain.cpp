@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include <platform/core/DevelopmentOverrides.h>
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@ int runTests(int &argc, char **argv)
     if (!shard.isEmpty() && qEnvironmentVariableIsSet("GTEST_TOTAL_SHARDS"))
         QCoreApplication::setApplicationName(QCoreApplication::applicationName() + QStringLiteral("-shard")
                                              + QString::fromLatin1(shard));
+    // Tests run as a development build does: they point hosts at the sandbox.
+    platform::DevelopmentOverrides::setEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     return RUN_ALL_TESTS();

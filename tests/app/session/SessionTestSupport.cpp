@@ -7,6 +7,7 @@
 #include <app/session/KeychainManager.h>
 #include <app/session/AsyncRequest.h>
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/location/Geocoder.h>
 #include <platform/net/CookieStore.h>
 #include <platform/net/HttpCookie.h>
 #include <platform/notifications/NotificationCenter.h>
@@ -43,6 +44,24 @@ Backend::Backend()
         QStringLiteral("%1:443:127.0.0.1:%2").arg(QUrl(svk::Constants::URLs::EXCHANGE_RATES()).host()).arg(d->sandbox.port())};
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
 }
+
+namespace {
+// Usage tracking and the geocoder are the sandbox's too, on the web host. They are handed over
+// before any test runs, as the app does at start: the shared collector is made at the first event.
+class PlatformSettingsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        platform::analytics::TrackingCollector::Configuration analytics;
+        analytics.endpoint = QUrl(QStringLiteral("https://%1/matomo.php").arg(svk::Constants::WEB_HOST()));
+        analytics.siteId = QStringLiteral("1");
+        platform::analytics::TrackingCollector::configureShared(analytics);
+        platform::Geocoder::setBaseUrl(QUrl(QStringLiteral("https://%1/geocoder/").arg(svk::Constants::WEB_HOST())));
+    }
+};
+[[maybe_unused]] ::testing::Environment *const platformSettings =
+    ::testing::AddGlobalTestEnvironment(new PlatformSettingsEnvironment);
+} // namespace
 
 QString Backend::baseUrl() const
 {

@@ -2,6 +2,8 @@
 
 #include "SessionTestSupport.h"
 
+#include "app/shell/Constants.h"
+
 #include <platform/web/LoopbackBridge.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
@@ -18,8 +20,13 @@ public:
     void SetUp() override
     {
         Backend::shared();
+        platform::web::WebEngineConfig config;
+        config.interceptedHosts = {svk::Constants::WEB_HOST(), QUrl(svk::Constants::URLs::EXCHANGE_RATES()).host()};
+        config.linkSchemes = {QString::fromLatin1(svk::Constants::SVK_OPEN), QString::fromLatin1(svk::Constants::SVK_OPEN_APP),
+                              QString::fromLatin1(svk::Constants::BROWSER), QString::fromLatin1(svk::Constants::BROWSER_EXTERNAL),
+                              QStringLiteral("inapp")};
         QString error;
-        m_bridge = platform::web::prepareWebEngine(m_data.filePath(QStringLiteral("bridge")),
+        m_bridge = platform::web::prepareWebEngine(config, m_data.filePath(QStringLiteral("bridge")),
                                                    std::make_shared<platform::web::NetForwarder>(), &error);
         ASSERT_TRUE(m_bridge) << error.toStdString();
     }

@@ -115,7 +115,7 @@ TEST_F(AnswerLimitsTest, AnAnswerCutOffIsALostConnection)
     EXPECT_FALSE(outcome.data);
 }
 
-// The kinds take the build settings until a test sets its own.
+// The kinds have limits of their own until the app configures them; a test's go before both.
 TEST(AnswerLimits, KindsHaveSoundDefaultsAndTestsCanShortenThem)
 {
     const auto json = AnswerLimits::forKind(AnswerLimits::Kind::Json);
@@ -134,4 +134,12 @@ TEST(AnswerLimits, KindsHaveSoundDefaultsAndTestsCanShortenThem)
     EXPECT_EQ(configuration.minimumSpeedWindow, 0.5);
     EXPECT_EQ(configuration.maximumResponseBytes, 4096);
     EXPECT_EQ(AnswerLimits::forKind(AnswerLimits::Kind::Json).deadline, json.deadline);
+
+    AnswerLimits::configure(AnswerLimits::Kind::Json, AnswerLimits{90, 16, 10, 8192});
+    EXPECT_EQ(AnswerLimits::forKind(AnswerLimits::Kind::Json).deadline, 90);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Json, AnswerLimits{2, 8, 0.5, 4096});
+    EXPECT_EQ(AnswerLimits::forKind(AnswerLimits::Kind::Json).deadline, 2);
+    AnswerLimits::setForTesting(AnswerLimits::Kind::Json, std::nullopt);
+    EXPECT_EQ(AnswerLimits::forKind(AnswerLimits::Kind::Json).maximumBytes, 8192);
+    AnswerLimits::configure(AnswerLimits::Kind::Json, json);
 }

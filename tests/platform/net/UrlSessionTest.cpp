@@ -108,6 +108,21 @@ TEST_F(UrlSessionTest, HeadAnswersCarryNoBody)
     EXPECT_TRUE(outcome.data->isEmpty());
 }
 
+// The host mapping to the sandbox is a development override: until the app says it is a
+// development build the name is looked up as it stands (and a .test name is found nowhere).
+TEST_F(UrlSessionTest, HostMappingsHoldOnlyInADevelopmentBuild)
+{
+    DevelopmentOverrides::setEnabled(false);
+    const auto production = run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo"))));
+    DevelopmentOverrides::setEnabled(true);
+    EXPECT_TRUE(production.error);
+    EXPECT_FALSE(production.response);
+
+    const auto development = run(session, UrlRequest(hostUrl(QStringLiteral("/net/echo"))));
+    ASSERT_TRUE(development.response);
+    EXPECT_EQ(development.response->statusCode, 200);
+}
+
 TEST_F(UrlSessionTest, ManyTasksAtOnceEachGetTheirOwnAnswer)
 {
     constexpr int kTasks = 40;

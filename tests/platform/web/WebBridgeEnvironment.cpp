@@ -19,15 +19,21 @@ public:
     {
         m_sandbox = std::make_unique<testsupport::SandboxProcess>();
         ASSERT_TRUE(m_sandbox->isRunning());
+        // A host named twice, once in capitals, is intercepted once.
+        platform::web::WebEngineConfig config;
+        config.interceptedHosts = {QStringLiteral("www.solvarkin.test"), QStringLiteral("valuta.solvarkin.test"),
+                                   QStringLiteral("WWW.Solvarkin.test")};
+        config.linkSchemes = {QStringLiteral("svk-open"), QStringLiteral("svk-open-app"), QStringLiteral("browser"),
+                              QStringLiteral("browser-external"), QStringLiteral("inapp")};
+        QString error;
+        m_bridge = platform::web::prepareWebEngine(config, m_data.filePath(QStringLiteral("bridge")),
+                                                   std::make_shared<platform::web::NetForwarder>(), &error);
+        ASSERT_TRUE(m_bridge) << error.toStdString();
+
         auto &overrides = platform::DevelopmentOverrides::shared();
         for (const QString &host : platform::web::interceptedHosts())
             overrides.connectTo.append(QStringLiteral("%1:443:127.0.0.1:%2").arg(host).arg(m_sandbox->port()));
         overrides.extraCaFile = testsupport::SandboxProcess::caFile();
-
-        QString error;
-        m_bridge = platform::web::prepareWebEngine(m_data.filePath(QStringLiteral("bridge")),
-                                                   std::make_shared<platform::web::NetForwarder>(), &error);
-        ASSERT_TRUE(m_bridge) << error.toStdString();
     }
 
     void TearDown() override
