@@ -6,6 +6,7 @@
 #include "TestHost.h"
 
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/location/Geocoder.h>
 #include <ClaimKit/core/NetworkManager.h>
 
 #include <QJsonArray>
@@ -36,6 +37,8 @@ protected:
         auto &overrides = platform::DevelopmentOverrides::shared();
         overrides.extraCaFile = testsupport::SandboxProcess::caFile();
         overrides.connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())};
+        // The app hands the geocoder its address at start; the sandbox answers it on the web host.
+        platform::Geocoder::setBaseUrl(QUrl(QStringLiteral("https://www.solvarkin.test/geocoder/")));
         host = TestHost::install();
         log = RecordingLogOutput::install();
     }
