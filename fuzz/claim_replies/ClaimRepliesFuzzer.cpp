@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the framework's readers of back-end replies. The first byte picks the
 // reader; the rest is the reply's body. None may end the program, and what they read keeps its
-// promises: a workshop has its required texts, an emergency service a position on the globe, a
-// claim-details answer an amount or an error (or, refused, neither), called back once, never both.
+// promises: a workshop comes from each object whose required fields are all texts (an empty text is
+// a text) and from no other, an emergency service has a position on the globe, a claim-details
+// answer an amount or an error (or, refused, neither), called back once, never both.
 #include "FuzzFatalError.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
@@ -36,10 +37,18 @@ void readWorkshops(const QJsonDocument &document)
     // A glass search answers with the list, a PSV case with an object that holds it.
     const QJsonObject psvCase = document.object();
     const QJsonArray list = document.isArray() ? document.array() : psvCase.value(QLatin1String("workshops")).toArray();
-    for (const auto &workshop : ck::cipsvreading::workshops(list)) {
-        require(!workshop.id.isEmpty() && !workshop.name.isEmpty(), "a workshop without its id or name");
-        require(workshop.latitude.has_value() == workshop.longitude.has_value(), "half a position");
+    qsizetype complete = 0;
+    for (const auto &entry : list) {
+        const QJsonObject object = entry.toObject();
+        bool texts = true;
+        for (const char *key : {"id", "name", "address", "zipCode", "city", "phone"})
+            texts = texts && object.value(QLatin1String(key)).isString();
+        complete += texts ? 1 : 0;
     }
+    const auto read = ck::cipsvreading::workshops(list);
+    require(qsizetype(read.size()) == complete, "a workshop kept without its texts, or one dropped that has them");
+    for (const auto &workshop : read)
+        require(workshop.latitude.has_value() == workshop.longitude.has_value(), "half a position");
     ck::cipsvreading::rentalInfo(psvCase.value(QLatin1String("rentalInfo")).toObject());
 }
 
