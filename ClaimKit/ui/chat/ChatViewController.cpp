@@ -196,10 +196,9 @@ void ChatViewController::chatTableViewViewModelDidFinishDisplaying(ChatTableView
                                                                    QWidget *)
 {
     // The chat goes on after a pause, unless the screen (and with it the controller) has gone.
-    const QPointer<ChatViewController> self(this);
-    UiClock::current().after(displayPause, [self, event] {
-        if (self && self->m_chatController)
-            self->m_chatController->eventDidFinishDisplaying(event);
+    UiClock::current().after(displayPause, this, [this, event] {
+        if (m_chatController)
+            m_chatController->eventDidFinishDisplaying(event);
     });
 }
 

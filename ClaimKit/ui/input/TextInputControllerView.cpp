@@ -125,16 +125,17 @@ bool TextInputControllerView::textFieldShouldReturn(SVKFFTextField &field)
 
 void TextInputControllerView::removeKeyboard(SVKFFTextField &field)
 {
-    QPointer<TextInputControllerView> control(this);
-    QPointer<SVKFFTextField> answered(&field);
-    UiClock::current().after(reportDelay, [control, answered] {
-        // A control the chat has already thrown away has nobody left to tell.
-        if (!control || !answered || !control->delegate())
+    // The field is this control's own (it goes with the control, or before it when the control
+    // shows other actions), so it is the context. A control the chat has already thrown away has
+    // nobody left to tell.
+    SVKFFTextField *answered = &field;
+    UiClock::current().after(reportDelay, answered, [this, answered] {
+        if (!delegate())
             return;
-        const ChatEventActionPtr action = control->m_actions.value(answered.data());
+        const ChatEventActionPtr action = m_actions.value(answered);
         if (!action)
             return;
-        control->reportSelection(action, answered->text());
+        reportSelection(action, answered->text());
     });
     field.resignFirstResponder();
 }

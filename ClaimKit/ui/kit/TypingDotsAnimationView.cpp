@@ -74,11 +74,8 @@ void TypingDotsAnimationView::runTypingAnimation(double duration, std::function<
     scheduleFrame();
 
     if (completion) {
-        QPointer<TypingDotsAnimationView> self(this);
-        UiClock::current().after(duration, [self, completion = std::move(completion)] {
-            if (!self)
-                return;
-            self->stopAnimating();
+        UiClock::current().after(duration, this, [this, completion = std::move(completion)] {
+            stopAnimating();
             completion();
         });
     }
@@ -95,15 +92,12 @@ void TypingDotsAnimationView::scheduleFrame()
     if (m_frameScheduled || m_dots.isEmpty())
         return;
     m_frameScheduled = true;
-    QPointer<TypingDotsAnimationView> self(this);
-    UiClock::current().after(kit::Animation::frameInterval, [self] {
-        if (!self)
+    UiClock::current().after(kit::Animation::frameInterval, this, [this] {
+        m_frameScheduled = false;
+        if (m_dots.isEmpty())
             return;
-        self->m_frameScheduled = false;
-        if (self->m_dots.isEmpty())
-            return;
-        self->update();
-        self->scheduleFrame();
+        update();
+        scheduleFrame();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <cmath>
 
@@ -20,6 +21,13 @@ public:
             return;
         platform::after(seconds, std::move(work));
     }
+    void after(double seconds, const QObject *context, std::function<void()> work) override
+    {
+        if (!std::isfinite(seconds))
+            return;
+        // The timer runs against the context, whose death cancels it.
+        platform::after(seconds, context, std::move(work));
+    }
 
 private:
     QElapsedTimer m_timer;
@@ -32,6 +40,16 @@ std::shared_ptr<UiClock> &installedClock()
 }
 
 } // namespace
+
+void UiClock::after(double seconds, const QObject *context, std::function<void()> work)
+{
+    if (!context)
+        return;
+    after(seconds, [context = QPointer<const QObject>(context), work = std::move(work)] {
+        if (context)
+            work();
+    });
+}
 
 UiClock &UiClock::current()
 {

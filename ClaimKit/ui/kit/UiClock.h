@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace ck {
 
 // The time base of the kit's animations and of the chat's typing and pacing delays. The installed
@@ -16,6 +18,9 @@ public:
     virtual double now() const = 0;
     // Runs `work` on the main thread `seconds` from now. A delay that is not finite never comes.
     virtual void after(double seconds, std::function<void()> work) = 0;
+    // The same for work that touches `context`: dropped, never run, when the context has gone by
+    // then (a null context counts as gone).
+    virtual void after(double seconds, const QObject *context, std::function<void()> work);
 
     static UiClock &current();
     // Installs `clock` for the whole process; nullptr brings back the main queue's clock.
