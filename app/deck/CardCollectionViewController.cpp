@@ -52,10 +52,7 @@ void CardCollectionViewController::observe(const char *name, std::function<void(
     m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(name), nullptr, [self, handler](const platform::Notification &notification) {
             // Posted on any thread; the screen and the bridge belong to the main thread.
-            platform::MainQueue::async(self, [self, handler, notification] {
-                if (self)
-                    handler(notification);
-            });
+            platform::MainQueue::async(self, [handler, notification] { handler(notification); });
         }));
 }
 
