@@ -16,11 +16,8 @@ CardStore &CardStore::sharedInstance()
 CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
     : m_cardStoreFactory(std::move(factory))
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_cardStoreFactory->setHandover([this, alive](CardList cards) {
-        if (!alive.expired())
-            setCards(cards);
-    });
+    // Taken back in the destructor, on the main thread, where the factory reads it.
+    m_cardStoreFactory->setHandover([this](CardList cards) { setCards(cards); });
     m_cards = m_cardStoreFactory->createCardsFromFile(UserManager::sharedInstance().isLoggedIn());
     addNotificationObservers();
     fetchCardsFromService();

@@ -41,8 +41,6 @@ private:
     CardList m_cards;
     std::shared_ptr<CardStoreFactory> m_cardStoreFactory;
     std::vector<platform::NotificationCenter::Token> m_observers;
-    // Tells a hand-over queued for the main thread whether this store still exists.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace svk

@@ -152,10 +152,11 @@ void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::option
         }
     }
     // Handed over once the deck is stored: whoever the new cards or user reach finds the deck
-    // file done, and the fetch has no work left behind them.
-    const std::shared_ptr<Handover> handover = std::atomic_load(&m_handover);
-    platform::MainQueue::async([handover, cards, user]() {
-        if (*handover)
+    // file done, and the fetch has no work left behind them. The hand-over is read when the work's
+    // turn comes, on the main thread, where a store that goes takes its hand-over back first; the
+    // customer is handed over whether or not a store still listens.
+    platform::MainQueue::async([self = shared_from_this(), cards, user]() {
+        if (const std::shared_ptr<Handover> handover = std::atomic_load(&self->m_handover); *handover)
             (*handover)(cards);
         UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
     });

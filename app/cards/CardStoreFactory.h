@@ -25,7 +25,8 @@ namespace svk {
 // Replies are handled on the URL session's callback thread; several fetches may run at once.
 class CardStoreFactory : public std::enable_shared_from_this<CardStoreFactory> {
 public:
-    // Receives a fetched, non-empty card list on the main queue (the owning store sets it).
+    // Receives a fetched, non-empty card list on the main queue (the owning store sets it, and sets
+    // an empty one before it goes; both on the main thread, where it is read).
     using Handover = std::function<void(CardList cards)>;
 
     static std::shared_ptr<CardStoreFactory> create(
@@ -55,7 +56,7 @@ protected:
 
 private:
     std::shared_ptr<CardConfigurationFileHandler> m_fileHandler;
-    std::shared_ptr<Handover> m_handover; // replaced whole, read by reply threads
+    std::shared_ptr<Handover> m_handover; // replaced whole; read on the main queue
 };
 
 } // namespace svk

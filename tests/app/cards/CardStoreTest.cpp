@@ -211,3 +211,19 @@ TEST(CardDeckAddress, PlatformAndVersion)
     EXPECT_EQ(CardStoreFactory::kortstokkAddress(platform::Bundle(QStringLiteral("IngenBundle"))).toString(),
               Constants::URLs::KORTSTOKK() + "?platform=iOS");
 }
+
+TEST_F(CardStoreRoads, AStoreThatGoesWhileItsCardsAreQueuedIsNotHandedThemAndTheCustomerStillIs)
+{
+    auto store = std::make_unique<CardStore>(factory);
+    store->setCards({}); // any deck handed over now differs, and would be announced
+    const sessiontest::Reply reply = sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    ASSERT_TRUE(reply.data);
+
+    Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+    Observed userUpdated(Notification::USER_UPDATED);
+    factory->hentKortstokkCompletionHandler(false, reply.data, reply.response, reply.error);
+    store.reset(); // the hand-over above is still queued
+    ASSERT_TRUE(userUpdated.waitFor());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newCards.count(), 0);
+}
