@@ -35,12 +35,12 @@ TEST(TextInputControllerViewPause, TheAnswerLeavesAfterThePauseOnlyFromTheFields
     struct Case {
         const char *what;
         Meanwhile meanwhile;
-        QStringList heard;
+        const char *heard;
     };
     const Case cases[] = {
-        {"nothing", Meanwhile::Nothing, {QStringLiteral("plate=AB12345")}},
-        {"other actions shown", Meanwhile::OtherActions, {}},
-        {"control gone", Meanwhile::ControlGone, {}},
+        {"nothing", Meanwhile::Nothing, "plate=AB12345"},
+        {"other actions shown", Meanwhile::OtherActions, ""},
+        {"control gone", Meanwhile::ControlGone, ""},
     };
     for (const Case &c : cases) {
         ManualClockInstalled installed;
@@ -63,7 +63,7 @@ TEST(TextInputControllerViewPause, TheAnswerLeavesAfterThePauseOnlyFromTheFields
             delete control.data();
         }
         installed.clock->advance(0.5);
-        EXPECT_EQ(delegate.heard, c.heard) << c.what;
+        EXPECT_EQ(delegate.heard.join(u',').toStdString(), c.heard) << c.what;
         delete control.data();
     }
 }

@@ -49,7 +49,7 @@ TEST(UiClockContext, WorkForAContextThatGoesFirstIsDroppedAndTheRestRunsInTimeOr
         // The marker is due last, so whatever was going to run has run by then.
         UiClock::current().after(0.05, [&] { ran << "marker"; });
         EXPECT_TRUE(clock.runUntil([&] { return ran.contains("marker"); })) << clock.name;
-        EXPECT_EQ(ran, (QStringList{"living", "marker"})) << clock.name;
+        EXPECT_EQ(ran.join(u',').toStdString(), "living,marker") << clock.name;
     }
     UiClock::install(nullptr);
 }
