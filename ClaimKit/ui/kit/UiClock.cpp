@@ -21,7 +21,9 @@ public:
             return;
         platform::after(seconds, std::move(work));
     }
-    void after(double seconds, const QObject *context, std::function<void()> work) override
+
+protected:
+    void afterWhileAlive(double seconds, const QObject *context, std::function<void()> work) override
     {
         if (!std::isfinite(seconds))
             return;
@@ -41,7 +43,7 @@ std::shared_ptr<UiClock> &installedClock()
 
 } // namespace
 
-void UiClock::after(double seconds, const QObject *context, std::function<void()> work)
+void UiClock::afterWhileAlive(double seconds, const QObject *context, std::function<void()> work)
 {
     if (!context)
         return;

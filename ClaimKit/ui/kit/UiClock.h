@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QObject;
 
@@ -20,11 +21,19 @@ public:
     virtual void after(double seconds, std::function<void()> work) = 0;
     // The same for work that touches `context`: dropped, never run, when the context has gone by
     // then (a null context counts as gone).
-    virtual void after(double seconds, const QObject *context, std::function<void()> work);
+    void after(double seconds, const QObject *context, std::function<void()> work)
+    {
+        afterWhileAlive(seconds, context, std::move(work));
+    }
 
     static UiClock &current();
     // Installs `clock` for the whole process; nullptr brings back the main queue's clock.
     static void install(std::shared_ptr<UiClock> clock);
+
+protected:
+    // Times work that names a context. By default it is plain work that checks the context when
+    // its time comes; a clock that can time work against the context itself overrides this.
+    virtual void afterWhileAlive(double seconds, const QObject *context, std::function<void()> work);
 };
 
 } // namespace ck
