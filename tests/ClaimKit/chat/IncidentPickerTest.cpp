@@ -124,7 +124,7 @@ TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
     setFrameworkDelegate(nullptr);
     auto log = RecordingLogOutput::install();
     IncidentReporter &reporter = IncidentReporter::currentReporter();
-    auto store = std::make_shared<IncidentPickerChatEventStore>();
+    auto store = std::make_shared<IncidentPickerChatEventStore>(IncidentReporter::currentReporter());
     std::optional<ChatEventStoreError> failure;
     auto initialize = [&] {
         failure.reset();
