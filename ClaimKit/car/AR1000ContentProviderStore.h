@@ -10,6 +10,7 @@ namespace ck {
 class AR1000ContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     class CreateIncidentForCollision final : public ClaimBound<EmbedableContentProvider> {
     public:
         using ClaimBound::ClaimBound;

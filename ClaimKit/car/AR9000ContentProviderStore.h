@@ -11,6 +11,7 @@ namespace ck {
 class AR9000ContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "q1": fetches by the phone's position, else by the customer's zip code, and keeps the list.
     class FetchGlassWorkshopsProvider final : public ClaimBound<EmbedableContentProvider> {
     public:

@@ -9,6 +9,7 @@ namespace ck {
 class CIIntroContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "q1": "{firstName}", "{make}", "{regNr}".
     class MakeAndRegistrationProvider final : public ClaimBound<EmbedableContentProvider> {
     public:

@@ -11,6 +11,7 @@ namespace ck {
 class CIOrderWorkshopContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "q1": the rescue-vehicle picture, "{prefixHelperText}" and the roadside terms.
     class CreateIncidentForIncidentInvolvingOnePartyOnlyAndImageProvider final : public ClaimBound<EmbedableContentProvider> {
     public:

@@ -10,6 +10,7 @@ namespace ck {
 class OCCDamageReportContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "{message}": the report's damage-report message, or "Takk."; fails without a report that
     // keeps one.
     class ImageProcessingMessage final : public ClaimBound<EmbedableContentProvider> {

@@ -9,6 +9,7 @@ namespace ck {
 class OCCDamagedCarContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "{message}": the upload's message, or "Takk." without one. Never fails.
     class ImageProcessingMessage final : public ClaimBound<EmbedableContentProvider> {
     public:

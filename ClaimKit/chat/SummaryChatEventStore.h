@@ -9,6 +9,7 @@ namespace ck {
 class SummaryContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // The status card of the reported claim, as the card that the car flow installed makes it (the
     // next-step card, ClaimKit/car/NextStepStatusCard.h), on the main thread. Without one installed
     // it fails.

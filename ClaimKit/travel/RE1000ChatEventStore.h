@@ -14,6 +14,7 @@ class IncidentReporter;
 class RE1000ContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "q1": fetches the saved claim's details and hands the summary card its data. The report is
     // read on the main thread, where the reporter lives; the answer arrives there too.
     class FetchClaimDetails final : public ClaimBound<EmbedableContentProvider> {

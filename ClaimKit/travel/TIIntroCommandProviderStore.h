@@ -16,6 +16,7 @@ struct TIEmergencyService;
 class TIIntroCommandProviderStore final : public ClaimBound<ActionCommandProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // Incident date now, the top-level choice "RE1000" and the travel report made from it.
     class TopLevelActionCommandProvider final : public ClaimBound<ActionCommandProvider> {
     public:

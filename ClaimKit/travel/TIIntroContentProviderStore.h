@@ -15,6 +15,7 @@ namespace ck {
 class TIIntroContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // "q1": {"{firstName}": the stored customer's first name}.
     class GreetingProvider final : public EmbedableContentProvider {
     public:

@@ -9,6 +9,7 @@ namespace ck {
 class ProcessguideActionCommandProviderStore final : public ClaimBound<ActionCommandProviderStore> {
 public:
     using ClaimBound::ClaimBound;
+
     // Records the chosen value as a choice of the event's question in the current report. An event
     // without a question code records nothing (the buttons that open a screen). Fails, storing
     // nothing, for an event that is no process-guide event, a value of the wrong type, an action of

@@ -227,7 +227,7 @@ TEST_F(ClaimSteps, WebClaimFormAndLeavingTheChat)
 
 TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaim)
 {
-    SummaryContentProviderStore::IncidentReportedStatusCardProvider card;
+    SummaryContentProviderStore::IncidentReportedStatusCardProvider card(reporter());
     auto reason = [&] {
         Prepared prepared = prepare(card);
         return prepared.error ? prepared.error->description() : QString();
@@ -277,7 +277,7 @@ TEST_F(ClaimSteps, SaveStepReportsAFailedSubmissionAsItsOwnError)
     reporter().prepareForCreatingReport(RiscFixtures::carRisc());
     reporter().registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR2000"));
     ASSERT_FALSE(reporter().generateReportFromIncidentPickerChoices());
-    SaveIncidentContentProviderStore::SaveIncident save;
+    SaveIncidentContentProviderStore::SaveIncident save(reporter());
     Prepared prepared = prepare(save); // no sub-level choice: nothing can be sent
     EXPECT_FALSE(prepared.content);
     EXPECT_EQ(prepared.error->description(), QStringLiteral("Unable to report incident"));

@@ -89,8 +89,8 @@ TEST(IncidentPickerCommands, RecordChoicesInTheReporter)
 {
     IncidentReporter &reporter = IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(nullptr);
-    IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider top;
-    IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider sub;
+    IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider top(reporter);
+    IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider sub(reporter);
     auto button = [](const char *id, std::optional<QString> guide, std::optional<QString> group) {
         return IncidentPickerChatEventAction(QString::fromLatin1(id), QStringLiteral("T"), std::nullopt, false, nullptr,
                                              std::any(), true, guide, group, QString::fromLatin1(id));

@@ -59,7 +59,7 @@ TEST_F(TravelCommands, LookUpByExactId)
         {"provider-14", nullptr},
     };
     for (const auto &[id, type] : table) {
-        auto command = Store().actionCommandProvider(QString::fromLatin1(id));
+        auto command = Store(IncidentReporter::currentReporter()).actionCommandProvider(QString::fromLatin1(id));
         if (!type) {
             EXPECT_FALSE(command) << id;
             continue;

@@ -45,7 +45,9 @@ protected:
     void open()
     {
         const TIIntroContentProviderStore providers(IncidentReporter::currentReporter());
-        auto event = std::make_shared<TIIntroChatEventStore>(IncidentReporter::currentReporter())->event("q5-a2-fq1")->attachingContentProvider(&providers);
+        auto event = std::make_shared<TIIntroChatEventStore>(IncidentReporter::currentReporter())
+                         ->event("q5-a2-fq1")
+                         ->attachingContentProvider(&providers);
         auto screen = std::make_unique<EmergencyServiceListViewController>();
         list = screen.get();
         list->setDelegate(&chat);
