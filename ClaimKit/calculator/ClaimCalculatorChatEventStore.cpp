@@ -11,8 +11,6 @@
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/model/TIRisc.h"
 
-#include <mutex>
-
 namespace ck {
 
 namespace {
@@ -28,39 +26,37 @@ OptionalError underlying(const std::optional<RequestError> &error)
 } // namespace
 
 // The demo calculators are those of the process guide the customer's incident was filed under.
-// Read on the main thread: the demo fetch asks for it at once, from the step's initialisation.
+// Read on the main thread: the demo fetch asks for it at once, from the step's initialisation. The
+// source holds the step weakly: once the step is gone (and with it, maybe, its claim) it names none.
 void ClaimCalculatorChatEventStore::installDemoProcessguideIdSource()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CalculatorRequests::setDemoProcessguideIdSource([]() -> std::optional<QString> {
-            const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
-            const auto subLevel = report ? report->subLevelIncidentPickerData() : std::nullopt;
-            if (!subLevel || subLevel->processGuideId.isEmpty())
-                return std::nullopt;
-            return subLevel->processGuideId;
-        });
+    const std::weak_ptr<ClaimCalculatorChatEventStore> step =
+        std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
+    CalculatorRequests::setDemoProcessguideIdSource([step]() -> std::optional<QString> {
+        const auto alive = step.lock();
+        const IncidentReportPtr report = alive ? alive->m_claim.currentReport() : nullptr;
+        const auto subLevel = report ? report->subLevelIncidentPickerData() : std::nullopt;
+        if (!subLevel || subLevel->processGuideId.isEmpty())
+            return std::nullopt;
+        return subLevel->processGuideId;
     });
 }
 
-ClaimCalculatorChatEventStore::ClaimCalculatorChatEventStore()
-{
-    installDemoProcessguideIdSource();
-}
+ClaimCalculatorChatEventStore::ClaimCalculatorChatEventStore(IncidentReporter &claim) : m_claim(claim) {}
 
 void ClaimCalculatorChatEventStore::initialize(StoreCompletion completion)
 {
-    const IncidentReporter &reporter = IncidentReporter::currentReporter();
-    const std::shared_ptr<Risc> risc = reporter.preparedRisc();
+    const std::shared_ptr<Risc> risc = m_claim.preparedRisc();
     if (!risc) {
         completion(false, ChatEventStoreError::initializationFailed(*this, noRiscReason()));
         return;
     }
-    const IncidentReportPtr report = reporter.currentReport();
+    const IncidentReportPtr report = m_claim.currentReport();
     if (!report || !report->createdIncidentResponse) {
         completion(false, ChatEventStoreError::initializationFailed(*this, noCreatedIncidentReason()));
         return;
     }
+    installDemoProcessguideIdSource();
     auto self = std::static_pointer_cast<ClaimCalculatorChatEventStore>(shared_from_this());
     CalculatorRequests::fetchClaimCalculators(
         riscreading::insuranceNumber(*risc), riscreading::riscNumber(*risc), report->createdIncidentResponse->claimRunningNumber,
@@ -72,7 +68,7 @@ void ClaimCalculatorChatEventStore::initialize(StoreCompletion completion)
                 completion(false, failure);
                 return;
             }
-            auto [events, actions] = ClaimCalculatorToChatEventStoreParser::eventsAndActions(calculators);
+            auto [events, actions] = ClaimCalculatorToChatEventStoreParser::eventsAndActions(self->m_claim, calculators);
             self->events = std::move(events);
             self->actions = std::move(actions);
             completion(true, std::nullopt);
@@ -136,13 +132,12 @@ void ClaimCalculatorChatEventStore::finish(FinishCompletion completion)
         completion(Finish::Done, std::nullopt);
         return;
     }
-    const IncidentReporter &reporter = IncidentReporter::currentReporter();
-    const std::shared_ptr<Risc> risc = reporter.preparedRisc();
+    const std::shared_ptr<Risc> risc = m_claim.preparedRisc();
     if (!std::dynamic_pointer_cast<TIRisc>(risc)) {
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noRiscReason()));
         return;
     }
-    const IncidentReportPtr report = reporter.currentReport();
+    const IncidentReportPtr report = m_claim.currentReport();
     if (!report || !report->createdIncidentResponse) {
         completion(Finish::Failed, ChatEventStoreError::storeCompletionFailed(*this, noCreatedIncidentReason()));
         return;
@@ -177,7 +172,7 @@ void ClaimCalculatorChatEventStore::archive(const QString &insuranceNumber, cons
 {
     // The create-incident body as the report gives it now, with the results it has just saved.
     QJsonObject body;
-    const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
+    const IncidentReportPtr report = m_claim.currentReport();
     if (const auto payload = report ? report->createIncidentRequestPayload() : std::nullopt) {
         body = payload->toJSON();
         body.insert(QStringLiteral("calculatorResult"), CalculatorResults::createClaimCalculatorPayload(*report).toJSON());

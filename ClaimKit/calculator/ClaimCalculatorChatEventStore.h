@@ -6,6 +6,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The travel claim's expense step, after the claim has been created at the back end: it fetches the
 // claim's calculators and asks, per calculator, whether the customer had such expenses; "Ja" opens
 // the calculator's grid, whose done keeps a result table in the travel report (CalculatorResults).
@@ -23,10 +25,7 @@ namespace ck {
 // the chat shows its error step, and nothing is saved or archived. Main thread only.
 class ClaimCalculatorChatEventStore final : public DefaultChatEventStoreType {
 public:
-    // In demo mode, the calculators listed are those of the process guide of the customer's
-    // sub-level choice. Installed once, by the framework's entry and by the first step made.
-    static void installDemoProcessguideIdSource();
-    ClaimCalculatorChatEventStore();
+    explicit ClaimCalculatorChatEventStore(IncidentReporter &claim);
 
     void initialize(StoreCompletion completion) override;
     void onStoreCompleted(StoreCompletion completion) override;
@@ -60,7 +59,11 @@ private:
     void finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError, EventCompletion completion);
     void archive(const QString &insuranceNumber, const QString &runningNumber, FinishCompletion completion);
     ChatEventPtr archiveFailedEvent();
+    // In demo mode, the calculators listed are those of the process guide of the customer's
+    // sub-level choice in this step's claim, while the step lives.
+    void installDemoProcessguideIdSource();
 
+    IncidentReporter &m_claim;
     bool m_saved = false;
     bool m_archived = false;
 };

@@ -6,7 +6,7 @@ namespace ck {
 
 void ClaimCalculatorEmbedableContentProvider::prepareContent(ContentCompletion completion)
 {
-    const CalculatorGridSourcePtr source = std::make_shared<ClaimCalculatorGridSource>(m_calculator);
+    const CalculatorGridSourcePtr source = std::make_shared<ClaimCalculatorGridSource>(m_claim, m_calculator);
     completion(std::make_shared<CalculatorGridContent>(source), std::nullopt);
 }
 

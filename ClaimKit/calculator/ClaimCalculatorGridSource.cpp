@@ -10,7 +10,7 @@ namespace ck {
 std::optional<QString> ClaimCalculatorGridSource::storeResult(const std::vector<std::vector<ClaimCalculatorAnswer>> &rows,
                                                               const std::vector<ClaimCalculatorAnswer> &headerAnswers)
 {
-    const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
+    const IncidentReportPtr report = m_claim.currentReport();
     if (!report || !report->travelReport())
         return noTravelReportReason();
     QString reason;

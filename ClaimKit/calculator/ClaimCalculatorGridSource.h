@@ -5,11 +5,16 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // What a calculator grid gets from its event's content: the calculator's header questions, and the
-// computing and keeping of its result in the current travel report. Main thread only.
+// computing and keeping of its result in the claim's current travel report. Main thread only.
 class ClaimCalculatorGridSource final : public CalculatorGridSource {
 public:
-    explicit ClaimCalculatorGridSource(ClaimCalculator calculator) : m_calculator(std::move(calculator)) {}
+    ClaimCalculatorGridSource(IncidentReporter &claim, ClaimCalculator calculator)
+        : m_claim(claim), m_calculator(std::move(calculator))
+    {
+    }
 
     const ClaimCalculator &calculator() const { return m_calculator; }
 
@@ -22,6 +27,7 @@ public:
     static QString noTravelReportReason() { return QStringLiteral("Could not find a report of type TIGenericReport."); }
 
 private:
+    IncidentReporter &m_claim;
     ClaimCalculator m_calculator;
 };
 

@@ -60,7 +60,7 @@ QString ClaimCalculatorToChatEventStoreParser::gridText(const QString &calculato
 }
 
 std::pair<std::vector<ChatEventPtr>, std::vector<ChatEventActionPtr>>
-ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimCalculator> &calculators)
+ClaimCalculatorToChatEventStoreParser::eventsAndActions(IncidentReporter &claim, const std::vector<ClaimCalculator> &calculators)
 {
     std::vector<ChatEventPtr> events;
     std::vector<ChatEventActionPtr> actions;
@@ -98,7 +98,7 @@ ClaimCalculatorToChatEventStoreParser::eventsAndActions(const std::vector<ClaimC
             gridId, gridText(calculator.name), QStringList(), QStringLiteral("Grid"), ChatEventPresentationType::Modal,
             calculator.code, DataType::String, ProcessguideQuestionControlType::CalculatorGrid, false, true, gridQuestion);
         gridEvent->continuingEventId = next;
-        gridEvent->embedableContentProvider = std::make_shared<ClaimCalculatorEmbedableContentProvider>(calculator);
+        gridEvent->embedableContentProvider = std::make_shared<ClaimCalculatorEmbedableContentProvider>(claim, calculator);
 
         events.push_back(questionEvent);
         events.push_back(gridEvent);

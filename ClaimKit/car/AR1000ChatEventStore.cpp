@@ -5,11 +5,11 @@
 
 namespace ck {
 
-AR1000ChatEventStore::AR1000ChatEventStore()
+AR1000ChatEventStore::AR1000ChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("AR1000ChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<AR1000ContentProviderStore>();
-    actionCommandProviderStore = std::make_shared<AR1000CommandProviderStore>();
+    embedableContentProviderStore = std::make_shared<AR1000ContentProviderStore>(claim);
+    actionCommandProviderStore = std::make_shared<AR1000CommandProviderStore>(claim);
 }
 
 } // namespace ck

@@ -4,10 +4,12 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The collision interview. No chat builds it: collisions take the workshop-order steps.
 class AR1000ChatEventStore : public DefaultChatEventStoreType {
 public:
-    AR1000ChatEventStore();
+    explicit AR1000ChatEventStore(IncidentReporter &claim);
 };
 
 } // namespace ck

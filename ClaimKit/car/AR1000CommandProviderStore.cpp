@@ -6,9 +6,9 @@
 namespace ck {
 
 namespace {
-CICrashAccountable *crashReport()
+CICrashAccountable *crashReport(const IncidentReporter &claim)
 {
-    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(claim.currentReport().get());
     return car ? car->crashAccountable() : nullptr;
 }
 } // namespace
@@ -16,7 +16,7 @@ CICrashAccountable *crashReport()
 void AR1000CommandProviderStore::RegisterAccountable::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
                                                               Completion completion)
 {
-    auto *report = crashReport();
+    auto *report = crashReport(m_claim);
     if (!report)
         return completion(false, commandFailure("No CICrashAccountable report to work with"));
     report->registerAccountable(party);
@@ -26,7 +26,7 @@ void AR1000CommandProviderStore::RegisterAccountable::execute(const ChatEventAct
 void AR1000CommandProviderStore::RegisterAgreeable::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
                                                             Completion completion)
 {
-    auto *report = crashReport();
+    auto *report = crashReport(m_claim);
     if (!report)
         return completion(false, commandFailure("No CICrashAccountable report to work with"));
     report->registerAgreeable(status);
@@ -36,15 +36,15 @@ void AR1000CommandProviderStore::RegisterAgreeable::execute(const ChatEventActio
 ActionCommandProviderPtr AR1000CommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
     if (actionId == QLatin1String("q1-a1"))
-        return std::make_shared<RegisterAccountable>(AccountableParty::Me);
+        return std::make_shared<RegisterAccountable>(m_claim, AccountableParty::Me);
     if (actionId == QLatin1String("q1-a2"))
-        return std::make_shared<RegisterAccountable>(AccountableParty::Unknown);
+        return std::make_shared<RegisterAccountable>(m_claim, AccountableParty::Unknown);
     if (actionId == QLatin1String("q1-a3"))
-        return std::make_shared<RegisterAccountable>(AccountableParty::Other);
+        return std::make_shared<RegisterAccountable>(m_claim, AccountableParty::Other);
     if (actionId == QLatin1String("q2-a1"))
-        return std::make_shared<RegisterAgreeable>(true);
+        return std::make_shared<RegisterAgreeable>(m_claim, true);
     if (actionId == QLatin1String("q2-a2"))
-        return std::make_shared<RegisterAgreeable>(false);
+        return std::make_shared<RegisterAgreeable>(m_claim, false);
     return nullptr;
 }
 

@@ -2,22 +2,25 @@
 
 #include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/ActionCommandProvider.h"
+#include "ClaimKit/chat/ClaimBound.h"
 
 namespace ck {
 
 // The collision interview's answers: who is accountable ("q1-a1" me, "q1-a2" unknown, "q1-a3"
 // the other party) and whether the parties agree ("q2-a1", "q2-a2").
-class AR1000CommandProviderStore final : public ActionCommandProviderStore {
+class AR1000CommandProviderStore final : public ClaimBound<ActionCommandProviderStore> {
 public:
-    class RegisterAccountable final : public ActionCommandProvider {
+    using ClaimBound::ClaimBound;
+
+    class RegisterAccountable final : public ClaimBound<ActionCommandProvider> {
     public:
-        explicit RegisterAccountable(AccountableParty party) : party(party) {}
+        RegisterAccountable(IncidentReporter &claim, AccountableParty party) : ClaimBound(claim), party(party) {}
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
         const AccountableParty party;
     };
-    class RegisterAgreeable final : public ActionCommandProvider {
+    class RegisterAgreeable final : public ClaimBound<ActionCommandProvider> {
     public:
-        explicit RegisterAgreeable(bool status) : status(status) {}
+        RegisterAgreeable(IncidentReporter &claim, bool status) : ClaimBound(claim), status(status) {}
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
         const bool status;
     };

@@ -9,10 +9,10 @@ namespace ck {
 
 void AR1000ContentProviderStore::CreateIncidentForCollision::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        if (!IncidentReporter::currentReporter().currentReport())
+    onMainThread([&claim = m_claim, completion] {
+        if (!claim.currentReport())
             return completion(nullptr, contentFailure("Failed to create incident for current report"));
-        IncidentReporter::currentReporter().reportIncidentForCurrentReport([completion](bool success, OptionalError error) {
+        claim.reportIncidentForCurrentReport([completion](bool success, OptionalError error) {
             if (success)
                 completion(nullptr, std::nullopt);
             else if (error)
@@ -25,8 +25,8 @@ void AR1000ContentProviderStore::CreateIncidentForCollision::prepareContent(Cont
 
 void AR1000ContentProviderStore::EnteredLicencePlateNumber::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        const auto &current = IncidentReporter::currentReporter().currentReport();
+    onMainThread([&claim = m_claim, completion] {
+        const auto &current = claim.currentReport();
         const SingleInputable *report = current ? current->singleInput() : nullptr;
         const QVariant plate = report ? report->singleInputStore.value(QStringLiteral("Motparts_reg_nr")) : QVariant();
         if (plate.typeId() != QMetaType::QString)
@@ -39,9 +39,9 @@ void AR1000ContentProviderStore::EnteredLicencePlateNumber::prepareContent(Conte
 EmbedableContentProviderPtr AR1000ContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
     if (eventId == QLatin1String("q1"))
-        return std::make_shared<CreateIncidentForCollision>();
+        return std::make_shared<CreateIncidentForCollision>(m_claim);
     if (eventId == QLatin1String("q3-a1-fq1"))
-        return std::make_shared<EnteredLicencePlateNumber>();
+        return std::make_shared<EnteredLicencePlateNumber>(m_claim);
     return nullptr;
 }
 

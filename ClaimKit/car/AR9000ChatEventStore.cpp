@@ -5,10 +5,10 @@
 
 namespace ck {
 
-AR9000ChatEventStore::AR9000ChatEventStore()
+AR9000ChatEventStore::AR9000ChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("AR9000ChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<AR9000ContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<AR9000ContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<AR9000CommandProviderStore>();
 }
 

@@ -16,9 +16,9 @@ namespace ck {
 
 namespace {
 
-std::shared_ptr<AR9000Report> glassReport()
+std::shared_ptr<AR9000Report> glassReport(const IncidentReporter &claim)
 {
-    const auto &current = IncidentReporter::currentReporter().currentReport();
+    const auto &current = claim.currentReport();
     CarReport *car = carReportOf(current.get());
     AR9000Report *glass = car ? car->glassReport() : nullptr;
     return glass ? std::shared_ptr<AR9000Report>(current, glass) : nullptr;
@@ -33,8 +33,8 @@ ActionHandOffContent callHandOff(const QString &actionId, const CIPSVWorkshop &w
 
 void AR9000ContentProviderStore::FetchGlassWorkshopsProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = glassReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = glassReport(claim);
         if (!report)
             return completion(nullptr, contentFailure("No AR9000Report created in IncidentReporter to work with"));
         if (!report->risc)
@@ -61,8 +61,8 @@ void AR9000ContentProviderStore::FetchGlassWorkshopsProvider::prepareContent(Con
 
 void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::redirectEventId(RedirectCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = glassReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = glassReport(claim);
         if (report && report->fetchedWorkshops && report->fetchedWorkshops->empty())
             completion(true, QStringLiteral("q2-no-workshops"));
         else
@@ -72,8 +72,8 @@ void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::redirectEventId
 
 void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = glassReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = glassReport(claim);
         if (!report)
             return completion(nullptr, contentFailure("No AR9000Report created in IncidentReporter to work with"));
         if (!report->fetchedWorkshops || report->fetchedWorkshops->empty())
@@ -89,8 +89,8 @@ void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::prepareContent(
 
 void AR9000ContentProviderStore::AllGlassWorkshopsProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = glassReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = glassReport(claim);
         if (!report)
             return completion(nullptr, contentFailure("No AR9000Report created in IncidentReporter to work with"));
         CarCardData card;
@@ -101,8 +101,8 @@ void AR9000ContentProviderStore::AllGlassWorkshopsProvider::prepareContent(Conte
 
 void AR9000ContentProviderStore::ChosenGlassWorkshopProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = glassReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = glassReport(claim);
         if (!report)
             return completion(nullptr, contentFailure("No AR9000Report to work with"));
         if (!report->selectedWorkshop)
@@ -121,13 +121,13 @@ void AR9000ContentProviderStore::ChosenGlassWorkshopProvider::prepareContent(Con
 EmbedableContentProviderPtr AR9000ContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
     if (eventId == QLatin1String("q1"))
-        return std::make_shared<FetchGlassWorkshopsProvider>();
+        return std::make_shared<FetchGlassWorkshopsProvider>(m_claim);
     if (eventId == QLatin1String("q2"))
-        return std::make_shared<SuggestedGlassWorkshopProvider>();
+        return std::make_shared<SuggestedGlassWorkshopProvider>(m_claim);
     if (eventId == QLatin1String("q2-a2-fq1"))
-        return std::make_shared<AllGlassWorkshopsProvider>();
+        return std::make_shared<AllGlassWorkshopsProvider>(m_claim);
     if (eventId == QLatin1String("q3"))
-        return std::make_shared<ChosenGlassWorkshopProvider>();
+        return std::make_shared<ChosenGlassWorkshopProvider>(m_claim);
     return nullptr;
 }
 

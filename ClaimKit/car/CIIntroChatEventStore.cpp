@@ -4,10 +4,10 @@
 
 namespace ck {
 
-CIIntroChatEventStore::CIIntroChatEventStore()
+CIIntroChatEventStore::CIIntroChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("CIIntroChatEventStore"));
-    embedableContentProviderStore = std::make_shared<CIIntroContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<CIIntroContentProviderStore>(claim);
 }
 
 } // namespace ck

@@ -4,10 +4,12 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The car chat's first segment: the greeting and what the car's cover includes.
 class CIIntroChatEventStore : public DefaultChatEventStoreType {
 public:
-    CIIntroChatEventStore();
+    explicit CIIntroChatEventStore(IncidentReporter &claim);
 };
 
 } // namespace ck

@@ -21,8 +21,8 @@ QString includedCoverageText(const QStringList &descriptions)
 void CIIntroContentProviderStore::MakeAndRegistrationProvider::prepareContent(ContentCompletion completion)
 {
     // Stored objects belong to the main context; they are read on the main thread.
-    onMainThread([completion] {
-        auto car = std::dynamic_pointer_cast<CIRisc>(IncidentReporter::currentReporter().preparedRisc());
+    onMainThread([&claim = m_claim, completion] {
+        auto car = std::dynamic_pointer_cast<CIRisc>(claim.preparedRisc());
         if (!car) {
             completion(nullptr, contentFailure("IncidentReporter not prepeared with risc"));
             return;
@@ -42,8 +42,8 @@ void CIIntroContentProviderStore::MakeAndRegistrationProvider::prepareContent(Co
 
 void CIIntroContentProviderStore::IncludedCoverageProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    onMainThread([&claim = m_claim, completion] {
+        const auto risc = claim.preparedRisc();
         if (!risc) {
             completion(nullptr, contentFailure("IncidentReporter not prepeared with risc"));
             return;
@@ -58,9 +58,9 @@ void CIIntroContentProviderStore::IncludedCoverageProvider::prepareContent(Conte
 EmbedableContentProviderPtr CIIntroContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
     if (eventId == QLatin1String("q1"))
-        return std::make_shared<MakeAndRegistrationProvider>();
+        return std::make_shared<MakeAndRegistrationProvider>(m_claim);
     if (eventId == QLatin1String("q2"))
-        return std::make_shared<IncludedCoverageProvider>();
+        return std::make_shared<IncludedCoverageProvider>(m_claim);
     return nullptr;
 }
 

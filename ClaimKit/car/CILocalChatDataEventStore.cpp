@@ -14,7 +14,7 @@ namespace ck {
 
 std::optional<std::vector<ChatEventStorePtr>> CILocalChatDataEventStore::eventStoresFromIncidentPickerTopLevelCode() const
 {
-    const auto &report = IncidentReporter::currentReporter().currentReport();
+    const auto &report = m_claim.currentReport();
     const auto code = report ? report->topLevelIncidentPickerCode() : std::nullopt;
     const auto kind = code ? fromRawValue<IncidentReport>(*code) : std::nullopt;
     if (!kind)
@@ -22,13 +22,13 @@ std::optional<std::vector<ChatEventStorePtr>> CILocalChatDataEventStore::eventSt
     switch (*kind) {
     case IncidentReport::AR1000:
     case IncidentReport::AR2000:
-        return std::vector<ChatEventStorePtr>{std::make_shared<ProcessguideChatEventStore>(),
-                                              std::make_shared<SaveIncidentChatEventStore>(),
-                                              std::make_shared<CIOrderWorkshopChatEventStore>(),
-                                              std::make_shared<OCCDamageReportChatEventStore>(),
-                                              std::make_shared<SummaryChatEventStore>()};
+        return std::vector<ChatEventStorePtr>{std::make_shared<ProcessguideChatEventStore>(m_claim),
+                                              std::make_shared<SaveIncidentChatEventStore>(m_claim),
+                                              std::make_shared<CIOrderWorkshopChatEventStore>(m_claim),
+                                              std::make_shared<OCCDamageReportChatEventStore>(m_claim),
+                                              std::make_shared<SummaryChatEventStore>(m_claim)};
     case IncidentReport::AR9000:
-        return std::vector<ChatEventStorePtr>{std::make_shared<AR9000ChatEventStore>()};
+        return std::vector<ChatEventStorePtr>{std::make_shared<AR9000ChatEventStore>(m_claim)};
     case IncidentReport::AR9100:
         return std::vector<ChatEventStorePtr>{std::make_shared<AR9100ChatEventStore>()};
     case IncidentReport::GenericTI:

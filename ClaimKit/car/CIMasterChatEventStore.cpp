@@ -6,9 +6,10 @@
 
 namespace ck {
 
-CIMasterChatEventStore::CIMasterChatEventStore()
-    : CompoundChatEventStore({std::make_shared<CIIntroChatEventStore>(), std::make_shared<IncidentPickerCompoundChatEventStore>(),
-                              std::make_shared<CILocalChatDataEventStore>()})
+CIMasterChatEventStore::CIMasterChatEventStore(IncidentReporter &claim)
+    : CompoundChatEventStore({std::make_shared<CIIntroChatEventStore>(claim),
+                              std::make_shared<IncidentPickerCompoundChatEventStore>(claim),
+                              std::make_shared<CILocalChatDataEventStore>(claim)})
 {
 }
 

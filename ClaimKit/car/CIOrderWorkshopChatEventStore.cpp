@@ -5,11 +5,11 @@
 
 namespace ck {
 
-CIOrderWorkshopChatEventStore::CIOrderWorkshopChatEventStore()
+CIOrderWorkshopChatEventStore::CIOrderWorkshopChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("CIOrderWorkShopChatEvenStore"));
-    embedableContentProviderStore = std::make_shared<CIOrderWorkshopContentProviderStore>();
-    actionCommandProviderStore = std::make_shared<CIOrderWorkshopCommandProviderStore>();
+    embedableContentProviderStore = std::make_shared<CIOrderWorkshopContentProviderStore>(claim);
+    actionCommandProviderStore = std::make_shared<CIOrderWorkshopCommandProviderStore>(claim);
 }
 
 } // namespace ck

@@ -7,9 +7,9 @@
 namespace ck {
 
 namespace {
-CIPSVWorkshopOrderable *orderable()
+CIPSVWorkshopOrderable *orderable(const IncidentReporter &claim)
 {
-    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(claim.currentReport().get());
     return car ? car->workshopOrderable() : nullptr;
 }
 } // namespace
@@ -17,7 +17,7 @@ CIPSVWorkshopOrderable *orderable()
 void CIOrderWorkshopCommandProviderStore::RegisterCarDrivable::execute(const ChatEventActionType &, const QVariant &,
                                                                        const ChatEventPtr &, Completion completion)
 {
-    auto *report = orderable();
+    auto *report = orderable(m_claim);
     if (!report)
         return completion(false, commandFailure("No CIPSVWorkshopOrderable report to work with"));
     CIPSVWorkshopOrdering::registerCarDrivable(*report, status);
@@ -27,7 +27,7 @@ void CIOrderWorkshopCommandProviderStore::RegisterCarDrivable::execute(const Cha
 void CIOrderWorkshopCommandProviderStore::RegisterRentalCarNeeded::execute(const ChatEventActionType &, const QVariant &,
                                                                            const ChatEventPtr &, Completion completion)
 {
-    auto *report = orderable();
+    auto *report = orderable(m_claim);
     if (!report)
         return completion(false, commandFailure("No CIPSVWorkshopOrderable report to work with"));
     CIPSVWorkshopOrdering::registerRentalCarNeeded(*report, status);
@@ -37,15 +37,15 @@ void CIOrderWorkshopCommandProviderStore::RegisterRentalCarNeeded::execute(const
 ActionCommandProviderPtr CIOrderWorkshopCommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
     if (actionId == QLatin1String("q1-a2") || actionId == QLatin1String("q1-a1-fq3-a1"))
-        return std::make_shared<RegisterCarDrivable>(true);
+        return std::make_shared<RegisterCarDrivable>(m_claim, true);
     if (actionId == QLatin1String("q1-a1-fq3-a2"))
-        return std::make_shared<RegisterCarDrivable>(false);
+        return std::make_shared<RegisterCarDrivable>(m_claim, false);
     // The rental question without a workshop has answers of its own: "q4" already lists
     // "q4-a1" and "q4-a2", and an answer belongs to one question only.
     if (actionId == QLatin1String("q4-a1") || actionId == QLatin1String("q4-no-workshop-a1"))
-        return std::make_shared<RegisterRentalCarNeeded>(true);
+        return std::make_shared<RegisterRentalCarNeeded>(m_claim, true);
     if (actionId == QLatin1String("q4-a2") || actionId == QLatin1String("q4-no-workshop-a2"))
-        return std::make_shared<RegisterRentalCarNeeded>(false);
+        return std::make_shared<RegisterRentalCarNeeded>(m_claim, false);
     if (actionId == QLatin1String("q1-a1-fq3-a2-fq1-a1") || actionId == QLatin1String("q1-a1-fq3-a3-fq1-a1"))
         return std::make_shared<LeaveChatCommand>();
     return nullptr;

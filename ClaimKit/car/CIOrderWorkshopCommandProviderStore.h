@@ -1,22 +1,25 @@
 #pragma once
 
+#include "ClaimKit/chat/ClaimBound.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
 
 namespace ck {
 
 // The workshop-order step's answers: whether the car can be driven, whether a rental car is
 // needed, and leaving the chat. Each completes once, before it returns.
-class CIOrderWorkshopCommandProviderStore final : public ActionCommandProviderStore {
+class CIOrderWorkshopCommandProviderStore final : public ClaimBound<ActionCommandProviderStore> {
 public:
-    class RegisterCarDrivable final : public ActionCommandProvider {
+    using ClaimBound::ClaimBound;
+
+    class RegisterCarDrivable final : public ClaimBound<ActionCommandProvider> {
     public:
-        explicit RegisterCarDrivable(bool status) : status(status) {}
+        RegisterCarDrivable(IncidentReporter &claim, bool status) : ClaimBound(claim), status(status) {}
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
         const bool status;
     };
-    class RegisterRentalCarNeeded final : public ActionCommandProvider {
+    class RegisterRentalCarNeeded final : public ClaimBound<ActionCommandProvider> {
     public:
-        explicit RegisterRentalCarNeeded(bool status) : status(status) {}
+        RegisterRentalCarNeeded(IncidentReporter &claim, bool status) : ClaimBound(claim), status(status) {}
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
         const bool status;
     };

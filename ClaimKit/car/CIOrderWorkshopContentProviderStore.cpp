@@ -12,9 +12,9 @@ namespace ck {
 
 namespace {
 
-std::shared_ptr<IncidentReportType> orderableReport()
+std::shared_ptr<IncidentReportType> orderableReport(const IncidentReporter &claim)
 {
-    const auto &report = IncidentReporter::currentReporter().currentReport();
+    const auto &report = claim.currentReport();
     CarReport *car = carReportOf(report.get());
     return car && car->workshopOrderable() ? report : nullptr;
 }
@@ -27,10 +27,10 @@ CIPSVWorkshopOrderable &orderable(const std::shared_ptr<IncidentReportType> &rep
 const char *const kNoOrderable = "No CIPSVWorkshopOrderable to work with";
 
 // Without rental terms the rental-car question is skipped and the order confirmed without one.
-void redirectWithoutRentalInfo(const EmbedableContentProvider::RedirectCompletion &completion)
+void redirectWithoutRentalInfo(IncidentReporter &claim, const EmbedableContentProvider::RedirectCompletion &completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim, completion] {
+        auto report = orderableReport(claim);
         if (report && !orderable(report).fetchedRentalInfo)
             completion(true, QStringLiteral("q4-no-rental"));
         else
@@ -50,16 +50,15 @@ EmbedableContentPtr emptyComponent()
 void CIOrderWorkshopContentProviderStore::CreateIncidentForIncidentInvolvingOnePartyOnlyAndImageProvider::prepareContent(
     ContentCompletion completion)
 {
-    onMainThread([completion] {
-        const auto &reporter = IncidentReporter::currentReporter();
-        const auto report = reporter.currentReport();
+    onMainThread([&claim = m_claim, completion] {
+        const auto report = claim.currentReport();
         const auto subLevel = report ? report->subLevelIncidentPickerData() : std::nullopt;
         const QString prefix = subLevel && subLevel->code == QLatin1String("MV020") ? QString()
                                                                                    : QStringLiteral("Håper det går bra med deg.\n");
         completion(std::make_shared<TextAndImageContent>(
                        PlaceholderMap{{QStringLiteral("{prefixHelperText}"), prefix},
                                       {QStringLiteral("{roadsideAssistanceDeductibleCostInformation}"),
-                                       roadsideAssistanceDeductibleCostInformation(reporter.preparedRisc())}},
+                                       roadsideAssistanceDeductibleCostInformation(claim.preparedRisc())}},
                        imageInFrameworkWithNamed(QStringLiteral("illustration_rescue_vehicle")), std::nullopt),
                    std::nullopt);
     });
@@ -68,8 +67,8 @@ void CIOrderWorkshopContentProviderStore::CreateIncidentForIncidentInvolvingOneP
 void CIOrderWorkshopContentProviderStore::CreatePSVCaseWithWorkshopsAndSuggestedWorkshopProvider::prepareContent(
     ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
         CIPSVWorkshopOrdering::createPSVCase(report, [completion](bool success, OptionalError error) {
@@ -85,8 +84,8 @@ void CIOrderWorkshopContentProviderStore::CreatePSVCaseWithWorkshopsAndSuggested
 
 void CIOrderWorkshopContentProviderStore::ChooseWorkshopProvider::redirectEventId(RedirectCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(false, std::nullopt);
         const auto &order = orderable(report);
@@ -102,8 +101,8 @@ void CIOrderWorkshopContentProviderStore::ChooseWorkshopProvider::redirectEventI
 
 void CIOrderWorkshopContentProviderStore::ChooseWorkshopProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
         const auto &order = orderable(report);
@@ -122,8 +121,8 @@ void CIOrderWorkshopContentProviderStore::ChooseWorkshopProvider::prepareContent
 
 void CIOrderWorkshopContentProviderStore::CarServiceCentersProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
         CarCardData card;
@@ -134,13 +133,13 @@ void CIOrderWorkshopContentProviderStore::CarServiceCentersProvider::prepareCont
 
 void CIOrderWorkshopContentProviderStore::ChosenWorkshopEventProvider::redirectEventId(RedirectCompletion completion)
 {
-    redirectWithoutRentalInfo(completion);
+    redirectWithoutRentalInfo(m_claim, completion);
 }
 
 void CIOrderWorkshopContentProviderStore::ChosenWorkshopEventProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
         const auto &selected = orderable(report).selectedWorkshop;
@@ -153,13 +152,13 @@ void CIOrderWorkshopContentProviderStore::ChosenWorkshopEventProvider::prepareCo
 
 void CIOrderWorkshopContentProviderStore::NoChosenWorkshopEventProvider::redirectEventId(RedirectCompletion completion)
 {
-    redirectWithoutRentalInfo(completion);
+    redirectWithoutRentalInfo(m_claim, completion);
 }
 
 void CIOrderWorkshopContentProviderStore::NoChosenWorkshopEventProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        if (!orderableReport())
+    onMainThread([&claim = m_claim, completion] {
+        if (!orderableReport(claim))
             return completion(nullptr, contentFailure(kNoOrderable));
         completion(emptyComponent(), std::nullopt);
     });
@@ -167,8 +166,8 @@ void CIOrderWorkshopContentProviderStore::NoChosenWorkshopEventProvider::prepare
 
 void CIOrderWorkshopContentProviderStore::ConfirmPSVWorkshopProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = orderableReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = orderableReport(claim);
         if (!report)
             return completion(nullptr, contentFailure(kNoOrderable));
         CIPSVWorkshopOrdering::confirmPSVWorkshopOrder(report, [report, completion](bool success, OptionalError error) {
@@ -190,19 +189,19 @@ void CIOrderWorkshopContentProviderStore::ConfirmPSVWorkshopProvider::prepareCon
 EmbedableContentProviderPtr CIOrderWorkshopContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
     if (eventId == QLatin1String("q1"))
-        return std::make_shared<CreateIncidentForIncidentInvolvingOnePartyOnlyAndImageProvider>();
+        return std::make_shared<CreateIncidentForIncidentInvolvingOnePartyOnlyAndImageProvider>(m_claim);
     if (eventId == QLatin1String("q2"))
-        return std::make_shared<CreatePSVCaseWithWorkshopsAndSuggestedWorkshopProvider>();
+        return std::make_shared<CreatePSVCaseWithWorkshopsAndSuggestedWorkshopProvider>(m_claim);
     if (eventId == QLatin1String("q3"))
-        return std::make_shared<ChooseWorkshopProvider>();
+        return std::make_shared<ChooseWorkshopProvider>(m_claim);
     if (eventId == QLatin1String("q3-a2-fq1"))
-        return std::make_shared<CarServiceCentersProvider>();
+        return std::make_shared<CarServiceCentersProvider>(m_claim);
     if (eventId == QLatin1String("q4"))
-        return std::make_shared<ChosenWorkshopEventProvider>();
+        return std::make_shared<ChosenWorkshopEventProvider>(m_claim);
     if (eventId == QLatin1String("q4-no-workshop"))
-        return std::make_shared<NoChosenWorkshopEventProvider>();
+        return std::make_shared<NoChosenWorkshopEventProvider>(m_claim);
     if (eventId == QLatin1String("q4-no-rental") || eventId == QLatin1String("q4-a1-fq1") || eventId == QLatin1String("q4-a2-fq1"))
-        return std::make_shared<ConfirmPSVWorkshopProvider>();
+        return std::make_shared<ConfirmPSVWorkshopProvider>(m_claim);
     return nullptr;
 }
 

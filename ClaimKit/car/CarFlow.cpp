@@ -25,7 +25,8 @@ void installCarReports()
 void installCarFlow()
 {
     installCarReports();
-    ChatEventStoreController::setCarMasterStoreFactory([] { return std::make_shared<CIMasterChatEventStore>(); });
+    ChatEventStoreController::setCarMasterStoreFactory(
+        [](IncidentReporter &claim) { return std::make_shared<CIMasterChatEventStore>(claim); });
     // The damage-report photo's camera screen keeps the back end's message in the car report, where
     // the chat step after the photo ("q3") reads it.
     OneClickPhotoFlow::installDamageReportMessageKeeper([](IncidentReporter &claim, const QString &message) {

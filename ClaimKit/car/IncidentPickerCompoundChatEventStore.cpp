@@ -6,9 +6,10 @@
 
 namespace ck {
 
-IncidentPickerCompoundChatEventStore::IncidentPickerCompoundChatEventStore()
-    : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(), std::make_shared<OCCDamagedCarChatEventStore>(),
-                              std::make_shared<IncidentPickerChatEventStore>()})
+IncidentPickerCompoundChatEventStore::IncidentPickerCompoundChatEventStore(IncidentReporter &claim)
+    : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(claim),
+                              std::make_shared<OCCDamagedCarChatEventStore>(claim),
+                              std::make_shared<IncidentPickerChatEventStore>(claim)})
 {
 }
 

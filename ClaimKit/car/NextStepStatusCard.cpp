@@ -35,9 +35,9 @@ EmbedableContentProviderError failure(const char *reason)
 
 } // namespace
 
-void nextStepStatusCard(const EmbedableContentProvider::ContentCompletion &completion)
+void nextStepStatusCard(IncidentReporter &claim, const EmbedableContentProvider::ContentCompletion &completion)
 {
-    const auto report = IncidentReporter::currentReporter().currentReport();
+    const auto report = claim.currentReport();
     CarReport *car = carReportOf(report.get());
     const CIPSVWorkshopOrderable *orderable = car ? car->workshopOrderable() : nullptr;
     if (!orderable || !car->registeredCarReport()) {

@@ -5,10 +5,12 @@
 
 namespace ck {
 
-// The status card that ends a car claim's chat, made from the current report: a car report that
+class IncidentReporter;
+
+// The status card that ends a car claim's chat, made from the claim's current report: a car report that
 // orders workshops, on a car risk, with its created claim; it fails otherwise. The card's data is
 // CarCardData::nextStepCard. Main thread; installed as the summary's status card by
 // installCarReports().
-void nextStepStatusCard(const EmbedableContentProvider::ContentCompletion &completion);
+void nextStepStatusCard(IncidentReporter &claim, const EmbedableContentProvider::ContentCompletion &completion);
 
 } // namespace ck

@@ -4,10 +4,10 @@
 
 namespace ck {
 
-OCCDamageReportChatEventStore::OCCDamageReportChatEventStore()
+OCCDamageReportChatEventStore::OCCDamageReportChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("OCCDamageReportChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<OCCDamageReportContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<OCCDamageReportContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<OCCDamageReportCommandProviderStore>();
 }
 

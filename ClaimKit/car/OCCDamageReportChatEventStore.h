@@ -4,10 +4,12 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The damage-report photo step after the workshop order, and the back end's message on it.
 class OCCDamageReportChatEventStore : public DefaultChatEventStoreType {
 public:
-    OCCDamageReportChatEventStore();
+    explicit OCCDamageReportChatEventStore(IncidentReporter &claim);
 };
 
 } // namespace ck

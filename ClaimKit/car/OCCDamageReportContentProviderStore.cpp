@@ -10,8 +10,8 @@ namespace ck {
 
 void OCCDamageReportContentProviderStore::ImageProcessingMessage::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    onMainThread([&claim = m_claim, completion] {
+        CarReport *car = carReportOf(claim.currentReport().get());
         const CIDamageReport *report = car ? car->damageReport() : nullptr;
         if (!report) {
             completion(nullptr, contentFailure("No CIDamageReport to work with"));
@@ -23,7 +23,7 @@ void OCCDamageReportContentProviderStore::ImageProcessingMessage::prepareContent
 
 EmbedableContentProviderPtr OCCDamageReportContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
-    return eventId == QLatin1String("q3") ? std::make_shared<ImageProcessingMessage>() : nullptr;
+    return eventId == QLatin1String("q3") ? std::make_shared<ImageProcessingMessage>(m_claim) : nullptr;
 }
 
 } // namespace ck

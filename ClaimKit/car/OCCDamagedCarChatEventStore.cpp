@@ -5,10 +5,10 @@
 
 namespace ck {
 
-OCCDamagedCarChatEventStore::OCCDamagedCarChatEventStore()
+OCCDamagedCarChatEventStore::OCCDamagedCarChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("OCCDamagedCarChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<OCCDamagedCarContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<OCCDamagedCarContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<OCCDamagedCarCommandProviderStore>();
 }
 

@@ -14,14 +14,14 @@ EmbedableContentPtr imageProcessingMessageContent(const std::optional<QString> &
 void OCCDamagedCarContentProviderStore::ImageProcessingMessage::prepareContent(ContentCompletion completion)
 {
     // The reporter is written on the main thread (the camera screen); it is read there too.
-    onMainThread([completion] {
-        completion(imageProcessingMessageContent(IncidentReporter::currentReporter().occDamagedCarResponse()), std::nullopt);
+    onMainThread([&claim = m_claim, completion] {
+        completion(imageProcessingMessageContent(claim.occDamagedCarResponse()), std::nullopt);
     });
 }
 
 EmbedableContentProviderPtr OCCDamagedCarContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
-    return eventId == QLatin1String("q5") ? std::make_shared<ImageProcessingMessage>() : nullptr;
+    return eventId == QLatin1String("q5") ? std::make_shared<ImageProcessingMessage>(m_claim) : nullptr;
 }
 
 } // namespace ck

@@ -24,24 +24,25 @@ ChatEventStoreController::MasterStoreFactory &travelFactory()
 
 class SharedClaimSteps final : public CompoundChatEventStore {
 public:
-    SharedClaimSteps()
-        : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(),
-                                  std::make_shared<IncidentPickerChatEventStore>(),
-                                  std::make_shared<SaveIncidentChatEventStore>(),
-                                  std::make_shared<SummaryChatEventStore>()})
+    explicit SharedClaimSteps(IncidentReporter &claim)
+        : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(claim),
+                                  std::make_shared<IncidentPickerChatEventStore>(claim),
+                                  std::make_shared<SaveIncidentChatEventStore>(claim),
+                                  std::make_shared<SummaryChatEventStore>(claim)})
     {
     }
 };
 
 } // namespace
 
-std::shared_ptr<CompoundChatEventStore> ChatEventStoreController::eventStore(const std::shared_ptr<Risc> &risc)
+std::shared_ptr<CompoundChatEventStore> ChatEventStoreController::eventStore(const std::shared_ptr<Risc> &risc,
+                                                                            IncidentReporter &claim)
 {
     const bool travel = risc && risc->category() == RiscCategory::Travel;
     const auto &factory = travel ? travelFactory() : carFactory();
     if (factory)
-        return factory();
-    return sharedClaimSteps();
+        return factory(claim);
+    return sharedClaimSteps(claim);
 }
 
 void ChatEventStoreController::setCarMasterStoreFactory(MasterStoreFactory factory)
@@ -54,9 +55,9 @@ void ChatEventStoreController::setTravelMasterStoreFactory(MasterStoreFactory fa
     travelFactory() = std::move(factory);
 }
 
-std::shared_ptr<CompoundChatEventStore> ChatEventStoreController::sharedClaimSteps()
+std::shared_ptr<CompoundChatEventStore> ChatEventStoreController::sharedClaimSteps(IncidentReporter &claim)
 {
-    return std::make_shared<SharedClaimSteps>();
+    return std::make_shared<SharedClaimSteps>(claim);
 }
 
 } // namespace ck

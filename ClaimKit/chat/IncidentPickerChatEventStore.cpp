@@ -20,7 +20,7 @@ const QString subLevelQuestion = QStringLiteral("q2");
 void IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider::execute(
     const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion)
 {
-    IncidentReporter::currentReporter().registerIncidentPickerChoice(IncidentPickerChoice::topLevel(action.id));
+    m_claim.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(action.id));
     completion(true, std::nullopt);
 }
 
@@ -32,7 +32,7 @@ void IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider::ex
         completion(false, std::nullopt);
         return;
     }
-    IncidentReporter::currentReporter().registerIncidentPickerChoice(
+    m_claim.registerIncidentPickerChoice(
         IncidentPickerChoice::subLevel(picker->id, *picker->proccessGuideId, *picker->accidentGroup));
     completion(true, std::nullopt);
 }
@@ -52,7 +52,7 @@ ActionCommandProviderPtr IncidentPickerActionCommandProviderStore::actionCommand
     return nullptr;
 }
 
-IncidentPickerChatEventStore::IncidentPickerChatEventStore()
+IncidentPickerChatEventStore::IncidentPickerChatEventStore(IncidentReporter &claim) : m_claim(claim)
 {
     loadScript(QStringLiteral("InicidentPickerChatData"));
     actionCommandProviderStore = std::make_shared<IncidentPickerActionCommandProviderStore>();
@@ -60,7 +60,7 @@ IncidentPickerChatEventStore::IncidentPickerChatEventStore()
 
 void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
 {
-    const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    const auto risc = m_claim.preparedRisc();
     if (!risc) {
         completion(false, ChatEventStoreError::initializationFailed(
                               *this, QStringLiteral("No IncidentReporter.currentReporter.preparedRisc to work with")));
@@ -68,7 +68,7 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
     }
     auto self = std::static_pointer_cast<IncidentPickerChatEventStore>(shared_from_this());
     NetworkManager::fetchIncidentPicker(
-        riscreading::identity(*risc), IncidentReporter::currentReporter().incidentDate(),
+        riscreading::identity(*risc), m_claim.incidentDate(),
         [self, completion](const QJsonArray &body, bool success, const std::optional<RequestError> &error) {
             if (!success) {
                 OptionalError underlying;
@@ -83,8 +83,8 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
             for (const IPTopLevelIncident &entry : self->m_incidentPicker->availableTopLevelIncidents()) {
                 made.push_back(std::make_shared<IncidentPickerChatEventAction>(
                     entry.code, entry.text, subLevelQuestion, false,
-                    std::make_shared<IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider>(), std::any(), true, std::nullopt,
-                    std::nullopt, entry.code));
+                    std::make_shared<IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider>(self->m_claim),
+                    std::any(), true, std::nullopt, std::nullopt, entry.code));
             }
             auto question = std::find_if(self->events.begin(), self->events.end(),
                                          [](const ChatEventPtr &e) { return e->id == firstQuestion; });
@@ -120,7 +120,7 @@ std::vector<ChatEventActionPtr> IncidentPickerChatEventStore::insertSubLevelInci
         Logger::error(QStringLiteral("No IncidentPicker assigned"), __FILE__, QString::fromLatin1(function), __LINE__);
         return {};
     }
-    const auto &choices = IncidentReporter::currentReporter().incidentPickerChoices();
+    const auto &choices = m_claim.incidentPickerChoices();
     if (choices.empty()) {
         Logger::error(QStringLiteral("No first level incidentpicker choice registered"), __FILE__, QString::fromLatin1(function), __LINE__);
         return {};
@@ -142,7 +142,7 @@ std::vector<ChatEventActionPtr> IncidentPickerChatEventStore::insertSubLevelInci
     for (const IPSubLevelIncident &sub : entry->availableSubLevelIncidents()) {
         made.push_back(std::make_shared<IncidentPickerChatEventAction>(
             sub.code, sub.text, std::nullopt, false,
-            std::make_shared<IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider>(), std::any(), true,
+            std::make_shared<IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider>(m_claim), std::any(), true,
             sub.prosessguideId, sub.accidentGroup, sub.code));
         ids << sub.code;
     }
@@ -156,7 +156,7 @@ std::vector<ChatEventActionPtr> IncidentPickerChatEventStore::insertSubLevelInci
 
 void IncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion)
 {
-    if (auto error = IncidentReporter::currentReporter().generateReportFromIncidentPickerChoices()) {
+    if (auto error = m_claim.generateReportFromIncidentPickerChoices()) {
         completion(false, ChatEventStoreError::storeCompletionFailed(
                               *this, QStringLiteral("Unable to generate report from IncidentPicker choices"), *error));
         return;

@@ -8,19 +8,29 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The commands of the incident-picker step.
 class IncidentPickerActionCommandProviderStore final : public ActionCommandProviderStore {
 public:
     // Records the top-level choice (the action's id).
     class TopLevelActionCommandProvider final : public ActionCommandProvider {
     public:
+        explicit TopLevelActionCommandProvider(IncidentReporter &claim) : m_claim(claim) {}
         void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
+
+    private:
+        IncidentReporter &m_claim;
     };
     // Records the sub-level choice; fails without recording for any other kind of action or one
     // without process-guide id or accident group.
     class SubLevelActionCommandProvider final : public ActionCommandProvider {
     public:
+        explicit SubLevelActionCommandProvider(IncidentReporter &claim) : m_claim(claim) {}
         void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
+
+    private:
+        IncidentReporter &m_claim;
     };
     // Dials customer service; never completes.
     class CallSolvarkinCommand final : public ActionCommandProvider {
@@ -36,7 +46,7 @@ public:
 // incident picker for the prepared risk and incident date.
 class IncidentPickerChatEventStore : public DefaultChatEventStoreType {
 public:
-    IncidentPickerChatEventStore();
+    explicit IncidentPickerChatEventStore(IncidentReporter &claim);
 
     const std::optional<IncidentPicker> &incidentPicker() const { return m_incidentPicker; }
 
@@ -45,9 +55,13 @@ public:
     // Has the reporter build the report from the registered choices.
     void onStoreCompleted(StoreCompletion completion) override;
 
+protected:
+    IncidentReporter &claim() const { return m_claim; }
+
 private:
     std::vector<ChatEventActionPtr> insertSubLevelIncidentPickerChatEventActions();
 
+    IncidentReporter &m_claim;
     std::optional<IncidentPicker> m_incidentPicker;
 };
 

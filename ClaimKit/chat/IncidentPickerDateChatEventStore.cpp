@@ -17,7 +17,7 @@ const QString redirectTarget = QStringLiteral("q1-depricated");
 
 void IncidentPickerDateContentProviderStore::RedirectToWebIfDepricated::redirectEventId(RedirectCompletion completion)
 {
-    const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    const auto risc = m_claim.preparedRisc();
     completion(!risc || riscreading::isDepricated(*risc), redirectTarget);
 }
 
@@ -29,8 +29,8 @@ void IncidentPickerDateContentProviderStore::RedirectToWebIfDepricated::prepareC
 void IncidentPickerDateContentProviderStore::ChosenIncidentDateProvider::prepareContent(ContentCompletion completion)
 {
     // Content is prepared off the main thread; the reporter is read on it.
-    onMainThread([completion] {
-        const QString date = DateFormatter::longNorwegianDateFormatter().string(IncidentReporter::currentReporter().incidentDate());
+    onMainThread([&claim = m_claim, completion] {
+        const QString date = DateFormatter::longNorwegianDateFormatter().string(claim.incidentDate());
         completion(std::make_shared<TextContent>(PlaceholderMap{{QStringLiteral("{incidentDate}"), date}}, std::nullopt),
                    std::nullopt);
     });
@@ -39,23 +39,23 @@ void IncidentPickerDateContentProviderStore::ChosenIncidentDateProvider::prepare
 EmbedableContentProviderPtr IncidentPickerDateContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
     if (eventId == QStringLiteral("q1"))
-        return std::make_shared<RedirectToWebIfDepricated>();
+        return std::make_shared<RedirectToWebIfDepricated>(m_claim);
     if (eventId == QStringLiteral("q1-a2-fq2"))
-        return std::make_shared<ChosenIncidentDateProvider>();
+        return std::make_shared<ChosenIncidentDateProvider>(m_claim);
     return nullptr;
 }
 
 void IncidentPickerDateActionCommandProviderStore::RegisterIncidentDateIsToday::execute(
     const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion)
 {
-    IncidentReporter::currentReporter().registerIncidentDate(QDateTime::currentDateTime());
+    m_claim.registerIncidentDate(QDateTime::currentDateTime());
     completion(true, std::nullopt);
 }
 
 void IncidentPickerDateActionCommandProviderStore::GoToSolvarkinWebSiteCommand::execute(
     const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion)
 {
-    const auto risc = IncidentReporter::currentReporter().preparedRisc();
+    const auto risc = m_claim.preparedRisc();
     if (!risc) {
         completion(false, ActionCommandProviderError::failedToExecuteCommand(QStringLiteral("No Risc to work with")));
         return;
@@ -79,19 +79,19 @@ void IncidentPickerDateActionCommandProviderStore::GoToSolvarkinWebSiteCommand::
 ActionCommandProviderPtr IncidentPickerDateActionCommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
     if (actionId == QStringLiteral("q1-a1"))
-        return std::make_shared<RegisterIncidentDateIsToday>();
+        return std::make_shared<RegisterIncidentDateIsToday>(m_claim);
     if (actionId == QStringLiteral("q1-depricated-a1"))
-        return std::make_shared<GoToSolvarkinWebSiteCommand>();
+        return std::make_shared<GoToSolvarkinWebSiteCommand>(m_claim);
     if (actionId == QStringLiteral("q1-depricated-a2"))
         return std::make_shared<LeaveChatCommand>();
     return nullptr;
 }
 
-IncidentPickerDateChatEventStore::IncidentPickerDateChatEventStore()
+IncidentPickerDateChatEventStore::IncidentPickerDateChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("IncidenPickerDateChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<IncidentPickerDateContentProviderStore>();
-    actionCommandProviderStore = std::make_shared<IncidentPickerDateActionCommandProviderStore>();
+    embedableContentProviderStore = std::make_shared<IncidentPickerDateContentProviderStore>(claim);
+    actionCommandProviderStore = std::make_shared<IncidentPickerDateActionCommandProviderStore>(claim);
 }
 
 } // namespace ck

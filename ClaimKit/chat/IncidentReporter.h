@@ -27,10 +27,17 @@ struct IncidentReporterError {
 // choices and, once the picker is answered, the report. Used from the main thread only.
 class IncidentReporter {
 public:
-    // The framework's claim, which its screens start claims on. Engine code that a screen drives
-    // is handed the claim as an argument (the camera steps, the photo upload, the submission, the
-    // roadside order); the chat's stores still read it here.
+    // The framework's claim, which its screens start claims on. The engine never reads it here:
+    // the chat's stores get the claim when they are made, and the engine code a screen drives is
+    // handed it as an argument (the camera steps, the photo upload, the submission, the roadside
+    // order).
     static IncidentReporter &currentReporter();
+
+    // A claim of its own (tests, and whoever runs a chat outside the framework's screens). Stores
+    // and requests keep a reference: it outlives them.
+    IncidentReporter();
+    IncidentReporter(const IncidentReporter &) = delete;
+    IncidentReporter &operator=(const IncidentReporter &) = delete;
 
     const std::shared_ptr<Risc> &preparedRisc() const { return m_preparedRisc; }
     const IncidentReportPtr &currentReport() const { return m_currentReport; }
@@ -60,7 +67,6 @@ public:
     void reportIncidentForCurrentReport(IncidentReportType::SubmissionCompletion completion);
 
 private:
-    IncidentReporter();
     void discardCurrentReport();
 
     std::shared_ptr<Risc> m_preparedRisc;

@@ -8,8 +8,8 @@ namespace ck {
 void SaveIncidentContentProviderStore::SaveIncident::prepareContent(ContentCompletion completion)
 {
     // Content is prepared off the main thread; the reporter works on it.
-    onMainThread([completion] {
-        IncidentReporter::currentReporter().reportIncidentForCurrentReport([completion](bool success, OptionalError) {
+    onMainThread([&claim = m_claim, completion] {
+        claim.reportIncidentForCurrentReport([completion](bool success, OptionalError) {
             if (success)
                 completion(std::make_shared<TextContent>(PlaceholderMap{}, std::nullopt), std::nullopt);
             else
@@ -20,7 +20,7 @@ void SaveIncidentContentProviderStore::SaveIncident::prepareContent(ContentCompl
 
 EmbedableContentProviderPtr SaveIncidentContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
-    return eventId == QStringLiteral("q2") ? std::make_shared<SaveIncident>() : nullptr;
+    return eventId == QStringLiteral("q2") ? std::make_shared<SaveIncident>(m_claim) : nullptr;
 }
 
 ActionCommandProviderPtr SaveIncidentCommandProviderStore::actionCommandProvider(const QString &actionId) const
@@ -28,10 +28,10 @@ ActionCommandProviderPtr SaveIncidentCommandProviderStore::actionCommandProvider
     return endChatCommand(actionId);
 }
 
-SaveIncidentChatEventStore::SaveIncidentChatEventStore()
+SaveIncidentChatEventStore::SaveIncidentChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("SaveIncidentChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<SaveIncidentContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<SaveIncidentContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<SaveIncidentCommandProviderStore>();
 }
 

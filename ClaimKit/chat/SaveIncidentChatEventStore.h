@@ -5,14 +5,24 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 class SaveIncidentContentProviderStore final : public EmbedableContentProviderStore {
 public:
     // Preparing the content of "q2" submits the current report.
     class SaveIncident final : public EmbedableContentProvider {
     public:
+        explicit SaveIncident(IncidentReporter &claim) : m_claim(claim) {}
         void prepareContent(ContentCompletion completion) override;
+
+    private:
+        IncidentReporter &m_claim;
     };
+    explicit SaveIncidentContentProviderStore(IncidentReporter &claim) : m_claim(claim) {}
     EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
+
+private:
+    IncidentReporter &m_claim;
 };
 
 class SaveIncidentCommandProviderStore final : public ActionCommandProviderStore {
@@ -25,7 +35,7 @@ public:
 // The segment that sends the collected report.
 class SaveIncidentChatEventStore : public DefaultChatEventStoreType {
 public:
-    SaveIncidentChatEventStore();
+    explicit SaveIncidentChatEventStore(IncidentReporter &claim);
 };
 
 } // namespace ck

@@ -27,19 +27,19 @@ void SummaryContentProviderStore::installStatusCard(StatusCard card)
 void SummaryContentProviderStore::IncidentReportedStatusCardProvider::prepareContent(ContentCompletion completion)
 {
     // Content is prepared off the main thread; the report is read on it.
-    onMainThread([completion] {
+    onMainThread([&claim = m_claim, completion] {
         const StatusCard &card = installedStatusCard();
         if (!card) {
             completion(nullptr, failure("No status card installed"));
             return;
         }
-        card(completion);
+        card(claim, completion);
     });
 }
 
 EmbedableContentProviderPtr SummaryContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
-    return eventId == QStringLiteral("end-of-chat-status-card") ? std::make_shared<IncidentReportedStatusCardProvider>()
+    return eventId == QStringLiteral("end-of-chat-status-card") ? std::make_shared<IncidentReportedStatusCardProvider>(m_claim)
                                                                 : nullptr;
 }
 
@@ -48,10 +48,10 @@ ActionCommandProviderPtr SummaryCommandProviderStore::actionCommandProvider(cons
     return endChatCommand(actionId);
 }
 
-SummaryChatEventStore::SummaryChatEventStore()
+SummaryChatEventStore::SummaryChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("SummaryChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<SummaryContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<SummaryContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<SummaryCommandProviderStore>();
 }
 

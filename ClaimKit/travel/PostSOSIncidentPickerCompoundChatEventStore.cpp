@@ -9,9 +9,9 @@
 
 namespace ck {
 
-PostSOSIncidentPickerCompoundChatEventStore::PostSOSIncidentPickerCompoundChatEventStore()
-    : CompoundChatEventStore(eventStoresFromIncidentPickerChoices())
+PostSOSIncidentPickerCompoundChatEventStore::PostSOSIncidentPickerCompoundChatEventStore(IncidentReporter &claim) : m_claim(claim)
 {
+    eventStores = eventStoresFromIncidentPickerChoices();
 }
 
 void PostSOSIncidentPickerCompoundChatEventStore::refresh()
@@ -25,20 +25,20 @@ void PostSOSIncidentPickerCompoundChatEventStore::initialize(StoreCompletion com
     CompoundChatEventStore::initialize(std::move(completion));
 }
 
-std::vector<ChatEventStorePtr> PostSOSIncidentPickerCompoundChatEventStore::eventStoresFromIncidentPickerChoices()
+std::vector<ChatEventStorePtr> PostSOSIncidentPickerCompoundChatEventStore::eventStoresFromIncidentPickerChoices() const
 {
-    const auto report = IncidentReporter::currentReporter().currentReport();
+    const auto report = m_claim.currentReport();
     const bool topLevel = report && report->topLevelIncidentPickerCode();
     const bool subLevel = report && report->subLevelIncidentPickerData();
     if (topLevel && subLevel)
         return {};
     if (topLevel) {
-        auto picker = std::make_shared<TIIncidentPickerChatEventStore>();
+        auto picker = std::make_shared<TIIncidentPickerChatEventStore>(m_claim);
         picker->skipSubLevel = true;
         std::erase_if(picker->events, [](const ChatEventPtr &event) { return event->id == QLatin1String("q1"); });
         return {picker};
     }
-    return {std::make_shared<IncidentPickerDateChatEventStore>(), std::make_shared<IncidentPickerChatEventStore>()};
+    return {std::make_shared<IncidentPickerDateChatEventStore>(m_claim), std::make_shared<IncidentPickerChatEventStore>(m_claim)};
 }
 
 } // namespace ck

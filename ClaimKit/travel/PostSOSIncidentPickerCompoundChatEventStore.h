@@ -4,6 +4,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The travel chat's incident picking after the intro. How much is still to be asked depends on
 // what the report holds when the chat leaves the intro: with only the top-level choice (the
 // emergency help registers "RE1000") just the sub level; with no report or no top-level choice the
@@ -11,7 +13,7 @@ namespace ck {
 // fail ("No initialStore to work with"). Main thread only.
 class PostSOSIncidentPickerCompoundChatEventStore final : public CompoundChatEventStore {
 public:
-    PostSOSIncidentPickerCompoundChatEventStore();
+    explicit PostSOSIncidentPickerCompoundChatEventStore(IncidentReporter &claim);
 
     // Rebuilds the list from the report; the current store and event stay.
     void refresh();
@@ -20,7 +22,9 @@ public:
     void initialize(StoreCompletion completion) override;
 
 private:
-    static std::vector<ChatEventStorePtr> eventStoresFromIncidentPickerChoices();
+    std::vector<ChatEventStorePtr> eventStoresFromIncidentPickerChoices() const;
+
+    IncidentReporter &m_claim;
 };
 
 } // namespace ck

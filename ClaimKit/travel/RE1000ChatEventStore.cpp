@@ -44,8 +44,8 @@ private:
 
 void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = travelReportOf(IncidentReporter::currentReporter().currentReport());
+    onMainThread([&claim = m_claim, completion] {
+        auto report = travelReportOf(claim.currentReport());
         if (!report) {
             completion(nullptr, EmbedableContentProviderError::failedToProvideContent(QStringLiteral("No TIGenericReport to work with")));
             return;
@@ -79,7 +79,7 @@ void RE1000ContentProviderStore::FetchClaimDetails::prepareContent(ContentComple
 
 EmbedableContentProviderPtr RE1000ContentProviderStore::embedableContentProvider(const QString &eventId) const
 {
-    return eventId == QLatin1String("q1") ? std::make_shared<FetchClaimDetails>() : nullptr;
+    return eventId == QLatin1String("q1") ? std::make_shared<FetchClaimDetails>(m_claim) : nullptr;
 }
 
 void RE1000CommandProviderStore::CallSOSCommand::execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &,
@@ -105,10 +105,10 @@ ActionCommandProviderPtr RE1000CommandProviderStore::actionCommandProvider(const
     return nullptr;
 }
 
-RE1000ChatEventStore::RE1000ChatEventStore()
+RE1000ChatEventStore::RE1000ChatEventStore(IncidentReporter &claim)
 {
     loadScript(QStringLiteral("RE1000ChatEventStoreData"));
-    embedableContentProviderStore = std::make_shared<RE1000ContentProviderStore>();
+    embedableContentProviderStore = std::make_shared<RE1000ContentProviderStore>(claim);
     actionCommandProviderStore = std::make_shared<RE1000CommandProviderStore>();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/chat/ClaimBound.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
 #include "ClaimKit/travel/TravelInsuranceSummaryCardDataSource.h"
@@ -8,12 +9,17 @@
 
 namespace ck {
 
-class RE1000ContentProviderStore final : public EmbedableContentProviderStore {
+class IncidentReporter;
+
+class RE1000ContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
+    using ClaimBound::ClaimBound;
+
     // "q1": fetches the saved claim's details and hands the summary card its data. The report is
     // read on the main thread, where the reporter lives; the answer arrives there too.
-    class FetchClaimDetails final : public EmbedableContentProvider {
+    class FetchClaimDetails final : public ClaimBound<EmbedableContentProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void prepareContent(ContentCompletion completion) override;
     };
     EmbedableContentProviderPtr embedableContentProvider(const QString &eventId) const override;
@@ -39,7 +45,7 @@ public:
 // leaving the chat.
 class RE1000ChatEventStore final : public DefaultChatEventStoreType {
 public:
-    RE1000ChatEventStore();
+    explicit RE1000ChatEventStore(IncidentReporter &claim);
 };
 
 } // namespace ck

@@ -7,9 +7,10 @@ namespace ck {
 
 void TIIncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion)
 {
-    auto earlier = travelReportOf(IncidentReporter::currentReporter().currentReport());
-    IncidentPickerChatEventStore::onStoreCompleted([earlier, completion](bool success, std::optional<ChatEventStoreError> error) {
-        auto made = travelReportOf(IncidentReporter::currentReporter().currentReport());
+    auto earlier = travelReportOf(claim().currentReport());
+    IncidentPickerChatEventStore::onStoreCompleted([&claim = claim(), earlier,
+                                                    completion](bool success, std::optional<ChatEventStoreError> error) {
+        auto made = travelReportOf(claim.currentReport());
         if (success && earlier && made && made != earlier)
             made->takeOverEmergencyHelp(*earlier);
         completion(success, std::move(error));

@@ -11,7 +11,7 @@ namespace ck {
 // is saved with everything the chat learnt.
 class TIIncidentPickerChatEventStore final : public IncidentPickerChatEventStore {
 public:
-    TIIncidentPickerChatEventStore() = default;
+    using IncidentPickerChatEventStore::IncidentPickerChatEventStore;
 
     bool skipSubLevel = false;
 

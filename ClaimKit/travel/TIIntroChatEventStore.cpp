@@ -14,11 +14,11 @@ namespace {
 
 const QString providerTypeQuestion = QStringLiteral("q4");
 
-ChatEventActionPtr providerTypeAction(const ProviderType &type)
+ChatEventActionPtr providerTypeAction(IncidentReporter &claim, const ProviderType &type)
 {
     return std::make_shared<IncidentPickerChatEventAction>(
         QStringLiteral("provider-") + QString::number(type.id.value_or(0)), capitalizedWords(type.displayName(false)),
-        QStringLiteral("q4-fq1"), false, std::make_shared<TIIntroCommandProviderStore::SelectSOSProviderTypeCommand>(),
+        QStringLiteral("q4-fq1"), false, std::make_shared<TIIntroCommandProviderStore::SelectSOSProviderTypeCommand>(claim),
         std::any(type), true, std::nullopt, std::nullopt, std::nullopt);
 }
 
@@ -39,11 +39,11 @@ QString capitalizedWords(const QString &text)
     return result;
 }
 
-TIIntroChatEventStore::TIIntroChatEventStore()
+TIIntroChatEventStore::TIIntroChatEventStore(IncidentReporter &claim) : m_claim(claim)
 {
     loadScript(QStringLiteral("TIIntroChatEventStore"));
-    embedableContentProviderStore = std::make_shared<TIIntroContentProviderStore>();
-    actionCommandProviderStore = std::make_shared<TIIntroCommandProviderStore>();
+    embedableContentProviderStore = std::make_shared<TIIntroContentProviderStore>(claim);
+    actionCommandProviderStore = std::make_shared<TIIntroCommandProviderStore>(claim);
 }
 
 void TIIntroChatEventStore::actionsFor(const ChatEventPtr &event, ActionsCompletion completion)
@@ -58,11 +58,11 @@ void TIIntroChatEventStore::actionsFor(const ChatEventPtr &event, ActionsComplet
         return;
     }
     std::weak_ptr<ChatEventStore> weakSelf = weak_from_this();
-    auto offer = [weakSelf, completion](const QJsonArray &elements, const std::optional<RequestError> &) {
+    auto offer = [weakSelf, &claim = m_claim, completion](const QJsonArray &elements, const std::optional<RequestError> &) {
         std::vector<ChatEventActionPtr> made;
         for (const QJsonValue &element : elements) {
             if (const auto type = ProviderType::fromJSON(element.toObject()))
-                made.push_back(providerTypeAction(*type));
+                made.push_back(providerTypeAction(claim, *type));
         }
         auto self = std::static_pointer_cast<TIIntroChatEventStore>(weakSelf.lock());
         if (!self) {

@@ -16,18 +16,18 @@ namespace ck {
 
 namespace {
 
-std::shared_ptr<TIGenericReport> currentTravelReport()
+std::shared_ptr<TIGenericReport> currentTravelReport(const IncidentReporter &claim)
 {
-    return travelReportOf(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(claim.currentReport());
 }
 
 // Stores the action's hand-off of type T in the travel report; false when there is no such
 // hand-off or no travel report.
 template <class T, class Store>
-bool storeHandOff(const ChatEventActionType &action, Store store)
+bool storeHandOff(const IncidentReporter &claim, const ChatEventActionType &action, Store store)
 {
     const T *handedOff = std::any_cast<T>(&action.commandHandOffAttributes);
-    auto report = currentTravelReport();
+    auto report = currentTravelReport(claim);
     if (!handedOff || !report)
         return false;
     store(*report, *handedOff);
@@ -47,10 +47,9 @@ QString defaultDoubleText(double value)
 void TIIntroCommandProviderStore::TopLevelActionCommandProvider::execute(const ChatEventActionType &, const QVariant &,
                                                                          const ChatEventPtr &, Completion completion)
 {
-    auto &reporter = IncidentReporter::currentReporter();
-    reporter.registerIncidentDate(QDateTime::currentDateTime());
-    reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QStringLiteral("RE1000")));
-    reporter.generateReportFromIncidentPickerChoices();
+    m_claim.registerIncidentDate(QDateTime::currentDateTime());
+    m_claim.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QStringLiteral("RE1000")));
+    m_claim.generateReportFromIncidentPickerChoices();
     completion(true, std::nullopt);
 }
 
@@ -76,7 +75,7 @@ void TIIntroCommandProviderStore::CallSolvarkinCommand::execute(const ChatEventA
 void TIIntroCommandProviderStore::SelectSOSProviderCommand::execute(const ChatEventActionType &action, const QVariant &,
                                                                     const ChatEventPtr &, Completion completion)
 {
-    completion(storeHandOff<TIEmergencyService>(action, [](TIGenericReport &report, const TIEmergencyService &service) {
+    completion(storeHandOff<TIEmergencyService>(m_claim, action, [](TIGenericReport &report, const TIEmergencyService &service) {
                    report.selectedEmergencyService = service;
                }),
                std::nullopt);
@@ -85,7 +84,7 @@ void TIIntroCommandProviderStore::SelectSOSProviderCommand::execute(const ChatEv
 void TIIntroCommandProviderStore::SelectSOSProviderTypeCommand::execute(const ChatEventActionType &action, const QVariant &,
                                                                         const ChatEventPtr &, Completion completion)
 {
-    completion(storeHandOff<ProviderType>(action, [](TIGenericReport &report, const ProviderType &type) {
+    completion(storeHandOff<ProviderType>(m_claim, action, [](TIGenericReport &report, const ProviderType &type) {
                    report.selectedEmergencyServiceType = type;
                }),
                std::nullopt);
@@ -108,7 +107,7 @@ QUrl TIIntroCommandProviderStore::GetRouteInGoogleMapsCommand::platformMapsRoute
 void TIIntroCommandProviderStore::GetRouteInGoogleMapsCommand::execute(const ChatEventActionType &, const QVariant &,
                                                                        const ChatEventPtr &, Completion completion)
 {
-    auto report = currentTravelReport();
+    auto report = currentTravelReport(m_claim);
     if (!report) {
         CK_LOG_ERROR(QStringLiteral("No report in IncidentReporter to work with"));
         completion(false, std::nullopt);
@@ -143,16 +142,16 @@ void TIIntroCommandProviderStore::GoToAppSettings::execute(const ChatEventAction
 ActionCommandProviderPtr TIIntroCommandProviderStore::actionCommandProvider(const QString &actionId) const
 {
     if (actionId == QLatin1String("q1-a1"))
-        return std::make_shared<TopLevelActionCommandProvider>();
+        return std::make_shared<TopLevelActionCommandProvider>(m_claim);
     if (actionId == QLatin1String("q2-a2") || actionId == QLatin1String("q3-a2"))
         return std::make_shared<StartFindingUserLocation>();
     if (actionId == QLatin1String("q3-a1") || actionId == QLatin1String("no-emergency-providers-call-sos")
         || actionId == QLatin1String("q4-no-provider-types-call-sos"))
         return std::make_shared<CallSOSCommand>();
     if (actionId == QLatin1String("q5-a1"))
-        return std::make_shared<SelectSOSProviderCommand>();
+        return std::make_shared<SelectSOSProviderCommand>(m_claim);
     if (actionId == QLatin1String("q6-a1") || actionId == QLatin1String("q6-sms-failed-a1"))
-        return std::make_shared<GetRouteInGoogleMapsCommand>();
+        return std::make_shared<GetRouteInGoogleMapsCommand>(m_claim);
     if (actionId == QLatin1String("q7-a3") || actionId == QLatin1String("no-emergency-providers-leave-chat")
         || actionId == QLatin1String("q4-no-provider-types-leave-chat"))
         return std::make_shared<LeaveChatCommand>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/chat/ClaimBound.h"
 #include "ClaimKit/chat/ActionCommandProvider.h"
 #include "ClaimKit/chat/LeaveChatCommand.h"
 
@@ -12,11 +13,14 @@ struct TIEmergencyService;
 // The commands of the travel intro's answers. Every lookup makes a new command; ids are compared
 // exactly. The commands run on the main thread and finish before they return; the two calls never
 // complete, so the chat stays at the event they were chosen at.
-class TIIntroCommandProviderStore final : public ActionCommandProviderStore {
+class TIIntroCommandProviderStore final : public ClaimBound<ActionCommandProviderStore> {
 public:
+    using ClaimBound::ClaimBound;
+
     // Incident date now, the top-level choice "RE1000" and the travel report made from it.
-    class TopLevelActionCommandProvider final : public ActionCommandProvider {
+    class TopLevelActionCommandProvider final : public ClaimBound<ActionCommandProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
     };
     class StartFindingUserLocation final : public ActionCommandProvider {
@@ -34,18 +38,21 @@ public:
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion) override;
     };
     // Stores the handed-off emergency service as the travel report's chosen one.
-    class SelectSOSProviderCommand final : public ActionCommandProvider {
+    class SelectSOSProviderCommand final : public ClaimBound<ActionCommandProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
     };
     // Stores the handed-off provider type as the travel report's chosen kind.
-    class SelectSOSProviderTypeCommand final : public ActionCommandProvider {
+    class SelectSOSProviderTypeCommand final : public ClaimBound<ActionCommandProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void execute(const ChatEventActionType &action, const QVariant &, const ChatEventPtr &, Completion completion) override;
     };
     // A driving route to the chosen service in a maps app, through the host.
-    class GetRouteInGoogleMapsCommand final : public ActionCommandProvider {
+    class GetRouteInGoogleMapsCommand final : public ClaimBound<ActionCommandProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
         // "comgooglemaps://?saddr=&daddr=<lat>,<lon>&directionsmode=driving".
         static QUrl googleMapsRoute(const TIEmergencyService &service);

@@ -16,9 +16,9 @@ namespace ck {
 
 namespace {
 
-std::shared_ptr<TIGenericReport> currentTravelReport()
+std::shared_ptr<TIGenericReport> currentTravelReport(const IncidentReporter &claim)
 {
-    return travelReportOf(IncidentReporter::currentReporter().currentReport());
+    return travelReportOf(claim.currentReport());
 }
 
 EmbedableContentProviderError failure(const char *reason)
@@ -76,8 +76,8 @@ void TIIntroContentProviderStore::ProviderTypesCheck::prepareContent(ContentComp
 
 void TIIntroContentProviderStore::SelectedSOSProviderType::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = currentTravelReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = currentTravelReport(claim);
         if (!report || !report->selectedEmergencyServiceType) {
             completion(nullptr, std::nullopt);
             return;
@@ -91,7 +91,7 @@ void TIIntroContentProviderStore::SelectedSOSProviderType::prepareContent(Conten
 
 void TIIntroContentProviderStore::SuggestedSOSProvider::redirectEventId(RedirectCompletion completion)
 {
-    auto report = currentTravelReport();
+    auto report = currentTravelReport(m_claim);
     if (!report || !report->selectedEmergencyServiceType || !report->selectedEmergencyServiceType->id) {
         completion(false, std::nullopt);
         return;
@@ -118,8 +118,8 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::redirectEventId(Redirect
 
 void TIIntroContentProviderStore::SuggestedSOSProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = currentTravelReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = currentTravelReport(claim);
         if (!report) {
             completion(nullptr, failure("No TIGenericReport created in IncidentReporter to work with"));
             return;
@@ -139,8 +139,8 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::prepareContent(ContentCo
 
 void TIIntroContentProviderStore::AllEmergencyServicesProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = currentTravelReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = currentTravelReport(claim);
         if (!report) {
             completion(nullptr, failure("No TIGenericReport created in IncidentReporter to work with"));
             return;
@@ -153,7 +153,7 @@ void TIIntroContentProviderStore::AllEmergencyServicesProvider::prepareContent(C
 
 void TIIntroContentProviderStore::SelectedSOSProvider::redirectEventId(RedirectCompletion completion)
 {
-    auto report = currentTravelReport();
+    auto report = currentTravelReport(m_claim);
     auto customer = report ? riscCustomer(*report) : nullptr;
     if (!m_sendsConfirmation || !report || !report->selectedEmergencyService || !customer) {
         completion(false, std::nullopt);
@@ -171,8 +171,8 @@ void TIIntroContentProviderStore::SelectedSOSProvider::redirectEventId(RedirectC
 
 void TIIntroContentProviderStore::SelectedSOSProvider::prepareContent(ContentCompletion completion)
 {
-    onMainThread([completion] {
-        auto report = currentTravelReport();
+    onMainThread([&claim = m_claim, completion] {
+        auto report = currentTravelReport(claim);
         if (!report || !report->selectedEmergencyService || !riscCustomer(*report)) {
             completion(nullptr, std::nullopt);
             return;
@@ -192,15 +192,15 @@ EmbedableContentProviderPtr TIIntroContentProviderStore::embedableContentProvide
     if (eventId == QLatin1String("q4"))
         return std::make_shared<ProviderTypesCheck>(m_providerTypes);
     if (eventId == QLatin1String("q4-fq1"))
-        return std::make_shared<SelectedSOSProviderType>();
+        return std::make_shared<SelectedSOSProviderType>(m_claim);
     if (eventId == QLatin1String("q5"))
-        return std::make_shared<SuggestedSOSProvider>();
+        return std::make_shared<SuggestedSOSProvider>(m_claim);
     if (eventId == QLatin1String("q5-a2-fq1"))
-        return std::make_shared<AllEmergencyServicesProvider>();
+        return std::make_shared<AllEmergencyServicesProvider>(m_claim);
     if (eventId == QLatin1String("q6"))
-        return std::make_shared<SelectedSOSProvider>(true);
+        return std::make_shared<SelectedSOSProvider>(m_claim, true);
     if (eventId == QLatin1String("q6-sms-failed"))
-        return std::make_shared<SelectedSOSProvider>(false);
+        return std::make_shared<SelectedSOSProvider>(m_claim, false);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/chat/ClaimBound.h"
 #include "ClaimKit/chat/EmbedableContentProvider.h"
 #include "ClaimKit/travel/EmergencyProviderTypes.h"
 
@@ -11,8 +12,10 @@ namespace ck {
 // provider here reads the report, the stored customer and the location on the main thread (where
 // the reporter, the main database context and the location manager live) and completes there.
 // Redirect hooks are called on the main thread.
-class TIIntroContentProviderStore final : public EmbedableContentProviderStore {
+class TIIntroContentProviderStore final : public ClaimBound<EmbedableContentProviderStore> {
 public:
+    using ClaimBound::ClaimBound;
+
     // "q1": {"{firstName}": the stored customer's first name}.
     class GreetingProvider final : public EmbedableContentProvider {
     public:
@@ -31,31 +34,37 @@ public:
         std::shared_ptr<EmergencyProviderTypes> m_types;
     };
     // "q4-fq1": {"{name}": the chosen kind, plural, lower case}.
-    class SelectedSOSProviderType final : public EmbedableContentProvider {
+    class SelectedSOSProviderType final : public ClaimBound<EmbedableContentProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void prepareContent(ContentCompletion completion) override;
     };
     // "q5": searches the services of the chosen kind around the traveller before the event is
     // shown ("no-location", "no-emergency-providers" when there is nothing to suggest), then
     // suggests the nearest and hands it to "q5-a1".
-    class SuggestedSOSProvider final : public EmbedableContentProvider {
+    class SuggestedSOSProvider final : public ClaimBound<EmbedableContentProvider> {
     public:
+        using ClaimBound::ClaimBound;
         QString errorActionId = QStringLiteral("location-error");
         void redirectEventId(RedirectCompletion completion) override;
         void prepareContent(ContentCompletion completion) override;
     };
     // "q5-a2-fq1": every service found, for the list screen.
-    class AllEmergencyServicesProvider final : public EmbedableContentProvider {
+    class AllEmergencyServicesProvider final : public ClaimBound<EmbedableContentProvider> {
     public:
+        using ClaimBound::ClaimBound;
         void prepareContent(ContentCompletion completion) override;
     };
     // "q6": sends the chosen service to the customer's phone by SMS before the event is shown and
     // confirms it; when the back end could not send it, the chat goes to "q6-sms-failed", which
     // shows the same name and address without claiming an SMS. "q6-sms-failed" itself only fills
     // the texts ({"{name}", "{address}"}).
-    class SelectedSOSProvider final : public EmbedableContentProvider {
+    class SelectedSOSProvider final : public ClaimBound<EmbedableContentProvider> {
     public:
-        explicit SelectedSOSProvider(bool sendsConfirmation) : m_sendsConfirmation(sendsConfirmation) {}
+        SelectedSOSProvider(IncidentReporter &claim, bool sendsConfirmation)
+            : ClaimBound(claim), m_sendsConfirmation(sendsConfirmation)
+        {
+        }
         void redirectEventId(RedirectCompletion completion) override;
         void prepareContent(ContentCompletion completion) override;
 

@@ -7,12 +7,12 @@ namespace ck {
 
 void TILocalChatDataEventStore::initialize(StoreCompletion completion)
 {
-    const auto report = IncidentReporter::currentReporter().currentReport();
+    const auto report = m_claim.currentReport();
     if (!report || !report->topLevelIncidentPickerCode()) {
         completion(false, std::nullopt);
         return;
     }
-    eventStores = {std::make_shared<RE1000ChatEventStore>()};
+    eventStores = {std::make_shared<RE1000ChatEventStore>(m_claim)};
     currentStore = eventStores.front();
     currentStore->initialize(std::move(completion));
 }

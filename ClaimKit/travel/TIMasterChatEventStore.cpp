@@ -16,15 +16,15 @@ TIMasterChatEventStore::ClaimCalculatorStoreFactory &calculatorFactory()
     return factory;
 }
 
-std::vector<ChatEventStorePtr> travelSegments()
+std::vector<ChatEventStorePtr> travelSegments(IncidentReporter &claim)
 {
-    std::vector<ChatEventStorePtr> stores{std::make_shared<TIIntroChatEventStore>(),
-                                          std::make_shared<PostSOSIncidentPickerCompoundChatEventStore>(),
-                                          std::make_shared<ProcessguideChatEventStore>(),
-                                          std::make_shared<SaveIncidentChatEventStore>()};
+    std::vector<ChatEventStorePtr> stores{std::make_shared<TIIntroChatEventStore>(claim),
+                                          std::make_shared<PostSOSIncidentPickerCompoundChatEventStore>(claim),
+                                          std::make_shared<ProcessguideChatEventStore>(claim),
+                                          std::make_shared<SaveIncidentChatEventStore>(claim)};
     if (const auto &factory = calculatorFactory())
-        stores.push_back(factory());
-    stores.push_back(std::make_shared<TILocalChatDataEventStore>());
+        stores.push_back(factory(claim));
+    stores.push_back(std::make_shared<TILocalChatDataEventStore>(claim));
     return stores;
 }
 
@@ -35,6 +35,6 @@ void TIMasterChatEventStore::setClaimCalculatorStoreFactory(ClaimCalculatorStore
     calculatorFactory() = std::move(factory);
 }
 
-TIMasterChatEventStore::TIMasterChatEventStore() : CompoundChatEventStore(travelSegments()) {}
+TIMasterChatEventStore::TIMasterChatEventStore(IncidentReporter &claim) : CompoundChatEventStore(travelSegments(claim)) {}
 
 } // namespace ck

@@ -16,9 +16,10 @@ void installTravelReports()
 void installTravelFlow()
 {
     installTravelReports();
-    ChatEventStoreController::setTravelMasterStoreFactory([] { return std::make_shared<TIMasterChatEventStore>(); });
+    ChatEventStoreController::setTravelMasterStoreFactory(
+        [](IncidentReporter &claim) { return std::make_shared<TIMasterChatEventStore>(claim); });
     TIMasterChatEventStore::setClaimCalculatorStoreFactory(
-        [] { return std::make_shared<ClaimCalculatorChatEventStore>(); });
+        [](IncidentReporter &claim) { return std::make_shared<ClaimCalculatorChatEventStore>(claim); });
 }
 
 } // namespace ck

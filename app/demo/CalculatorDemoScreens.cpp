@@ -22,7 +22,8 @@ namespace {
 class CalculatorDemoSteps final : public ck::CompoundChatEventStore {
 public:
     CalculatorDemoSteps()
-        : CompoundChatEventStore({std::make_shared<ck::ClaimCalculatorChatEventStore>(), std::make_shared<ck::SummaryChatEventStore>()})
+        : CompoundChatEventStore({std::make_shared<ck::ClaimCalculatorChatEventStore>(ck::IncidentReporter::currentReporter()),
+                                  std::make_shared<ck::SummaryChatEventStore>(ck::IncidentReporter::currentReporter())})
     {
     }
 };

@@ -60,13 +60,15 @@ void addCarDemoScreens(ScreenRegistry &registry)
 {
     registry.add(QStringLiteral("car-damage"), QStringLiteral("where on the car the damage is (damaged-car photo step)"), [] {
         prepareDemoClaim(QStringLiteral("AR2000"), QStringLiteral("MV020"));
-        return modal<ck::SelectDamageAreaViewController>(eventOf(ck::OCCDamagedCarChatEventStore(), QStringLiteral("q1-a1-fq1")));
+        return modal<ck::SelectDamageAreaViewController>(
+            eventOf(ck::OCCDamagedCarChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q1-a1-fq1")));
     });
     registry.add(QStringLiteral("car-glass"), QStringLiteral("glass workshops near the customer, map and list (demo data)"), [] {
         prepareDemoClaim(QStringLiteral("AR9000"), QStringLiteral("MV060"));
         auto &glass = *ck::IncidentReporter::currentReporter().currentReport()->carReport()->glassReport();
         glass.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredArrayOfObjects(QStringLiteral("GlassWorkshopsResponse")));
-        return modal<ck::CarServiceCenterViewController>(eventOf(ck::AR9000ChatEventStore(), QStringLiteral("q2-a2-fq1")));
+        return modal<ck::CarServiceCenterViewController>(
+            eventOf(ck::AR9000ChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q2-a2-fq1")));
     });
     registry.add(QStringLiteral("car-roadside"), QStringLiteral("roadside assistance ordered from the car chat"), [] {
         prepareDemoClaim(QStringLiteral("AR9100"), QStringLiteral("MV050"));
@@ -78,7 +80,8 @@ void addCarDemoScreens(ScreenRegistry &registry)
         order.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredObject(QStringLiteral("CreatePSVCaseResponse"))
                                                    .value(QStringLiteral("workshops"))
                                                    .toArray());
-        return modal<ck::CarServiceCenterViewController>(eventOf(ck::CIOrderWorkshopChatEventStore(), QStringLiteral("q3-a2-fq1")));
+        return modal<ck::CarServiceCenterViewController>(
+            eventOf(ck::CIOrderWorkshopChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q3-a2-fq1")));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/demo/DemoRisks.h"
 
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 
@@ -12,7 +13,7 @@ namespace svk {
 
 std::unique_ptr<platform::ViewController> makeChatDemoScreen()
 {
-    auto steps = ck::ChatEventStoreController::sharedClaimSteps();
+    auto steps = ck::ChatEventStoreController::sharedClaimSteps(ck::IncidentReporter::currentReporter());
     auto chat = std::make_unique<ck::ChatViewController>();
     chat->setTitle(QStringLiteral("Meld skade"));
     chat->prepare(demoCarRisc(), steps);

@@ -34,7 +34,10 @@ QJsonObject bundledObject(const QString &name)
 // The guide step with its guide from the framework's demo data instead of the back end.
 class BundledGuideStore final : public ck::ProcessguideChatEventStore {
 public:
-    explicit BundledGuideStore(QString name) : m_name(std::move(name)) {}
+    explicit BundledGuideStore(QString name)
+        : ProcessguideChatEventStore(ck::IncidentReporter::currentReporter()), m_name(std::move(name))
+    {
+    }
     void initialize(ck::StoreCompletion completion) override
     {
         if (load(bundledObject(m_name)))

@@ -49,7 +49,7 @@ std::unique_ptr<platform::ViewController> makeTravelChat()
     auto risc = demoTravelRisc();
     auto chat = std::make_unique<ck::ChatViewController>();
     chat->setTitle(QStringLiteral("Meld skade"));
-    chat->prepare(risc, ck::ChatEventStoreController::eventStore(risc));
+    chat->prepare(risc, ck::ChatEventStoreController::eventStore(risc, ck::IncidentReporter::currentReporter()));
     return std::make_unique<platform::NavigationController>(std::move(chat));
 }
 
@@ -59,13 +59,15 @@ std::unique_ptr<platform::ViewController> makeEmergencyServices()
 {
     ck::IncidentReporter::currentReporter().prepareForCreatingReport(demoTravelRisc());
     ck::ButtonInputAction emergencyHelp;
-    ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider().execute(emergencyHelp, {}, nullptr,
-                                                                             [](bool, ck::OptionalError) {});
+    ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider(ck::IncidentReporter::currentReporter())
+        .execute(emergencyHelp, {}, nullptr, [](bool, ck::OptionalError) {});
     auto report = ck::travelReportOf(ck::IncidentReporter::currentReporter().currentReport());
     report->selectedEmergencyServiceType = ck::ProviderType(14, QStringLiteral("Sykehus"));
     report->fetchedEmergencyServices = ck::TIEmergencyService::listFromJSON(ck::DemoMockData::mockFetchedEmergencyProviders(14));
-    const ck::TIIntroContentProviderStore providers;
-    auto event = std::make_shared<ck::TIIntroChatEventStore>()->event(QStringLiteral("q5-a2-fq1"))->attachingContentProvider(&providers);
+    const ck::TIIntroContentProviderStore providers(ck::IncidentReporter::currentReporter());
+    auto event = std::make_shared<ck::TIIntroChatEventStore>(ck::IncidentReporter::currentReporter())
+                     ->event(QStringLiteral("q5-a2-fq1"))
+                     ->attachingContentProvider(&providers);
     auto list = std::make_unique<ck::EmergencyServiceListViewController>();
     list->inject(event);
     return std::make_unique<platform::NavigationController>(std::move(list));

@@ -8,6 +8,7 @@
 #include "ClaimKit/calculator/CalculatorRequests.h"
 #include "ClaimKit/calculator/ClaimCalculatorToChatEventStoreParser.h"
 #include "ClaimKit/calculator/CreateClaimCalculatorRequestPayload.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -28,7 +29,8 @@ void require(bool condition, const char *what)
 
 void checkScript(const std::vector<ck::ClaimCalculator> &calculators)
 {
-    const auto [events, actions] = ck::ClaimCalculatorToChatEventStoreParser::eventsAndActions(calculators);
+    ck::IncidentReporter claim;
+    const auto [events, actions] = ck::ClaimCalculatorToChatEventStoreParser::eventsAndActions(claim, calculators);
     QSet<QString> ids;
     for (const auto &event : events) {
         require(!ids.contains(event->id), "two events share an id");

@@ -95,7 +95,7 @@ void enterGrid(const ck::ChatEventPtr &event)
         grid.gaveAnswers(gathered.choices, gathered.labels);
     }
     grid.removeRow(0);
-    grid.done({});
+    grid.done(ck::IncidentReporter::currentReporter(), {});
 }
 
 } // namespace
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!guide)
         return 0;
     ck::ProcessguideToChatEventStoreParser::parse(*guide); // the unchecked guide too
-    auto store = std::make_shared<ck::ProcessguideChatEventStore>();
+    auto store = std::make_shared<ck::ProcessguideChatEventStore>(ck::IncidentReporter::currentReporter());
     // A guide loads exactly when it reads whole: a dropped group or question fails the step.
     require(store->load(object) == unread.isEmpty(), "a guide read whole does not load, or one read in part does");
     if (!unread.isEmpty())

@@ -117,16 +117,16 @@ void GridModel::removeRow(std::size_t index)
     m_table.removeAnswer(index);
 }
 
-GridModel::Done GridModel::done(const std::vector<AddGridAnswerCellType *> &headerCells)
+GridModel::Done GridModel::done(IncidentReporter &claim, const std::vector<AddGridAnswerCellType *> &headerCells)
 {
     if (!m_gridType) {
         Logger::debug(QStringLiteral("No gridtype defined!"), kLogFile, QStringLiteral("doneButtonPressed"), __LINE__);
         return {Outcome::StaysOpen, std::nullopt};
     }
-    return *m_gridType == GridType::Processguide ? saveProcessguideChoices() : saveCalculatorAnswers(headerCells);
+    return *m_gridType == GridType::Processguide ? saveProcessguideChoices(claim) : saveCalculatorAnswers(headerCells);
 }
 
-GridModel::Done GridModel::saveProcessguideChoices() const
+GridModel::Done GridModel::saveProcessguideChoices(IncidentReporter &claim) const
 {
     std::vector<ProccessguideChoice> all;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
@@ -135,7 +135,7 @@ GridModel::Done GridModel::saveProcessguideChoices() const
             all.push_back(std::move(choice));
         }
     }
-    if (!ProcessguideAnswers::storeForCurrentReport(all))
+    if (!ProcessguideAnswers::storeForCurrentReport(claim, all))
         return failed(ProcessguideAnswers::noReportReason());
     return {Outcome::Completed, std::nullopt};
 }

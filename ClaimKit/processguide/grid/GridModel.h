@@ -16,6 +16,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // What the grid screen shows and records, without its widgets. The chat screen opens the grid for
 // a modal "Grid" event and injects the event; the row form hands each saved row in; the customer
 // may edit or remove a row; done records the rows: every answer of every row as a choice of the
@@ -63,11 +65,12 @@ public:
     // An edited row replaces the one at `index`.
     void replaceRow(std::size_t index, const std::vector<ProccessguideChoice> &choices, const QStringList &labels);
     void removeRow(std::size_t index);
-    // `headerCells[i]` answers headerQuestions()[i] (calculator grids only).
-    Done done(const std::vector<AddGridAnswerCellType *> &headerCells);
+    // Records the rows in the claim. `headerCells[i]` answers headerQuestions()[i] (calculator
+    // grids only).
+    Done done(IncidentReporter &claim, const std::vector<AddGridAnswerCellType *> &headerCells);
 
 private:
-    Done saveProcessguideChoices() const;
+    Done saveProcessguideChoices(IncidentReporter &claim) const;
     Done saveCalculatorAnswers(const std::vector<AddGridAnswerCellType *> &headerCells) const;
     static QStringList shown(const QStringList &labels);
 

@@ -75,7 +75,7 @@ void ProcessguideActionCommandProviderStore::RegisterProcessguideAnswer::execute
     }
     const ProccessguideChoice choice{guideEvent->dataType, guideEvent->questionCode, std::get<QStringList>(values),
                                      guideEvent->questionControlType(), std::nullopt};
-    if (!ProcessguideAnswers::storeForCurrentReport({choice})) {
+    if (!ProcessguideAnswers::storeForCurrentReport(m_claim, {choice})) {
         fail(ProcessguideAnswers::noReportReason());
         return;
     }
@@ -84,7 +84,7 @@ void ProcessguideActionCommandProviderStore::RegisterProcessguideAnswer::execute
 
 ActionCommandProviderPtr ProcessguideActionCommandProviderStore::actionCommandProvider(const QString &) const
 {
-    return std::make_shared<RegisterProcessguideAnswer>();
+    return std::make_shared<RegisterProcessguideAnswer>(m_claim);
 }
 
 } // namespace ck

@@ -12,17 +12,17 @@ QString ProcessguideAnswers::noReportReason()
     return QStringLiteral("No IncidentReporter.currentReporter.currentReport to work with");
 }
 
-bool ProcessguideAnswers::storeForCurrentReport(const std::vector<ProccessguideChoice> &choices)
+bool ProcessguideAnswers::storeForCurrentReport(IncidentReporter &claim, const std::vector<ProccessguideChoice> &choices)
 {
-    IncidentReporter &reporter = IncidentReporter::currentReporter();
-    if (!reporter.currentReport())
+    if (!claim.currentReport())
         return false;
     for (const ProccessguideChoice &choice : choices)
-        reporter.storeProcessguideChoiceForCurrentReport(choice);
+        claim.storeProcessguideChoiceForCurrentReport(choice);
     return true;
 }
 
-OptionalError ProcessguideAnswers::storeDateAnswer(const ChatEventType &modalEvent, const QDateTime &picked)
+OptionalError ProcessguideAnswers::storeDateAnswer(IncidentReporter &claim, const ChatEventType &modalEvent,
+                                                   const QDateTime &picked)
 {
     const auto *event = dynamic_cast<const ProcessguideChatEvent *>(&modalEvent);
     if (!event)
@@ -36,7 +36,7 @@ OptionalError ProcessguideAnswers::storeDateAnswer(const ChatEventType &modalEve
         picks = DataType::Time;
     const ProccessguideChoice choice{event->dataType, event->questionCode, {DateAnswerText::value(picks, picked)},
                                      ProcessguideQuestionControlType::TextBox, std::nullopt};
-    if (!storeForCurrentReport({choice}))
+    if (!storeForCurrentReport(claim, {choice}))
         return ProcessguideAnswerError{noReportReason()};
     return std::nullopt;
 }

@@ -14,9 +14,9 @@
 
 namespace ck {
 
-ProcessguideChatEventStore::ProcessguideChatEventStore()
+ProcessguideChatEventStore::ProcessguideChatEventStore(IncidentReporter &claim) : m_claim(claim)
 {
-    actionCommandProviderStore = std::make_shared<ProcessguideActionCommandProviderStore>();
+    actionCommandProviderStore = std::make_shared<ProcessguideActionCommandProviderStore>(claim);
 }
 
 void ProcessguideChatEventStore::initialize(StoreCompletion completion)
@@ -24,7 +24,7 @@ void ProcessguideChatEventStore::initialize(StoreCompletion completion)
     const auto fail = [this, &completion](const QString &reason) {
         completion(false, ChatEventStoreError::initializationFailed(*this, reason));
     };
-    const IncidentReportPtr report = IncidentReporter::currentReporter().currentReport();
+    const IncidentReportPtr report = m_claim.currentReport();
     if (!report) {
         fail(ProcessguideAnswers::noReportReason());
         return;

@@ -9,6 +9,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The chat step that asks the questions of the process guide for the incident the customer
 // picked. initialize() fetches the guide for the current report (its risk, its product code and
 // the guide id of its sub-level incident choice), turns it into events and actions, and keeps its
@@ -17,7 +19,7 @@ namespace ck {
 // its error step. Main thread only.
 class ProcessguideChatEventStore : public DefaultChatEventStoreType, public VisibilityRuleable {
 public:
-    ProcessguideChatEventStore();
+    explicit ProcessguideChatEventStore(IncidentReporter &claim);
 
     void initialize(StoreCompletion completion) override;
 
@@ -31,6 +33,7 @@ public:
     bool load(const QJsonObject &guideObject);
 
 private:
+    IncidentReporter &m_claim;
     std::vector<VisibilityRule> m_visibilityRules;
 };
 

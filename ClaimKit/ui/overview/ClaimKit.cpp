@@ -1,6 +1,5 @@
 #include "ClaimKit/ui/overview/ClaimKit.h"
 
-#include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/IncidentReporter.h"
@@ -44,8 +43,7 @@ void remember(InsuranceListTableViewController *list)
 
 // What the chats need of the framework's upper layers, installed once: the car and travel flows'
 // master stores; in demo mode, the workshop confirmation stores the demo claim with the incident
-// date of the claim being reported, and the demo calculators follow the process guide of the
-// customer's sub-level choice.
+// date of the claim being reported. (The calculator step names its demo calculators itself.)
 void installChatFlows()
 {
     static std::once_flag once;
@@ -54,7 +52,6 @@ void installChatFlows()
             DemoDataImports::mockConfirmedPSVWorkshopOrder(IncidentReporter::currentReporter().incidentDate(),
                                                            std::move(completion));
         });
-        ClaimCalculatorChatEventStore::installDemoProcessguideIdSource();
         installCarFlow();
         installTravelFlow();
     });

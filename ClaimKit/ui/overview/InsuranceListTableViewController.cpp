@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/Logger.h"
@@ -224,7 +225,7 @@ void InsuranceListTableViewController::riscsTableViewDataSourceTappedCellWithRis
     auto *chat = qobject_cast<ChatViewController *>(initial.get());
     if (!chat)
         return;
-    chat->prepare(risc, ChatEventStoreController::eventStore(risc));
+    chat->prepare(risc, ChatEventStoreController::eventStore(risc, IncidentReporter::currentReporter()));
     if (platform::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(initial), true);
 }

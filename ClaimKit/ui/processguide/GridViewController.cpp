@@ -1,5 +1,6 @@
 #include "ClaimKit/ui/processguide/GridViewController.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
@@ -203,7 +204,8 @@ void GridViewController::doneButtonPressed()
 {
     if (m_closing)
         return;
-    const GridModel::Done done = m_model.done(m_headerCells ? m_headerCells->cells() : std::vector<AddGridAnswerCellType *>{});
+    const GridModel::Done done = m_model.done(IncidentReporter::currentReporter(),
+                                              m_headerCells ? m_headerCells->cells() : std::vector<AddGridAnswerCellType *>{});
     const ChatEventPtr event = m_model.event();
     switch (done.outcome) {
     case GridModel::Outcome::StaysOpen:

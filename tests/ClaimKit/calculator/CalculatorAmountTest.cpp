@@ -130,7 +130,7 @@ TEST(ClaimCalculatorGridSource, KeepsResultsInTheTravelReportInOrder)
     ASSERT_TRUE(std::dynamic_pointer_cast<TIGenericReport>(report));
 
     CalculatorGridSourcePtr source;
-    ClaimCalculatorEmbedableContentProvider(expenses("A", "A")).prepareContent([&](EmbedableContentPtr content, OptionalError error) {
+    ClaimCalculatorEmbedableContentProvider(reporter, expenses("A", "A")).prepareContent([&](EmbedableContentPtr content, OptionalError error) {
         EXPECT_FALSE(error);
         ASSERT_TRUE(content);
         source = content->calculatorGridSource();
@@ -141,7 +141,7 @@ TEST(ClaimCalculatorGridSource, KeepsResultsInTheTravelReportInOrder)
     EXPECT_EQ(source->storeResult(oneRow({{QStringLiteral("-5"), "amount"}}), {}), "Beløp: Tallet kan ikke være negativt.");
     EXPECT_TRUE(CalculatorResults::of(*report).empty());
     EXPECT_EQ(source->storeResult(oneRow({{QStringLiteral("100"), "amount"}}), {}), std::nullopt);
-    EXPECT_EQ(ClaimCalculatorGridSource(expenses("B", "B")).storeResult({}, {}), std::nullopt);
+    EXPECT_EQ(ClaimCalculatorGridSource(reporter, expenses("B", "B")).storeResult({}, {}), std::nullopt);
     const auto kept = CalculatorResults::of(*report);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].calculatorTypeId, "ID-A");

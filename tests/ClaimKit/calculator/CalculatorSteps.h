@@ -3,6 +3,7 @@
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatEventPresentationType.h"
 #include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 
 namespace calctest {
@@ -24,7 +25,7 @@ class CalculatorOnly final : public ck::CompoundChatEventStore {
 public:
     CalculatorOnly()
         : ck::CompoundChatEventStore({std::make_shared<OneMessageStep>("saved", "Skademeldingen er sendt"),
-                                  std::make_shared<ck::ClaimCalculatorChatEventStore>(),
+                                  std::make_shared<ck::ClaimCalculatorChatEventStore>(ck::IncidentReporter::currentReporter()),
                                   std::make_shared<OneMessageStep>("next-step", "Neste steg")})
     {
     }

@@ -11,6 +11,7 @@
 #include "ClaimKit/calculator/CalculatorResults.h"
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/CompoundChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -243,7 +244,7 @@ TEST_F(CalculatorStep, AFailedArchiveIsRetriedAloneAndTheChatGoesOn)
 
 TEST_F(CalculatorStep, MissingRiskIncidentOrTravelReportFailWithTheirReasons)
 {
-    auto store = std::make_shared<ClaimCalculatorChatEventStore>();
+    auto store = std::make_shared<ClaimCalculatorChatEventStore>(IncidentReporter::currentReporter());
     auto outcome = [&](bool initialise) {
         std::optional<ChatEventStoreError> error;
         bool done = false, success = true;

@@ -4,6 +4,7 @@
 
 #include "ClaimKit/calculator/ClaimCalculatorEmbedableContentProvider.h"
 #include "ClaimKit/calculator/ClaimCalculatorToChatEventStoreParser.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEvent.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,9 @@ TEST(ClaimCalculatorToChatEventStoreParser, TextsFollowWhetherTheNameSaysUtgifte
 
 TEST(ClaimCalculatorToChatEventStoreParser, ChainsTheCalculatorsInOrder)
 {
-    EXPECT_TRUE(Parser::eventsAndActions({}).first.empty());
-    const auto [events, actions] = Parser::eventsAndActions({expenses("A", "Transport"), expenses("B", "Medisinske utgifter")});
+    IncidentReporter claim;
+    EXPECT_TRUE(Parser::eventsAndActions(claim, {}).first.empty());
+    const auto [events, actions] = Parser::eventsAndActions(claim, {expenses("A", "Transport"), expenses("B", "Medisinske utgifter")});
     QStringList eventIds, actionIds;
     for (const auto &e : events)
         eventIds << e->id;
@@ -73,8 +75,9 @@ TEST(ClaimCalculatorToChatEventStoreParser, ChainsTheCalculatorsInOrder)
 // repeat (and one without a code) is left out and the chain skips it.
 TEST(ClaimCalculatorToChatEventStoreParser, LeavesOutCalculatorsWhoseIdsRepeat)
 {
+    IncidentReporter claim;
     const auto [events, actions] = Parser::eventsAndActions(
-        {expenses("A", "Transport"), expenses("A", "Transport igjen"), expenses("", "Uten kode"), expenses("A-modal", "Kollisjon"),
+        claim, {expenses("A", "Transport"), expenses("A", "Transport igjen"), expenses("", "Uten kode"), expenses("A-modal", "Kollisjon"),
          expenses("B", "Medisinske utgifter")});
     QStringList eventIds;
     for (const auto &e : events)

@@ -6,6 +6,7 @@
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <BuildSettings.h>
 
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(CarChatRun, DamageWithPhotosAndAWorkshopOrder)
 {
-    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
     CarCustomer customer(controller,
                          {"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI", "q2-a1",
                           "q1-a1", "q1-a1-fq3-a2", "q1-a1-fq3-a2-fq1-a2", "q3-a2", "q4-a1", "q1-a1", "end-chat-action"},
@@ -111,7 +112,7 @@ TEST_F(CarChatRun, DamageWithPhotosAndAWorkshopOrder)
 
 TEST_F(CarChatRun, GlassWithTheWorkshopSearch)
 {
-    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
     // The customer calls the suggested workshop, still looks at them all, picks one, calls it and
     // leaves with "Ikke nå".
     CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a2", "q3-a2", "q2-a3-fq1-a1"}, pickedDate);
@@ -135,7 +136,7 @@ TEST_F(CarChatRun, GlassWithTheWorkshopSearch)
 
 TEST_F(CarChatRun, RoadsideByTheInsurerCreatesTheClaimOnce)
 {
-    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
     CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9100", "MV050", "q1-a1", "q3-a1"}, pickedDate);
     customer.roadsideOrders = 2; // the customer orders again on the same claim
     run(customer, controller);
@@ -170,7 +171,7 @@ TEST_F(CarChatRun, DemoModeSendsNothing)
     for (const auto &journey : journeys) {
         SCOPED_TRACE(journey.name);
         IncidentReporter::currentReporter().prepareForCreatingReport(cartest::carRisc());
-        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
         CarCustomer customer(controller, journey.choices, pickedDate);
         run(customer, controller);
         EXPECT_TRUE(customer.transcript.join('\n').contains(QString::fromUtf8(journey.lastBot))) << qPrintable(customer.transcript.join('\n'));
@@ -251,7 +252,7 @@ TEST_F(CarChatOddAnswers, ACaseThatIsNoObjectFails)
 // orders "another workshop" with the rental class of the terms.
 TEST_F(CarChatOddAnswers, NoWorkshopsOfferedStillOrders)
 {
-    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
     CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR2000", "MV028", "STED:GATE", "KJENT_SKADEVOLDER:NEI", "q2-a1", "q1-a2",
                                       "q4-no-workshop-a1", "q1-a2", "end-chat-action"},
                          pickedDate);
@@ -278,7 +279,7 @@ TEST_F(CarChatOddAnswers, NoWorkshopsOfferedStillOrders)
 // step instead of leaving the customer waiting.
 TEST_F(CarChatOddAnswers, BadGlassWorkshopsAreNeverDialled)
 {
-    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+    ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
     CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR9000", "MV060", "q2-a1"}, pickedDate);
     answerInOnceReported(customer, "bad", false);
     controller.start();

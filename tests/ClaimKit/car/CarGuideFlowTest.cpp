@@ -7,6 +7,7 @@
 
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,7 +36,7 @@ protected:
     // A parking damage picked in the incident step; runs until the customer has no answer left.
     QStringList run()
     {
-        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
         CarCustomer customer(controller, {"q1-a1", "q1-a2", "AR2000", "MV028"}, QDateTime(QDate(2026, 11, 30), QTime(9, 0)));
         controller.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return customer.stuck || customer.leftChat; }, 30000))

@@ -25,6 +25,7 @@
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/SaveIncidentChatEventStore.h"
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
@@ -102,19 +103,20 @@ protected:
 
 TEST_F(CarSegments, EveryCarScriptParsesAndCarriesTheIdsItsProvidersLookFor)
 {
+    IncidentReporter claim;
     const struct {
         std::shared_ptr<DefaultChatEventStoreType> store;
         QStringList events;
         QStringList actions;
     } cases[] = {
-        {std::make_shared<CIIntroChatEventStore>(), {"q1", "q2"}, {}},
-        {std::make_shared<OCCDamagedCarChatEventStore>(), {"q5"}, {}},
-        {std::make_shared<OCCDamageReportChatEventStore>(), {"q3"}, {}},
-        {std::make_shared<AR1000ChatEventStore>(), {"q1", "q3-a1-fq1"}, {"q1-a1", "q1-a2", "q1-a3", "q2-a1", "q2-a2"}},
-        {std::make_shared<AR9000ChatEventStore>(), {"q1", "q2", "q2-a2-fq1", "q3"},
+        {std::make_shared<CIIntroChatEventStore>(claim), {"q1", "q2"}, {}},
+        {std::make_shared<OCCDamagedCarChatEventStore>(claim), {"q5"}, {}},
+        {std::make_shared<OCCDamageReportChatEventStore>(claim), {"q3"}, {}},
+        {std::make_shared<AR1000ChatEventStore>(claim), {"q1", "q3-a1-fq1"}, {"q1-a1", "q1-a2", "q1-a3", "q2-a1", "q2-a2"}},
+        {std::make_shared<AR9000ChatEventStore>(claim), {"q1", "q2", "q2-a2-fq1", "q3"},
          {"q2-a1", "q3-a1", "q2-a3-fq1-a1", "q2-no-workshops-a1"}},
         {std::make_shared<AR9100ChatEventStore>(), {}, {"q1-a2", "q3-a1"}},
-        {std::make_shared<CIOrderWorkshopChatEventStore>(),
+        {std::make_shared<CIOrderWorkshopChatEventStore>(claim),
          {"q1", "q2", "q3", "q3-a2-fq1", "q4", "q4-no-workshop", "q4-no-rental", "q4-a1-fq1", "q4-a2-fq1"},
          {"q1-a2", "q1-a1-fq3-a1", "q1-a1-fq3-a2", "q1-a1-fq3-a2-fq1-a1", "q1-a1-fq3-a3-fq1-a1", "q4-a1", "q4-a2",
           "q4-no-workshop-a1", "q4-no-workshop-a2"}},
@@ -143,10 +145,10 @@ TEST_F(CarSegments, EveryCarScriptParsesAndCarriesTheIdsItsProvidersLookFor)
     // Look-ups are exact.
     EXPECT_FALSE(AR9100CommandProviderStore().actionCommandProvider("Q1-a2"));
     EXPECT_FALSE(AR9100CommandProviderStore().actionCommandProvider("q3-a1 "));
-    EXPECT_FALSE(AR9000ContentProviderStore().embedableContentProvider("Q1"));
-    EXPECT_FALSE(CIOrderWorkshopCommandProviderStore().actionCommandProvider("q1-a1-fq3-a3"));
-    EXPECT_FALSE(OCCDamagedCarContentProviderStore().embedableContentProvider("q3"));
-    EXPECT_FALSE(OCCDamageReportContentProviderStore().embedableContentProvider("q5"));
+    EXPECT_FALSE(AR9000ContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("Q1"));
+    EXPECT_FALSE(CIOrderWorkshopCommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q1-a1-fq3-a3"));
+    EXPECT_FALSE(OCCDamagedCarContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q3"));
+    EXPECT_FALSE(OCCDamageReportContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q5"));
 }
 
 TEST_F(CarSegments, TheLocalStorePicksTheStepsOfTheIncident)
@@ -168,7 +170,7 @@ TEST_F(CarSegments, TheLocalStorePicksTheStepsOfTheIncident)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         cartest::reportFor(QString::fromLatin1(c.code));
-        CILocalChatDataEventStore local;
+        CILocalChatDataEventStore local(IncidentReporter::currentReporter());
         std::optional<ChatEventStoreError> failure;
         bool called = false;
         // The process guide's fetch has no back end here; only the list is checked for damage.
@@ -186,7 +188,7 @@ TEST_F(CarSegments, TheLocalStorePicksTheStepsOfTheIncident)
     }
     // No report at all: no list.
     IncidentReporter::currentReporter().prepareForCreatingReport(cartest::carRisc());
-    CILocalChatDataEventStore empty;
+    CILocalChatDataEventStore empty(IncidentReporter::currentReporter());
     std::optional<ChatEventStoreError> failure;
     empty.initialize([&](bool, std::optional<ChatEventStoreError> error) { failure = error; });
     ASSERT_TRUE(failure);
@@ -196,8 +198,8 @@ TEST_F(CarSegments, TheLocalStorePicksTheStepsOfTheIncident)
 TEST_F(CarSegments, InstalledCarFlowGivesCarChatsTheCarMasterStore)
 {
     installCarFlow();
-    auto first = ChatEventStoreController::eventStore(cartest::carRisc());
-    auto second = ChatEventStoreController::eventStore(cartest::carRisc());
+    auto first = ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter());
+    auto second = ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter());
     ASSERT_TRUE(std::dynamic_pointer_cast<CIMasterChatEventStore>(first));
     EXPECT_NE(first, second);
     EXPECT_EQ(storeTypes(first->eventStores), (QStringList{"ClaimKit.CIIntroChatEventStore",
@@ -213,31 +215,31 @@ TEST_F(CarSegments, IntroAndPhotoMessages)
 {
     auto &reporter = IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(cartest::carRisc());
-    const auto greeting = prepare(CIIntroContentProviderStore().embedableContentProvider("q1"));
+    const auto greeting = prepare(CIIntroContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q1"));
     EXPECT_EQ(greeting.text(), (PlaceholderMap{{"{firstName}", "Kari"}, {"{make}", "Volvo"}, {"{regNr}", "AB12345"}}));
     EXPECT_EQ(includedCoverageText({"A", "B", "B"}), QStringLiteral("\u2022 A\n\u2022 B\n\u2022 B"));
     EXPECT_EQ(includedCoverageText({}), QString());
     reporter.prepareForCreatingReport(nullptr);
-    EXPECT_EQ(prepare(CIIntroContentProviderStore().embedableContentProvider("q1")).reason(),
+    EXPECT_EQ(prepare(CIIntroContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q1")).reason(),
               QStringLiteral("IncidentReporter not prepeared with risc"));
 
     // No message from the back end: "Takk."; an empty one stays empty.
     cartest::reportFor("AR2000", "MV020");
-    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore().embedableContentProvider("q3")).text().value("{message}"),
+    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q3")).text().value("{message}"),
               QStringLiteral("Takk."));
     dynamic_cast<CIDamageReport &>(*reporter.currentReport()).registerDamageReportMessage(QString());
-    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore().embedableContentProvider("q3")).text().value("{message}"), QString());
+    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q3")).text().value("{message}"), QString());
     cartest::reportFor("AR9000");
-    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore().embedableContentProvider("q3")).reason(),
+    EXPECT_EQ(prepare(OCCDamageReportContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q3")).reason(),
               QStringLiteral("No CIDamageReport to work with"));
     reporter.registerOccDamagedCarResponse(QStringLiteral("Vi ser en bulk foran til venstre."));
-    EXPECT_EQ(prepare(OCCDamagedCarContentProviderStore().embedableContentProvider("q5")).text().value("{message}"),
+    EXPECT_EQ(prepare(OCCDamagedCarContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q5")).text().value("{message}"),
               QStringLiteral("Vi ser en bulk foran til venstre."));
 }
 
 TEST_F(CarSegments, WorkshopOrderSkipsQuestionsTheCaseMakesPointless)
 {
-    const CIOrderWorkshopContentProviderStore store;
+    const CIOrderWorkshopContentProviderStore store(IncidentReporter::currentReporter());
     auto report = cartest::reportFor("AR2000", "MV020");
     auto &order = dynamic_cast<CIPSVWorkshopOrderable &>(*report);
     const CIPSVRentalInfo rental{true, {{"P", "590"}}};
@@ -293,7 +295,7 @@ TEST_F(CarSegments, WorkshopOrderSkipsQuestionsTheCaseMakesPointless)
 
 TEST_F(CarSegments, AnswersRegisterOnTheReportAndCompleteOnce)
 {
-    const CIOrderWorkshopCommandProviderStore order;
+    const CIOrderWorkshopCommandProviderStore order(IncidentReporter::currentReporter());
     auto report = cartest::reportFor("AR9000");
     auto &orderable = dynamic_cast<CIPSVWorkshopOrderable &>(*report);
     EXPECT_EQ(run(order.actionCommandProvider("q1-a1-fq3-a2")).calls, 1);
@@ -304,7 +306,7 @@ TEST_F(CarSegments, AnswersRegisterOnTheReportAndCompleteOnce)
     run(order.actionCommandProvider("q4-no-workshop-a1"));
     EXPECT_TRUE(orderable.rentalCarNeeded);
     // Crash answers need a collision report.
-    const auto refused = run(AR1000CommandProviderStore().actionCommandProvider("q1-a3"));
+    const auto refused = run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q1-a3"));
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.error->description(), QStringLiteral("No CICrashAccountable report to work with"));
     cartest::reportFor("AR9100");
@@ -312,8 +314,8 @@ TEST_F(CarSegments, AnswersRegisterOnTheReportAndCompleteOnce)
     EXPECT_EQ(noOrder.calls, 1);
     EXPECT_EQ(noOrder.error->description(), QStringLiteral("No CIPSVWorkshopOrderable report to work with"));
     cartest::reportFor("AR1000");
-    run(AR1000CommandProviderStore().actionCommandProvider("q1-a3"));
-    run(AR1000CommandProviderStore().actionCommandProvider("q2-a1"));
+    run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q1-a3"));
+    run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q2-a1"));
     const auto &crash = dynamic_cast<CICrashAccountable &>(*IncidentReporter::currentReporter().currentReport());
     EXPECT_EQ(crash.accountable, AccountableParty::Other);
     EXPECT_TRUE(crash.agreeable);
@@ -350,7 +352,7 @@ TEST_F(CarSegments, CallingAWorkshopDialsOnlyACheckedNumberAndAnswersNothing)
 
 TEST_F(CarSegments, GlassStepsWithoutWorkshops)
 {
-    const AR9000ContentProviderStore store;
+    const AR9000ContentProviderStore store(IncidentReporter::currentReporter());
     auto report = cartest::reportFor("AR9000");
     // An empty search leads to its own message, not to an error.
     EXPECT_EQ(redirect(store.embedableContentProvider("q2")), (std::pair<bool, std::optional<QString>>{true, "q2-no-workshops"}));
@@ -373,12 +375,13 @@ TEST_F(CarSegments, GlassStepsWithoutWorkshops)
 // each target must live in the segment that redirects to it and in no other of the same chat.
 TEST_F(CarSegments, RedirectTargetsAreUniqueInEveryCarChat)
 {
+    IncidentReporter claim;
     const std::vector<std::shared_ptr<DefaultChatEventStoreType>> damage{
-        std::make_shared<CIIntroChatEventStore>(), std::make_shared<IncidentPickerDateChatEventStore>(),
-        std::make_shared<OCCDamagedCarChatEventStore>(), std::make_shared<IncidentPickerChatEventStore>(),
-        std::make_shared<SaveIncidentChatEventStore>(), std::make_shared<CIOrderWorkshopChatEventStore>(),
-        std::make_shared<OCCDamageReportChatEventStore>(), std::make_shared<SummaryChatEventStore>(),
-        std::make_shared<AR9000ChatEventStore>(), std::make_shared<AR9100ChatEventStore>()};
+        std::make_shared<CIIntroChatEventStore>(claim), std::make_shared<IncidentPickerDateChatEventStore>(claim),
+        std::make_shared<OCCDamagedCarChatEventStore>(claim), std::make_shared<IncidentPickerChatEventStore>(claim),
+        std::make_shared<SaveIncidentChatEventStore>(claim), std::make_shared<CIOrderWorkshopChatEventStore>(claim),
+        std::make_shared<OCCDamageReportChatEventStore>(claim), std::make_shared<SummaryChatEventStore>(claim),
+        std::make_shared<AR9000ChatEventStore>(claim), std::make_shared<AR9100ChatEventStore>()};
     const struct {
         const char *target;
         const char *home;

@@ -7,6 +7,7 @@
 #include "ClaimKit/capture/OneClickPhotoFlow.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/car/OCCDamageReportContentProviderStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 #include <platform/photos/PhotoLibrary.h>
 
@@ -45,7 +46,7 @@ protected:
 QString shownMessage()
 {
     QString shown = QStringLiteral("(no content)");
-    OCCDamageReportContentProviderStore().embedableContentProvider(QStringLiteral("q3"))->prepareContent(
+    OCCDamageReportContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider(QStringLiteral("q3"))->prepareContent(
         [&](EmbedableContentPtr content, OptionalError) {
             if (auto text = std::dynamic_pointer_cast<EmbedableTextContent>(content); text && text->embedableText())
                 shown = text->embedableText()->value(QStringLiteral("{message}"));

@@ -150,7 +150,7 @@ TEST(ClaimStepsDeathTest, BrokenPreconditionsEndTheProcess)
 
 TEST_F(ClaimSteps, DateStepRedirectsDeprecatedProductsAndShowsTheDate)
 {
-    IncidentPickerDateContentProviderStore providers;
+    IncidentPickerDateContentProviderStore providers(IncidentReporter::currentReporter());
     auto first = providers.embedableContentProvider(QStringLiteral("q1"));
     ASSERT_TRUE(first);
     for (const char *id : {"Q1", "q1-a2", "q1-depricated"})
@@ -172,7 +172,7 @@ TEST_F(ClaimSteps, DateStepRedirectsDeprecatedProductsAndShowsTheDate)
         EXPECT_EQ(content->embedableText()->value(QStringLiteral("{incidentDate}")), QString::fromUtf8(text));
     }
 
-    IncidentPickerDateActionCommandProviderStore commands;
+    IncidentPickerDateActionCommandProviderStore commands(IncidentReporter::currentReporter());
     const QDateTime before = QDateTime::currentDateTime();
     EXPECT_TRUE(run(*commands.actionCommandProvider(QStringLiteral("q1-a1"))).success);
     EXPECT_GE(reporter().incidentDate(), before);
@@ -180,7 +180,7 @@ TEST_F(ClaimSteps, DateStepRedirectsDeprecatedProductsAndShowsTheDate)
 
 TEST_F(ClaimSteps, WebClaimFormAndLeavingTheChat)
 {
-    IncidentPickerDateActionCommandProviderStore commands;
+    IncidentPickerDateActionCommandProviderStore commands(IncidentReporter::currentReporter());
     auto web = commands.actionCommandProvider(QStringLiteral("q1-depricated-a1"));
     LeaveChatCounter leaving;
 
@@ -221,13 +221,13 @@ TEST_F(ClaimSteps, WebClaimFormAndLeavingTheChat)
     EXPECT_EQ(leaving.count, 5);
     EXPECT_FALSE(SaveIncidentCommandProviderStore().actionCommandProvider(QStringLiteral("End-chat-action")));
     EXPECT_FALSE(SummaryCommandProviderStore().actionCommandProvider(QStringLiteral("end-chat")));
-    EXPECT_FALSE(SaveIncidentContentProviderStore().embedableContentProvider(QStringLiteral("Q2")));
-    EXPECT_FALSE(SummaryContentProviderStore().embedableContentProvider(QStringLiteral("end-of-chat-status-card ")));
+    EXPECT_FALSE(SaveIncidentContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider(QStringLiteral("Q2")));
+    EXPECT_FALSE(SummaryContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider(QStringLiteral("end-of-chat-status-card ")));
 }
 
 TEST_F(ClaimSteps, SummaryCardNeedsACarReportWithItsClaim)
 {
-    SummaryContentProviderStore::IncidentReportedStatusCardProvider card;
+    SummaryContentProviderStore::IncidentReportedStatusCardProvider card(reporter());
     auto reason = [&] {
         Prepared prepared = prepare(card);
         return prepared.error ? prepared.error->description() : QString();
@@ -277,7 +277,7 @@ TEST_F(ClaimSteps, SaveStepReportsAFailedSubmissionAsItsOwnError)
     reporter().prepareForCreatingReport(RiscFixtures::carRisc());
     reporter().registerIncidentPickerChoice(IncidentPickerChoice::topLevel("AR2000"));
     ASSERT_FALSE(reporter().generateReportFromIncidentPickerChoices());
-    SaveIncidentContentProviderStore::SaveIncident save;
+    SaveIncidentContentProviderStore::SaveIncident save(reporter());
     Prepared prepared = prepare(save); // no sub-level choice: nothing can be sent
     EXPECT_FALSE(prepared.content);
     EXPECT_EQ(prepared.error->description(), QStringLiteral("Unable to report incident"));
@@ -289,8 +289,8 @@ TEST_F(ClaimSteps, SaveStepReportsAFailedSubmissionAsItsOwnError)
     ASSERT_TRUE(reporter().currentReport()->createdIncidentResponse);
     EXPECT_EQ(reporter().currentReport()->createdIncidentResponse->insuranceNumber, QStringLiteral("80001"));
 
-    SaveIncidentChatEventStore first;
-    SaveIncidentChatEventStore second;
+    SaveIncidentChatEventStore first(IncidentReporter::currentReporter());
+    SaveIncidentChatEventStore second(IncidentReporter::currentReporter());
     first.actions.clear();
     EXPECT_FALSE(second.actions.empty());
     EXPECT_EQ(first.identifier(), QStringLiteral("ClaimKit.SaveIncidentChatEventStore"));

@@ -114,6 +114,32 @@ TEST_F(HeadlessRun, SharedStepsFromTheDateToTheSummary)
     EXPECT_EQ(source->workshop().name, QStringLiteral("Byens Bilverksted"));
 }
 
+// The steps work on the claim they were made with: the framework's claim, left without a risk,
+// is neither read nor changed.
+TEST_F(HeadlessRun, StepsWorkOnTheClaimTheyAreGiven)
+{
+    IncidentReporter &framework = IncidentReporter::currentReporter();
+    framework.prepareForCreatingReport(nullptr);
+    IncidentReporter claim;
+    claim.prepareForCreatingReport(RiscFixtures::carRisc());
+    ChatController controller(std::make_shared<chattest::SharedStepsStore>(claim));
+    CustomerDriver customer(controller, {"q1-a1", "AR1000", "MV004", "end-chat-action"}, pickedDate);
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs))
+        << qPrintable(customer.transcript.join('\n'));
+    ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
+
+    EXPECT_EQ(claim.incidentPickerChoices(),
+              (std::vector<IncidentPickerChoice>{IncidentPickerChoice::topLevel("AR1000"),
+                                                 IncidentPickerChoice::subLevel("MV004", "PG-MV004", "KOLLISJON")}));
+    ASSERT_TRUE(claim.currentReport());
+    EXPECT_TRUE(claim.currentReport()->createdIncidentResponse);
+    EXPECT_EQ(claim.incidentDate().date(), QDate::currentDate());
+    EXPECT_FALSE(framework.preparedRisc());
+    EXPECT_FALSE(framework.currentReport());
+    EXPECT_TRUE(framework.incidentPickerChoices().empty());
+}
+
 TEST_F(HeadlessRun, FailuresEndInTheErrorStep)
 {
     struct Case {

@@ -89,8 +89,8 @@ TEST(IncidentPickerCommands, RecordChoicesInTheReporter)
 {
     IncidentReporter &reporter = IncidentReporter::currentReporter();
     reporter.prepareForCreatingReport(nullptr);
-    IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider top;
-    IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider sub;
+    IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider top(reporter);
+    IncidentPickerActionCommandProviderStore::SubLevelActionCommandProvider sub(reporter);
     auto button = [](const char *id, std::optional<QString> guide, std::optional<QString> group) {
         return IncidentPickerChatEventAction(QString::fromLatin1(id), QStringLiteral("T"), std::nullopt, false, nullptr,
                                              std::any(), true, guide, group, QString::fromLatin1(id));
@@ -124,7 +124,7 @@ TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
     setFrameworkDelegate(nullptr);
     auto log = RecordingLogOutput::install();
     IncidentReporter &reporter = IncidentReporter::currentReporter();
-    auto store = std::make_shared<IncidentPickerChatEventStore>();
+    auto store = std::make_shared<IncidentPickerChatEventStore>(IncidentReporter::currentReporter());
     std::optional<ChatEventStoreError> failure;
     auto initialize = [&] {
         failure.reset();

@@ -7,6 +7,7 @@
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/car/CIPSVWorkshopOrdering.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 
 using namespace ck;
 using cartest::CarCustomer;
@@ -38,7 +39,7 @@ protected:
     // One car journey with these choices; ends when the customer left, got an error, or waits.
     static Ending journey(const QStringList &choices, const QString &workshop = {})
     {
-        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc()));
+        ChatController controller(ChatEventStoreController::eventStore(cartest::carRisc(), IncidentReporter::currentReporter()));
         CarCustomer customer(controller, choices, pickedDate);
         customer.workshopToPick = workshop;
         controller.start();

@@ -4,6 +4,7 @@
 #include "../travel/TravelTestSupport.h"
 
 #include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 
@@ -47,7 +48,7 @@ protected:
 
     static Ending journey(const QStringList &choices)
     {
-        ChatController controller(std::make_shared<TIMasterChatEventStore>());
+        ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, choices);
         controller.start();
         QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs);

@@ -36,15 +36,15 @@ TEST(DateAnswerText, ThePickerStoresTheAnswerOfItsQuestion)
     reporter.createReportWithPreparedRisc(IncidentReport::GenericTI);
     const ProcessguideChatEvent timeEvent("t-show-time-picker", "Når?", QStringList(), "IncidentDatePicker", ChatEventPresentationType::Modal, "t",
                                           DataType::Time, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
-    EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(timeEvent, QDateTime(QDate(2016, 5, 17), QTime(22, 40))));
+    EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(IncidentReporter::currentReporter(), timeEvent, QDateTime(QDate(2016, 5, 17), QTime(22, 40))));
     ASSERT_EQ(reporter.currentReport()->processGuideChoices.size(), 1u);
     EXPECT_EQ(reporter.currentReport()->processGuideChoices[0],
               (ProccessguideChoice{DataType::Time, "t", {"22:40"}, ProcessguideQuestionControlType::TextBox, std::nullopt}));
 
     ChatEvent plain;
-    EXPECT_TRUE(ProcessguideAnswers::storeDateAnswer(plain, QDateTime::currentDateTime()));
+    EXPECT_TRUE(ProcessguideAnswers::storeDateAnswer(IncidentReporter::currentReporter(), plain, QDateTime::currentDateTime()));
     reporter.prepareForCreatingReport(nullptr);
-    const auto lost = ProcessguideAnswers::storeDateAnswer(timeEvent, QDateTime::currentDateTime());
+    const auto lost = ProcessguideAnswers::storeDateAnswer(IncidentReporter::currentReporter(), timeEvent, QDateTime::currentDateTime());
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->description(), "No IncidentReporter.currentReporter.currentReport to work with");
 }
@@ -69,7 +69,7 @@ TEST(DateAnswerText, ADatePickersAnswerIsTheDayWhateverTheQuestionsDataType)
     for (const auto &c : cases) {
         const ProcessguideChatEvent event(QString::fromLatin1(c.id), "Når?", QStringList(), "IncidentDatePicker", ChatEventPresentationType::Modal, "q",
                                           c.type, ProcessguideQuestionControlType::TextBox, false, true, nullptr);
-        EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(event, picked)) << c.id;
+        EXPECT_FALSE(ProcessguideAnswers::storeDateAnswer(IncidentReporter::currentReporter(), event, picked)) << c.id;
         const ProccessguideChoice &answer = reporter.currentReport()->processGuideChoices.back();
         EXPECT_EQ(answer.answerValues, QStringList{QString::fromLatin1(c.value)}) << c.id;
         EXPECT_EQ(answer.dataType, c.type) << c.id;

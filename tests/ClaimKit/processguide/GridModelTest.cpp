@@ -142,7 +142,7 @@ TEST_F(GridModelTest, RowsAreAddedEditedRemovedAndRecordedEachWithItsOwnSequence
     EXPECT_EQ(grid.table().numberOfRows(0), 0);
     EXPECT_EQ(grid.table().numberOfRows(1), 2);
 
-    const GridModel::Done done = grid.done({});
+    const GridModel::Done done = grid.done(IncidentReporter::currentReporter(), {});
     EXPECT_EQ(done.outcome, GridModel::Outcome::Completed);
     // The row form gives every row sequence 1; the grid numbers the rows, so the back end can tell
     // which answers belong together.
@@ -160,7 +160,7 @@ TEST_F(GridModelTest, NoReportToTakeTheRowsIsAFailureTheChatReports)
     const auto [choices, labels] = row("Koffert");
     grid.gaveAnswers(choices, labels);
     IncidentReporter::currentReporter().prepareForCreatingReport(nullptr);
-    const GridModel::Done done = grid.done({});
+    const GridModel::Done done = grid.done(IncidentReporter::currentReporter(), {});
     EXPECT_EQ(done.outcome, GridModel::Outcome::Failed);
     ASSERT_TRUE(done.error);
     EXPECT_EQ(done.error->description(), "No IncidentReporter.currentReporter.currentReport to work with");
@@ -180,7 +180,7 @@ TEST_F(GridModelTest, AThousandRowsStopAtTheLimitWithAMessage)
     }
     EXPECT_EQ(refused, 900);
     EXPECT_FALSE(grid.canAddRow());
-    EXPECT_EQ(grid.done({}).outcome, GridModel::Outcome::Completed);
+    EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {}).outcome, GridModel::Outcome::Completed);
     EXPECT_EQ(stored().size(), 300);
     EXPECT_EQ(stored().last(), "c3=1 #100");
 }
@@ -203,7 +203,7 @@ TEST_F(GridModelTest, EventsThatAreNoGridKeepNothing)
         EXPECT_FALSE(grid.gaveAnswers(choices, labels));
         EXPECT_TRUE(grid.rows().empty());
         EXPECT_FALSE(grid.isDoneEnabled());
-        EXPECT_EQ(grid.done({}).outcome, GridModel::Outcome::StaysOpen);
+        EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {}).outcome, GridModel::Outcome::StaysOpen);
     }
     EXPECT_TRUE(stored().isEmpty());
     const QStringList lines = log->messages(LogLevel::Debug);
@@ -226,15 +226,15 @@ TEST_F(GridModelTest, CalculatorGridComputesItsResultFromRowsAndHeader)
                      {"100", ""});
 
     FakeAnswerCell header = FakeAnswerCell::text("");
-    EXPECT_EQ(grid.done({&header}).outcome, GridModel::Outcome::StaysOpen);
+    EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {&header}).outcome, GridModel::Outcome::StaysOpen);
     EXPECT_EQ(header.error, "Feltet er obligatorisk");
     header = FakeAnswerCell::text("kroner", false, true);
-    EXPECT_EQ(grid.done({&header}).outcome, GridModel::Outcome::StaysOpen);
+    EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {&header}).outcome, GridModel::Outcome::StaysOpen);
     EXPECT_EQ(header.error, "Ugyldig verdi");
     EXPECT_EQ(calculator->results, 0);
 
     header = FakeAnswerCell::text("NOK", true, true);
-    EXPECT_EQ(grid.done({&header}).outcome, GridModel::Outcome::Completed);
+    EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {&header}).outcome, GridModel::Outcome::Completed);
     EXPECT_FALSE(header.error);
     EXPECT_EQ(calculator->results, 1);
     // Every value of each cell (a multi-select cell has several), none for an empty one; the
@@ -246,11 +246,11 @@ TEST_F(GridModelTest, CalculatorGridComputesItsResultFromRowsAndHeader)
 
     // No travel report to take the result, or no calculator behind the event: a failure to report.
     calculator->refusal = "No TIGenericReport to work with";
-    EXPECT_EQ(grid.done({&header}).outcome, GridModel::Outcome::Failed);
+    EXPECT_EQ(grid.done(IncidentReporter::currentReporter(), {&header}).outcome, GridModel::Outcome::Failed);
     GridModel orphan;
     orphan.inject(calculatorEvent(nullptr));
     EXPECT_EQ(orphan.gridType(), GridType::Calculator);
-    const GridModel::Done done = orphan.done({});
+    const GridModel::Done done = orphan.done(IncidentReporter::currentReporter(), {});
     EXPECT_EQ(done.outcome, GridModel::Outcome::Failed);
     EXPECT_EQ(done.error->description(), "No calculator to work with");
 }

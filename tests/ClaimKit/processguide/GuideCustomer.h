@@ -132,7 +132,7 @@ private:
         ck::OptionalError error;
         if (event->contentIdentifier == QStringLiteral("IncidentDatePicker")) {
             if (dynamic_cast<const ck::ProcessguideChatEvent *>(event.get()))
-                error = ck::ProcessguideAnswers::storeDateAnswer(*event, pickedDate);
+                error = ck::ProcessguideAnswers::storeDateAnswer(ck::IncidentReporter::currentReporter(), *event, pickedDate);
             else
                 ck::IncidentReporter::currentReporter().registerIncidentDate(pickedDate);
         } else if (event->contentIdentifier == QStringLiteral("Grid")) {
@@ -164,7 +164,7 @@ private:
                 grid.gaveAnswers(gathered.choices, gathered.labels);
         }
         transcript << QStringLiteral("grid rows [%1]").arg(QStringList(grid.table().values().begin(), grid.table().values().end()).join(QLatin1Char(',')));
-        return grid.done({}).error;
+        return grid.done(ck::IncidentReporter::currentReporter(), {}).error;
     }
 
     void show(const ck::ChatEventPtr &event)

@@ -31,7 +31,7 @@ struct Outcome {
 Outcome run(const ChatEventActionType &action, const QVariant &value, const ChatEventPtr &event)
 {
     Outcome outcome;
-    auto command = ProcessguideActionCommandProviderStore().actionCommandProvider(QString());
+    auto command = ProcessguideActionCommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider(QString());
     command->execute(action, value, event, [&outcome](bool success, OptionalError error) {
         outcome.completed = true;
         outcome.success = success;

@@ -66,7 +66,7 @@ QStringList eventIds(const DefaultChatEventStoreType &store)
 TEST_F(ProcessguideStore, FetchesTheGuideOfThePickedIncident)
 {
     prepareReport(QStringLiteral("PG-RE230"));
-    auto store = std::make_shared<ProcessguideChatEventStore>();
+    auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
     const Initialized result = initialize(store);
     ASSERT_TRUE(result.success) << qPrintable(result.error ? result.error->description() : "");
     EXPECT_EQ(guideRequests(), QStringList{"/ip-web/skader/72380952/83027466/prosessguide/re/PG-RE230"});
@@ -111,7 +111,7 @@ TEST_F(ProcessguideStore, FailuresLeaveTheStoreAsItWas)
         SCOPED_TRACE(c.name);
         sandbox.clearRequests();
         c.prepare();
-        auto store = std::make_shared<ProcessguideChatEventStore>();
+        auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
         const Initialized result = initialize(store);
         EXPECT_FALSE(result.success);
         ASSERT_TRUE(result.error);
@@ -127,7 +127,7 @@ TEST_F(ProcessguideStore, DemoModeReadsTheGuideFromTheDemoData)
 {
     host->demo = true;
     prepareReport(QStringLiteral("PG-RE230"));
-    auto store = std::make_shared<ProcessguideChatEventStore>();
+    auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
     EXPECT_TRUE(initialize(store).success);
     EXPECT_TRUE(guideRequests().isEmpty());
     EXPECT_EQ(store->events.front()->id, "HVOR_SKADET");
@@ -135,7 +135,7 @@ TEST_F(ProcessguideStore, DemoModeReadsTheGuideFromTheDemoData)
 
 TEST(ProcessguideStoreLoading, ASecondGuideReplacesTheFirstAndAnEmptyOneHasNoInitialEvent)
 {
-    auto store = std::make_shared<ProcessguideChatEventStore>();
+    auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
     ASSERT_TRUE(store->load(guide1({radio("a", {"x"}), radio("b", {"x"})}, {rule(false, "a", {"x"}, "b")})));
     ASSERT_TRUE(store->load(guide1({radio("c", {"y"})})));
     EXPECT_EQ(eventIds(*store), QStringList{"c"});
@@ -176,7 +176,7 @@ TEST(ProcessguideStoreLoading, AGuideWithGroupsOrQuestionsThatCannotBeReadIsNoGu
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto store = std::make_shared<ProcessguideChatEventStore>();
+        auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
         EXPECT_EQ(store->load(c.guide), c.loads);
         EXPECT_EQ(store->events.size(), c.loads ? 2u : 0u);
     }
@@ -215,7 +215,7 @@ TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto store = std::make_shared<ProcessguideChatEventStore>();
+        auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
         ASSERT_TRUE(store->load(object));
         store->applyVisibilityRules(c.eventId, c.value);
         EXPECT_EQ(eventIds(*store), c.events);
@@ -228,7 +228,7 @@ TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
     }
     // A rule that names only answer buttons survives the loading and hides just those buttons.
     {
-        auto store = std::make_shared<ProcessguideChatEventStore>();
+        auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
         ASSERT_TRUE(store->load(guide1({radio("q1", {"a", "b"}), radio("q2", {"a", "b"})}, {rule(false, "q1", {"b"}, "", {"q2:b"})})));
         store->applyVisibilityRules("q1", "b");
         EXPECT_EQ(eventIds(*store), (QStringList{"q1", "q2"}));
@@ -240,7 +240,7 @@ TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
         EXPECT_EQ(hidden, QStringList{"q2:b"});
     }
     // A list answer applies the rules of each value in turn: the later value wins.
-    auto store = std::make_shared<ProcessguideChatEventStore>();
+    auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
     ASSERT_TRUE(store->load(guide1({radio("q1", {"a", "b"}), radio("q2", {"a"}, false)},
                                    {rule(true, "q1", {"a"}, "q2"), rule(false, "q1", {"b"}, "q2")})));
     for (const QString value : {"b", "a"})

@@ -9,6 +9,7 @@
 #include "ClaimKit/chat/CompoundChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/SaveIncidentChatEventStore.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
 
@@ -25,10 +26,10 @@ namespace {
 class TravelClaimWithGuide : public CompoundChatEventStore {
 public:
     TravelClaimWithGuide()
-        : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(),
-                                  std::make_shared<IncidentPickerChatEventStore>(),
-                                  std::make_shared<ProcessguideChatEventStore>(),
-                                  std::make_shared<SaveIncidentChatEventStore>()})
+        : CompoundChatEventStore({std::make_shared<IncidentPickerDateChatEventStore>(IncidentReporter::currentReporter()),
+                                  std::make_shared<IncidentPickerChatEventStore>(IncidentReporter::currentReporter()),
+                                  std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter()),
+                                  std::make_shared<SaveIncidentChatEventStore>(IncidentReporter::currentReporter())})
     {
     }
 };
@@ -175,7 +176,7 @@ TEST_F(GuideRun, AGuideTheChatCannotReadEndsInTheErrorStep)
     // is offered a call, and the chat asks nothing of the guide.
     class GuideOnly : public CompoundChatEventStore {
     public:
-        GuideOnly() : CompoundChatEventStore({std::make_shared<ProcessguideChatEventStore>()}) {}
+        GuideOnly() : CompoundChatEventStore({std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter())}) {}
     };
     IncidentReporter &reporter = IncidentReporter::currentReporter();
     reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel("RE2000"));

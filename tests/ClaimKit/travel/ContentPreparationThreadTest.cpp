@@ -1,5 +1,6 @@
 #include "TravelTestSupport.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
 #include "ClaimKit/travel/TIIntroContentProviderStore.h"
 
@@ -20,10 +21,11 @@ TEST_F(TravelTest, ContentPreparedOffTheMainThreadReadsTheReportOnIt)
     report->selectedEmergencyServiceType = ProviderType(10, "Lege");
     report->selectedEmergencyService = traveltest::service("Hospiten Roca", 27.7595, -15.5687);
     QThread *main = QThread::currentThread();
+    IncidentReporter &claim = IncidentReporter::currentReporter();
     const std::pair<QString, std::shared_ptr<EmbedableContentProviderStore>> cases[] = {
-        {"q1", std::make_shared<TIIntroContentProviderStore>()},     {"q4-fq1", std::make_shared<TIIntroContentProviderStore>()},
-        {"q5", std::make_shared<TIIntroContentProviderStore>()},     {"q5-a2-fq1", std::make_shared<TIIntroContentProviderStore>()},
-        {"q6", std::make_shared<TIIntroContentProviderStore>()},     {"q1", std::make_shared<RE1000ContentProviderStore>()},
+        {"q1", std::make_shared<TIIntroContentProviderStore>(claim)},     {"q4-fq1", std::make_shared<TIIntroContentProviderStore>(claim)},
+        {"q5", std::make_shared<TIIntroContentProviderStore>(claim)},     {"q5-a2-fq1", std::make_shared<TIIntroContentProviderStore>(claim)},
+        {"q6", std::make_shared<TIIntroContentProviderStore>(claim)},     {"q1", std::make_shared<RE1000ContentProviderStore>(claim)},
     };
     for (const auto &[eventId, store] : cases) {
         auto provider = store->embedableContentProvider(eventId);

@@ -1,5 +1,6 @@
 #include "TravelTestSupport.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
 #include "ClaimKit/travel/TravelCardData.h"
@@ -22,7 +23,7 @@ protected:
     Outcome fetch()
     {
         Outcome outcome;
-        RE1000ContentProviderStore().embedableContentProvider("q1")->prepareContent([&](EmbedableContentPtr content, OptionalError error) {
+        RE1000ContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q1")->prepareContent([&](EmbedableContentPtr content, OptionalError error) {
             ++outcome.completions;
             if (error)
                 outcome.error = error->description();

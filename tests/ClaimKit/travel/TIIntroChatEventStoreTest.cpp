@@ -6,6 +6,7 @@
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 #include "ClaimKit/travel/TravelFlow.h"
@@ -20,7 +21,7 @@ namespace {
 
 class TravelIntro : public TravelTest {
 protected:
-    std::shared_ptr<TIIntroChatEventStore> store = std::make_shared<TIIntroChatEventStore>();
+    std::shared_ptr<TIIntroChatEventStore> store = std::make_shared<TIIntroChatEventStore>(IncidentReporter::currentReporter());
 
     std::vector<ChatEventActionPtr> answersFor(const QString &eventId)
     {
@@ -34,7 +35,7 @@ protected:
     std::optional<QString> redirectOfTheKindsQuestion()
     {
         std::optional<std::optional<QString>> target;
-        TIIntroContentProviderStore().embedableContentProvider("q4")->redirectEventId(
+        TIIntroContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider("q4")->redirectEventId(
             [&](bool redirect, std::optional<QString> id) { target = redirect ? id : std::nullopt; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return target.has_value(); }, kWaitMs));
         return target.value_or(std::nullopt);
@@ -72,7 +73,7 @@ TEST_F(TravelIntro, TheChatAsksForTheKindsOfHelpOnceEachTimeItOffersThem)
 {
     // The check before the question and the question's answers share one list: one request (and
     // its CSRF token) on a roaming line, not two.
-    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
@@ -114,7 +115,7 @@ TEST_F(TravelIntro, TheScriptsHoldWhatTheCodeNames)
     const QStringList introActions{"q1-a1", "q2-a2", "q3-a2", "q3-a1", "no-emergency-providers-call-sos", "q5-a1", "q6-a1",
                                    "q6-sms-failed-a1", "q7-a3", "no-emergency-providers-leave-chat", "location-go-to-settings",
                                    "q4-no-provider-types-call-sos", "q4-no-provider-types-leave-chat"};
-    const auto details = std::make_shared<RE1000ChatEventStore>();
+    const auto details = std::make_shared<RE1000ChatEventStore>(IncidentReporter::currentReporter());
     const std::pair<std::shared_ptr<DefaultChatEventStoreType>, std::pair<QStringList, QStringList>> scripts[] = {
         {store, {introEvents, introActions}},
         {details, {{"q1", "q2"}, {"q1-a1", "q2-a1", "q2-a2", "q2-a3"}}},
@@ -142,9 +143,9 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
 {
     auto risc = traveltest::sandboxTravelRisc();
     ChatEventStoreController::setTravelMasterStoreFactory({});
-    EXPECT_FALSE(std::dynamic_pointer_cast<TIMasterChatEventStore>(ChatEventStoreController::eventStore(risc)));
+    EXPECT_FALSE(std::dynamic_pointer_cast<TIMasterChatEventStore>(ChatEventStoreController::eventStore(risc, IncidentReporter::currentReporter())));
     installTravelFlow();
-    auto master = ChatEventStoreController::eventStore(risc);
+    auto master = ChatEventStoreController::eventStore(risc, IncidentReporter::currentReporter());
     ASSERT_TRUE(std::dynamic_pointer_cast<TIMasterChatEventStore>(master));
     QStringList segments;
     for (const auto &segment : master->eventStores)
@@ -156,7 +157,7 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
 
     // Without a calculator factory the chat goes from saving straight to the claim's details.
     TIMasterChatEventStore::setClaimCalculatorStoreFactory({});
-    TIMasterChatEventStore withoutCalculator;
+    TIMasterChatEventStore withoutCalculator(IncidentReporter::currentReporter());
     ASSERT_EQ(withoutCalculator.eventStores.size(), 5u);
     EXPECT_EQ(withoutCalculator.eventStores[3]->identifier(), "ClaimKit.SaveIncidentChatEventStore");
     EXPECT_EQ(withoutCalculator.eventStores[4]->identifier(), "ClaimKit.TILocalChatDataEventStore");

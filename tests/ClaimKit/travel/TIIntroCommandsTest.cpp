@@ -1,5 +1,6 @@
 #include "TravelTestSupport.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/core/LocationManager.h"
 
@@ -19,7 +20,7 @@ protected:
     // Runs the command of `actionId` with the hand-off; whether and how it completed.
     std::optional<bool> run(const QString &actionId, std::any handOff = {})
     {
-        auto command = TIIntroCommandProviderStore().actionCommandProvider(actionId);
+        auto command = TIIntroCommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider(actionId);
         if (!command)
             return std::nullopt;
         ButtonInputAction action;
@@ -58,7 +59,7 @@ TEST_F(TravelCommands, LookUpByExactId)
         {"provider-14", nullptr},
     };
     for (const auto &[id, type] : table) {
-        auto command = Store().actionCommandProvider(QString::fromLatin1(id));
+        auto command = Store(IncidentReporter::currentReporter()).actionCommandProvider(QString::fromLatin1(id));
         if (!type) {
             EXPECT_FALSE(command) << id;
             continue;
@@ -112,7 +113,7 @@ TEST_F(TravelCommands, ChoicesGoIntoTheTravelReportOnly)
     ButtonInputAction typeAction;
     typeAction.commandHandOffAttributes = ProviderType(10, "Lege");
     std::optional<bool> stored;
-    TIIntroCommandProviderStore::SelectSOSProviderTypeCommand().execute(typeAction, {}, nullptr,
+    TIIntroCommandProviderStore::SelectSOSProviderTypeCommand(IncidentReporter::currentReporter()).execute(typeAction, {}, nullptr,
                                                                         [&](bool success, OptionalError) { stored = success; });
     EXPECT_EQ(stored, true);
     ASSERT_TRUE(report->selectedEmergencyServiceType);

@@ -6,6 +6,7 @@
 #include "../processguide/GuideCustomer.h"
 
 #include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/travel/PostSOSIncidentPickerCompoundChatEventStore.h"
 #include "ClaimKit/travel/TIIncidentPickerChatEventStore.h"
@@ -42,7 +43,7 @@ protected:
     static std::optional<QString> redirectOf(const char *eventId)
     {
         std::optional<std::optional<QString>> target;
-        TIIntroContentProviderStore().embedableContentProvider(eventId)->redirectEventId(
+        TIIntroContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider(eventId)->redirectEventId(
             [&](bool redirect, std::optional<QString> id) { target = redirect ? id : std::nullopt; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return target.has_value(); }, kWaitMs));
         return target.value_or(std::nullopt);
@@ -52,7 +53,7 @@ protected:
     {
         EmbedableContentPtr prepared;
         bool done = false;
-        TIIntroContentProviderStore().embedableContentProvider(eventId)->prepareContent([&](EmbedableContentPtr content, OptionalError) {
+        TIIntroContentProviderStore(IncidentReporter::currentReporter()).embedableContentProvider(eventId)->prepareContent([&](EmbedableContentPtr content, OptionalError) {
             prepared = std::move(content);
             done = true;
         });
@@ -169,7 +170,7 @@ TEST_F(TravelChat, PostSosPickingFollowsWhatTheIntroLeftInTheReport)
         return kinds;
     };
     // No report: the date and the whole picker.
-    PostSOSIncidentPickerCompoundChatEventStore fresh;
+    PostSOSIncidentPickerCompoundChatEventStore fresh(IncidentReporter::currentReporter());
     EXPECT_EQ(storeKinds(fresh.eventStores), (QStringList{"ClaimKit.IncidentPickerDateChatEventStore", "ClaimKit.IncidentPickerChatEventStore"}));
 
     // Only the top level: the travel picker without its top-level question.
@@ -178,10 +179,10 @@ TEST_F(TravelChat, PostSosPickingFollowsWhatTheIntroLeftInTheReport)
     ASSERT_EQ(storeKinds(fresh.eventStores), QStringList{"ClaimKit.TIIncidentPickerChatEventStore"});
     auto picker = std::static_pointer_cast<TIIncidentPickerChatEventStore>(fresh.eventStores.front());
     EXPECT_TRUE(picker->skipSubLevel);
-    EXPECT_FALSE(TIIncidentPickerChatEventStore().skipSubLevel);
+    EXPECT_FALSE(TIIncidentPickerChatEventStore(IncidentReporter::currentReporter()).skipSubLevel);
     EXPECT_FALSE(picker->event("q1"));
     EXPECT_EQ(picker->events.front()->id, "q2");
-    EXPECT_EQ(picker->events.size(), IncidentPickerChatEventStore().events.size() - 1);
+    EXPECT_EQ(picker->events.size(), IncidentPickerChatEventStore(IncidentReporter::currentReporter()).events.size() - 1);
 
     // Both levels: nothing left to ask, which the walk reports.
     IncidentReporter::currentReporter().registerIncidentPickerChoice(IncidentPickerChoice::subLevel("RE110", "PG-RE110", "SYKDOM"));
@@ -192,13 +193,13 @@ TEST_F(TravelChat, PostSosPickingFollowsWhatTheIntroLeftInTheReport)
     EXPECT_EQ(failure->reason(), "No initialStore to work with");
 
     // The claim details come after any top-level code; without a report, nothing.
-    auto local = std::make_shared<TILocalChatDataEventStore>();
+    auto local = std::make_shared<TILocalChatDataEventStore>(IncidentReporter::currentReporter());
     bool initialised = false;
     local->initialize([&](bool success, std::optional<ChatEventStoreError>) { initialised = success; });
     EXPECT_TRUE(initialised);
     EXPECT_EQ(storeKinds(local->eventStores), QStringList{"ClaimKit.RE1000ChatEventStore"});
     IncidentReporter::currentReporter().prepareForCreatingReport(traveltest::sandboxTravelRisc());
-    auto empty = std::make_shared<TILocalChatDataEventStore>();
+    auto empty = std::make_shared<TILocalChatDataEventStore>(IncidentReporter::currentReporter());
     std::optional<bool> outcome;
     empty->initialize([&](bool success, std::optional<ChatEventStoreError> error) {
         EXPECT_FALSE(error);
@@ -211,7 +212,7 @@ TEST_F(TravelChat, PostSosPickingFollowsWhatTheIntroLeftInTheReport)
 TEST_F(TravelChat, AWholeClaimWithEmergencyHelpAgainstTheSandbox)
 {
     ASSERT_TRUE(locateTheTraveller());
-    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
                                                    "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action",
                                                    "INNLAGT:NEI", "q2-a1", "q1-a1"});
@@ -258,7 +259,7 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
 {
     host->demo = true;
     ASSERT_TRUE(locateTheTraveller());
-    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-10", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
                                                    "SYMPTOMER=Feber", "BEHANDLINGSDATO-show-date-action", "INNLAGT:JA",
                                                    "q2-a1", "q1-a1"});
@@ -273,7 +274,7 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
 
 TEST_F(TravelChat, WithoutEmergencyHelpTheChatAsksForTheDateAndTheWholeIncident)
 {
-    ChatController controller(std::make_shared<TIMasterChatEventStore>());
+    ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
                                                    "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
                                                    "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});

@@ -6,6 +6,7 @@
 #include "../processguide/GuideCustomer.h"
 
 #include "ClaimKit/chat/ChatController.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
 
 using namespace ck;
@@ -26,7 +27,7 @@ protected:
     // A hospital stay reported without emergency help, the guide answered with what it asks.
     QStringList run(const QStringList &guideChoices)
     {
-        ChatController controller(std::make_shared<TIMasterChatEventStore>());
+        ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, QStringList{"q1-a2", "q1-a1", "RE1000", "RE120"} + guideChoices
                                                           + QStringList{"q2-a1", "q1-a1"});
         controller.start();

@@ -69,7 +69,8 @@ protected:
     static std::shared_ptr<ck::TIGenericReport> startEmergencyHelp()
     {
         ck::ButtonInputAction action;
-        ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider().execute(action, {}, nullptr, [](bool, ck::OptionalError) {});
+        ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider(ck::IncidentReporter::currentReporter())
+            .execute(action, {}, nullptr, [](bool, ck::OptionalError) {});
         return std::dynamic_pointer_cast<ck::TIGenericReport>(ck::IncidentReporter::currentReporter().currentReport());
     }
 

@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<ChatScreenDriver> openChat(const QString &prefix)
     {
         auto risc = chatui::carRisc();
-        auto chat = std::make_unique<ChatScreenDriver>(ChatEventStoreController::eventStore(risc), prefix);
+        auto chat = std::make_unique<ChatScreenDriver>(ChatEventStoreController::eventStore(risc, IncidentReporter::currentReporter()), prefix);
         auto prepared = std::dynamic_pointer_cast<CIRisc>(IncidentReporter::currentReporter().preparedRisc());
         prepared->setValue(QStringLiteral("make"), QStringLiteral("Volvo"));
         prepared->setValue(QStringLiteral("model"), QStringLiteral("V70"));

@@ -63,7 +63,7 @@ CIPSVWorkshop workshop(const QString &id, std::optional<double> latitude, std::o
 struct WorkshopList {
     explicit WorkshopList(RecordingModalDelegate &delegate)
     {
-        CIOrderWorkshopChatEventStore store;
+        CIOrderWorkshopChatEventStore store(IncidentReporter::currentReporter());
         auto event = store.event(QStringLiteral("q3-a2-fq1"));
         event->embedableContentProvider = store.embedableContentProviderStore->embedableContentProvider(event->id);
         auto made = std::make_unique<CarServiceCenterViewController>();

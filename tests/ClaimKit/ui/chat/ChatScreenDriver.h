@@ -3,6 +3,7 @@
 #include "ClaimKit/chat/CompoundChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/SaveIncidentChatEventStore.h"
 #include "ClaimKit/chat/SummaryChatEventStore.h"
 #include "ClaimKit/model/CIRisc.h"
@@ -34,10 +35,10 @@ namespace chatui {
 class SharedClaimSteps final : public ck::CompoundChatEventStore {
 public:
     SharedClaimSteps()
-        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(),
-                                  std::make_shared<ck::IncidentPickerChatEventStore>(),
-                                  std::make_shared<ck::SaveIncidentChatEventStore>(),
-                                  std::make_shared<ck::SummaryChatEventStore>()})
+        : CompoundChatEventStore({std::make_shared<ck::IncidentPickerDateChatEventStore>(ck::IncidentReporter::currentReporter()),
+                                  std::make_shared<ck::IncidentPickerChatEventStore>(ck::IncidentReporter::currentReporter()),
+                                  std::make_shared<ck::SaveIncidentChatEventStore>(ck::IncidentReporter::currentReporter()),
+                                  std::make_shared<ck::SummaryChatEventStore>(ck::IncidentReporter::currentReporter())})
     {
     }
 };

@@ -168,7 +168,7 @@ TEST_F(FrameworkEntry, AStepPreparingItsMessageDuringAResetFindsNoClaimUnderWay)
     std::optional<QString> failure;
     bool answered = false;
     QThread *worker = QThread::create([&] {
-        CIIntroContentProviderStore::MakeAndRegistrationProvider().prepareContent(
+        CIIntroContentProviderStore::MakeAndRegistrationProvider(IncidentReporter::currentReporter()).prepareContent(
             [&](EmbedableContentPtr, OptionalError error) {
                 failure = error ? std::optional<QString>(error->description()) : std::nullopt;
                 answered = true;

@@ -4,6 +4,7 @@
 // in the report.
 #include "GridScreenDriver.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/step/ProcessguideChatEventStore.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 
@@ -17,6 +18,8 @@ namespace {
 // The guide step with the demo guide "Skadet bagasje" from the framework's bundle.
 class BundledGuideStore final : public ProcessguideChatEventStore {
 public:
+    BundledGuideStore() : ProcessguideChatEventStore(IncidentReporter::currentReporter()) {}
+
     void initialize(StoreCompletion completion) override
     {
         const auto data = frameworkBundle().dataForResource(QStringLiteral("PG-RE230"), QStringLiteral("json"));

@@ -1,6 +1,7 @@
 #include "ClaimKit/calculator/ClaimCalculator.h"
 #include "ClaimKit/calculator/ClaimCalculatorToChatEventStoreParser.h"
 #include "ClaimKit/chat/ChatEventParser.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/processguide/document/Processguide.h"
 #include "ClaimKit/processguide/step/ProcessguideToChatEventStoreParser.h"
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
@@ -79,7 +80,7 @@ std::optional<Chat> chatOf(const QString &script, const QJsonDocument &document)
     }
     if (calculators.empty())
         return std::nullopt;
-    return Chat{QStringLiteral("calculators"), ClaimCalculatorToChatEventStoreParser::eventsAndActions(calculators).first, {}};
+    return Chat{QStringLiteral("calculators"), ClaimCalculatorToChatEventStoreParser::eventsAndActions(IncidentReporter::currentReporter(), calculators).first, {}};
 }
 
 // One line for every name that the screens do not have: the modal screen a modal event opens, the

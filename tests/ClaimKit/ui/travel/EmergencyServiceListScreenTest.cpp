@@ -44,8 +44,10 @@ protected:
     // The list as the chat screen opens it for the event "q5-a2-fq1".
     void open()
     {
-        const TIIntroContentProviderStore providers;
-        auto event = std::make_shared<TIIntroChatEventStore>()->event("q5-a2-fq1")->attachingContentProvider(&providers);
+        const TIIntroContentProviderStore providers(IncidentReporter::currentReporter());
+        auto event = std::make_shared<TIIntroChatEventStore>(IncidentReporter::currentReporter())
+                         ->event("q5-a2-fq1")
+                         ->attachingContentProvider(&providers);
         auto screen = std::make_unique<EmergencyServiceListViewController>();
         list = screen.get();
         list->setDelegate(&chat);

@@ -3,6 +3,7 @@
 #include "../../core/SandboxFixture.h"
 #include "../../travel/TravelTestSupport.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
@@ -34,7 +35,7 @@ public:
     explicit TravelChatScreenDriver(const QString &screenshotPrefix) : m_prefix(screenshotPrefix)
     {
         auto chat = std::make_unique<ck::ChatViewController>();
-        chat->prepare(traveltest::sandboxTravelRisc(), std::make_shared<ck::TIMasterChatEventStore>());
+        chat->prepare(traveltest::sandboxTravelRisc(), std::make_shared<ck::TIMasterChatEventStore>(ck::IncidentReporter::currentReporter()));
         screen = chat.get();
         window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));
         window.show();
