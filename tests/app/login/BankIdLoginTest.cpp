@@ -82,7 +82,7 @@ protected:
     }
     QString status() const
     {
-        const auto *label = navigation->viewControllers().front()->view()->findChild<QLabel *>(QStringLiteral("loginStatusLabel"));
+        const auto *label = navigation->viewControllers().front()->view()->findChild<platform::Label *>(QStringLiteral("loginStatusLabel"));
         return label ? label->text() : QString();
     }
 
