@@ -125,6 +125,8 @@ void SVKFFTextField::setupView()
     m_committedText = m_inputTextField->text();
     connect(m_inputTextField, &QLineEdit::textChanged, this, [this](const QString &text) { m_committedText = text; });
     m_inputTextField->setDelegate(&m_changeQuestion);
+    // Every change is asked about, whoever makes it, but for the field's own setText().
+    m_inputTextField->setAsksAboutEditsInCode(true);
     m_inputTextField->installEventFilter(this);
     // As on the phone, a field starts editing when tapped or asked to, never because its window
     // came to the front.
@@ -219,7 +221,9 @@ void SVKFFTextField::setText(const QString &text)
 {
     if (!m_inputTextField)
         return;
+    m_inputTextField->setAsksAboutEditsInCode(false);
     m_inputTextField->setText(text);
+    m_inputTextField->setAsksAboutEditsInCode(true);
 }
 
 bool SVKFFTextField::becomeFirstResponder()
