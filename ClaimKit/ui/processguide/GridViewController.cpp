@@ -51,7 +51,6 @@ void GridViewController::viewDidLoad()
 
     m_questionLabel = new SVKFFModuleLabel(root);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
-    m_questionLabel->setWordWrap(true);
     m_questionLabel->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
     m_questionLabel->installEventFilter(this);
     m_headerCells = new GridCellsView(m_model.headerQuestions(), this, root);
