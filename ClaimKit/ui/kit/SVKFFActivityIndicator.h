@@ -8,9 +8,10 @@ namespace ck {
 
 class TypingDotsAnimationView;
 
-// The platform's activity indicator in the kit's look: typing dots in a 100 x 100 view that fades
-// in when started and out when stopped, and shows with its parent until it is first stopped. Its
-// layout comes from the nib "SVKFFActivityIndicator".
+// The platform's activity indicator in the kit's look: typing dots in a 100 x 100 view, shown with
+// its parent until it is first stopped. Starting fades it in over 0.2 s with the dots running
+// (nothing happens while it runs or fades out); stopping fades it out over 0.2 s, then stops the
+// dots and hides it. Its layout comes from the nib "SVKFFActivityIndicator".
 class SVKFFActivityIndicator : public platform::ActivityIndicator {
     Q_OBJECT
 public:
@@ -20,9 +21,6 @@ public:
     explicit SVKFFActivityIndicator(const QRect &frame, QWidget *parent = nullptr);
     // Registers the nib "SVKFFActivityIndicator" (installKitViews).
     static void registerNib();
-
-    // Starting fades in over 0.2 s with the dots running (nothing while running or fading out);
-    // stopping fades out over 0.2 s, then stops the dots and hides.
 
     QWidget *view() const { return animationView(); }
     TypingDotsAnimationView *typingDotsAnimationView() const;

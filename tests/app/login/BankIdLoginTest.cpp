@@ -14,12 +14,12 @@
 #include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
 
+#include <platform/ui/Label.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/Window.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
