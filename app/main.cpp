@@ -1,3 +1,4 @@
+#include "ClaimKit/capture/PhotoLibraryLink.h"
 #include "app/cache/CacheManager.h"
 #include "app/deck/DeckApp.h"
 #include "app/demo/ScreenRegistry.h"
@@ -52,6 +53,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "solvarkin: web pages cannot load: %s\n", qPrintable(bridgeError));
 
     QApplication application(argc, argv);
+    // A claim's archive steps read the photos its camera steps saved from the device's library,
+    // whose folder is named after the application named above.
+    ck::PhotoLibraryLink::installDeviceLibrary();
 
     QCommandLineParser parser;
     parser.addHelpOption();

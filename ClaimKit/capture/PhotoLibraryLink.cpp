@@ -7,8 +7,6 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/photos/PhotoLibrary.h>
 
-#include <QCoreApplication>
-
 namespace ck {
 
 void PhotoLibraryLink::install(std::shared_ptr<platform::PhotoLibrary> library)
@@ -38,16 +36,5 @@ void PhotoLibraryLink::installDeviceLibrary()
 {
     install(platform::PhotoLibrary::shared());
 }
-
-namespace {
-// Runs when the host's application object is made, so that a claim reported in the app archives
-// its photos without the host doing anything. The library's folder is named then, after the host
-// has set its application's name.
-void linkDevicePhotoLibrary()
-{
-    PhotoLibraryLink::installDeviceLibrary();
-}
-Q_COREAPP_STARTUP_FUNCTION(linkDevicePhotoLibrary)
-} // namespace
 
 } // namespace ck

@@ -6,9 +6,9 @@
 #include "app/shell/NotificationNames.h"
 
 #include <platform/dispatch/Dispatch.h>
+#include <platform/ui/Label.h>
 #include <platform/ui/NavigationController.h>
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,9 +38,9 @@ void LoginStatusViewController::loadView()
 {
     auto *view = new QWidget;
     auto *layout = new QVBoxLayout(view);
-    m_status = new QLabel(view);
+    m_status = new platform::Label(view);
     m_status->setObjectName(QStringLiteral("loginStatusLabel"));
-    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setTextAlignment(Qt::AlignCenter);
     auto *login = new QPushButton(QStringLiteral("Logg inn med BankID"), view);
     login->setObjectName(QStringLiteral("loginButton"));
     connect(login, &QPushButton::clicked, this, [this] { openLogin(true); });

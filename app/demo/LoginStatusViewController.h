@@ -7,7 +7,10 @@
 
 #include <vector>
 
-class QLabel;
+namespace platform {
+class Label;
+}
+
 
 namespace svk {
 
@@ -32,7 +35,7 @@ protected:
 private:
     void updateStatus();
 
-    QPointer<QLabel> m_status;
+    QPointer<platform::Label> m_status;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -26,20 +27,76 @@ ActivityIndicator::ActivityIndicator(QWidget *parent)
 
 void ActivityIndicator::startAnimating()
 {
-    if (isAnimating())
+    if (m_animating)
         return;
-    m_timer.start();
+    m_animating = true;
+    if (m_appear)
+        m_appear();
     show();
+    if (m_animationView) {
+        if (m_animate)
+            m_animate(true);
+    } else {
+        m_timer.start();
+    }
 }
 
 void ActivityIndicator::stopAnimating()
 {
-    if (!isAnimating())
+    if (!m_animating)
+        return;
+    if (!m_disappear) {
+        finishStopping();
+        return;
+    }
+    QPointer<ActivityIndicator> self(this);
+    m_disappear([self] {
+        if (self)
+            self->finishStopping();
+    });
+}
+
+void ActivityIndicator::finishStopping()
+{
+    if (!m_animating)
         return;
     m_timer.stop();
+    if (m_animationView && m_animate)
+        m_animate(false);
+    m_animating = false;
     if (m_hidesWhenStopped)
         hide();
     update();
+}
+
+void ActivityIndicator::setAnimationView(QWidget *view, std::function<void(bool running)> animate)
+{
+    delete m_animationView;
+    m_animationView = view;
+    m_animate = std::move(animate);
+    m_timer.stop();
+    if (!view) {
+        if (m_animating)
+            m_timer.start();
+        update();
+        return;
+    }
+    auto *fill = qobject_cast<QVBoxLayout *>(layout());
+    if (!fill) {
+        fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+    }
+    view->setParent(this);
+    fill->addWidget(view);
+    if (m_animating && m_animate)
+        m_animate(true);
+    update();
+}
+
+void ActivityIndicator::setTransitions(std::function<void()> appear, Disappear disappear)
+{
+    m_appear = std::move(appear);
+    m_disappear = std::move(disappear);
 }
 
 void ActivityIndicator::setHidesWhenStopped(bool hides)
@@ -59,6 +116,8 @@ QSize ActivityIndicator::sizeHint() const { return {20, 20}; }
 
 void ActivityIndicator::paintEvent(QPaintEvent *)
 {
+    if (m_animationView)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = std::min(width(), height());

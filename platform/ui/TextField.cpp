@@ -27,7 +27,7 @@ public:
     State validate(QString &input, int &position) const override
     {
         const QString &current = m_field->m_lastText;
-        if (input == current || m_field->m_userEdits == 0)
+        if (input == current || (m_field->m_userEdits == 0 && !m_field->m_asksAboutEditsInCode))
             return Acceptable;
         TextFieldDelegate *delegate = m_field->delegate();
         if (!delegate)

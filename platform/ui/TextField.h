@@ -27,6 +27,11 @@ public:
     void setDelegate(TextFieldDelegate *delegate) { m_delegate = delegate; }
 
     bool hasText() const { return !text().isEmpty(); }
+    // Whether the delegate is also asked about the changes that code makes through the line edit
+    // (setText(), paste(), insert(), ...), as about the customer's own. Off by default, as on the
+    // platform.
+    bool asksAboutEditsInCode() const { return m_asksAboutEditsInCode; }
+    void setAsksAboutEditsInCode(bool asks) { m_asksAboutEditsInCode = asks; }
     // A clear button at the end of the field, shown while the field has text.
     void setClearButtonShown(bool shown);
 
@@ -76,6 +81,7 @@ private:
     AutocorrectionType m_autocorrection = AutocorrectionType::Default;
     AutocorrectionType m_spellChecking = AutocorrectionType::Default;
     bool m_editing = false;
+    bool m_asksAboutEditsInCode = false;
     int m_userEdits = 0; // > 0 while the customer's own input is handled
 };
 

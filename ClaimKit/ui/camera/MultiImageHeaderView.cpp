@@ -23,7 +23,6 @@ MultiImageHeaderView::MultiImageHeaderView(QWidget *parent) : QWidget(parent)
 {
     m_headerLabel = new SVKFFModuleLabel(this);
     m_headerLabel->setObjectName(QStringLiteral("multiImageHeaderLabel"));
-    m_headerLabel->setWordWrap(true);
     m_headerLabel->setFont(SVKFFFont::Regular.font(kit::MultiImageScreen::headerTextSize));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

@@ -1,11 +1,10 @@
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 
-#include "ClaimKit/ui/kit/EdgePinning.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
-#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "platform/ui/NibRegistry.h"
 
 #include <QVBoxLayout>
 
@@ -34,61 +33,56 @@ QWidget *makeActivityIndicatorNib()
     return root;
 }
 
-const bool activityIndicatorNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFActivityIndicator"), makeActivityIndicatorNib), true);
-
 } // namespace
+
+void SVKFFActivityIndicator::registerNib()
+{
+    platform::NibRegistry::registerNib(QStringLiteral("SVKFFActivityIndicator"), makeActivityIndicatorNib);
+}
 
 SVKFFActivityIndicator::SVKFFActivityIndicator(QWidget *parent)
     : SVKFFActivityIndicator(QRect(0, 0, 0, 0), parent)
 {
 }
 
-SVKFFActivityIndicator::SVKFFActivityIndicator(const QRect &frame, QWidget *parent) : QWidget(parent)
+SVKFFActivityIndicator::SVKFFActivityIndicator(const QRect &frame, QWidget *parent) : platform::ActivityIndicator(parent)
 {
+    // Unlike the platform's, the kit's indicator takes the touches over it, and is there with its
+    // parent until it is first stopped.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setVisible(true);
     setGeometry(QRect(frame.topLeft(), kit::ActivityIndicator::size.toSize()));
     setFixedSize(kit::ActivityIndicator::size.toSize());
     xibSetup();
+    setTransitions(
+        [this] {
+            ck::setAlpha(this, 0);
+            ck::animateAlpha(this, 1, kit::ActivityIndicator::fadeDuration);
+        },
+        [this](std::function<void()> gone) {
+            ck::animateAlpha(this, 0, kit::ActivityIndicator::fadeDuration, [gone = std::move(gone)](bool) { gone(); });
+        });
 }
 
 void SVKFFActivityIndicator::xibSetup()
 {
-    m_view = NibLoadableView::loadViewFromNib(this);
-    m_view->setParent(this);
-    m_view->setGeometry(rect());
-    pinToEdges(m_view);
-    m_typingDotsAnimationView = m_view->findChild<TypingDotsAnimationView *>(QStringLiteral("typingDotsAnimationView"));
+    QWidget *view = NibLoadableView::loadViewFromNib(this);
+    m_typingDotsAnimationView = view->findChild<TypingDotsAnimationView *>(QStringLiteral("typingDotsAnimationView"));
+    QPointer<TypingDotsAnimationView> dots = m_typingDotsAnimationView;
+    setAnimationView(view, [dots](bool running) {
+        if (!dots)
+            return;
+        if (running)
+            dots->runTypingAnimation(std::numeric_limits<double>::infinity());
+        else
+            dots->stopAnimating();
+    });
+    view->setGeometry(rect());
 }
 
 TypingDotsAnimationView *SVKFFActivityIndicator::typingDotsAnimationView() const
 {
     return m_typingDotsAnimationView;
-}
-
-void SVKFFActivityIndicator::startAnimating()
-{
-    if (m_isAnimating)
-        return;
-    setAlpha(this, 0);
-    setVisible(true);
-    if (m_typingDotsAnimationView)
-        m_typingDotsAnimationView->runTypingAnimation(std::numeric_limits<double>::infinity());
-    m_isAnimating = true;
-    animateAlpha(this, 1, kit::ActivityIndicator::fadeDuration);
-}
-
-void SVKFFActivityIndicator::stopAnimating()
-{
-    if (!m_isAnimating)
-        return;
-    QPointer<SVKFFActivityIndicator> self(this);
-    animateAlpha(this, 0, kit::ActivityIndicator::fadeDuration, [self](bool) {
-        if (!self)
-            return;
-        if (self->m_typingDotsAnimationView)
-            self->m_typingDotsAnimationView->stopAnimating();
-        self->m_isAnimating = false;
-        self->setVisible(false);
-    });
 }
 
 } // namespace ck

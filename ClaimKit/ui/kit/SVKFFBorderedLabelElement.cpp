@@ -3,22 +3,18 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "platform/core/FatalError.h"
-
-#include <QLabel>
-#include <QPalette>
+#include "platform/ui/Label.h"
 
 namespace ck {
 
 void SVKFFBorderedLabelElement::applyStyle()
 {
     SVKFFBorderedElement::applyStyle();
-    auto *label = dynamic_cast<QLabel *>(this);
+    auto *label = dynamic_cast<platform::Label *>(this);
     if (!label)
         platform::fatalError(QStringLiteral("A bordered label element must be a label"));
     label->setFont(SVKFFFont::Regular.font(SVKFFFont::pointSize(label->font())));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    label->setPalette(palette);
+    label->setTextColor(SVKFFColor::darkText());
 }
 
 } // namespace ck

@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/kit/SVKFFCell.h"
 
 #include "ClaimKit/core/Utilities.h"
+#include "ClaimKit/ui/kit/KitLabel.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
@@ -8,34 +9,23 @@
 #include "platform/ui/NibRegistry.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
 
-namespace {
-
-const bool cellNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFCell"), [] { return new SVKFFCell; }), true);
-
-QLabel *label(QWidget *parent, const QString &name, qreal size, const QColor &color)
+void SVKFFCell::registerNib()
 {
-    auto *made = new QLabel(parent);
-    made->setObjectName(name);
-    made->setFont(SVKFFFont::Regular.font(size));
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, color);
-    made->setPalette(palette);
-    return made;
+    platform::NibRegistry::registerNib(QStringLiteral("SVKFFCell"), [] { return new SVKFFCell; });
 }
-
-} // namespace
 
 SVKFFCell::SVKFFCell(QWidget *parent) : platform::TableViewCell(parent)
 {
-    m_titleLabel = label(this, QStringLiteral("titleLabel"), kit::SelectableCell::titleSize, SVKFFColor::darkText());
-    m_titleLabel->setWordWrap(true);
-    m_subtitleLabel = label(this, QStringLiteral("subtitleLabel"), kit::SelectableCell::detailSize, SVKFFColor::darkBlue());
-    m_valueLabel = label(this, QStringLiteral("valueLabel"), kit::SelectableCell::detailSize, SVKFFColor::darkBlue());
+    m_titleLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::SelectableCell::titleSize), SVKFFColor::darkText(),
+                                QStringLiteral("titleLabel"));
+    m_subtitleLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::SelectableCell::detailSize), SVKFFColor::darkBlue(),
+                                   QStringLiteral("subtitleLabel"), 1);
+    m_valueLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::SelectableCell::detailSize), SVKFFColor::darkBlue(),
+                                QStringLiteral("valueLabel"), 1);
     m_selectionImageView = new platform::ImageView(this);
     m_selectionImageView->setObjectName(QStringLiteral("selectionImageView"));
     const int imageSize = int(kit::SelectableCell::imageSize);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ClaimKit/ui/kit/SVKFFCellDataSource.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <memory>
-
-class QLabel;
 
 namespace platform {
 class ImageView;
@@ -22,10 +21,12 @@ class SVKFFCell : public platform::TableViewCell {
 
 public:
     explicit SVKFFCell(QWidget *parent = nullptr);
+    // Registers the nib "SVKFFCell" (installKitViews).
+    static void registerNib();
 
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QLabel *subtitleLabel() const { return m_subtitleLabel; }
-    QLabel *valueLabel() const { return m_valueLabel; }
+    platform::Label *titleLabel() const { return m_titleLabel; }
+    platform::Label *subtitleLabel() const { return m_subtitleLabel; }
+    platform::Label *valueLabel() const { return m_valueLabel; }
     platform::ImageView *selectionImageView() const { return m_selectionImageView; }
 
     const std::shared_ptr<const SVKFFCellDataSource> &dataSource() const { return m_dataSource; }
@@ -36,9 +37,9 @@ public:
     void setSelected(bool selected, bool animated = false) override;
 
 private:
-    QLabel *m_titleLabel = nullptr;
-    QLabel *m_subtitleLabel = nullptr;
-    QLabel *m_valueLabel = nullptr;
+    platform::Label *m_titleLabel = nullptr;
+    platform::Label *m_subtitleLabel = nullptr;
+    platform::Label *m_valueLabel = nullptr;
     platform::ImageView *m_selectionImageView = nullptr;
     std::shared_ptr<const SVKFFCellDataSource> m_dataSource;
 };

@@ -2,31 +2,41 @@
 
 #include "ClaimKit/ui/kit/KitMetrics.h"
 
-#include <QPainter>
-#include <QStyle>
-
 namespace ck {
 
-SVKFFModuleLabel::SVKFFModuleLabel(QWidget *parent) : QLabel(parent)
+SVKFFModuleLabel::SVKFFModuleLabel(QWidget *parent) : platform::Label(parent)
 {
-    applyStyle();
+    setUp();
 }
 
-SVKFFModuleLabel::SVKFFModuleLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+SVKFFModuleLabel::SVKFFModuleLabel(const QString &text, QWidget *parent) : platform::Label(text, parent)
 {
+    setUp();
+}
+
+void SVKFFModuleLabel::setUp()
+{
+    setNumberOfLines(0);
+    setContentsMargins(kit::ModuleLabel::textInsets.toMargins());
     applyStyle();
 }
 
 QRect SVKFFModuleLabel::textRect() const
 {
-    return QRectF(rect()).marginsRemoved(kit::ModuleLabel::textInsets).toRect();
+    return contentsRect();
 }
 
-void SVKFFModuleLabel::paintEvent(QPaintEvent *)
+QSize SVKFFModuleLabel::sizeHint() const
 {
-    QPainter painter(this);
-    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
-    style()->drawItemText(&painter, textRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+    const QMargins insets = contentsMargins();
+    const int width = platform::Label::sizeHint().width() - insets.left() - insets.right();
+    return {width, heightForWidth(width)};
+}
+
+int SVKFFModuleLabel::heightForWidth(int width) const
+{
+    const QMargins insets = contentsMargins();
+    return platform::Label::heightForWidth(width + insets.left() + insets.right()) - insets.top() - insets.bottom();
 }
 
 } // namespace ck

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "ClaimKit/ui/kit/SVKFFBorderedLabelElement.h"
-
-#include <QLabel>
+#include "platform/ui/Label.h"
 
 namespace ck {
 
-// A label in the module look: yellow border, white background, dark regular text drawn 25 points
-// in from the sides and 15 from top and bottom. Its natural size does not grow by the insets.
-class SVKFFModuleLabel : public QLabel, public SVKFFBorderedLabelElement {
+// A platform label in the module look: yellow border, white background, dark regular text on as
+// many lines as it needs, drawn 25 points in from the sides and 15 from top and bottom. Its
+// natural size does not grow by the insets.
+class SVKFFModuleLabel : public platform::Label, public SVKFFBorderedLabelElement {
     Q_OBJECT
 public:
     explicit SVKFFModuleLabel(QWidget *parent = nullptr);
@@ -17,8 +17,12 @@ public:
     // Where the text is drawn: the bounds shrunk by the insets.
     QRect textRect() const;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    QSize sizeHint() const override;
+    // The height of the text at `width`, without the insets.
+    int heightForWidth(int width) const override;
+
+private:
+    void setUp();
 };
 
 } // namespace ck

@@ -1,17 +1,16 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 
 #include "ClaimKit/core/Validation.h"
+#include "ClaimKit/ui/kit/KitLabel.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/NibLoadableView.h"
-#include "platform/ui/NibRegistry.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
-#include "ClaimKit/ui/kit/TextChangeGate.h"
 #include "ClaimKit/ui/kit/ViewLayer.h"
+#include "platform/ui/NibRegistry.h"
 
 #include <QFocusEvent>
-#include <QLabel>
-#include <QLineEdit>
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -26,15 +25,12 @@ namespace {
 QWidget *makeTextFieldNib()
 {
     auto *content = new QWidget;
-    auto *caption = new QLabel(content);
-    caption->setObjectName(QStringLiteral("inputLabel"));
-    caption->setFont(SVKFFFont::Regular.font(kit::TextField::captionSize));
-    QPalette captionPalette = caption->palette();
-    captionPalette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    caption->setPalette(captionPalette);
-    caption->setWordWrap(true);
+    auto *caption = makeKitLabel(content, SVKFFFont::Regular.font(kit::TextField::captionSize), SVKFFColor::darkText(),
+                                 QStringLiteral("inputLabel"));
+    // An empty caption keeps its line, so that the field stays where it is when a caption shows.
+    caption->setMinimumHeight(QFontMetrics(caption->font()).height());
 
-    auto *field = new QLineEdit(content);
+    auto *field = new platform::TextField(content);
     field->setObjectName(QStringLiteral("inputTextField"));
     field->setFont(SVKFFFont::Regular.font(kit::TextField::textSize));
     field->setMinimumHeight(int(kit::TextField::fieldHeight));
@@ -46,8 +42,6 @@ QWidget *makeTextFieldNib()
     layout->addWidget(field);
     return content;
 }
-
-const bool textFieldNib = (platform::NibRegistry::registerNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib), true);
 
 // A line edit starts its text inside its frame and a fixed margin of its own; the margin that puts
 // the text `leftPaddingFrame` in from the field's edge is what is left after those.
@@ -68,6 +62,11 @@ int leftTextMargin(QLineEdit *field)
 
 } // namespace
 
+void SVKFFTextField::registerNib()
+{
+    platform::NibRegistry::registerNib(QStringLiteral("SVKFFTextField"), makeTextFieldNib);
+}
+
 std::pair<SVKFFTextField::State, SVKFFTextField::StateCommand> SVKFFTextField::transition(StateEvent event)
 {
     switch (event) {
@@ -83,12 +82,12 @@ SVKFFTextField::SVKFFTextField(QWidget *parent) : QWidget(parent)
     send(StateEvent::PerformInitialSetup);
 }
 
-QLabel *SVKFFTextField::inputLabel() const
+platform::Label *SVKFFTextField::inputLabel() const
 {
     return m_inputLabel;
 }
 
-QLineEdit *SVKFFTextField::inputTextField() const
+platform::TextField *SVKFFTextField::inputTextField() const
 {
     return m_inputTextField;
 }
@@ -117,16 +116,17 @@ void SVKFFTextField::setupView()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    m_inputLabel = m_view->findChild<QLabel *>(QStringLiteral("inputLabel"));
-    m_inputTextField = m_view->findChild<QLineEdit *>(QStringLiteral("inputTextField"));
+    m_inputLabel = m_view->findChild<platform::Label *>(QStringLiteral("inputLabel"));
+    m_inputTextField = m_view->findChild<platform::TextField *>(QStringLiteral("inputTextField"));
     refreshTexts();
     if (!m_inputTextField)
         return;
 
-    m_gate = new TextChangeGate(m_inputTextField, [this](TextRange range, const QString &replacement, const QString &result) {
-        return shouldChange(range, replacement, result);
-    });
-    m_inputTextField->setValidator(m_gate);
+    m_committedText = m_inputTextField->text();
+    connect(m_inputTextField, &QLineEdit::textChanged, this, [this](const QString &text) { m_committedText = text; });
+    m_inputTextField->setDelegate(&m_changeQuestion);
+    // Every change is asked about, whoever makes it, but for the field's own setText().
+    m_inputTextField->setAsksAboutEditsInCode(true);
     m_inputTextField->installEventFilter(this);
     // As on the phone, a field starts editing when tapped or asked to, never because its window
     // came to the front.
@@ -221,7 +221,9 @@ void SVKFFTextField::setText(const QString &text)
 {
     if (!m_inputTextField)
         return;
-    m_gate->unasked([&] { m_inputTextField->setText(text); });
+    m_inputTextField->setAsksAboutEditsInCode(false);
+    m_inputTextField->setText(text);
+    m_inputTextField->setAsksAboutEditsInCode(true);
 }
 
 bool SVKFFTextField::becomeFirstResponder()
@@ -263,6 +265,15 @@ bool SVKFFTextField::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool SVKFFTextField::ChangeQuestion::textFieldShouldChangeCharactersInRange(platform::TextField *,
+                                                                         platform::TextRange range,
+                                                                         const QString &replacement)
+{
+    QString resulting = m_field.m_committedText;
+    resulting.replace(range.location, range.length, replacement);
+    return m_field.shouldChange(TextRange{range.location, range.length}, replacement, resulting);
 }
 
 bool SVKFFTextField::shouldChange(TextRange range, const QString &replacement, const QString &resultingText)

@@ -3,6 +3,9 @@
 #include "ClaimKit/model/ValueRecords.h"
 #include "ClaimKit/ui/kit/SVKFFTextFieldDelegate.h"
 #include "ClaimKit/ui/kit/TextInputTraits.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
 
 #include <QPointer>
 #include <QString>
@@ -12,18 +15,14 @@
 #include <optional>
 #include <utility>
 
-class QLabel;
-class QLineEdit;
-
 namespace ck {
 
 class StringValidateable;
-class TextChangeGate;
 
-// The kit's one-line text input: a caption and a field, loaded from the nib "SVKFFTextField",
-// outlined dark while the customer types, checked with its validator on every change, and able to
-// refuse keystrokes once its text is valid. Reports to its delegate. Like the platform's field it
-// shows no clear button.
+// The kit's one-line text input: a caption (a platform label) over a platform text field, loaded
+// from the nib "SVKFFTextField", outlined dark while the customer types, checked with its validator
+// on every change the customer makes, and able to refuse keystrokes once its text is valid. Reports
+// to its delegate. Like the platform's field it shows no clear button.
 class SVKFFTextField : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString inputLabelText READ inputLabelText WRITE setInputLabelText)
@@ -38,9 +37,11 @@ public:
     static std::pair<State, StateCommand> transition(StateEvent event);
 
     explicit SVKFFTextField(QWidget *parent = nullptr);
+    // Registers the nib "SVKFFTextField" (installKitViews).
+    static void registerNib();
 
-    QLabel *inputLabel() const;
-    QLineEdit *inputTextField() const;
+    platform::Label *inputLabel() const;
+    platform::TextField *inputTextField() const;
 
     const QString &inputLabelText() const { return m_inputLabelText; }
     void setInputLabelText(const QString &text);
@@ -83,6 +84,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Asks the kit's field about each change the customer makes to the inner field.
+    class ChangeQuestion final : public platform::TextFieldDelegate {
+    public:
+        explicit ChangeQuestion(SVKFFTextField &field) : m_field(field) {}
+        bool textFieldShouldChangeCharactersInRange(platform::TextField *textField, platform::TextRange range,
+                                                    const QString &replacement) override;
+
+    private:
+        SVKFFTextField &m_field;
+    };
+
     void send(StateEvent event);
     void perform(StateCommand command);
     void setupView();
@@ -91,9 +103,11 @@ private:
     bool shouldChange(TextRange range, const QString &replacement, const QString &resultingText);
 
     QPointer<QWidget> m_view;
-    QPointer<QLabel> m_inputLabel;
-    QPointer<QLineEdit> m_inputTextField;
-    TextChangeGate *m_gate = nullptr;
+    QPointer<platform::Label> m_inputLabel;
+    QPointer<platform::TextField> m_inputTextField;
+    ChangeQuestion m_changeQuestion{*this};
+    // The inner field's text before the change it is asked about.
+    QString m_committedText;
     QString m_inputLabelText;
     QString m_placeholder;
     SVKFFTextFieldDelegate *m_delegate = nullptr;

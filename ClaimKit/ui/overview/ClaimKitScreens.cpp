@@ -5,6 +5,7 @@
 #include "ClaimKit/ui/car/CarScreens.h"
 #include "ClaimKit/ui/chat/ChatScreens.h"
 #include "ClaimKit/ui/input/InputControls.h"
+#include "ClaimKit/ui/kit/KitViews.h"
 #include "ClaimKit/ui/modal/ModalScreens.h"
 #include "ClaimKit/ui/overview/OverviewScreens.h"
 #include "ClaimKit/ui/processguide/ProcessguideScreens.h"
@@ -20,6 +21,7 @@ void installClaimKitScreens()
         return;
     installed = true;
     ChatScreenRegistry &registry = ChatScreenRegistry::shared();
+    installKitViews();
     installInputControls();
     installModalScreens(registry);
     installCameraScreens(registry);

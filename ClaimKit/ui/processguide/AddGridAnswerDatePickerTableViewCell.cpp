@@ -7,7 +7,6 @@
 #include "ClaimKit/ui/processguide/ReadOnlyField.h"
 #include "platform/ui/DatePicker.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 

@@ -6,7 +6,6 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/processguide/ReadOnlyField.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>

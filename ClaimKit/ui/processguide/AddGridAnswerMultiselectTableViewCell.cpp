@@ -1,23 +1,20 @@
 #include "ClaimKit/ui/processguide/AddGridAnswerMultiselectTableViewCell.h"
 
+#include "ClaimKit/ui/kit/KitLabel.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 
-#include <QLabel>
+#include "platform/ui/Label.h"
+
 #include <QVBoxLayout>
 
 namespace ck {
 
 AddGridAnswerMultiselectTableViewCell::AddGridAnswerMultiselectTableViewCell(QWidget *parent) : GridAnswerCell(parent)
 {
-    m_valuesLabel = new QLabel(this);
-    m_valuesLabel->setObjectName(QStringLiteral("valuesLabel"));
-    m_valuesLabel->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
-    m_valuesLabel->setWordWrap(true);
-    QPalette palette = m_valuesLabel->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    m_valuesLabel->setPalette(palette);
+    m_valuesLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::Grid::rowTextSize), SVKFFColor::darkText(),
+                                 QStringLiteral("valuesLabel"));
     m_errorLabel = makeErrorLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     contentLayout()->addWidget(m_valuesLabel);

@@ -12,8 +12,8 @@ class AddGridAnswerMultiselectTableViewCell : public GridAnswerCell {
 public:
     explicit AddGridAnswerMultiselectTableViewCell(QWidget *parent = nullptr);
 
-    QLabel *valuesLabel() const { return m_valuesLabel; }
-    QLabel *errorLabel() const { return m_errorLabel; }
+    platform::Label *valuesLabel() const { return m_valuesLabel; }
+    platform::Label *errorLabel() const { return m_errorLabel; }
 
     // Starts with nothing chosen for every question it is configured for.
     void configure(const ProcessguideQuestion &question) override;
@@ -32,8 +32,8 @@ public:
     void hideError() override;
 
 private:
-    QLabel *m_valuesLabel = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    platform::Label *m_valuesLabel = nullptr;
+    platform::Label *m_errorLabel = nullptr;
     QStringList m_values;
     QStringList m_readableValues;
 };

@@ -2,11 +2,11 @@
 
 #include "ClaimKit/processguide/document/ProcessguideQuestion.h"
 #include "ClaimKit/processguide/grid/AddGridAnswerCellType.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QStringList>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace ck {
@@ -29,18 +29,18 @@ public:
     virtual void restore(const QStringList &values) = 0;
 
     const ProcessguideQuestion &question() const { return m_question; }
-    QLabel *titleLabel() const { return m_titleLabel; }
+    platform::Label *titleLabel() const { return m_titleLabel; }
 
 protected:
     // The input widgets go below the title.
     QVBoxLayout *contentLayout() const { return m_layout; }
     // A label for an error line in the kit's red.
-    static QLabel *makeErrorLabel(QWidget *parent);
+    static platform::Label *makeErrorLabel(QWidget *parent);
 
 private:
     AddGridAnswerCellTypeDelegate *m_delegate = nullptr;
     ProcessguideQuestion m_question;
-    QLabel *m_titleLabel = nullptr;
+    platform::Label *m_titleLabel = nullptr;
     QVBoxLayout *m_layout = nullptr;
 };
 

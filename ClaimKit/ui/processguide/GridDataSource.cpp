@@ -5,7 +5,6 @@
 #include "platform/core/FatalError.h"
 #include "platform/ui/TableView.h"
 
-#include <QLabel>
 
 namespace ck {
 

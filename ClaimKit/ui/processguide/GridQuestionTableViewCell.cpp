@@ -6,7 +6,6 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -19,11 +18,8 @@ GridQuestionTableViewCell::GridQuestionTableViewCell(QWidget *parent) : GridAnsw
     m_textField->setDelegate(this);
     m_textField->setTextFieldInputAttributes(AutocapitalizationType::Sentences, AutocorrectionType::Default,
                                              SpellCheckingType::Default);
-    if (QLabel *errorLine = m_textField->inputLabel()) {
-        QPalette palette = errorLine->palette();
-        palette.setColor(QPalette::WindowText, SVKFFColor::alertRed());
-        errorLine->setPalette(palette);
-    }
+    if (platform::Label *errorLine = m_textField->inputLabel())
+        errorLine->setTextColor(SVKFFColor::alertRed());
     contentLayout()->addWidget(m_textField);
     connect(this, &platform::ReusableView::tapped, this, [this] {
         if (m_state == State::InputList)

@@ -1,12 +1,13 @@
 #include "ClaimKit/ui/processguide/GridTableViewCell.h"
 
+#include "ClaimKit/ui/kit/KitLabel.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
+#include "platform/ui/Label.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 namespace ck {
@@ -14,13 +15,8 @@ namespace ck {
 GridTableViewCell::GridTableViewCell(QWidget *parent) : platform::TableViewCell(parent)
 {
     setBackgroundColor(this, SVKFFColor::white());
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_titleLabel->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
-    m_titleLabel->setWordWrap(true);
-    QPalette text = m_titleLabel->palette();
-    text.setColor(QPalette::WindowText, SVKFFColor::darkText());
-    m_titleLabel->setPalette(text);
+    m_titleLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::Grid::rowTextSize), SVKFFColor::darkText(),
+                                QStringLiteral("titleLabel"));
     m_removeButton = new QPushButton(QStringLiteral("Fjern"), this);
     m_removeButton->setObjectName(QStringLiteral("removeRowButton"));
     m_removeButton->setFlat(true);
@@ -43,7 +39,7 @@ GridTableViewCell::GridTableViewCell(QWidget *parent) : platform::TableViewCell(
 void GridTableViewCell::prepareForReuse()
 {
     platform::TableViewCell::prepareForReuse();
-    m_titleLabel->clear();
+    m_titleLabel->setText(QString());
     m_removeAction = nullptr;
 }
 

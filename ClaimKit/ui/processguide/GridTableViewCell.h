@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
 
 namespace ck {
@@ -18,14 +18,14 @@ public:
 
     explicit GridTableViewCell(QWidget *parent = nullptr);
 
-    QLabel *titleLabel() const { return m_titleLabel; }
+    platform::Label *titleLabel() const { return m_titleLabel; }
     QPushButton *removeButton() const { return m_removeButton; }
     // What the remove control does for the row the cell shows now.
     void setRemoveAction(std::function<void()> action) { m_removeAction = std::move(action); }
     void prepareForReuse() override;
 
 private:
-    QLabel *m_titleLabel = nullptr;
+    platform::Label *m_titleLabel = nullptr;
     QPushButton *m_removeButton = nullptr;
     std::function<void()> m_removeAction;
 };

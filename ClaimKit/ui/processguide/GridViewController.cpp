@@ -4,6 +4,7 @@
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
+#include "ClaimKit/ui/kit/KitLabel.h"
 #include "ClaimKit/ui/kit/SVKFFModuleLabel.h"
 #include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ck {
@@ -52,7 +52,6 @@ void GridViewController::viewDidLoad()
 
     m_questionLabel = new SVKFFModuleLabel(root);
     m_questionLabel->setObjectName(QStringLiteral("questionLabel"));
-    m_questionLabel->setWordWrap(true);
     m_questionLabel->setFont(SVKFFFont::Regular.font(kit::Grid::rowTextSize));
     m_questionLabel->installEventFilter(this);
     m_headerCells = new GridCellsView(m_model.headerQuestions(), this, root);
@@ -70,13 +69,8 @@ void GridViewController::viewDidLoad()
     m_tableView->setDataSource(m_dataSource.get());
     m_tableView->setDelegate(this);
 
-    m_messageLabel = new QLabel(root);
-    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setFont(SVKFFFont::Regular.font(kit::Grid::errorSize));
-    QPalette palette = m_messageLabel->palette();
-    palette.setColor(QPalette::WindowText, SVKFFColor::alertRed());
-    m_messageLabel->setPalette(palette);
+    m_messageLabel = makeKitLabel(root, SVKFFFont::Regular.font(kit::Grid::errorSize), SVKFFColor::alertRed(),
+                                  QStringLiteral("messageLabel"));
     m_messageLabel->hide();
 
     m_addButton = new SVKFFPrimaryButton(QStringLiteral("Legg til rad"), root);

@@ -7,6 +7,7 @@
 #include "ClaimKit/ui/modal/ModalEventViewControllerType.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewControllerDelegate.h"
 #include "ClaimKit/ui/processguide/GridCellsView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 
 namespace platform {
 class TableView;
@@ -98,7 +98,7 @@ private:
     QPointer<SVKFFModuleLabel> m_questionLabel;
     QPointer<platform::TableView> m_tableView;
     QPointer<GridCellsView> m_headerCells;
-    QPointer<QLabel> m_messageLabel;
+    QPointer<platform::Label> m_messageLabel;
     QPointer<SVKFFPrimaryButton> m_addButton;
     QPointer<SVKFFPrimaryButton> m_doneButton;
     bool m_closing = false;

@@ -4,7 +4,6 @@
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace ck {
@@ -21,11 +20,9 @@ void makeReadOnlyField(SVKFFTextField *field)
             clear->setVisible(false);
         }
     }
-    if (QLabel *errorLine = field->inputLabel()) {
-        QPalette palette = errorLine->palette();
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, SVKFFColor::alertRed());
-        errorLine->setPalette(palette);
-    }
+    // The field stays disabled: its caption keeps the colour of an error.
+    if (platform::Label *errorLine = field->inputLabel())
+        errorLine->setTextColor(SVKFFColor::alertRed());
 }
 
 } // namespace ck

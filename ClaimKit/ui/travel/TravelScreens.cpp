@@ -13,7 +13,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
-#include <QLabel>
 
 namespace ck {
 

@@ -1,7 +1,9 @@
 // Every test program of the framework runs with the claim flows' reports installed, as the
 // framework's entry installs them when it starts: the report of each kind and the summary's status
 // card. The flows' master stores are left to the tests that want them (installCarFlow(),
-// installTravelFlow()).
+// installTravelFlow()). The archive steps read the device's photo library, as the app links it at
+// its start.
+#include "ClaimKit/capture/PhotoLibraryLink.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/travel/TravelFlow.h"
 
@@ -15,6 +17,7 @@ public:
     {
         ck::installCarReports();
         ck::installTravelReports();
+        ck::PhotoLibraryLink::installDeviceLibrary();
     }
 };
 

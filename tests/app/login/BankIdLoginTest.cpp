@@ -14,12 +14,12 @@
 #include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
 
+#include <platform/ui/Label.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/Window.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,7 +82,7 @@ protected:
     }
     QString status() const
     {
-        const auto *label = navigation->viewControllers().front()->view()->findChild<QLabel *>(QStringLiteral("loginStatusLabel"));
+        const auto *label = navigation->viewControllers().front()->view()->findChild<platform::Label *>(QStringLiteral("loginStatusLabel"));
         return label ? label->text() : QString();
     }
 

@@ -96,6 +96,29 @@ TEST(TextField, TheDelegateIsAskedBeforeEveryChangeWhereverTheCursorIs)
     EXPECT_EQ(recorder.returned, 1);
 }
 
+// A field that asks about the changes made in code asks about them as about the customer's, and
+// a refusal keeps the text; by default code's changes pass unasked.
+TEST(TextField, ChangesMadeInCodeAreAskedAboutOnlyWhenTheFieldIsToldTo)
+{
+    TextField field;
+    Recorder recorder;
+    recorder.refuseDigits = true;
+    field.setDelegate(&recorder);
+    field.setText(QStringLiteral("ab"));
+    field.setCursorPosition(1);
+    field.insert(QStringLiteral("1"));
+    EXPECT_EQ(field.text(), "a1b");
+    EXPECT_TRUE(recorder.asked.empty());
+
+    field.setAsksAboutEditsInCode(true);
+    field.insert(QStringLiteral("2"));
+    EXPECT_EQ(field.text(), "a1b") << "refused";
+    field.insert(QStringLiteral("x"));
+    EXPECT_EQ(field.text(), "a1xb");
+    ASSERT_EQ(recorder.asked.size(), 2u);
+    EXPECT_EQ(recorder.asked.back(), std::make_pair(TextRange{2, 0}, QStringLiteral("x")));
+}
+
 TEST(TextField, PadsTypeOnlyTheirKeysAndTheClearButtonAsks)
 {
     TextField field;

@@ -15,9 +15,13 @@
 #include <QDesktopServices>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -218,6 +222,52 @@ TEST(Widgets, ImagesByNameAndTheActivityIndicator)
     indicator.stopAnimating();
     EXPECT_FALSE(indicator.isAnimating());
     EXPECT_FALSE(indicator.isVisible()) << "hidden when stopped";
+}
+
+// A design kit's look: its view in place of the spokes, started and stopped with the indicator,
+// and a way out that the indicator waits for before it stops and hides.
+TEST(Widgets, AStyledActivityIndicatorRunsItsViewAndStopsOnlyOnceItHasGone)
+{
+    platform::ActivityIndicator indicator;
+    indicator.resize(100, 100);
+    std::vector<bool> runs;
+    auto *view = new QWidget;
+    indicator.setAnimationView(view, [&runs](bool running) { runs.push_back(running); });
+    int appearances = 0;
+    std::function<void()> gone;
+    indicator.setTransitions([&appearances] { ++appearances; },
+                             [&gone](std::function<void()> done) { gone = std::move(done); });
+    EXPECT_EQ(view->parentWidget(), &indicator);
+
+    indicator.startAnimating();
+    indicator.startAnimating(); // running: started once
+    EXPECT_EQ(appearances, 1);
+    EXPECT_EQ(runs, std::vector<bool>{true});
+    EXPECT_TRUE(indicator.isVisible());
+    indicator.layout()->activate();
+    EXPECT_EQ(view->geometry(), indicator.rect());
+
+    indicator.stopAnimating();
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(indicator.isAnimating()) << "on its way out";
+    indicator.startAnimating();
+    EXPECT_EQ(appearances, 1) << "a start while going is ignored";
+    EXPECT_TRUE(indicator.isVisible());
+    gone();
+    EXPECT_FALSE(indicator.isAnimating());
+    EXPECT_FALSE(indicator.isVisible());
+    EXPECT_EQ(runs, (std::vector<bool>{true, false}));
+
+    // An indicator deleted on its way out is not touched when its way out ends.
+    std::function<void()> late;
+    {
+        platform::ActivityIndicator going;
+        going.setTransitions({}, [&late](std::function<void()> done) { late = std::move(done); });
+        going.startAnimating();
+        going.stopAnimating();
+    }
+    ASSERT_TRUE(late);
+    late();
 }
 
 // Left and right follow the text's direction unless absolute; top and bottom keep the text

@@ -55,7 +55,8 @@ TEST(SVKFFModuleView, ASubclassThatAnswersItsOwnColourIsHonoured)
 
 TEST(SVKFFModuleLabel, ChangesFaceNotSizeAndDrawsInsideItsInsets)
 {
-    QLabel plain(QStringLiteral("Forsikringen gjelder"));
+    platform::Label plain(QStringLiteral("Forsikringen gjelder"));
+    plain.setNumberOfLines(0);
     QFont system = plain.font();
     system.setPixelSize(13);
     plain.setFont(system);
@@ -66,7 +67,7 @@ TEST(SVKFFModuleLabel, ChangesFaceNotSizeAndDrawsInsideItsInsets)
     label.applyStyle(); // as a nib does: the size it set, then the style
     EXPECT_EQ(label.font().weight(), SVKFFFont::Regular.font(13).weight());
     EXPECT_EQ(label.font().pixelSize(), 13);
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), SVKFFColor::darkText());
+    EXPECT_EQ(label.textColor(), SVKFFColor::darkText());
     EXPECT_EQ(backgroundColor(&label), SVKFFColor::white());
     expectBorder(&label, SVKFFColor::yellow(), 5);
 

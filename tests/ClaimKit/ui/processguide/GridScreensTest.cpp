@@ -317,7 +317,7 @@ TEST(GridScreens, GridsWithoutColumnsOrWithTooManyRows)
         screen.grid->gaveAnswers(row, {QStringLiteral("Ting %1").arg(i)});
     EXPECT_EQ(screen.rowTexts().size(), qsizetype(GridModel::kMaximumRows));
     EXPECT_FALSE(screen.grid->addButton()->isEnabled());
-    EXPECT_EQ(screen.window.findChild<QLabel *>(QStringLiteral("messageLabel"))->text(), GridModel::fullMessage());
+    EXPECT_EQ(screen.window.findChild<platform::Label *>(QStringLiteral("messageLabel"))->text(), GridModel::fullMessage());
     EXPECT_LT(screen.grid->tableView()->cellWidgetCount(), 40);
     screen.shot("full");
     QTest::mouseClick(screen.grid->doneButton(), Qt::LeftButton);

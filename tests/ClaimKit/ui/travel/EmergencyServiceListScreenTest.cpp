@@ -57,7 +57,7 @@ protected:
         list->view();
     }
 
-    QString rowText(int row, QLabel *(SVKFFCell::*label)() const)
+    QString rowText(int row, platform::Label *(SVKFFCell::*label)() const)
     {
         auto *cell = qobject_cast<SVKFFCell *>(list->tableView()->cellForRow(platform::IndexPath::forRow(row)));
         return cell ? (cell->*label)()->text() : QStringLiteral("<no row>");
