@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <unordered_map>
+
 namespace platform {
 
 using keypath::quoted;
@@ -372,36 +374,59 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
     if (!requireOpen(error))
         return false;
     versions.assign(changes.size(), 0);
+    // Each entity's insert statement and the slots it binds, looked up once per commit.
+    struct InsertPlan {
+        sqlite3_stmt *statement = nullptr;
+        QByteArray entityName;
+        std::vector<int> columnSlots;
+    };
+    std::unordered_map<const EntityDescription *, InsertPlan> plans;
     try {
         SQLite::Transaction transaction(*m_db);
         for (size_t c = 0; c < changes.size(); ++c) {
             const Change &change = changes[c];
             const EntityDescription *root = change.id.root;
             const auto &columns = root->columns();
-            const QString table = quoted(root->name());
+            const QString &rootName = root->name();
+            const auto table = [&rootName] { return quoted(rootName); };
             switch (change.kind) {
             case Change::Kind::Insert: {
-                // Only the columns of this entity's line; those of sibling entities stay NULL.
-                const QByteArray key = "I" + change.entity->name().toUtf8();
-                SQLite::Statement &insert = cachedStatement(key, [&] {
+                // The hot path of every import: raw statements, one per entity, and the values
+                // bound without copies. Only the columns of this entity's line; those of sibling
+                // entities stay NULL.
+                auto plan = plans.find(change.entity);
+                if (plan == plans.end()) {
+                    InsertPlan made;
+                    made.entityName = change.entity->name().toUtf8();
                     QString names = QStringLiteral("_pk, _entity, _version");
                     QString marks = QStringLiteral("?, ?, 1");
                     for (const PropertyInfo *column : columns) {
                         if (change.entity->isKindOf(column->owner)) {
                             names += QStringLiteral(", ") + quoted(column->column);
                             marks += QStringLiteral(", ?");
+                            made.columnSlots.push_back(column->slot);
                         }
                     }
-                    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
-                });
-                int index = 1;
-                insert.bind(index++, static_cast<int64_t>(change.id.pk));
-                insert.bind(index++, change.entity->name().toStdString());
-                for (const PropertyInfo *column : columns) {
-                    if (change.entity->isKindOf(column->owner))
-                        bindValue(insert, index++, change.values[column->slot]);
+                    made.statement = rawStatement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table(), names, marks), error);
+                    if (!made.statement)
+                        return false;
+                    plan = plans.emplace(change.entity, std::move(made)).first;
                 }
-                insert.exec();
+                sqlite3_stmt *insert = plan->second.statement;
+                sqlite3_bind_int64(insert, 1, change.id.pk);
+                sqlite3_bind_text(insert, 2, plan->second.entityName.constData(), int(plan->second.entityName.size()),
+                                  SQLITE_STATIC);
+                int index = 3;
+                for (const int slot : plan->second.columnSlots)
+                    bindRaw(insert, index++, change.values[slot]);
+                const int status = sqlite3_step(insert);
+                sqlite3_reset(insert);
+                sqlite3_clear_bindings(insert);
+                if (status != SQLITE_DONE) {
+                    if (error)
+                        *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
+                    return false; // the transaction rolls back
+                }
                 versions[c] = 1;
                 break;
             }
@@ -415,7 +440,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                         if (key.at(key.indexOf(':') + 1 + column->slot) == '1')
                             assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
                     }
-                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments);
+                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table(), assignments);
                 });
                 int index = 1;
                 for (const PropertyInfo *column : columns) {
@@ -431,7 +456,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
             }
             case Change::Kind::Delete: {
                 SQLite::Statement &remove = cachedStatement("D" + root->name().toUtf8(), [&] {
-                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table);
+                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table());
                 });
                 remove.bind(1, static_cast<int64_t>(change.id.pk));
                 remove.exec();
