@@ -21,14 +21,52 @@ namespace platform {
 using keypath::quoted;
 using namespace storesql;
 
+namespace {
+
+// For each coordinator, the root entities whose table may hold rows: those with rows when the
+// store was opened and those it has inserted into since.
+class TablesWithRows {
+public:
+    void reset(const PersistentStoreCoordinator *coordinator)
+    {
+        std::lock_guard lock(m_mutex);
+        m_roots.remove(coordinator);
+    }
+    void add(const PersistentStoreCoordinator *coordinator, const EntityDescription *root)
+    {
+        std::lock_guard lock(m_mutex);
+        m_roots[coordinator].insert(root);
+    }
+    bool contains(const PersistentStoreCoordinator *coordinator, const EntityDescription *root) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_roots.constFind(coordinator);
+        return found != m_roots.constEnd() && found->contains(root);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<const PersistentStoreCoordinator *, QSet<const EntityDescription *>> m_roots;
+};
+
+TablesWithRows &tablesWithRows()
+{
+    static TablesWithRows *tables = new TablesWithRows; // lives for the process
+    return *tables;
+}
+
+} // namespace
+
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
     : m_model(std::move(model))
 {
+    tablesWithRows().reset(this);
 }
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator()
 {
     close();
+    tablesWithRows().reset(this);
 }
 
 bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError *error)
@@ -75,6 +113,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
 
 bool PersistentStoreCoordinator::migrate(StoreError *error)
 {
+    tablesWithRows().reset(this);
     SQLite::Transaction transaction(*m_db);
     for (const EntityDescription *root : m_model->rootEntities()) {
         const QString table = quoted(root->name());
@@ -119,6 +158,8 @@ bool PersistentStoreCoordinator::migrate(StoreError *error)
         SQLite::Statement maxPk(*m_db, QStringLiteral("SELECT ifnull(max(_pk), 0) FROM %1").arg(table).toStdString());
         maxPk.executeStep();
         m_lastPk.insert(root, maxPk.getColumn(0).getInt64());
+        if (m_lastPk.value(root) > 0)
+            tablesWithRows().add(this, root);
     }
     transaction.commit();
     Q_UNUSED(error);
@@ -200,6 +241,13 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         rest += QStringLiteral(" LIMIT ?");
         binds << QVariant::fromValue<qint64>(std::max(0, *limit));
     }
+
+    // Once the request is known to be sound: this connection is the store's only writer (its
+    // primary keys count on that too), so a table that was empty when the store was opened and
+    // that it never wrote to has no rows to read. An import into a new store looks up every
+    // object it brings in before it makes it.
+    if (!tablesWithRows().contains(this, root))
+        return true;
 
     // The hot path of every fetch, on the C interface directly. First only keys and versions:
     // a row whose object the context holds at the same version costs no more than that.
@@ -379,6 +427,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
         sqlite3_stmt *statement = nullptr;
         QByteArray entityName;
         std::vector<int> columnSlots;
+        bool firstInCommit = true;
     };
     std::unordered_map<const EntityDescription *, InsertPlan> plans;
     try {
@@ -411,6 +460,10 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                     if (!made.statement)
                         return false;
                     plan = plans.emplace(change.entity, std::move(made)).first;
+                }
+                if (plan->second.firstInCommit) {
+                    tablesWithRows().add(this, root);
+                    plan->second.firstInCommit = false;
                 }
                 sqlite3_stmt *insert = plan->second.statement;
                 sqlite3_bind_int64(insert, 1, change.id.pk);

@@ -100,6 +100,11 @@ void bindText(sqlite3_stmt *statement, int index, QStringView text)
     if (buffer.size() < needed)
         buffer.resize(std::max(needed, size_t(256)));
     const char *end = encoder.appendToBuffer(buffer.data(), text);
+    if (encoder.hasError()) { // a lone surrogate: stored as QString::toUtf8() writes it
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
     sqlite3_bind_text(statement, index, buffer.data(), int(end - buffer.data()), SQLITE_TRANSIENT);
 }
 
