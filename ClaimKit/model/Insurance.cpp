@@ -7,6 +7,10 @@
 #include "ClaimKit/model/TIRisc.h"
 
 #include "ClaimKit/core/FrameworkConfig.h"
+#include "ClaimKit/core/Logger.h"
+
+#include <platform/store/FetchRequest.h>
+#include <platform/store/ManagedObjectContext.h>
 
 namespace ck {
 
@@ -89,8 +93,16 @@ std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustom
     // and the back end answers 404 for one it no longer has, on every fetch: a risk this import
     // did not bring in (gone from the list, or of a product the framework no longer handles)
     // goes, in the import's context, so the import's one save removes it with its coverages.
-    for (const auto &risc : Risc::fetchAll(context)) {
-        if (imported.contains(risc->objectID()))
+    // Unsorted: which risks go does not depend on the order, and sorting every risk of the
+    // customer on each import costs more than the rest of the sweep.
+    platform::StoreError error;
+    const auto stored = context->fetch(platform::FetchRequest(Risc::entityName()), &error);
+    if (!stored)
+        CK_LOG_ERROR(QStringLiteral("Failed to fetch objects for entity \"%1\" with error %2")
+                         .arg(Risc::entityName(), error.localizedDescription()));
+    for (const auto &object : stored.value_or(std::vector<std::shared_ptr<platform::ManagedObject>>())) {
+        const auto risc = std::dynamic_pointer_cast<Risc>(object);
+        if (!risc || imported.contains(risc->objectID()))
             continue;
         CK_LOG_DEBUG(QStringLiteral("Removing risk %1 of insurance %2: no longer in the insurance list")
                          .arg(risc->riscNumber(), risc->insuranceNumber()));

@@ -18,11 +18,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int kEntries = 10000;
+
+double threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
 
 struct CountingClient final : platform::UrlProtocolClient {
     qint64 bytes = 0;
@@ -67,17 +75,19 @@ struct Fixture {
 void BM_OfflineCardAnswer(benchmark::State &state)
 {
     static Fixture fixture;
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     int next = 0;
     for (auto _ : state) {
         const platform::UrlRequest request(QUrl(cardUrl((next++ * 7919) % kEntries)));
         auto client = std::make_shared<CountingClient>();
+        const double cpuStart = threadCpuMicros();
         const auto start = std::chrono::steady_clock::now();
         if (svk::UrlProtocol::canInitWithRequest(request)) {
             svk::UrlProtocol protocol(request, std::nullopt, client);
             protocol.startLoading();
         }
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        cpuMicros.push_back(threadCpuMicros() - cpuStart);
         if (!client->finished)
             state.SkipWithError("the card was not answered from the cache");
         benchmark::DoNotOptimize(client->bytes);
@@ -87,9 +97,13 @@ void BM_OfflineCardAnswer(benchmark::State &state)
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     const double p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     svkbench::summaryBuild("bench_cache");
+    // The answer runs on the caller's thread: its CPU time against its wall time shows how much of
+    // the wall time is the machine's load (waiting for a core, page faults served late).
+    std::sort(cpuMicros.begin(), cpuMicros.end());
     svkbench::summary("offline card answer from the response cache, 10k entries",
-                      svkbench::format("median %.0f us, p99 %.0f us", micros[micros.size() / 2], p99), "p99 <= 500 us under load",
-                      p99 <= 500);
+                      svkbench::format("median %.0f us, p99 %.0f us (CPU median %.0f us)", micros[micros.size() / 2], p99,
+                                       cpuMicros[cpuMicros.size() / 2]),
+                      "p99 <= 500 us under load", p99 <= 500);
 }
 BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

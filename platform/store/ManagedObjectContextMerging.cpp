@@ -10,22 +10,25 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
 {
     Lock lock(*m_lock);
     m_indexes.clear(); // rebuilt when next asked for
+    std::vector<ManagedObject *> inserted;
+    inserted.reserve(size_t(child.m_inserted.size()));
+    m_inserted.reserve(m_inserted.size() + child.m_inserted.size());
+    m_registered.reserve(m_registered.size() + child.m_registered.size());
+    changes.inserted.reserve(changes.inserted.size() + size_t(child.m_inserted.size()));
     for (const ObjectID &id : child.m_inserted) {
         const auto &source = child.m_registered.value(id);
-        auto object = registerObject(source->m_entity, id, std::vector<QVariant>(source->m_values.size()), 0);
+        auto object = registerObject(source->m_entity, id, source->m_values, 0);
         object->m_dirty.assign(object->m_values.size(), 1);
         markToManyLoaded(*object);
         m_inserted.insert(id);
         changes.inserted.push_back(id);
+        inserted.push_back(object.get());
     }
-    // Values after every inserted object exists here, so that to-many sets can follow.
-    for (const ObjectID &id : child.m_inserted) {
-        const auto &source = child.m_registered.value(id);
-        const auto &object = m_registered.value(id);
+    // The to-many sets follow once every inserted object exists here.
+    for (ManagedObject *object : inserted) {
         for (const PropertyInfo *column : object->m_entity->rootEntity()->columns()) {
-            object->m_values[column->slot] = source->m_values[column->slot];
-            if (column->kind == PropertyInfo::Kind::ToOne)
-                relink(*object, column, QVariant(), source->m_values[column->slot]);
+            if (column->kind == PropertyInfo::Kind::ToOne && object->m_values[column->slot].isValid())
+                relink(*object, column, QVariant(), object->m_values[column->slot]);
         }
     }
     for (const ObjectID &id : child.m_updated) {

@@ -14,19 +14,59 @@
 
 #include <QSet>
 
+#include <unordered_map>
+
 namespace platform {
 
 using keypath::quoted;
 using namespace storesql;
 
+namespace {
+
+// For each coordinator, the root entities whose table may hold rows: those with rows when the
+// store was opened and those it has inserted into since.
+class TablesWithRows {
+public:
+    void reset(const PersistentStoreCoordinator *coordinator)
+    {
+        std::lock_guard lock(m_mutex);
+        m_roots.remove(coordinator);
+    }
+    void add(const PersistentStoreCoordinator *coordinator, const EntityDescription *root)
+    {
+        std::lock_guard lock(m_mutex);
+        m_roots[coordinator].insert(root);
+    }
+    bool contains(const PersistentStoreCoordinator *coordinator, const EntityDescription *root) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_roots.constFind(coordinator);
+        return found != m_roots.constEnd() && found->contains(root);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<const PersistentStoreCoordinator *, QSet<const EntityDescription *>> m_roots;
+};
+
+TablesWithRows &tablesWithRows()
+{
+    static TablesWithRows *tables = new TablesWithRows; // lives for the process
+    return *tables;
+}
+
+} // namespace
+
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
     : m_model(std::move(model))
 {
+    tablesWithRows().reset(this);
 }
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator()
 {
     close();
+    tablesWithRows().reset(this);
 }
 
 bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError *error)
@@ -73,6 +113,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
 
 bool PersistentStoreCoordinator::migrate(StoreError *error)
 {
+    tablesWithRows().reset(this);
     SQLite::Transaction transaction(*m_db);
     for (const EntityDescription *root : m_model->rootEntities()) {
         const QString table = quoted(root->name());
@@ -117,6 +158,8 @@ bool PersistentStoreCoordinator::migrate(StoreError *error)
         SQLite::Statement maxPk(*m_db, QStringLiteral("SELECT ifnull(max(_pk), 0) FROM %1").arg(table).toStdString());
         maxPk.executeStep();
         m_lastPk.insert(root, maxPk.getColumn(0).getInt64());
+        if (m_lastPk.value(root) > 0)
+            tablesWithRows().add(this, root);
     }
     transaction.commit();
     Q_UNUSED(error);
@@ -198,6 +241,13 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         rest += QStringLiteral(" LIMIT ?");
         binds << QVariant::fromValue<qint64>(std::max(0, *limit));
     }
+
+    // Once the request is known to be sound: this connection is the store's only writer (its
+    // primary keys count on that too), so a table that was empty when the store was opened and
+    // that it never wrote to has no rows to read. An import into a new store looks up every
+    // object it brings in before it makes it.
+    if (!tablesWithRows().contains(this, root))
+        return true;
 
     // The hot path of every fetch, on the C interface directly. First only keys and versions:
     // a row whose object the context holds at the same version costs no more than that.
@@ -372,36 +422,64 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
     if (!requireOpen(error))
         return false;
     versions.assign(changes.size(), 0);
+    // Each entity's insert statement and the slots it binds, looked up once per commit.
+    struct InsertPlan {
+        sqlite3_stmt *statement = nullptr;
+        QByteArray entityName;
+        std::vector<int> columnSlots;
+        bool firstInCommit = true;
+    };
+    std::unordered_map<const EntityDescription *, InsertPlan> plans;
     try {
         SQLite::Transaction transaction(*m_db);
         for (size_t c = 0; c < changes.size(); ++c) {
             const Change &change = changes[c];
             const EntityDescription *root = change.id.root;
             const auto &columns = root->columns();
-            const QString table = quoted(root->name());
+            const QString &rootName = root->name();
+            const auto table = [&rootName] { return quoted(rootName); };
             switch (change.kind) {
             case Change::Kind::Insert: {
-                // Only the columns of this entity's line; those of sibling entities stay NULL.
-                const QByteArray key = "I" + change.entity->name().toUtf8();
-                SQLite::Statement &insert = cachedStatement(key, [&] {
+                // The hot path of every import: raw statements, one per entity, and the values
+                // bound without copies. Only the columns of this entity's line; those of sibling
+                // entities stay NULL.
+                auto plan = plans.find(change.entity);
+                if (plan == plans.end()) {
+                    InsertPlan made;
+                    made.entityName = change.entity->name().toUtf8();
                     QString names = QStringLiteral("_pk, _entity, _version");
                     QString marks = QStringLiteral("?, ?, 1");
                     for (const PropertyInfo *column : columns) {
                         if (change.entity->isKindOf(column->owner)) {
                             names += QStringLiteral(", ") + quoted(column->column);
                             marks += QStringLiteral(", ?");
+                            made.columnSlots.push_back(column->slot);
                         }
                     }
-                    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks);
-                });
-                int index = 1;
-                insert.bind(index++, static_cast<int64_t>(change.id.pk));
-                insert.bind(index++, change.entity->name().toStdString());
-                for (const PropertyInfo *column : columns) {
-                    if (change.entity->isKindOf(column->owner))
-                        bindValue(insert, index++, change.values[column->slot]);
+                    made.statement = rawStatement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table(), names, marks), error);
+                    if (!made.statement)
+                        return false;
+                    plan = plans.emplace(change.entity, std::move(made)).first;
                 }
-                insert.exec();
+                if (plan->second.firstInCommit) {
+                    tablesWithRows().add(this, root);
+                    plan->second.firstInCommit = false;
+                }
+                sqlite3_stmt *insert = plan->second.statement;
+                sqlite3_bind_int64(insert, 1, change.id.pk);
+                sqlite3_bind_text(insert, 2, plan->second.entityName.constData(), int(plan->second.entityName.size()),
+                                  SQLITE_STATIC);
+                int index = 3;
+                for (const int slot : plan->second.columnSlots)
+                    bindRaw(insert, index++, change.values[slot]);
+                const int status = sqlite3_step(insert);
+                sqlite3_reset(insert);
+                sqlite3_clear_bindings(insert);
+                if (status != SQLITE_DONE) {
+                    if (error)
+                        *error = {StoreError::Kind::Sqlite, status, QString::fromUtf8(sqlite3_errmsg(m_db->getHandle()))};
+                    return false; // the transaction rolls back
+                }
                 versions[c] = 1;
                 break;
             }
@@ -415,7 +493,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                         if (key.at(key.indexOf(':') + 1 + column->slot) == '1')
                             assignments += QStringLiteral(", %1 = ?").arg(quoted(column->column));
                     }
-                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table, assignments);
+                    return QStringLiteral("UPDATE %1 SET %2 WHERE _pk = ? RETURNING _version").arg(table(), assignments);
                 });
                 int index = 1;
                 for (const PropertyInfo *column : columns) {
@@ -431,7 +509,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
             }
             case Change::Kind::Delete: {
                 SQLite::Statement &remove = cachedStatement("D" + root->name().toUtf8(), [&] {
-                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table);
+                    return QStringLiteral("DELETE FROM %1 WHERE _pk = ?").arg(table());
                 });
                 remove.bind(1, static_cast<int64_t>(change.id.pk));
                 remove.exec();

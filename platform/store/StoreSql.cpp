@@ -7,6 +7,11 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <vector>
+
 namespace platform::storesql {
 
 using keypath::quoted;
@@ -82,6 +87,29 @@ QVariant readColumn(const SQLite::Statement &statement, int index)
     }
 }
 
+namespace {
+
+// Text goes to SQLite as UTF-8, encoded into a buffer of the thread's that SQLite copies from: no
+// allocation per value. Stateless, so that each value is encoded on its own, as QString::toUtf8()
+// does it.
+void bindText(sqlite3_stmt *statement, int index, QStringView text)
+{
+    thread_local std::vector<char> buffer;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto needed = size_t(encoder.requiredSpace(text.size()));
+    if (buffer.size() < needed)
+        buffer.resize(std::max(needed, size_t(256)));
+    const char *end = encoder.appendToBuffer(buffer.data(), text);
+    if (encoder.hasError()) { // a lone surrogate: stored as QString::toUtf8() writes it
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_bind_text(statement, index, buffer.data(), int(end - buffer.data()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
@@ -100,11 +128,12 @@ void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value)
         sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         break;
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    case QMetaType::QString:
+        bindText(statement, index, *static_cast<const QString *>(value.constData()));
         break;
-    }
+    default:
+        bindText(statement, index, value.toString());
+        break;
     }
 }
 

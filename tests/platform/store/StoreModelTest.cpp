@@ -47,6 +47,32 @@ TEST_F(StoreTest, EveryAttributeTypeSurvivesASaveAndAReopen)
     EXPECT_EQ(novel->object(QStringLiteral("shelf"))->objects(QStringLiteral("books")).size(), 1u);
 }
 
+TEST_F(StoreTest, TextIsStoredAsItsUtf8Form)
+{
+    // Each value is encoded on its own, as QString::toUtf8() does it: a lone surrogate at the end
+    // of one value does not pair with the start of the next one.
+    const QString highSurrogate(QChar(0xD83D)), lowSurrogate(QChar(0xDE00));
+    const QStringList texts = {QStringLiteral("Sult"), QStringLiteral("Hylle ø, Ærlig Å"), QStringLiteral("smil \U0001F600"),
+                               QString(300, QChar(0x00E6)) + QStringLiteral("-lang"), QStringLiteral("a") + highSurrogate,
+                               lowSurrogate + QStringLiteral("b")};
+    for (const QString &text : texts) {
+        auto novel = main->insertNewObject(QStringLiteral("Novel"));
+        novel->setValue(QStringLiteral("genre"), text);
+        novel->setValue(QStringLiteral("pages"), int(texts.indexOf(text)));
+    }
+    ASSERT_TRUE(main->save());
+    coordinator->close();
+    open();
+
+    FetchRequest request(QStringLiteral("Novel"));
+    request.sortDescriptors = {{QStringLiteral("pages"), true}};
+    const auto novels = main->execute(request);
+    ASSERT_EQ(novels.size(), size_t(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(novels[size_t(i)]->value(QStringLiteral("genre")).toString(), QString::fromUtf8(texts[i].toUtf8())) << i;
+    }
+}
+
 TEST_F(StoreTest, FetchOfAnEntityIncludesItsSubentitiesSortedAndLimited)
 {
     book(main, QStringLiteral("Novel"), QStringLiteral("C"));
