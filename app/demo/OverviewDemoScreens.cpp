@@ -8,8 +8,8 @@
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/overview/ClaimKit.h"
 
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/ViewController.h>

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/ClaimKit.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/car/CarChatRequests.h"
@@ -9,8 +9,8 @@
 #include "ClaimKit/fetch/DemoDataImports.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/travel/TravelFlow.h"
+#include "ClaimKit/ui/entry/ClaimKitScreens.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/overview/ClaimKitScreens.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 #include "platform/core/FatalError.h"
