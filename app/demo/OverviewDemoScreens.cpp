@@ -1,5 +1,6 @@
 #include "app/demo/OverviewDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/car/CarCardData.h"
@@ -140,7 +141,7 @@ void addOverviewDemoScreens(ScreenRegistry &registry)
                          false, QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/empty/"))));
                  });
     registry.add(QStringLiteral("claim-status"), QStringLiteral("the next-step and travel summary status cards"), [] {
-        auto chat = std::make_unique<ck::ChatViewController>();
+        auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
         chat->setTitle(QStringLiteral("Meld skade"));
         chat->prepare(nullptr, std::make_shared<StatusCardsStore>());
         return std::make_unique<platform::NavigationController>(std::move(chat));

@@ -1,5 +1,6 @@
 #include "app/demo/ProcessguideDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
@@ -55,7 +56,7 @@ public:
 // The report of damaged luggage, as the incident picker before the guide would have made it.
 void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
 {
-    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    ck::IncidentReporter &reporter = demoClaim();
     reporter.prepareForCreatingReport(risc);
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(QStringLiteral("RE2000")));
     reporter.registerIncidentPickerChoice(
@@ -65,7 +66,7 @@ void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
 
 std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 {
-    auto chat = std::make_unique<ck::ChatViewController>();
+    auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
     chat->setTitle(QStringLiteral("Skadet bagasje"));
     const auto risc = demoCarRisc();
     chat->prepare(risc, std::make_shared<DemoGuideChat>());

@@ -13,7 +13,6 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
-#include "platform/core/FatalError.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/NavigationController.h"
 
@@ -62,9 +61,9 @@ void installChatFlows()
 
 std::unique_ptr<InsuranceListTableViewController> listScreen()
 {
-    auto list = InsuranceListTableViewController::instantiatedInsuranceListTableViewController();
-    if (!list)
-        platform::fatalError(QStringLiteral("Unable to instantiate InsuranceListTableViewController"));
+    // The framework's one claim: the screens are handed it from here.
+    auto list = InsuranceListTableViewController::instantiatedInsuranceListTableViewController(
+        IncidentReporter::currentReporter());
     remember(list.get());
     return list;
 }

@@ -46,7 +46,7 @@ protected:
     {
         const TIIntroContentProviderStore providers;
         auto event = std::make_shared<TIIntroChatEventStore>()->event("q5-a2-fq1")->attachingContentProvider(&providers);
-        auto screen = std::make_unique<EmergencyServiceListViewController>();
+        auto screen = std::make_unique<EmergencyServiceListViewController>(IncidentReporter::currentReporter());
         list = screen.get();
         list->setDelegate(&chat);
         list->inject(event);

@@ -3,6 +3,7 @@
 #include "../../core/SandboxFixture.h"
 #include "../../travel/TravelTestSupport.h"
 
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/LocationManager.h"
 #include "ClaimKit/travel/RE1000ChatEventStore.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
@@ -33,7 +34,7 @@ class TravelChatScreenDriver {
 public:
     explicit TravelChatScreenDriver(const QString &screenshotPrefix) : m_prefix(screenshotPrefix)
     {
-        auto chat = std::make_unique<ck::ChatViewController>();
+        auto chat = std::make_unique<ck::ChatViewController>(ck::IncidentReporter::currentReporter());
         chat->prepare(traveltest::sandboxTravelRisc(), std::make_shared<ck::TIMasterChatEventStore>());
         screen = chat.get();
         window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));
