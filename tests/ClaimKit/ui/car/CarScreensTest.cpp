@@ -83,7 +83,7 @@ TEST(CarScreens, DamageAreaIsRequiredAndKeptForTheClaim)
 {
     claim(QStringLiteral("AR2000"));
     RecordingModalDelegate delegate;
-    SelectDamageAreaViewController screen;
+    SelectDamageAreaViewController screen(IncidentReporter::currentReporter());
     screen.setDelegate(&delegate);
     auto event = std::make_shared<ChatEvent>();
     event->id = QStringLiteral("q1-a1-fq1");
