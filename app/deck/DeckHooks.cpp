@@ -1,9 +1,9 @@
 #include "app/deck/DeckHooks.h"
 
+#include "ClaimKit/ui/entry/ClaimKit.h"
 #include "app/browser/InternalBrowserViewController.h"
 #include "app/host/FrameworkHostDelegate.h"
 #include "app/login/BankIdViewController.h"
-#include "ClaimKit/ui/overview/ClaimKit.h"
 
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/UrlOpener.h>

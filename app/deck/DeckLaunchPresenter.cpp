@@ -2,7 +2,7 @@
 
 #include "app/deck/CardViewController.h"
 
-#include "ClaimKit/ui/overview/ClaimKit.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/ui/Alert.h>

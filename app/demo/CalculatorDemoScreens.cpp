@@ -1,5 +1,6 @@
 #include "app/demo/CalculatorDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
@@ -22,8 +23,8 @@ namespace {
 class CalculatorDemoSteps final : public ck::CompoundChatEventStore {
 public:
     CalculatorDemoSteps()
-        : CompoundChatEventStore({std::make_shared<ck::ClaimCalculatorChatEventStore>(ck::IncidentReporter::currentReporter()),
-                                  std::make_shared<ck::SummaryChatEventStore>(ck::IncidentReporter::currentReporter())})
+        : CompoundChatEventStore({std::make_shared<ck::ClaimCalculatorChatEventStore>(demoClaim()),
+                                  std::make_shared<ck::SummaryChatEventStore>(demoClaim())})
     {
     }
 };
@@ -49,7 +50,7 @@ std::shared_ptr<ck::TIRisc> demoTravelRisc()
 // from the demo data (which answers at once).
 void fileDemoTravelClaim()
 {
-    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    ck::IncidentReporter &reporter = demoClaim();
     reporter.registerIncidentDate(QDateTime::currentDateTime());
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(QStringLiteral("RE1000")));
     reporter.registerIncidentPickerChoice(
@@ -61,7 +62,7 @@ void fileDemoTravelClaim()
 
 std::unique_ptr<platform::ViewController> makeCalculatorDemoScreen()
 {
-    auto chat = std::make_unique<ck::ChatViewController>();
+    auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
     chat->setTitle(QStringLiteral("Meld skade"));
     chat->prepare(demoTravelRisc(), std::make_shared<CalculatorDemoSteps>());
     // After prepare (which starts a new claim for the risk), before the chat starts on first show.

@@ -1,5 +1,6 @@
 #include "app/demo/CameraDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
@@ -27,7 +28,7 @@ namespace {
 void prepareDemoCarClaim()
 {
     const auto risc = demoCarRisc();
-    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    ck::IncidentReporter &reporter = demoClaim();
     reporter.prepareForCreatingReport(risc);
     reporter.createReportWithPreparedRisc(ck::IncidentReport::GenericCI);
 }
@@ -35,7 +36,7 @@ void prepareDemoCarClaim()
 // The modal screen's navigation controller with its screen handed `event`, as the chat opens it.
 std::unique_ptr<platform::ViewController> openedModal(const QString &storyboard, const ck::ChatEventPtr &event)
 {
-    auto modal = ck::ChatScreenRegistry::shared().makeModal(storyboard);
+    auto modal = ck::ChatScreenRegistry::shared().makeModal(storyboard, demoClaim());
     if (!modal)
         return nullptr;
     modal->screen->inject(event);

@@ -1,5 +1,6 @@
 #include "app/demo/CarDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
@@ -25,7 +26,7 @@ namespace {
 void prepareDemoClaim(const QString &code, const QString &subCode)
 {
     const auto risc = demoCarRisc();
-    auto &reporter = ck::IncidentReporter::currentReporter();
+    auto &reporter = demoClaim();
     reporter.prepareForCreatingReport(risc);
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(code));
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::subLevel(subCode, QString(), QStringLiteral("DEMO")));
@@ -44,7 +45,7 @@ ck::ChatEventPtr eventOf(const ck::DefaultChatEventStoreType &store, const QStri
 template <typename Screen>
 std::unique_ptr<platform::ViewController> modal(const ck::ChatEventPtr &event)
 {
-    auto screen = std::make_unique<Screen>();
+    auto screen = std::make_unique<Screen>(demoClaim());
     screen->inject(event);
     return std::make_unique<platform::NavigationController>(std::move(screen));
 }
@@ -61,14 +62,14 @@ void addCarDemoScreens(ScreenRegistry &registry)
     registry.add(QStringLiteral("car-damage"), QStringLiteral("where on the car the damage is (damaged-car photo step)"), [] {
         prepareDemoClaim(QStringLiteral("AR2000"), QStringLiteral("MV020"));
         return modal<ck::SelectDamageAreaViewController>(
-            eventOf(ck::OCCDamagedCarChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q1-a1-fq1")));
+            eventOf(ck::OCCDamagedCarChatEventStore(demoClaim()), QStringLiteral("q1-a1-fq1")));
     });
     registry.add(QStringLiteral("car-glass"), QStringLiteral("glass workshops near the customer, map and list (demo data)"), [] {
         prepareDemoClaim(QStringLiteral("AR9000"), QStringLiteral("MV060"));
-        auto &glass = *ck::IncidentReporter::currentReporter().currentReport()->carReport()->glassReport();
+        auto &glass = *demoClaim().currentReport()->carReport()->glassReport();
         glass.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredArrayOfObjects(QStringLiteral("GlassWorkshopsResponse")));
         return modal<ck::CarServiceCenterViewController>(
-            eventOf(ck::AR9000ChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q2-a2-fq1")));
+            eventOf(ck::AR9000ChatEventStore(demoClaim()), QStringLiteral("q2-a2-fq1")));
     });
     registry.add(QStringLiteral("car-roadside"), QStringLiteral("roadside assistance ordered from the car chat"), [] {
         prepareDemoClaim(QStringLiteral("AR9100"), QStringLiteral("MV050"));
@@ -76,12 +77,12 @@ void addCarDemoScreens(ScreenRegistry &registry)
     });
     registry.add(QStringLiteral("workshops"), QStringLiteral("the workshops of a workshop order, map and list (demo data)"), [] {
         prepareDemoClaim(QStringLiteral("AR2000"), QStringLiteral("MV020"));
-        auto &order = *ck::IncidentReporter::currentReporter().currentReport()->carReport()->workshopOrderable();
+        auto &order = *demoClaim().currentReport()->carReport()->workshopOrderable();
         order.fetchedWorkshops = demoWorkshops(ck::DemoMockData::requiredObject(QStringLiteral("CreatePSVCaseResponse"))
                                                    .value(QStringLiteral("workshops"))
                                                    .toArray());
         return modal<ck::CarServiceCenterViewController>(
-            eventOf(ck::CIOrderWorkshopChatEventStore(ck::IncidentReporter::currentReporter()), QStringLiteral("q3-a2-fq1")));
+            eventOf(ck::CIOrderWorkshopChatEventStore(demoClaim()), QStringLiteral("q3-a2-fq1")));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/demo/ChatDemoScreen.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/DemoRisks.h"
 
 #include "ClaimKit/chat/ChatEventStoreController.h"
@@ -13,8 +14,8 @@ namespace svk {
 
 std::unique_ptr<platform::ViewController> makeChatDemoScreen()
 {
-    auto steps = ck::ChatEventStoreController::sharedClaimSteps(ck::IncidentReporter::currentReporter());
-    auto chat = std::make_unique<ck::ChatViewController>();
+    auto steps = ck::ChatEventStoreController::sharedClaimSteps(demoClaim());
+    auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
     chat->setTitle(QStringLiteral("Meld skade"));
     chat->prepare(demoCarRisc(), steps);
     return std::make_unique<platform::NavigationController>(std::move(chat));

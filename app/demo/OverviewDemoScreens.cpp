@@ -1,5 +1,6 @@
 #include "app/demo/OverviewDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/car/CarCardData.h"
@@ -8,8 +9,8 @@
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/travel/TravelCardData.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/overview/ClaimKit.h"
 
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/ViewController.h>
@@ -140,7 +141,7 @@ void addOverviewDemoScreens(ScreenRegistry &registry)
                          false, QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/empty/"))));
                  });
     registry.add(QStringLiteral("claim-status"), QStringLiteral("the next-step and travel summary status cards"), [] {
-        auto chat = std::make_unique<ck::ChatViewController>();
+        auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
         chat->setTitle(QStringLiteral("Meld skade"));
         chat->prepare(nullptr, std::make_shared<StatusCardsStore>());
         return std::make_unique<platform::NavigationController>(std::move(chat));

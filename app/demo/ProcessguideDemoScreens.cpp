@@ -1,5 +1,6 @@
 #include "app/demo/ProcessguideDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/DemoRisks.h"
 #include "app/demo/ScreenRegistry.h"
 
@@ -35,7 +36,7 @@ QJsonObject bundledObject(const QString &name)
 class BundledGuideStore final : public ck::ProcessguideChatEventStore {
 public:
     explicit BundledGuideStore(QString name)
-        : ProcessguideChatEventStore(ck::IncidentReporter::currentReporter()), m_name(std::move(name))
+        : ProcessguideChatEventStore(demoClaim()), m_name(std::move(name))
     {
     }
     void initialize(ck::StoreCompletion completion) override
@@ -58,7 +59,7 @@ public:
 // The report of damaged luggage, as the incident picker before the guide would have made it.
 void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
 {
-    ck::IncidentReporter &reporter = ck::IncidentReporter::currentReporter();
+    ck::IncidentReporter &reporter = demoClaim();
     reporter.prepareForCreatingReport(risc);
     reporter.registerIncidentPickerChoice(ck::IncidentPickerChoice::topLevel(QStringLiteral("RE2000")));
     reporter.registerIncidentPickerChoice(
@@ -68,7 +69,7 @@ void startLuggageReport(const std::shared_ptr<ck::CIRisc> &risc)
 
 std::unique_ptr<platform::ViewController> makeProcessguideScreen()
 {
-    auto chat = std::make_unique<ck::ChatViewController>();
+    auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
     chat->setTitle(QStringLiteral("Skadet bagasje"));
     const auto risc = demoCarRisc();
     chat->prepare(risc, std::make_shared<DemoGuideChat>());
@@ -82,7 +83,7 @@ std::unique_ptr<platform::ViewController> makeGridScreen()
 {
     startLuggageReport(demoCarRisc());
     const QJsonObject demo = bundledObject(QStringLiteral("GridDemo"));
-    auto grid = std::make_unique<ck::GridViewController>();
+    auto grid = std::make_unique<ck::GridViewController>(demoClaim());
     grid->setTitle(QStringLiteral("Skadet utstyr"));
     if (const auto guide = ck::Processguide::fromJson(demo.value(QStringLiteral("guide")).toObject())) {
         for (const ck::ChatEventPtr &event : ck::ProcessguideToChatEventStoreParser::parse(ck::ProcessguideCheck::of(*guide).guide).first) {

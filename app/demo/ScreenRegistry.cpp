@@ -2,7 +2,7 @@
 
 #include "app/demo/DemoScreens.h"
 
-#include "ClaimKit/ui/overview/ClaimKitScreens.h"
+#include "ClaimKit/ui/entry/ClaimKitScreens.h"
 
 #include <platform/ui/ViewController.h>
 

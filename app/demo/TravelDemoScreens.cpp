@@ -1,5 +1,6 @@
 #include "app/demo/TravelDemoScreens.h"
 
+#include "app/demo/DemoClaim.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/chat/ChatEventAction.h"
@@ -47,9 +48,9 @@ std::unique_ptr<platform::ViewController> makeTravelChat()
 {
     ck::installTravelFlow();
     auto risc = demoTravelRisc();
-    auto chat = std::make_unique<ck::ChatViewController>();
+    auto chat = std::make_unique<ck::ChatViewController>(demoClaim());
     chat->setTitle(QStringLiteral("Meld skade"));
-    chat->prepare(risc, ck::ChatEventStoreController::eventStore(risc, ck::IncidentReporter::currentReporter()));
+    chat->prepare(risc, ck::ChatEventStoreController::eventStore(risc, demoClaim()));
     return std::make_unique<platform::NavigationController>(std::move(chat));
 }
 
@@ -57,18 +58,18 @@ std::unique_ptr<platform::ViewController> makeTravelChat()
 // hospitals, with the demo search's answer.
 std::unique_ptr<platform::ViewController> makeEmergencyServices()
 {
-    ck::IncidentReporter::currentReporter().prepareForCreatingReport(demoTravelRisc());
+    demoClaim().prepareForCreatingReport(demoTravelRisc());
     ck::ButtonInputAction emergencyHelp;
-    ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider(ck::IncidentReporter::currentReporter())
+    ck::TIIntroCommandProviderStore::TopLevelActionCommandProvider(demoClaim())
         .execute(emergencyHelp, {}, nullptr, [](bool, ck::OptionalError) {});
-    auto report = ck::travelReportOf(ck::IncidentReporter::currentReporter().currentReport());
+    auto report = ck::travelReportOf(demoClaim().currentReport());
     report->selectedEmergencyServiceType = ck::ProviderType(14, QStringLiteral("Sykehus"));
     report->fetchedEmergencyServices = ck::TIEmergencyService::listFromJSON(ck::DemoMockData::mockFetchedEmergencyProviders(14));
-    const ck::TIIntroContentProviderStore providers(ck::IncidentReporter::currentReporter());
-    auto event = std::make_shared<ck::TIIntroChatEventStore>(ck::IncidentReporter::currentReporter())
+    const ck::TIIntroContentProviderStore providers(demoClaim());
+    auto event = std::make_shared<ck::TIIntroChatEventStore>(demoClaim())
                      ->event(QStringLiteral("q5-a2-fq1"))
                      ->attachingContentProvider(&providers);
-    auto list = std::make_unique<ck::EmergencyServiceListViewController>();
+    auto list = std::make_unique<ck::EmergencyServiceListViewController>(demoClaim());
     list->inject(event);
     return std::make_unique<platform::NavigationController>(std::move(list));
 }

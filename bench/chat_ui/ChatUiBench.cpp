@@ -6,7 +6,7 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
 #include "ClaimKit/ui/kit/UiClock.h"
-#include "ClaimKit/ui/overview/ClaimKitScreens.h"
+#include "ClaimKit/ui/entry/ClaimKitScreens.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>

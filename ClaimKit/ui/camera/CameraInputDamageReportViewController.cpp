@@ -4,8 +4,8 @@
 
 namespace ck {
 
-CameraInputDamageReportViewController::CameraInputDamageReportViewController(QObject *parent)
-    : CameraInputViewController(OneClickPhotoFlow::Step::DamageReport, QStringLiteral("Skademelding"), parent)
+CameraInputDamageReportViewController::CameraInputDamageReportViewController(IncidentReporter &reporter, QObject *parent)
+    : CameraInputViewController(OneClickPhotoFlow::Step::DamageReport, QStringLiteral("Skademelding"), reporter, parent)
 {
 }
 

@@ -14,7 +14,7 @@ class CameraInputDamageReportViewController final : public CameraInputViewContro
 public:
     static inline const QString storyboardName = QStringLiteral("CameraInputDamageReport");
 
-    explicit CameraInputDamageReportViewController(QObject *parent = nullptr);
+    explicit CameraInputDamageReportViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 };
 
 } // namespace ck

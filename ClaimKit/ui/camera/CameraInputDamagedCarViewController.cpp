@@ -4,8 +4,8 @@
 
 namespace ck {
 
-CameraInputDamagedCarViewController::CameraInputDamagedCarViewController(QObject *parent)
-    : CameraInputViewController(OneClickPhotoFlow::Step::DamagedCar, QStringLiteral("Skadet bil"), parent)
+CameraInputDamagedCarViewController::CameraInputDamagedCarViewController(IncidentReporter &reporter, QObject *parent)
+    : CameraInputViewController(OneClickPhotoFlow::Step::DamagedCar, QStringLiteral("Skadet bil"), reporter, parent)
 {
 }
 

@@ -12,7 +12,7 @@ class CameraInputDamagedCarViewController final : public CameraInputViewControll
 public:
     static inline const QString storyboardName = QStringLiteral("CameraInputDamagedCar");
 
-    explicit CameraInputDamagedCarViewController(QObject *parent = nullptr);
+    explicit CameraInputDamagedCarViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 };
 
 } // namespace ck

@@ -38,8 +38,9 @@ QRect rounded(const QRectF &rect)
 
 } // namespace
 
-CameraInputViewController::CameraInputViewController(OneClickPhotoFlow::Step step, QString title, QObject *parent)
-    : platform::ViewController(parent), m_step(step), m_screenTitle(std::move(title))
+CameraInputViewController::CameraInputViewController(OneClickPhotoFlow::Step step, QString title,
+                                                     IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_step(step), m_screenTitle(std::move(title)), m_reporter(reporter)
 {
 }
 
@@ -69,7 +70,7 @@ void CameraInputViewController::viewDidLoad()
     m_viewModel = new CameraInputViewViewModel(this);
     m_viewModel->setDelegate(this);
     // The claim the chat started, which the photos and the back end's answers belong to.
-    m_flow = new OneClickPhotoFlow(m_step, IncidentReporter::currentReporter(), *m_viewModel, *this, this);
+    m_flow = new OneClickPhotoFlow(m_step, m_reporter, *m_viewModel, *this, this);
     // The back camera, 1280 x 720, JPEG: the settings' defaults.
     QPointer<CameraInputViewController> self(this);
     m_viewModel->startSession(CameraInputSettings{}, [self](bool success, std::optional<CameraInputHandlerError>) {

@@ -21,6 +21,7 @@ namespace ck {
 class CameraInputViewViewModel;
 class CameraPreviewView;
 class CaptureShapeView;
+class IncidentReporter;
 class SVKFFActivityIndicator;
 class SVKFFPrimaryButton;
 
@@ -85,7 +86,7 @@ public:
     void finish() override;
 
 protected:
-    CameraInputViewController(OneClickPhotoFlow::Step step, QString title, QObject *parent);
+    CameraInputViewController(OneClickPhotoFlow::Step step, QString title, IncidentReporter &reporter, QObject *parent);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -97,6 +98,7 @@ private:
 
     OneClickPhotoFlow::Step m_step;
     QString m_screenTitle;
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     CameraInputViewViewModel *m_viewModel = nullptr; // child, made in viewDidLoad()

@@ -28,7 +28,8 @@ const ProcessguideQuestion *questionOf(const ChatEventPtr &event)
 
 } // namespace
 
-MultiImageViewController::MultiImageViewController(QObject *parent) : platform::ViewController(parent) {}
+MultiImageViewController::MultiImageViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter) {}
 
 MultiImageViewController::~MultiImageViewController() = default;
 
@@ -88,7 +89,7 @@ void MultiImageViewController::collectionViewDidSelectItemAtIndexPath(platform::
 {
     if (m_closing || !m_model)
         return;
-    if (!m_model->choose(IncidentReporter::currentReporter(), indexPath.item()))
+    if (!m_model->choose(m_reporter, indexPath.item()))
         return;
     m_closing = true;
     QPointer<MultiImageViewController> self(this);

@@ -17,6 +17,8 @@ class BarButtonItem;
 
 namespace ck {
 
+class IncidentReporter;
+
 class MultiImageHeaderView;
 
 // The chooser a process-guide question with picture answers opens: the question's label above its
@@ -31,7 +33,7 @@ class MultiImageViewController : public platform::ViewController,
 public:
     static inline const QString storyboardName = QStringLiteral("MultiImage");
 
-    explicit MultiImageViewController(QObject *parent = nullptr);
+    explicit MultiImageViewController(IncidentReporter &reporter, QObject *parent = nullptr);
     ~MultiImageViewController() override;
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
@@ -62,6 +64,7 @@ private:
     // The width of the phone's screen: the window's, or the phone's own before there is one.
     qreal mainScreenWidth() const;
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     std::optional<MultiImageChooserModel> m_model;

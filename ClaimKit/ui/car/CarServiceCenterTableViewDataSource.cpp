@@ -38,7 +38,7 @@ platform::TableViewCell *CarServiceCenterTableViewDataSource::tableViewCellForRo
                                                                                             const platform::IndexPath &indexPath)
 {
     const CIPSVWorkshop &shop = m_workshops.at(std::size_t(indexPath.row));
-    const auto &report = IncidentReporter::currentReporter().currentReport();
+    const auto &report = m_reporter.currentReport();
     if (!report)
         platform::fatalError(QStringLiteral("No current report for IncidentReporter"));
     CarReport *car = report->carReport();

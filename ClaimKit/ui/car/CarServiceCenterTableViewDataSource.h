@@ -11,11 +11,17 @@ class TableView;
 
 namespace ck {
 
+class IncidentReporter;
+
 // The rows of the workshop list: name, address and, for a report that orders a workshop, its
-// phone number, else its distance ("12,3 km"). The current report is read per cell.
+// phone number, else its distance ("12,3 km"). The current report of the claim `reporter` is
+// read per cell.
 class CarServiceCenterTableViewDataSource final : public platform::TableViewDataSource {
 public:
-    explicit CarServiceCenterTableViewDataSource(std::vector<CIPSVWorkshop> workshops) : m_workshops(std::move(workshops)) {}
+    CarServiceCenterTableViewDataSource(std::vector<CIPSVWorkshop> workshops, IncidentReporter &reporter)
+        : m_workshops(std::move(workshops)), m_reporter(reporter)
+    {
+    }
 
     // Makes the table show these rows in SVKFFCell cells of estimated height 88.
     void connect(platform::TableView *tableView);
@@ -31,6 +37,7 @@ public:
 
 private:
     std::vector<CIPSVWorkshop> m_workshops;
+    IncidentReporter &m_reporter;
 };
 
 } // namespace ck

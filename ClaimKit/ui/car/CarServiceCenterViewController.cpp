@@ -57,7 +57,8 @@ WorkshopPins &workshopPins()
 
 } // namespace
 
-CarServiceCenterViewController::CarServiceCenterViewController(QObject *parent) : platform::ViewController(parent)
+CarServiceCenterViewController::CarServiceCenterViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
 {
     setTitle(QStringLiteral("Velg verksted"));
 }
@@ -150,7 +151,7 @@ void CarServiceCenterViewController::showWorkshops(const EmbedableContentPtr &co
             receiver->modalEventFailed(*this, m_event, UnexpectedContentType{});
         return;
     }
-    m_dataSource = std::make_unique<CarServiceCenterTableViewDataSource>(*workshops);
+    m_dataSource = std::make_unique<CarServiceCenterTableViewDataSource>(*workshops, m_reporter);
     m_dataSource->connect(m_tableView);
     m_tableView->reloadData();
     m_emptyLabel->setVisible(workshops->empty());
@@ -189,7 +190,7 @@ void CarServiceCenterViewController::chooseWorkhopTapped()
         return;
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
-    CarReport *car = carReportOf(IncidentReporter::currentReporter().currentReport().get());
+    CarReport *car = carReportOf(m_reporter.currentReport().get());
     CIPSVWorkshopOrderable *report = car ? car->workshopOrderable() : nullptr;
     if (!report)
         platform::fatalError(QStringLiteral("No CIPSVWorkshopOrderable Report to work with"));

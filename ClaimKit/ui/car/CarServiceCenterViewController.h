@@ -16,6 +16,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 class CarServiceCenterTableViewDataSource;
 
 // The workshop map and list over the chat: the event's workshops in a list with the selected one
@@ -26,7 +28,7 @@ class CarServiceCenterViewController : public platform::ViewController,
                                        public platform::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit CarServiceCenterViewController(QObject *parent = nullptr);
+    explicit CarServiceCenterViewController(IncidentReporter &reporter, QObject *parent = nullptr);
     ~CarServiceCenterViewController() override;
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
@@ -49,6 +51,7 @@ private:
     void setFirstServiceCenterSelected();
     void showPin(const platform::IndexPath &indexPath, bool animated);
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     std::unique_ptr<CarServiceCenterTableViewDataSource> m_dataSource;

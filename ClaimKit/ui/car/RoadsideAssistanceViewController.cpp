@@ -49,7 +49,8 @@ platform::Label *label(const QString &name, QWidget *parent)
 
 } // namespace
 
-RoadsideAssistanceViewController::RoadsideAssistanceViewController(QObject *parent) : platform::ViewController(parent)
+RoadsideAssistanceViewController::RoadsideAssistanceViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
 {
     setTitle(QStringLiteral("Veihjelp"));
 }
@@ -255,7 +256,7 @@ void RoadsideAssistanceViewController::orderAssistanceTapped()
         return;
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
-    const auto report = IncidentReporter::currentReporter().currentReport();
+    const auto report = m_reporter.currentReport();
     CarReport *car = carReportOf(report.get());
     if (!car || !car->roadsideAssistanceOrderable())
         platform::fatalError(QStringLiteral("No Current Report to work with"));
@@ -271,13 +272,15 @@ void RoadsideAssistanceViewController::orderAssistanceTapped()
     const QPointer<RoadsideAssistanceViewController> self(this);
     const ChatEventPtr event = m_event;
     const platform::Location place = *position;
-    LocationManager::sharedManager().fetchAddress(place, [self, event, report, place](std::optional<QString> street,
-                                                                                     std::optional<QString> city,
-                                                                                     std::optional<QString> zip) {
+    // The order goes out even when the screen has gone; the claim's owner keeps its reporter until then.
+    IncidentReporter &reporter = m_reporter;
+    LocationManager::sharedManager().fetchAddress(place, [self, event, report, place, &reporter](std::optional<QString> street,
+                                                                                                std::optional<QString> city,
+                                                                                                std::optional<QString> zip) {
         const QString from = CIRoadsideAssistanceOrdering::locationText(street, zip, city, place.coordinate.latitude(),
                                                                         place.coordinate.longitude());
-        CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(IncidentReporter::currentReporter(), report, from,
-                                                                    [self, event](bool success, OptionalError error) {
+        CIRoadsideAssistanceOrdering::orderFalckRoadAssitanceByMail(reporter, report, from,
+                                                                  [self, event](bool success, OptionalError error) {
             if (!self)
                 return;
             if (!success) {

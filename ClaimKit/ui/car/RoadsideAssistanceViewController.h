@@ -18,6 +18,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // Roadside assistance ordered from the chat: a map of where the car is (the device's position, or
 // a place the customer searched for), its address and coordinates, and the order button, which
 // sends the place to the insurer for the claim. Success closes the screen and the chat goes on; a
@@ -27,7 +29,7 @@ class RoadsideAssistanceViewController : public platform::ViewController,
                                          public platform::MapView::Delegate {
     Q_OBJECT
 public:
-    explicit RoadsideAssistanceViewController(QObject *parent = nullptr);
+    explicit RoadsideAssistanceViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
@@ -58,6 +60,7 @@ private:
     // then the indicator stops, the overlay hides and `completion` runs.
     void setOrdering(bool ordering, std::function<void()> completion = {});
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     bool m_isShowingCustomLocation = false;

@@ -31,7 +31,8 @@ platform::Label *textLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-SelectDamageAreaViewController::SelectDamageAreaViewController(QObject *parent) : platform::ViewController(parent)
+SelectDamageAreaViewController::SelectDamageAreaViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
 {
     setTitle(QStringLiteral("Hvor er skaden?"));
 }
@@ -89,7 +90,7 @@ void SelectDamageAreaViewController::doneTapped()
         return;
     }
     m_closing = true;
-    IncidentReporter::currentReporter().registerOccDamagedCarArea(*area);
+    m_reporter.registerOccDamagedCarArea(*area);
     const QPointer<SelectDamageAreaViewController> self(this);
     const ChatEventPtr event = m_event;
     dismiss(true, [self, event] {

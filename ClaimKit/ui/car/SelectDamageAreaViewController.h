@@ -10,13 +10,15 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // Where on the car is the damage: the customer taps the drawing and confirms. Confirming without
 // a zone asks for one; with a zone it is kept for the claim's report, the screen closes and the
 // chat goes on. "Avbryt" goes back to the question. Storyboard "SelectDamageAreaViewController".
 class SelectDamageAreaViewController : public platform::ViewController, public ModalEventViewControllerType {
     Q_OBJECT
 public:
-    explicit SelectDamageAreaViewController(QObject *parent = nullptr);
+    explicit SelectDamageAreaViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
@@ -30,6 +32,7 @@ public:
     void cancelTapped();
 
 private:
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     ChatEventPtr m_event;
     QPointer<SelectDamageAreaCarView> m_carView;

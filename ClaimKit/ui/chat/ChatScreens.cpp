@@ -1,7 +1,6 @@
 #include "ClaimKit/ui/chat/ChatScreens.h"
 
 #include "ClaimKit/ui/chat/ChatBotTableViewCell.h"
-#include "ClaimKit/ui/chat/ChatViewController.h"
 #include "ClaimKit/ui/chat/MMSContentView.h"
 #include "ClaimKit/ui/chat/SMSContentView.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
@@ -10,13 +9,11 @@
 #include "ClaimKit/ui/chat/StatusCardTableViewCell.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/NibRegistry.h"
-#include "platform/ui/Storyboard.h"
 
 namespace ck {
 
 void installChatScreens(ChatScreenRegistry &registry)
 {
-    platform::Storyboard::registerStoryboard(QStringLiteral("Chat"), [] { return std::make_unique<ChatViewController>(); });
     platform::NibRegistry::registerType<UserChatBubbleTableViewCell>();
     platform::NibRegistry::registerType<ChatBotTableViewCell>();
     platform::NibRegistry::registerType<StatusCardTableViewCell>();

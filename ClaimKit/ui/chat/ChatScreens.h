@@ -4,8 +4,8 @@ namespace ck {
 
 class ChatScreenRegistry;
 
-// The chat's screens: the storyboard "Chat", the chat table's cells and the operator's message
-// content views ("SMSContentView", "MMSContentView").
+// The chat's screens: the chat table's cells and the operator's message content views
+// ("SMSContentView", "MMSContentView").
 void installChatScreens(ChatScreenRegistry &registry);
 
 } // namespace ck

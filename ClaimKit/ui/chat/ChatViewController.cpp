@@ -21,7 +21,10 @@
 
 namespace ck {
 
-ChatViewController::ChatViewController(QObject *parent) : platform::ViewController(parent) {}
+ChatViewController::ChatViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
+{
+}
 
 ChatViewController::~ChatViewController()
 {
@@ -36,7 +39,7 @@ ChatViewController::~ChatViewController()
 
 void ChatViewController::prepare(const std::shared_ptr<Risc> &risc, ChatEventStorePtr masterStore)
 {
-    IncidentReporter::currentReporter().prepareForCreatingReport(risc);
+    m_reporter.prepareForCreatingReport(risc);
     m_chatEventStore = std::move(masterStore);
 }
 
@@ -145,7 +148,7 @@ void ChatViewController::presentModalEvent(const ChatEventPtr &event)
     if (!event->contentIdentifier)
         platform::fatalError(QStringLiteral("No storyboard name to work with"));
     const QString name = *event->contentIdentifier;
-    auto modal = ChatScreenRegistry::shared().makeModal(name);
+    auto modal = ChatScreenRegistry::shared().makeModal(name, m_reporter);
     if (!modal)
         platform::fatalError(QStringLiteral("No initial navigation viewcontroller for storyboard named ") + name);
     modal->screen->setDelegate(this);

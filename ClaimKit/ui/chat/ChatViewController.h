@@ -16,13 +16,15 @@ namespace ck {
 
 class ChatController;
 class ChatTableViewViewModel;
+class IncidentReporter;
 class Risc;
 
 // The chat of one claim: one table of the operator's messages, the customer's answers and status
 // cards, with the current question's answer area as its footer. It glues the chat controller (it
 // is its delegate), the chat table model (its delegate) and the modal steps' screens (their
 // delegate), keeps the rows above the keyboard and leaves on the leave-chat notification. The
-// initial scene of the storyboard "Chat". Main thread only.
+// claim under way is the reporter it is made with, which it hands to the modal screens it opens.
+// Main thread only.
 class ChatViewController : public platform::ViewController,
                            public ChatControllerDelegate,
                            public ChatTableViewViewModelDelegate,
@@ -32,11 +34,11 @@ public:
     // The pause between a shown event and the chat going on.
     static constexpr double displayPause = 0.5;
 
-    explicit ChatViewController(QObject *parent = nullptr);
+    explicit ChatViewController(IncidentReporter &reporter, QObject *parent = nullptr);
     ~ChatViewController() override;
 
-    // Before the view loads: prepares the shared incident reporter for the risk and takes the
-    // chat's master store for it.
+    // Before the view loads: prepares the claim's reporter for the risk and takes the chat's
+    // master store for it.
     void prepare(const std::shared_ptr<Risc> &risc, ChatEventStorePtr masterStore);
 
     platform::TableView *chatTableView() const { return m_chatTableView; }
@@ -82,6 +84,7 @@ private:
     void keyboardAboutToShow(const platform::Notification &notification);
     void keyboardWillBeHidden(const platform::Notification &notification);
 
+    IncidentReporter &m_reporter; // the claim under way, which the insurance list or host hands over
     QPointer<platform::TableView> m_chatTableView;
     std::unique_ptr<ChatTableViewViewModel> m_model;
     std::unique_ptr<ChatController> m_chatController;

@@ -34,7 +34,8 @@ struct DatePickerAnswerError {
 
 } // namespace
 
-IncidentDatePickerViewController::IncidentDatePickerViewController(QObject *parent) : platform::ViewController(parent) {}
+IncidentDatePickerViewController::IncidentDatePickerViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter) {}
 
 void IncidentDatePickerViewController::inject(const ChatEventPtr &event)
 {
@@ -90,7 +91,6 @@ void IncidentDatePickerViewController::selectDateTapped()
 {
     if (m_closing || !m_event || !m_datePicker)
         return;
-    IncidentReporter &reporter = IncidentReporter::currentReporter();
     const QDateTime picked = m_datePicker->date();
     const QString &id = m_event->id;
     if (id.contains(eventPickerMarker) || id.contains(timePickerMarker)) {
@@ -106,7 +106,7 @@ void IncidentDatePickerViewController::selectDateTapped()
             return;
         }
     } else {
-        reporter.registerIncidentDate(picked);
+        m_reporter.registerIncidentDate(picked);
     }
     const ChatEventPtr event = m_event;
     close([this, event](ModalEventViewControllerTypeDelegate &receiver) { receiver.modalEventCompleted(*this, event); }, true);

@@ -14,6 +14,8 @@ class DatePicker;
 
 namespace ck {
 
+class IncidentReporter;
+
 class SVKFFPrimaryButton;
 
 // The modal screen on which the customer picks the incident's date, or a date or time that
@@ -27,7 +29,7 @@ class IncidentDatePickerViewController : public platform::ViewController,
     Q_OBJECT
 
 public:
-    explicit IncidentDatePickerViewController(QObject *parent = nullptr);
+    explicit IncidentDatePickerViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
@@ -47,6 +49,7 @@ private:
     // Undims, then tells the delegate and, unless the chat closes it (a failure), closes.
     void close(std::function<void(ModalEventViewControllerTypeDelegate &)> report, bool dismissItself);
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     QPointer<platform::DatePicker> m_datePicker;
     QPointer<SVKFFPrimaryButton> m_datePickerCompleteButton;

@@ -14,7 +14,8 @@
 
 namespace ck {
 
-SingleInputButtonViewController::SingleInputButtonViewController(QObject *parent) : platform::ViewController(parent) {}
+SingleInputButtonViewController::SingleInputButtonViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter) {}
 
 void SingleInputButtonViewController::inject(const ChatEventPtr &event)
 {
@@ -87,7 +88,7 @@ void SingleInputButtonViewController::registerButtonTapped()
 
 void SingleInputButtonViewController::setInputValue(const QString &text)
 {
-    const auto &current = IncidentReporter::currentReporter().currentReport();
+    const auto &current = m_reporter.currentReport();
     SingleInputable *report = current ? current->singleInput() : nullptr;
     if (!report) {
         CK_LOG_ERROR_IN("setInputValue", QStringLiteral("No SingleInputable report to work with"));

@@ -7,6 +7,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 class SVKFFPrimaryButton;
 class SVKFFTextField;
 
@@ -19,7 +21,7 @@ class SingleInputButtonViewController : public platform::ViewController, public 
 public:
     static inline const QString answerKey = QStringLiteral("Motparts_reg_nr");
 
-    explicit SingleInputButtonViewController(QObject *parent = nullptr);
+    explicit SingleInputButtonViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
@@ -36,6 +38,7 @@ public:
 private:
     void setInputValue(const QString &text);
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     QPointer<SVKFFTextField> m_inputTextField;
     QPointer<SVKFFPrimaryButton> m_registerButton;

@@ -21,7 +21,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -53,7 +52,10 @@ QWidget *makeTableHeader()
 
 } // namespace
 
-InsuranceListTableViewController::InsuranceListTableViewController(QObject *parent) : platform::ViewController(parent) {}
+InsuranceListTableViewController::InsuranceListTableViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
+{
+}
 
 InsuranceListTableViewController::~InsuranceListTableViewController()
 {
@@ -61,13 +63,12 @@ InsuranceListTableViewController::~InsuranceListTableViewController()
     delete viewIfLoaded();
 }
 
-std::unique_ptr<InsuranceListTableViewController> InsuranceListTableViewController::instantiatedInsuranceListTableViewController()
+std::unique_ptr<InsuranceListTableViewController>
+InsuranceListTableViewController::instantiatedInsuranceListTableViewController(IncidentReporter &reporter)
 {
-    std::unique_ptr<platform::ViewController> initial =
-        platform::Storyboard(QStringLiteral("InsuranceList")).instantiateInitialViewController();
-    if (!qobject_cast<InsuranceListTableViewController *>(initial.get()))
-        return nullptr;
-    return std::unique_ptr<InsuranceListTableViewController>(static_cast<InsuranceListTableViewController *>(initial.release()));
+    auto list = std::make_unique<InsuranceListTableViewController>(reporter);
+    list->setTitle(QStringLiteral("Meld skade"));
+    return list;
 }
 
 void InsuranceListTableViewController::loadView()
@@ -220,14 +221,10 @@ void InsuranceListTableViewController::riscsTableViewDataSourceTappedCellWithRis
         showAlert(QStringLiteral("Det er dessverre ikke mulig å melde skade for denne forsikringen."));
         return;
     }
-    std::unique_ptr<platform::ViewController> initial =
-        platform::Storyboard(QString::fromLatin1(chatStoryboardName)).instantiateInitialViewController();
-    auto *chat = qobject_cast<ChatViewController *>(initial.get());
-    if (!chat)
-        return;
-    chat->prepare(risc, ChatEventStoreController::eventStore(risc, IncidentReporter::currentReporter()));
+    auto chat = std::make_unique<ChatViewController>(m_reporter);
+    chat->prepare(risc, ChatEventStoreController::eventStore(risc, m_reporter));
     if (platform::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::move(initial), true);
+        navigation->pushViewController(std::move(chat), true);
 }
 
 void InsuranceListTableViewController::riscsTableViewDataSourceFetchedEmptyDataSet(RiscsTableViewDataSource &)

@@ -13,25 +13,24 @@
 
 namespace ck {
 
+class IncidentReporter;
 class RiscsTableViewDataSource;
 
 // The framework's first screen: one card per car or travel insurance of the customer with its
 // open claims, an empty state, and the indicator of the first load. On load it fetches the
 // customer, insurances and risks; each time it comes on screen it fetches the claims; after each
-// fetch it reloads the cards. A tap on an insurance in force opens the claim chat for it. The
-// initial scene of the storyboard "InsuranceList". Main thread only.
+// fetch it reloads the cards. A tap on an insurance in force starts a claim for it on the reporter
+// it was made with and opens the claim's chat. Main thread only.
 class InsuranceListTableViewController : public platform::ViewController,
                                          public RiscsTableViewDataSourceDelegate,
                                          public EmptyInsuranceListViewDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *chatStoryboardName = "Chat";
-
-    explicit InsuranceListTableViewController(QObject *parent = nullptr);
+    explicit InsuranceListTableViewController(IncidentReporter &reporter, QObject *parent = nullptr);
     ~InsuranceListTableViewController() override;
 
-    // The list screen from the storyboard "InsuranceList"; none when the storyboard has none.
-    static std::unique_ptr<InsuranceListTableViewController> instantiatedInsuranceListTableViewController();
+    // The list screen, titled "Meld skade", whose claims go to `reporter`.
+    static std::unique_ptr<InsuranceListTableViewController> instantiatedInsuranceListTableViewController(IncidentReporter &reporter);
 
     platform::TableView *riscsTableView() const { return m_riscsTableView; }
     EmptyInsuranceListView *emptyInsuranceListView() const { return m_emptyInsuranceListView; }
@@ -65,6 +64,7 @@ private:
     void showAlert(const QString &message);
     void layoutOverlays();
 
+    IncidentReporter &m_reporter; // the claim under way, which the entry hands over
     QPointer<platform::TableView> m_riscsTableView;
     QPointer<EmptyInsuranceListView> m_emptyInsuranceListView;
     QPointer<SVKFFActivityIndicator> m_acitvityIndicator;

@@ -3,23 +3,16 @@
 #include "ClaimKit/ui/kit/SVKFFModuleView.h"
 #include "ClaimKit/ui/overview/ClaimStatusView.h"
 #include "ClaimKit/ui/overview/ClaimsListView.h"
-#include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/StatusCardNextStepView.h"
 #include "platform/ui/ImageView.h"
 #include "ClaimKit/ui/registry/ChatScreenRegistry.h"
 #include "platform/ui/NibRegistry.h"
-#include "platform/ui/Storyboard.h"
 
 namespace ck {
 
 void installOverviewScreens(ChatScreenRegistry &registry)
 {
-    platform::Storyboard::registerStoryboard(QStringLiteral("InsuranceList"), [] {
-        auto list = std::make_unique<InsuranceListTableViewController>();
-        list->setTitle(QStringLiteral("Meld skade"));
-        return list;
-    });
     platform::NibRegistry::registerType<RiscTableViewCell>();
     ClaimStatusView::registerNib();
 }

@@ -24,7 +24,8 @@
 
 namespace ck {
 
-GridViewController::GridViewController(QObject *parent) : platform::ViewController(parent)
+GridViewController::GridViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter)
 {
     // In the bar before the view loads: the screen is presented inside its navigation controller.
     auto *cancel = new platform::BarButtonItem(platform::BarButtonItem::SystemItem::Cancel, [this] { dismissButtonPressed(); }, this);
@@ -198,7 +199,7 @@ void GridViewController::doneButtonPressed()
 {
     if (m_closing)
         return;
-    const GridModel::Done done = m_model.done(IncidentReporter::currentReporter(),
+    const GridModel::Done done = m_model.done(m_reporter,
                                               m_headerCells ? m_headerCells->cells() : std::vector<AddGridAnswerCellType *>{});
     const ChatEventPtr event = m_model.event();
     switch (done.outcome) {

@@ -32,6 +32,8 @@ class GridDataSource;
 // report, or the calculator's result) and hands the event back to the chat; cancel ("Avbryt")
 // records nothing. The initial scene of the storyboard "Grid", inside a navigation controller.
 // Main thread only.
+class IncidentReporter;
+
 class GridViewController : public platform::ViewController,
                            public ModalEventViewControllerType,
                            public AddGridAnswerViewControllerDelegate,
@@ -42,7 +44,7 @@ public:
     // The segue from the grid to the row form.
     static QString segueIdentifier() { return QStringLiteral("addAnswer"); }
 
-    explicit GridViewController(QObject *parent = nullptr);
+    explicit GridViewController(IncidentReporter &reporter, QObject *parent = nullptr);
     ~GridViewController() override;
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
@@ -91,6 +93,7 @@ private:
     void fitQuestionLabel();
 
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     GridModel m_model;
     std::unique_ptr<GridDataSource> m_dataSource;
     // The row the open row form edits; none while it adds one.

@@ -28,12 +28,13 @@ void ChatScreenRegistry::registerContentView(const QString &name, ContentViewFac
     m_contentViews.insert(name, std::move(factory));
 }
 
-std::optional<ChatScreenRegistry::ModalScreen> ChatScreenRegistry::makeModal(const QString &name) const
+std::optional<ChatScreenRegistry::ModalScreen> ChatScreenRegistry::makeModal(const QString &name,
+                                                                             IncidentReporter &reporter) const
 {
     const auto found = m_modals.constFind(name);
     if (found == m_modals.constEnd())
         return std::nullopt;
-    return (*found)();
+    return (*found)(reporter);
 }
 
 GenericMessageContentView *ChatScreenRegistry::makeContentView(const QString &name) const

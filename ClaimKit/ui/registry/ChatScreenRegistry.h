@@ -14,14 +14,17 @@
 namespace ck {
 
 class GenericMessageContentView;
+class IncidentReporter;
 class ModalEventViewControllerType;
 
 // The screens and content views that chat events name by their content identifier: a modal event
 // names the screen it opens, an operator message or status card the content view that draws it.
 // Each screen folder registers what it offers in its install function, and
-// installClaimKitScreens() (ui/overview) calls them all. An entry is typed: a screen that is no
-// modal screen, or a view that is no content view, does not compile. The engine keeps the names;
-// only the screens know this registry. Main thread only.
+// installClaimKitScreens() (ui/entry) calls them all. An entry is typed: a screen that is no
+// modal screen, or a view that is no content view, does not compile. A modal screen is made for
+// the claim under way, which the chat hands over: a screen that reads or fills the claim takes its
+// reporter in its constructor. The engine keeps the names; only the screens know this registry.
+// Main thread only.
 class ChatScreenRegistry {
 public:
     // A new modal screen in the navigation controller it is presented in.
@@ -29,20 +32,25 @@ public:
         std::unique_ptr<platform::NavigationController> navigation;
         ModalEventViewControllerType *screen = nullptr; // the navigation controller's root
     };
-    using ModalFactory = std::function<ModalScreen()>;
+    using ModalFactory = std::function<ModalScreen(IncidentReporter &reporter)>;
     using ContentViewFactory = std::function<GenericMessageContentView *()>;
     using PresentationStyle = platform::ViewController::ModalPresentationStyle;
 
     static ChatScreenRegistry &shared();
 
-    // `Screen` opened as the root of a navigation controller with `style`.
+    // `Screen` opened as the root of a navigation controller with `style`; made with the claim's
+    // reporter when it takes one.
     template <class Screen>
     void registerModal(const QString &name, PresentationStyle style = PresentationStyle::FullScreen)
     {
         static_assert(std::is_base_of_v<platform::ViewController, Screen>
                       && std::is_base_of_v<ModalEventViewControllerType, Screen>);
-        registerModal(name, [style] {
-            auto screen = std::make_unique<Screen>();
+        registerModal(name, [style](IncidentReporter &reporter) {
+            std::unique_ptr<Screen> screen;
+            if constexpr (std::is_constructible_v<Screen, IncidentReporter &>)
+                screen = std::make_unique<Screen>(reporter);
+            else
+                screen = std::make_unique<Screen>();
             ModalEventViewControllerType *modal = screen.get();
             auto navigation = std::make_unique<platform::NavigationController>(std::move(screen));
             navigation->setModalPresentationStyle(style);
@@ -62,8 +70,9 @@ public:
 
     bool hasModal(const QString &name) const { return m_modals.contains(name); }
     bool hasContentView(const QString &name) const { return m_contentViews.contains(name); }
-    // A new screen or view (a view without parent); none for a name that is not registered.
-    std::optional<ModalScreen> makeModal(const QString &name) const;
+    // A new screen for the claim of `reporter`, or a new view (without parent); none for a name
+    // that is not registered.
+    std::optional<ModalScreen> makeModal(const QString &name, IncidentReporter &reporter) const;
     GenericMessageContentView *makeContentView(const QString &name) const;
 
     // The registered names, sorted.

@@ -22,16 +22,8 @@
 
 namespace ck {
 
-namespace {
-
-std::shared_ptr<TIGenericReport> currentTravelReport()
-{
-    return travelReportOf(IncidentReporter::currentReporter().currentReport());
-}
-
-} // namespace
-
-EmergencyServiceListViewController::EmergencyServiceListViewController(QObject *parent) : platform::ViewController(parent) {}
+EmergencyServiceListViewController::EmergencyServiceListViewController(IncidentReporter &reporter, QObject *parent)
+    : platform::ViewController(parent), m_reporter(reporter) {}
 
 void EmergencyServiceListViewController::inject(const ChatEventPtr &event)
 {
@@ -123,7 +115,7 @@ void EmergencyServiceListViewController::showServices(const EmbedableContentPtr 
         fail(std::nullopt);
         return;
     }
-    const auto report = currentTravelReport();
+    const auto report = travelReportOf(m_reporter.currentReport());
     if (!report || !report->selectedEmergencyServiceType) {
         fail(std::nullopt);
         return;
@@ -179,7 +171,7 @@ void EmergencyServiceListViewController::chooseServiceTapped()
 {
     if (!m_event)
         platform::fatalError(QStringLiteral("No event injected to work with"));
-    const auto report = currentTravelReport();
+    const auto report = travelReportOf(m_reporter.currentReport());
     if (!report)
         platform::fatalError(QStringLiteral("No TIGenericReport Report to work with"));
     if (const auto selected = m_tableView->indexPathForSelectedRow(); selected && m_tableViewDataSource) {

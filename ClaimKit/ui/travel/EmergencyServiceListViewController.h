@@ -16,6 +16,8 @@
 
 namespace ck {
 
+class IncidentReporter;
+
 // The modal screen on which a traveller picks an emergency service from all those found near
 // them: a map with the selected service's pin, a header naming the kind ("Legevakter i
 // nærheten"), the list with distances, and buttons to choose or close. The services come from the
@@ -35,7 +37,7 @@ public:
         };
     };
 
-    explicit EmergencyServiceListViewController(QObject *parent = nullptr);
+    explicit EmergencyServiceListViewController(IncidentReporter &reporter, QObject *parent = nullptr);
 
     ModalEventViewControllerTypeDelegate *delegate() const override { return m_delegate.get(); }
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
@@ -67,6 +69,7 @@ private:
     void fail(OptionalError error);
     void setFirstServiceCenterSelected();
 
+    IncidentReporter &m_reporter; // the claim under way, which the chat handed over
     platform::WeakTarget::Ref<ModalEventViewControllerTypeDelegate> m_delegate;
     QPointer<platform::MapView> m_mapView;
     QPointer<platform::TableView> m_tableView;

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/ClaimKitScreens.h"
+#include "ClaimKit/ui/entry/ClaimKitScreens.h"
 
 #include <gtest/gtest.h>
 

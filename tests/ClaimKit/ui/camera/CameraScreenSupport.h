@@ -2,6 +2,7 @@
 
 #include "ClaimKit/capture/CameraInputViewViewModel.h"
 #include "ClaimKit/chat/ChatEvent.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/camera/CameraInputViewController.h"
 #include "ClaimKit/ui/modal/ModalEventViewControllerTypeDelegate.h"
 #include "platform/ui/NavigationController.h"
@@ -64,7 +65,7 @@ public:
     template <typename Screen>
     Screen *present(const ck::ChatEventPtr &event)
     {
-        auto modal = ck::ChatScreenRegistry::shared().makeModal(*event->contentIdentifier);
+        auto modal = ck::ChatScreenRegistry::shared().makeModal(*event->contentIdentifier, ck::IncidentReporter::currentReporter());
         EXPECT_TRUE(modal);
         auto *screen = dynamic_cast<Screen *>(modal->screen);
         EXPECT_NE(screen, nullptr);

@@ -66,7 +66,7 @@ struct WorkshopList {
         CIOrderWorkshopChatEventStore store(IncidentReporter::currentReporter());
         auto event = store.event(QStringLiteral("q3-a2-fq1"));
         event->embedableContentProvider = store.embedableContentProviderStore->embedableContentProvider(event->id);
-        auto made = std::make_unique<CarServiceCenterViewController>();
+        auto made = std::make_unique<CarServiceCenterViewController>(IncidentReporter::currentReporter());
         screen = made.get();
         screen->setDelegate(&delegate);
         screen->inject(event);
@@ -83,7 +83,7 @@ TEST(CarScreens, DamageAreaIsRequiredAndKeptForTheClaim)
 {
     claim(QStringLiteral("AR2000"));
     RecordingModalDelegate delegate;
-    SelectDamageAreaViewController screen;
+    SelectDamageAreaViewController screen(IncidentReporter::currentReporter());
     screen.setDelegate(&delegate);
     auto event = std::make_shared<ChatEvent>();
     event->id = QStringLiteral("q1-a1-fq1");
@@ -193,7 +193,7 @@ TEST(CarScreens, WorkshopRowsShowPhoneForAnOrderElseDistance)
     } cases[] = {{"AR9000", "2288 99 00"}, {"AR9100", "2,4 km"}};
     for (const auto &c : cases) {
         claim(QString::fromLatin1(c.code));
-        CarServiceCenterTableViewDataSource source({workshop("A", 59.9, 2.44)});
+        CarServiceCenterTableViewDataSource source({workshop("A", 59.9, 2.44)}, IncidentReporter::currentReporter());
         platform::TableView table;
         table.resize(390, 400);
         source.connect(&table);
@@ -207,7 +207,7 @@ TEST(CarScreens, RoadsideWithoutAPlaceSaysSoAndSendsNothing)
 {
     claim(QStringLiteral("AR9100"));
     RecordingModalDelegate delegate;
-    auto made = std::make_unique<RoadsideAssistanceViewController>();
+    auto made = std::make_unique<RoadsideAssistanceViewController>(IncidentReporter::currentReporter());
     QPointer<RoadsideAssistanceViewController> screen = made.get();
     screen->setDelegate(&delegate);
     auto event = std::make_shared<ChatEvent>();

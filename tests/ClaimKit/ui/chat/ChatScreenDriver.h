@@ -2,6 +2,7 @@
 
 #include "ClaimKit/chat/CompoundChatEventStore.h"
 #include "ClaimKit/chat/IncidentPickerChatEventStore.h"
+#include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/IncidentPickerDateChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/chat/SaveIncidentChatEventStore.h"
@@ -77,7 +78,7 @@ public:
     explicit ChatScreenDriver(ck::ChatEventStorePtr store, const QString &screenshotPrefix)
         : m_prefix(screenshotPrefix)
     {
-        auto chat = std::make_unique<ck::ChatViewController>();
+        auto chat = std::make_unique<ck::ChatViewController>(ck::IncidentReporter::currentReporter());
         chat->prepare(carRisc(), std::move(store));
         screen = chat.get();
         window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));

@@ -82,7 +82,7 @@ protected:
     template <typename Screen>
     Screen *present(const ChatEventPtr &event)
     {
-        auto modal = ChatScreenRegistry::shared().makeModal(*event->contentIdentifier);
+        auto modal = ChatScreenRegistry::shared().makeModal(*event->contentIdentifier, IncidentReporter::currentReporter());
         EXPECT_TRUE(modal);
         auto *screen = dynamic_cast<Screen *>(modal->screen);
         EXPECT_NE(screen, nullptr);

@@ -5,7 +5,7 @@
 
 #include "ClaimKit/core/TaskManager.h"
 #include "ClaimKit/model/DataManager.h"
-#include "ClaimKit/ui/overview/ClaimKit.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
 #include "ClaimKit/ui/overview/RiscTableViewCell.h"
 #include "ClaimKit/ui/overview/RiscsTableViewDataSource.h"

@@ -62,7 +62,7 @@ public:
     explicit GridScreenDriver(const ck::ChatEventPtr &event, QString prefix) : m_prefix(std::move(prefix))
     {
         startLuggageReport();
-        auto modal = ck::ChatScreenRegistry::shared().makeModal(QStringLiteral("Grid"));
+        auto modal = ck::ChatScreenRegistry::shared().makeModal(QStringLiteral("Grid"), ck::IncidentReporter::currentReporter());
         navigation = modal->navigation.get();
         grid = qobject_cast<ck::GridViewController *>(navigation->viewControllers().front());
         grid->inject(event);

@@ -207,13 +207,13 @@ TEST(ChatScreenRegistry, ABrokenCopyOfAScriptNamesWhatDoesNotResolve)
 TEST(ChatScreenRegistry, MakesTheScreenOrViewOfAName)
 {
     const ChatScreenRegistry &registry = ChatScreenRegistry::shared();
-    auto modal = registry.makeModal(QStringLiteral("SingleInputButton"));
+    auto modal = registry.makeModal(QStringLiteral("SingleInputButton"), IncidentReporter::currentReporter());
     ASSERT_TRUE(modal);
     ASSERT_TRUE(modal->navigation);
     const auto stack = modal->navigation->viewControllers();
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(dynamic_cast<ModalEventViewControllerType *>(stack.front()), modal->screen);
-    auto picker = registry.makeModal(QStringLiteral("IncidentDatePicker"));
+    auto picker = registry.makeModal(QStringLiteral("IncidentDatePicker"), IncidentReporter::currentReporter());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->navigation->modalPresentationStyle(), platform::ViewController::ModalPresentationStyle::OverFullScreen);
 
@@ -221,9 +221,9 @@ TEST(ChatScreenRegistry, MakesTheScreenOrViewOfAName)
     ASSERT_TRUE(view);
     EXPECT_STREQ(view->metaObject()->className(), "ck::SMSContentView");
 
-    EXPECT_FALSE(registry.makeModal(QStringLiteral("SMSContentView")));
+    EXPECT_FALSE(registry.makeModal(QStringLiteral("SMSContentView"), IncidentReporter::currentReporter()));
     EXPECT_EQ(registry.makeContentView(QStringLiteral("SingleInputButton")), nullptr);
-    EXPECT_FALSE(registry.makeModal(QStringLiteral("NoSuchScreen")));
+    EXPECT_FALSE(registry.makeModal(QStringLiteral("NoSuchScreen"), IncidentReporter::currentReporter()));
     EXPECT_TRUE(registry.modalNames().contains(QStringLiteral("MultiImage"))); // the demo guide's photo question
     EXPECT_TRUE(registry.contentViewNames().contains(QStringLiteral("MMSContentView")));
 }

@@ -48,7 +48,7 @@ protected:
         auto event = std::make_shared<TIIntroChatEventStore>(IncidentReporter::currentReporter())
                          ->event("q5-a2-fq1")
                          ->attachingContentProvider(&providers);
-        auto screen = std::make_unique<EmergencyServiceListViewController>();
+        auto screen = std::make_unique<EmergencyServiceListViewController>(IncidentReporter::currentReporter());
         list = screen.get();
         list->setDelegate(&chat);
         list->inject(event);

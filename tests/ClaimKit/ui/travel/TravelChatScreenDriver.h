@@ -34,7 +34,7 @@ class TravelChatScreenDriver {
 public:
     explicit TravelChatScreenDriver(const QString &screenshotPrefix) : m_prefix(screenshotPrefix)
     {
-        auto chat = std::make_unique<ck::ChatViewController>();
+        auto chat = std::make_unique<ck::ChatViewController>(ck::IncidentReporter::currentReporter());
         chat->prepare(traveltest::sandboxTravelRisc(), std::make_shared<ck::TIMasterChatEventStore>(ck::IncidentReporter::currentReporter()));
         screen = chat.get();
         window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));

@@ -1,4 +1,4 @@
-#include "ClaimKit/ui/overview/ClaimKit.h"
+#include "ClaimKit/ui/entry/ClaimKit.h"
 
 #include "ClaimKit/car/CarChatRequests.h"
 #include "ClaimKit/car/CarFlow.h"
@@ -8,11 +8,10 @@
 #include "ClaimKit/fetch/DemoDataImports.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/travel/TravelFlow.h"
+#include "ClaimKit/ui/entry/ClaimKitScreens.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
-#include "ClaimKit/ui/overview/ClaimKitScreens.h"
 #include "ClaimKit/ui/overview/CustomNavigationBar.h"
 #include "ClaimKit/ui/overview/InsuranceListTableViewController.h"
-#include "platform/core/FatalError.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/NavigationController.h"
 
@@ -59,9 +58,9 @@ void installChatFlows()
 
 std::unique_ptr<InsuranceListTableViewController> listScreen()
 {
-    auto list = InsuranceListTableViewController::instantiatedInsuranceListTableViewController();
-    if (!list)
-        platform::fatalError(QStringLiteral("Unable to instantiate InsuranceListTableViewController"));
+    // The framework's one claim: the screens are handed it from here.
+    auto list = InsuranceListTableViewController::instantiatedInsuranceListTableViewController(
+        IncidentReporter::currentReporter());
     remember(list.get());
     return list;
 }
