@@ -77,6 +77,13 @@ foreach(slow IN ITEMS app_deck_tests:180:3 platform_webview_tests:85:2 claimkit_
   endif()
 endforeach()
 
+# Test programs build as unity builds: CMake joins their .cpp files into batches of this many and
+# compiles each batch as one translation unit, so the Qt, GoogleTest and project headers every test
+# file includes are parsed once a batch instead of once a file. 0 builds every file on its own. A
+# file that cannot share a batch (helpers of the same name at file scope, macros it defines for
+# itself) sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+set(SVK_TEST_UNITY_BATCH 8 CACHE STRING "Test .cpp files compiled together in one unity batch (0: no unity build)")
+
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
 # run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
 # QApplication instead. A test without WIDGETS is checked like an engine target: nothing it links
@@ -84,6 +91,10 @@ endforeach()
 function(svk_test name)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(SVK_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${SVK_TEST_UNITY_BATCH})
+  endif()
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE svk_test_widget_main)
   else()
