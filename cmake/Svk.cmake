@@ -83,7 +83,14 @@ endforeach()
 # recompiles little; a test program's are larger. 0 builds every file on its own. A file that
 # cannot share a batch (helpers of the same name at file scope, a using-directive that makes a
 # call ambiguous) sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
-set(SVK_UNITY_BATCH 8 CACHE STRING "Library .cpp files compiled together in one unity batch (0: no unity build)")
+# The benchmarks' and the fuzz targets' trees compile file by file: a batch lets the optimiser
+# inline across the files it joins, which would move the figures a benchmark is compared by.
+if(SVK_BUILD_BENCH OR SVK_BUILD_FUZZ)
+  set(svk_unity_default 0)
+else()
+  set(svk_unity_default 8)
+endif()
+set(SVK_UNITY_BATCH ${svk_unity_default} CACHE STRING "Library .cpp files compiled together in one unity batch (0: no unity build)")
 set(SVK_TEST_UNITY_BATCH 16 CACHE STRING "Test .cpp files compiled together in one unity batch (0: no unity build)")
 if(SVK_UNITY_BATCH GREATER 0)
   set(CMAKE_UNITY_BUILD ON)
