@@ -77,6 +77,26 @@ foreach(slow IN ITEMS app_deck_tests:180:3 platform_webview_tests:85:2 claimkit_
   endif()
 endforeach()
 
+# Unity builds: CMake joins a target's .cpp files into batches and compiles each batch as one
+# translation unit, so the Qt, GoogleTest and project headers the files include are parsed once a
+# batch instead of once a file. A library's batches are small, so that touching one of its files
+# recompiles little; a test program's are larger. 0 builds every file on its own. A file that
+# cannot share a batch (helpers of the same name at file scope, a using-directive that makes a
+# call ambiguous) sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+# The benchmarks' and the fuzz targets' trees compile file by file: a batch lets the optimiser
+# inline across the files it joins, which would move the figures a benchmark is compared by.
+if(SVK_BUILD_BENCH OR SVK_BUILD_FUZZ)
+  set(svk_unity_default 0)
+else()
+  set(svk_unity_default 8)
+endif()
+set(SVK_UNITY_BATCH ${svk_unity_default} CACHE STRING "Library .cpp files compiled together in one unity batch (0: no unity build)")
+set(SVK_TEST_UNITY_BATCH 16 CACHE STRING "Test .cpp files compiled together in one unity batch (0: no unity build)")
+if(SVK_UNITY_BATCH GREATER 0)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SVK_UNITY_BATCH})
+endif()
+
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
 # run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
 # QApplication instead. A test without WIDGETS is checked like an engine target: nothing it links
@@ -84,6 +104,12 @@ endforeach()
 function(svk_test name)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(SVK_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${SVK_TEST_UNITY_BATCH})
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE svk_test_widget_main)
   else()

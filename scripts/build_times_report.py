@@ -33,6 +33,18 @@ def slowest_units(build_dir):
     return units, spans
 
 
+def unity_files(build_dir, output):
+    """For a unity batch (CMake's Unity/unity_<n>_cxx.cxx), the names of the files it joins."""
+    if "/Unity/unity_" not in output:
+        return ""
+    try:
+        with open(os.path.join(build_dir, output[:-len(".o")])) as batch:
+            names = [os.path.basename(m) for m in re.findall(r'^#include "([^"]+)"', batch.read(), re.M)]
+    except OSError:
+        return ""
+    return f"  ({len(names)} files: {', '.join(names)})"
+
+
 def header_trace(build_dir, build_log):
     """Per object: the headers its compile opened (gcc -H lines: dots, a space, the path), and
     which precompiled headers it used ('!') or rejected ('x')."""
@@ -98,7 +110,7 @@ def main():
     units, _ = slowest_units(build_dir)
     print(f"\n{TOP} slowest translation units (of {len(units)}; seconds under this build's load):")
     for seconds, output in units[:TOP]:
-        print(f"  {seconds:7.1f}  {output}")
+        print(f"  {seconds:7.1f}  {output}{unity_files(build_dir, output)}")
     total = sum(s for s, _ in units)
     print(f"  compile time of all units together: {total:.0f} s")
 

@@ -24,7 +24,7 @@ using platform::web::WebView;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool internalBrowserWebEngine = sessiontest::registerWebEngineEnvironment();
 
 QUrl webHostUrl(const QString &path)
 {

@@ -19,7 +19,7 @@ using sessiontest::Backend;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool webCacheWebEngine = sessiontest::registerWebEngineEnvironment();
 
 struct Loads : platform::web::WebView::Delegate {
     QList<int> finished;

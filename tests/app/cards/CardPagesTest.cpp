@@ -19,7 +19,7 @@ using platform::web::WebView;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool cardPagesWebEngine = sessiontest::registerWebEngineEnvironment();
 
 // The detail screen's part: every navigation goes through the link rules.
 struct DetailScreen : WebView::Delegate, CardLinkActions {

@@ -27,7 +27,7 @@ using decktest::DeckWindow;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool carouselWebEngine = sessiontest::registerWebEngineEnvironment();
 
 class Carousel : public ::testing::Test {
 protected:

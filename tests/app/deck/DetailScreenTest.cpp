@@ -33,7 +33,7 @@ using decktest::DeckWindow;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool detailScreenWebEngine = sessiontest::registerWebEngineEnvironment();
 
 const QString CARDS = QStringLiteral("_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/");
 

@@ -31,7 +31,7 @@ using decktest::DeckWindow;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool offlineCardsWebEngine = sessiontest::registerWebEngineEnvironment();
 
 // The heading of the card page in each of the carousel's first two cells.
 QStringList shownCards(DeckWindow &deck)

@@ -21,7 +21,7 @@ using namespace svk;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool pageDataBridgeWebEngine = sessiontest::registerWebEngineEnvironment();
 
 struct Loads : platform::web::WebView::Delegate {
     int finished = 0;

@@ -32,7 +32,7 @@ using sessiontest::NotificationRecorder;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool bankIdLoginWebEngine = sessiontest::registerWebEngineEnvironment();
 
 QMessageBox *shownAlert()
 {

@@ -17,7 +17,7 @@ using platform::web::WebView;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool loginLinkOriginWebEngine = sessiontest::registerWebEngineEnvironment();
 
 // Decides as the login card does, from the page the view shows.
 struct LoginCard : WebView::Delegate {

@@ -25,7 +25,7 @@ using sessiontest::NotificationRecorder;
 
 namespace {
 
-const bool webEngine = sessiontest::registerWebEngineEnvironment();
+const bool webLoginWebEngine = sessiontest::registerWebEngineEnvironment();
 
 // Decides as the login screen does: the success page ends the login and is never shown.
 struct LoginScreen : platform::web::WebView::Delegate {

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-const QGeoCoordinate kOslo(59.9139, 10.7522);
+const QGeoCoordinate kOsloCentre(59.9139, 10.7522);
 const QString kPinIdentifier = QStringLiteral("WorkshopAnnotationView");
 
 std::shared_ptr<PointAnnotation> pin(double latitude, double longitude, const QString &title = {})
@@ -200,7 +200,7 @@ TEST_F(MapViewTest, ATileThatFailsOrIsNoPictureLeavesThePlainBackground)
     m_tiles = loader(QStringLiteral("holes"), m_cache.path());
     m_map->setTileLoader(m_tiles.get());
     m_map->resize(720, 540);
-    showAtZoom(kOslo, 12);
+    showAtZoom(kOsloCentre, 12);
     ASSERT_TRUE(waitForTiles());
     const QImage shot = mapstest::saveScreenshot(*m_map, QStringLiteral("failed-tiles-plain-background"));
 
@@ -318,7 +318,7 @@ TEST_F(MapViewTest, PinViewsAreMadeOnceAndReusedByTheirIdentifier)
 
 TEST_F(MapViewTest, TheWheelZoomsAroundTheCursor)
 {
-    showAtZoom(kOslo, 11);
+    showAtZoom(kOsloCentre, 11);
     const QPointF cursor(300, 80);
     const QGeoCoordinate under = m_map->coordinateForPoint(cursor);
     QWheelEvent wheel(cursor, m_map->mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
@@ -334,17 +334,17 @@ TEST_F(MapViewTest, TheCentreMovesAnimatedAfterTheRegionIsSet)
 {
     // The roadside screen: a 0.005° region round the position, then the centre a quarter of the
     // shown latitude span south, animated.
-    m_map->setRegion({kOslo, {0.005, 0.005}});
+    m_map->setRegion({kOsloCentre, {0.005, 0.005}});
     const MapRegion shown = m_map->region();
     EXPECT_GE(shown.span.latitudeDelta, 0.005 * (1 - 1e-9));
-    const QGeoCoordinate target(kOslo.latitude() - 0.25 * shown.span.latitudeDelta, kOslo.longitude());
+    const QGeoCoordinate target(kOsloCentre.latitude() - 0.25 * shown.span.latitudeDelta, kOsloCentre.longitude());
     m_delegate.regionChanges.clear();
     m_map->setCenterCoordinate(target, true);
     EXPECT_TRUE(m_map->isAnimating());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_map->isAnimating(); }, 5000));
     EXPECT_NEAR(m_map->centerCoordinate().latitude(), target.latitude(), 1e-9);
     EXPECT_NEAR(m_map->centerCoordinate().longitude(), target.longitude(), 1e-9);
-    EXPECT_NEAR(m_map->pointForCoordinate(kOslo).y(), m_map->height() / 4.0, 0.5);
+    EXPECT_NEAR(m_map->pointForCoordinate(kOsloCentre).y(), m_map->height() / 4.0, 0.5);
     EXPECT_EQ(m_delegate.regionChanges, std::vector<bool>{true});
 
     // Animated fit to pins ends on the same camera as an immediate one.
@@ -390,7 +390,7 @@ TEST_F(MapViewTest, ShowsTheUserLocationAndFollowsItsUpdates)
     LocationManager::setNmeaReplayFile(QStringLiteral(SVK_MAPS_FIXTURES "/oslo.nmea"));
     LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
     EXPECT_FALSE(m_map->userLocation()->location());
-    showAtZoom(kOslo, 15);
+    showAtZoom(kOsloCentre, 15);
     m_map->setShowsUserLocation(true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_map->userLocation()->location().has_value(); }, 10000));
     EXPECT_GE(m_delegate.userLocationUpdates, 1);
