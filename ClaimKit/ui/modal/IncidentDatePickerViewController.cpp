@@ -97,7 +97,7 @@ void IncidentDatePickerViewController::selectDateTapped()
         // The guide's answer store takes it in its question's data type; without a question or a
         // report the screen must still close, so the chat shows the error instead of leaving the
         // customer on a screen that cannot be left.
-        if (const OptionalError error = ProcessguideAnswers::storeDateAnswer(reporter, *m_event, picked)) {
+        if (const OptionalError error = ProcessguideAnswers::storeDateAnswer(m_reporter, *m_event, picked)) {
             CK_LOG_ERROR_IN("selectDateTapped", QStringLiteral("No process-guide answer stored for event ") + id);
             const ChatEventPtr event = m_event;
             close([this, event](ModalEventViewControllerTypeDelegate &receiver) {
