@@ -1,5 +1,6 @@
 // The engine started ahead of the first web view: its default profile already has what every web
-// view of that profile installs (the app's link schemes), and one hidden page holds its renderer.
+// view of that profile installs (the app's link schemes), and no page of its own brings up a
+// renderer that no card would use.
 #include <platform/webview/WebEngineSetup.h>
 #include <platform/webview/WebEngineStart.h>
 
@@ -16,7 +17,5 @@ TEST(WebEngineStart, TheDefaultProfileIsReadyBeforeAnyWebViewAndASecondStartChan
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     for (const QString &scheme : platform::web::appLinkSchemes())
         EXPECT_NE(profile->urlSchemeHandler(scheme.toUtf8()), nullptr) << scheme.toStdString();
-    const auto pages = qApp->findChildren<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pages.front()->profile(), profile);
+    EXPECT_TRUE(qApp->findChildren<QWebEnginePage *>().isEmpty());
 }
