@@ -1,6 +1,8 @@
 // A small GET against the loopback sandbox: through UrlSession (protocol registry, cookie jar,
 // URL cache, network thread, delegate queue) and as a bare libcurl easy request with the same
-// transport options. Both keep their connection between requests. Prints the ratio of the medians.
+// transport options. Both keep their connection between requests. Each is run in several
+// repetitions, interleaved in random order so that a noisy spell on the machine falls on both;
+// prints the ratio of the medians of every request but each repetition's first.
 #include "SandboxProcess.h"
 #include "bench/support/Summary.h"
 
@@ -12,6 +14,7 @@
 #include <platform/net/UrlSession.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -28,12 +31,57 @@ namespace {
 const char *const kHost = "www.solvarkin.test";
 const char *const kPath = "/__sandbox/health";
 
-std::unique_ptr<testsupport::SandboxProcess> sandbox;
+// The sandbox logs a line to stderr for every request. Nobody reads it here (no event loop
+// runs), so it goes to the null device: a full pipe would stop the sandbox after a few thousand
+// requests.
+class QuietSandbox {
+public:
+    QuietSandbox()
+    {
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setReadChannel(QProcess::StandardOutput);
+        testsupport::SandboxProcess::endWithThisProcess(m_process);
+        m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
+                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert-dir"),
+                         testsupport::SandboxProcess::caDir(), QStringLiteral("--cert-name"), QStringLiteral("server")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(10000);
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~QuietSandbox()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+constexpr int kRequestsPerRepetition = 400;
+constexpr int kRepetitions = 8;
+
+std::unique_ptr<QuietSandbox> sandbox;
+// Per benchmark, the requests of every repetition but its first, which opens the connection.
 std::map<std::string, std::vector<double>> timings;
 
 QString connectTo()
 {
     return QStringLiteral("%1:443:127.0.0.1:%2").arg(QLatin1String(kHost)).arg(sandbox->port());
+}
+
+void record(const char *name, benchmark::State &state, bool &first, double ms)
+{
+    state.SetIterationTime(ms / 1000);
+    if (!first)
+        timings[name].push_back(ms);
+    first = false;
 }
 
 void BM_UrlSessionGet(benchmark::State &state)
@@ -45,6 +93,7 @@ void BM_UrlSessionGet(benchmark::State &state)
     configuration.consultRegisteredProtocols = true;
     const auto session = platform::UrlSession::create(configuration);
     const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
+    bool first = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         platform::Semaphore done;
@@ -55,8 +104,7 @@ void BM_UrlSessionGet(benchmark::State &state)
         })->resume();
         done.wait();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000);
-        timings["session"].push_back(ms);
+        record("session", state, first, ms);
         if (!ok)
             state.SkipWithError("UrlSession GET failed");
     }
@@ -78,17 +126,22 @@ void BM_LoaderGet(benchmark::State &state)
     options.cookieStore = &cookies;
     options.useUrlCache = false;
     const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
+    bool first = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto client = std::make_shared<SignalClient>();
         auto load = platform::UrlLoader::start(request, client, options);
         client->done.wait();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000);
-        timings["loader"].push_back(ms);
+        record("loader", state, first, ms);
     }
 }
-BENCHMARK(BM_LoaderGet)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_LoaderGet)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kRequestsPerRepetition)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 size_t collect(char *data, size_t size, size_t count, void *userdata)
 {
@@ -110,6 +163,7 @@ void BM_BareCurlGet(benchmark::State &state)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    bool first = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         body.clear();
@@ -117,8 +171,7 @@ void BM_BareCurlGet(benchmark::State &state)
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000);
-        timings["curl"].push_back(ms);
+        record("curl", state, first, ms);
         if (result != CURLE_OK || status != 200)
             state.SkipWithError("bare libcurl GET failed");
     }
@@ -126,15 +179,23 @@ void BM_BareCurlGet(benchmark::State &state)
     curl_easy_cleanup(easy);
 }
 
-BENCHMARK(BM_UrlSessionGet)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
-BENCHMARK(BM_BareCurlGet)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_UrlSessionGet)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kRequestsPerRepetition)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareCurlGet)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kRequestsPerRepetition)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 double median(std::vector<double> values)
 {
     if (values.empty())
         return 0;
-    // The first request of each opens the connection; it is not what is being compared.
-    values.erase(values.begin());
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -144,8 +205,8 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    sandbox = std::make_unique<testsupport::SandboxProcess>();
-    if (!sandbox->isRunning()) {
+    sandbox = std::make_unique<QuietSandbox>();
+    if (sandbox->port() <= 0) {
         std::fprintf(stderr, "bench_net: the sandbox did not start\n");
         return 1;
     }
@@ -154,7 +215,12 @@ int main(int argc, char **argv)
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
     overrides.connectTo = {connectTo()};
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the three run in random order; arguments given after these override them.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
