@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -76,6 +77,30 @@ QString connectTo()
     return QStringLiteral("%1:443:127.0.0.1:%2").arg(QLatin1String(kHost)).arg(sandbox->port());
 }
 
+// The process's CPU time (every thread, ours and libcurl's; not the sandbox's) over a repetition,
+// per request: what the work costs besides the waiting.
+std::map<std::string, std::vector<double>> cpuPerRequest;
+
+class CpuMeter {
+public:
+    CpuMeter(const char *name, const benchmark::State &state)
+        : m_name(name)
+        , m_state(state)
+        , m_start(std::clock())
+    {
+    }
+    ~CpuMeter()
+    {
+        if (m_state.iterations() > 0)
+            cpuPerRequest[m_name].push_back(double(std::clock() - m_start) * 1000.0 / CLOCKS_PER_SEC / double(m_state.iterations()));
+    }
+
+private:
+    const char *m_name;
+    const benchmark::State &m_state;
+    std::clock_t m_start;
+};
+
 void record(const char *name, benchmark::State &state, bool &first, double ms)
 {
     state.SetIterationTime(ms / 1000);
@@ -94,6 +119,7 @@ void BM_UrlSessionGet(benchmark::State &state)
     const auto session = platform::UrlSession::create(configuration);
     const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
     bool first = true;
+    const CpuMeter meter("session", state);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         platform::Semaphore done;
@@ -127,6 +153,7 @@ void BM_LoaderGet(benchmark::State &state)
     options.useUrlCache = false;
     const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
     bool first = true;
+    const CpuMeter meter("loader", state);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto client = std::make_shared<SignalClient>();
@@ -164,6 +191,7 @@ void BM_BareCurlGet(benchmark::State &state)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     bool first = true;
+    const CpuMeter meter("curl", state);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         body.clear();
@@ -231,6 +259,10 @@ int main(int argc, char **argv)
         if (!values.empty())
             std::printf("bench_net: %s p10 %.3f p50 %.3f p90 %.3f p99 %.3f max %.3f ms\n", name.c_str(), values[values.size() / 10], values[values.size() / 2],
                         values[values.size() * 9 / 10], values[values.size() * 99 / 100], values.back());
+    }
+    for (auto &[name, values] : cpuPerRequest) {
+        if (!values.empty())
+            std::printf("bench_net: %s CPU per request (process, median of repetitions) %.3f ms\n", name.c_str(), median(values));
     }
     if (session > 0 && curl > 0)
         std::printf("bench_net: median UrlSession %.3f ms, bare libcurl %.3f ms, ratio %.2f (goal <= 1.3)\n", session,

@@ -161,6 +161,7 @@ struct NetworkThread::Private {
     std::thread threads[2];
     std::condition_variable roleChanged; // with commandMutex
     bool driving = false;                // under commandMutex: a thread runs the loop
+    std::atomic_bool drivingNow{false};  // the same, for a look without the mutex
     int standingBy = 0;                  // under commandMutex: threads waiting to take the loop over
     std::thread::id runningJobs;         // under commandMutex: the thread that let the loop go for jobs
     // Jobs handed over during the current round; touched by the thread that runs the loop only.
@@ -216,22 +217,43 @@ struct NetworkThread::Private {
         }
     }
 
+    // Under commandMutex.
+    void setDriving(bool value)
+    {
+        driving = value;
+        drivingNow.store(value);
+    }
+
     // False once the loop has ended: the command is dropped.
     bool post(std::function<void()> command)
     {
         bool running = false;
+        bool inJobs = false;
         {
             std::lock_guard lock(commandMutex);
             if (closed)
                 return false;
             commands.push_back(std::move(command));
             running = driving;
+            inJobs = runningJobs != std::thread::id();
         }
-        // Nobody runs the loop while its last thread does jobs: the one standing by takes it up.
-        if (running)
+        if (running) {
             wake();
-        else
-            roleChanged.notify_one();
+            return true;
+        }
+        // Nobody runs the loop while its last thread does jobs. Such a job is mostly a moment's
+        // work (a completion that hands its answer on), after which that thread takes the loop up
+        // again and finds the command: a short wait for that spares waking the thread standing
+        // by, which takes the loop up if the job takes longer (it may wait for this very command).
+        if (inJobs) {
+            const auto until = Clock::now() + std::chrono::microseconds(50);
+            while (Clock::now() < until) {
+                if (drivingNow.load())
+                    return true;
+                std::this_thread::yield();
+            }
+        }
+        roleChanged.notify_one();
         return true;
     }
 
@@ -275,7 +297,7 @@ struct NetworkThread::Private {
                 --standingBy;
                 if (closed)
                     return;
-                driving = true;
+                setDriving(true);
             }
             running = false;
             lock.unlock();
@@ -297,7 +319,7 @@ struct NetworkThread::Private {
         if (transfers.empty()) {
             std::lock_guard lock(commandMutex);
             if (commands.empty() && standingBy > 0 && !stopping.load()) {
-                driving = false;
+                setDriving(false);
                 runningJobs = std::this_thread::get_id();
                 letGo = true;
             }
@@ -315,7 +337,7 @@ struct NetworkThread::Private {
         runningJobs = {};
         if (driving || closed)
             return false;
-        driving = true;
+        setDriving(true);
         t_drivingLoop = this;
         return true;
     }
@@ -590,7 +612,7 @@ NetworkThread::NetworkThread()
     // Like a browser, a handful of connections per server; further requests wait for one of them
     // (servers give each connection a worker of their own and keep it while it is open).
     curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
-    d->driving = true; // by the first thread, from the start
+    d->setDriving(true); // by the first thread, from the start
     d->threads[0] = std::thread([d = d] { d->threadMain(true); });
     d->threads[1] = std::thread([d = d] { d->threadMain(false); });
 }
