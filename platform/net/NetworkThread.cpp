@@ -241,10 +241,11 @@ struct NetworkThread::Private {
             wake();
             return true;
         }
-        // Nobody runs the loop while its last thread does jobs. Such a job is mostly a moment's
-        // work (a completion that hands its answer on), after which that thread takes the loop up
-        // again and finds the command: a short wait for that spares waking the thread standing
-        // by, which takes the loop up if the job takes longer (it may wait for this very command).
+        // Nobody runs the loop while nothing is open (its threads stand by: wake one) or while its
+        // last thread does jobs. Such a job is mostly a moment's work (a completion that hands its
+        // answer on), after which that thread takes the loop up again and finds the command: a
+        // short wait for that spares waking the thread standing by, which takes the loop up if the
+        // job takes longer (it may wait for this very command).
         if (inJobs) {
             const auto until = Clock::now() + std::chrono::microseconds(50);
             while (Clock::now() < until) {
@@ -310,7 +311,7 @@ struct NetworkThread::Private {
 
     // Called at the end of a round with jobs handed over: lets the loop go and runs them here
     // when no transfer is open and the other thread stands by to take the loop up; otherwise hands
-    // them on from here. False when the other thread took the loop meanwhile.
+    // them on from here. False when this thread no longer runs the loop.
     bool runDeferred()
     {
         std::vector<std::function<void(bool)>> jobs;
@@ -335,7 +336,8 @@ struct NetworkThread::Private {
         jobs.clear(); // what they hold goes before the loop is taken up again
         std::lock_guard lock(commandMutex);
         runningJobs = {};
-        if (driving || closed)
+        // With nothing to do, this thread stands by; the next command wakes one that does.
+        if (driving || closed || (commands.empty() && !stopping.load()))
             return false;
         setDriving(true);
         t_drivingLoop = this;
@@ -349,10 +351,10 @@ struct NetworkThread::Private {
         curl_waitfd wakeWait{};
         wakeWait.fd = wakeFd;
         wakeWait.events = CURL_WAIT_POLLIN;
-        // A wake written while nobody ran the loop is taken with the commands below.
-        bool woken = true;
+        bool woken = false;
         while (!stopping.load()) {
-            if (woken)
+            // A wake written while nobody ran the loop is taken with the commands below.
+            if (woken || wakePending.load())
                 acknowledgeWake();
             std::vector<std::function<void()>> pending;
             {
@@ -378,8 +380,20 @@ struct NetworkThread::Private {
             if (!deferred.empty()) {
                 if (!runDeferred())
                     return;
-                // Commands may have come while the jobs ran.
-                woken = true;
+                // Commands came while the jobs ran.
+                woken = false;
+                continue;
+            }
+            if (transfers.empty()) {
+                // Nothing open: no socket to wait on. The thread stands by, and the next command
+                // wakes one (cheaper than waking a loop asleep in poll).
+                std::lock_guard lock(commandMutex);
+                if (commands.empty() && !stopping.load()) {
+                    setDriving(false);
+                    t_drivingLoop = nullptr;
+                    return;
+                }
+                woken = false;
                 continue;
             }
             wakeWait.revents = 0;
