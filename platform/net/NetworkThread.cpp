@@ -235,7 +235,8 @@ struct NetworkThread::Private {
                 return false;
             commands.push_back(std::move(command));
             running = driving;
-            inJobs = runningJobs != std::thread::id();
+            // Not the thread in the jobs: it cannot come back while it posts.
+            inJobs = runningJobs != std::thread::id() && runningJobs != std::this_thread::get_id();
         }
         if (running) {
             wake();
