@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::netdetail {
@@ -149,9 +151,21 @@ int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, cu
 
 } // namespace
 
+// The private state whose loop the calling thread runs now, if any.
+thread_local const void *t_drivingLoop = nullptr;
+
 struct NetworkThread::Private {
     CURLM *multi = nullptr;
-    std::thread thread;
+    // Two threads take turns at the loop: one runs it, the other stands by. The one that runs it
+    // may let it go to run work handed to it (deferUntilRoundEnds) while the other takes over.
+    std::thread threads[2];
+    std::condition_variable roleChanged; // with commandMutex
+    bool driving = false;                // under commandMutex: a thread runs the loop
+    std::atomic_bool drivingNow{false};  // the same, for a look without the mutex
+    int standingBy = 0;                  // under commandMutex: threads waiting to take the loop over
+    std::thread::id runningJobs;         // under commandMutex: the thread that let the loop go for jobs
+    // Jobs handed over during the current round; touched by the thread that runs the loop only.
+    std::vector<std::function<void(bool)>> deferred;
     std::atomic_bool stopping{false};
     // Wakes the loop out of curl_multi_poll: one eventfd write per batch of commands (a write
     // while a wake is pending is skipped), cheaper than libcurl's own socket-pair wake-up.
@@ -203,16 +217,45 @@ struct NetworkThread::Private {
         }
     }
 
+    // Under commandMutex.
+    void setDriving(bool value)
+    {
+        driving = value;
+        drivingNow.store(value);
+    }
+
     // False once the loop has ended: the command is dropped.
     bool post(std::function<void()> command)
     {
+        bool running = false;
+        bool inJobs = false;
         {
             std::lock_guard lock(commandMutex);
             if (closed)
                 return false;
             commands.push_back(std::move(command));
+            running = driving;
+            // Not the thread in the jobs: it cannot come back while it posts.
+            inJobs = runningJobs != std::thread::id() && runningJobs != std::this_thread::get_id();
         }
-        wake();
+        if (running) {
+            wake();
+            return true;
+        }
+        // Nobody runs the loop while nothing is open (its threads stand by: wake one) or while its
+        // last thread does jobs. Such a job is mostly a moment's work (a completion that hands its
+        // answer on), after which that thread takes the loop up again and finds the command: a
+        // short wait for that spares waking the thread standing by, which takes the loop up if the
+        // job takes longer (it may wait for this very command).
+        if (inJobs) {
+            const auto until = Clock::now() + std::chrono::microseconds(50);
+            while (Clock::now() < until) {
+                if (drivingNow.load())
+                    return true;
+                std::this_thread::yield();
+            }
+        }
+        roleChanged.notify_one();
         return true;
     }
 
@@ -244,14 +287,75 @@ struct NetworkThread::Private {
         wakePending.store(false);
     }
 
+    // Each of the two threads: runs the loop (the first one from the start) or stands by until it
+    // needs one, and stands by again once it has let the loop go.
+    void threadMain(bool running)
+    {
+        std::unique_lock lock(commandMutex);
+        for (;;) {
+            if (!running) {
+                ++standingBy;
+                roleChanged.wait(lock, [this] { return closed || (!driving && (stopping.load() || !commands.empty())); });
+                --standingBy;
+                if (closed)
+                    return;
+                setDriving(true);
+            }
+            running = false;
+            lock.unlock();
+            run();
+            lock.lock();
+            if (closed)
+                return;
+        }
+    }
+
+    // Called at the end of a round with jobs handed over: lets the loop go and runs them here
+    // when no transfer is open and the other thread stands by to take the loop up; otherwise hands
+    // them on from here. False when this thread no longer runs the loop.
+    bool runDeferred()
+    {
+        std::vector<std::function<void(bool)>> jobs;
+        jobs.swap(deferred);
+        bool letGo = false;
+        if (transfers.empty()) {
+            std::lock_guard lock(commandMutex);
+            if (commands.empty() && standingBy > 0 && !stopping.load()) {
+                setDriving(false);
+                runningJobs = std::this_thread::get_id();
+                letGo = true;
+            }
+        }
+        if (!letGo) {
+            for (auto &job : jobs)
+                job(false);
+            return true;
+        }
+        t_drivingLoop = nullptr;
+        for (auto &job : jobs)
+            job(true);
+        jobs.clear(); // what they hold goes before the loop is taken up again
+        std::lock_guard lock(commandMutex);
+        runningJobs = {};
+        // With nothing to do, this thread stands by; the next command wakes one that does.
+        if (driving || closed || (commands.empty() && !stopping.load()))
+            return false;
+        setDriving(true);
+        t_drivingLoop = this;
+        return true;
+    }
+
+    // Runs the loop until it ends or is let go to another thread.
     void run()
     {
+        t_drivingLoop = this;
         curl_waitfd wakeWait{};
         wakeWait.fd = wakeFd;
         wakeWait.events = CURL_WAIT_POLLIN;
         bool woken = false;
         while (!stopping.load()) {
-            if (woken)
+            // A wake written while nobody ran the loop is taken with the commands below.
+            if (woken || wakePending.load())
                 acknowledgeWake();
             std::vector<std::function<void()>> pending;
             {
@@ -274,14 +378,37 @@ struct NetworkThread::Private {
                     complete(*id, result);
             }
             const int waitMs = checkTimeouts();
+            if (!deferred.empty()) {
+                if (!runDeferred())
+                    return;
+                // Commands came while the jobs ran.
+                woken = false;
+                continue;
+            }
+            if (transfers.empty()) {
+                // Nothing open: no socket to wait on. The thread stands by, and the next command
+                // wakes one (cheaper than waking a loop asleep in poll).
+                std::lock_guard lock(commandMutex);
+                if (commands.empty() && !stopping.load()) {
+                    setDriving(false);
+                    t_drivingLoop = nullptr;
+                    return;
+                }
+                woken = false;
+                continue;
+            }
             wakeWait.revents = 0;
             curl_multi_poll(multi, wakeFd < 0 ? nullptr : &wakeWait, wakeFd < 0 ? 0 : 1, waitMs, nullptr);
             woken = wakeWait.revents != 0;
         }
         cancelEverythingOpen();
+        for (auto &job : std::exchange(deferred, {}))
+            job(false);
         for (CURL *easy : idleHandles)
             curl_easy_cleanup(easy);
         idleHandles.clear();
+        t_drivingLoop = nullptr;
+        roleChanged.notify_all();
     }
 
     // The loop has ended (the process is ending): every transfer still open, those whose start
@@ -492,7 +619,7 @@ NetworkThread &NetworkThread::instance()
 }
 
 NetworkThread::NetworkThread()
-    : d(std::make_unique<Private>())
+    : d(std::make_shared<Private>())
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     d->multi = curl_multi_init();
@@ -500,7 +627,9 @@ NetworkThread::NetworkThread()
     // Like a browser, a handful of connections per server; further requests wait for one of them
     // (servers give each connection a worker of their own and keep it while it is open).
     curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
-    d->thread = std::thread([this] { d->run(); });
+    d->setDriving(true); // by the first thread, from the start
+    d->threads[0] = std::thread([d = d] { d->threadMain(true); });
+    d->threads[1] = std::thread([d = d] { d->threadMain(false); });
 }
 
 NetworkThread::~NetworkThread()
@@ -508,8 +637,23 @@ NetworkThread::~NetworkThread()
     d->stopping.store(true);
     d->wakePending.store(false);
     d->wake();
-    if (d->thread.joinable())
-        d->thread.join();
+    std::thread::id runningJobs;
+    {
+        std::unique_lock lock(d->commandMutex);
+        d->roleChanged.notify_all();
+        d->roleChanged.wait(lock, [this] { return d->closed; });
+        runningJobs = d->runningJobs;
+    }
+    // A thread still in a job it took over may be in it for long: it is left to end on its own,
+    // with the state it holds, and touches the loop no more.
+    for (auto &thread : d->threads) {
+        if (!thread.joinable())
+            continue;
+        if (thread.get_id() == runningJobs)
+            thread.detach();
+        else
+            thread.join();
+    }
     curl_multi_cleanup(d->multi);
 }
 
@@ -537,7 +681,16 @@ void NetworkThread::cancel(quint64 id)
 
 bool NetworkThread::isNetworkThread() const
 {
-    return std::this_thread::get_id() == d->thread.get_id();
+    return t_drivingLoop == d.get();
+}
+
+void NetworkThread::deferUntilRoundEnds(std::function<void(bool)> job)
+{
+    if (!isNetworkThread()) {
+        job(false);
+        return;
+    }
+    d->deferred.push_back(std::move(job));
 }
 
 } // namespace platform::netdetail

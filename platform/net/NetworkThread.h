@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,12 +53,20 @@ public:
     quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
     // After the network thread has taken the cancel, the handler hears nothing more.
     void cancel(quint64 id);
+    // True on the thread that runs the loop now (the network thread).
     bool isNetworkThread() const;
+    // For a transfer call that has work to hand on (a completion for its queue): `job` is called
+    // once the loop's current round is over. When no transfer is open then and the loop's other
+    // thread stands by to take it up, this thread lets the loop go and calls job(true): the job
+    // may run its work right here, however long it takes, as this is no longer the network
+    // thread. Otherwise job(false) is called on the network thread, and the job must hand its
+    // work elsewhere without blocking. From any other thread, job(false) is called at once.
+    void deferUntilRoundEnds(std::function<void(bool mayRunHere)> job);
 
 private:
     NetworkThread();
     struct Private;
-    std::unique_ptr<Private> d;
+    std::shared_ptr<Private> d;
 };
 
 } // namespace platform::netdetail

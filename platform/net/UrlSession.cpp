@@ -124,10 +124,23 @@ private:
         }
         if (!completion)
             return;
-        m_session->delegateQueue.async([completion = std::move(completion), data = std::move(data),
-                                        response = std::move(response), error = std::move(error), keepAlive] {
+        std::function<void()> work = [completion = std::move(completion), data = std::move(data),
+                                      response = std::move(response), error = std::move(error), keepAlive] {
             completion(data, response, error);
-        });
+        };
+        const DelegateQueue &queue = m_session->delegateQueue;
+        if (queue.isMainQueue()) {
+            queue.async(std::move(work));
+            return;
+        }
+        // Coming from the network thread with nothing else to do there, the completion runs on
+        // that thread as an operation of the delegate queue, and the loop goes to the thread that
+        // stands by: no other thread is woken to run it.
+        netdetail::NetworkThread::instance().deferUntilRoundEnds(
+            [queue, work = std::move(work)](bool mayRunHere) mutable {
+                if (!mayRunHere || !queue.runHereIfIdle(work))
+                    queue.async(std::move(work));
+            });
     }
 
     const quint64 m_identifier;
@@ -296,6 +309,11 @@ void DelegateQueue::async(std::function<void()> work) const
         m_queue->addOperation(std::move(work));
     else
         MainQueue::async(std::move(work));
+}
+
+bool DelegateQueue::runHereIfIdle(const std::function<void()> &work) const
+{
+    return m_queue && m_queue->runOnCallingThreadIfIdle(work);
 }
 
 UrlSessionTask::~UrlSessionTask() = default;

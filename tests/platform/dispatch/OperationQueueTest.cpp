@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -351,4 +352,47 @@ TEST(OperationQueue, CancellingEndsAWaitOnEitherSide)
     }
     EXPECT_TRUE(orphan->isCancelled() && orphan->isFinished());
     EXPECT_EQ(ran, 1);
+}
+
+TEST(OperationQueue, RunsOnTheCallingThreadOnlyWhenAnOperationWouldStartAtOnce)
+{
+    OperationQueue queue(QStringLiteral("serial"));
+    queue.setMaxConcurrentOperationCount(1);
+    const auto caller = std::this_thread::get_id();
+
+    // Idle: runs here, holding the queue's turn, so that an operation added meanwhile waits for it.
+    std::atomic_bool blockDone{false};
+    std::atomic_bool addedRan{false};
+    std::atomic_bool addedSawBlockDone{false};
+    bool ranHere = false;
+    EXPECT_TRUE(queue.runOnCallingThreadIfIdle([&] {
+        ranHere = std::this_thread::get_id() == caller;
+        queue.addOperation([&] {
+            addedSawBlockDone = blockDone.load();
+            addedRan = true;
+        });
+        EXPECT_EQ(queue.operationCount(), 2);
+        blockDone = true;
+    }));
+    EXPECT_TRUE(ranHere);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addedRan.load(); }, 5000));
+    EXPECT_TRUE(addedSawBlockDone.load());
+
+    // Busy, suspended: nothing runs here.
+    Semaphore release;
+    std::atomic_bool busy{false};
+    queue.addOperation([&] {
+        busy = true;
+        release.wait();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.load(); }, 5000));
+    bool ran = false;
+    EXPECT_FALSE(queue.runOnCallingThreadIfIdle([&] { ran = true; }));
+    release.signal();
+    queue.waitUntilAllOperationsAreFinished();
+    queue.setSuspended(true);
+    EXPECT_FALSE(queue.runOnCallingThreadIfIdle([&] { ran = true; }));
+    queue.setSuspended(false);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(queue.operationCount(), 0);
 }

@@ -1,5 +1,7 @@
 #include "NetTestSupport.h"
 
+#include <platform/dispatch/Semaphore.h>
+
 #include <platform/net/CookieStore.h>
 #include <platform/net/MultipartFormData.h>
 #include <platform/net/Reachability.h>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace platform;
@@ -437,6 +440,45 @@ TEST_F(UrlSessionTest, FreshAnswersComeFromTheCacheAndNoStoreOnesNever)
                                                  UrlRequestCachePolicy::ReturnCacheDataDontLoad));
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->code, UrlErrorCode::ResourceUnavailable);
+}
+
+// A session with a queue of its own may run a completion on the thread that read the answer; the
+// network must go on meanwhile, and the queue's completions still run one at a time.
+TEST_F(UrlSessionTest, CompletionsOnTheSessionsOwnQueueRunOneAtATimeWhileTheNetworkGoesOn)
+{
+    const auto own = UrlSession::create(configuration);
+    const auto other = UrlSession::create(configuration);
+
+    // A completion that waits for another request.
+    std::atomic_bool innerDone{false};
+    std::atomic_bool innerArrivedInTime{false};
+    own->dataTask(hostUrl(QStringLiteral("/net/echo?n=outer")), [&](auto, auto, auto) {
+        Semaphore arrived;
+        other->dataTask(hostUrl(QStringLiteral("/net/echo?n=inner")), [&](auto data, auto, auto) {
+            innerDone = data.has_value();
+            arrived.signal();
+        })->resume();
+        innerArrivedInTime = arrived.wait(20.0);
+    })->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return innerArrivedInTime.load(); }, 30000));
+    EXPECT_TRUE(innerDone.load());
+
+    // Many at once, one completion at a time.
+    constexpr int kTasks = 20;
+    std::atomic_int running{0};
+    std::atomic_int peak{0};
+    std::atomic_int answered{0};
+    for (int i = 0; i < kTasks; ++i) {
+        own->dataTask(hostUrl(QStringLiteral("/net/echo?n=%1").arg(i)), [&](auto data, auto, auto) {
+            const int now = ++running;
+            peak = std::max(peak.load(), now);
+            if (data)
+                ++answered;
+            --running;
+        })->resume();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.load() == kTasks; }, 15000));
+    EXPECT_EQ(peak.load(), 1);
 }
 
 TEST_F(UrlSessionTest, SharedSessionCompletesOffTheMainThread)
