@@ -59,7 +59,11 @@ QString Coverage::joinedDescriptions(const QJsonArray &descriptions)
         const auto text = modeljson::string(element.toObject(), key);
         if (!text)
             continue;
-        joined += QString(*text).remove(QLatin1Char(',')) + QLatin1Char(',');
+        if (text->contains(QLatin1Char(',')))
+            joined += QString(*text).remove(QLatin1Char(','));
+        else
+            joined += *text;
+        joined += QLatin1Char(',');
     }
     return joined;
 }
