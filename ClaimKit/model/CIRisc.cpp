@@ -25,14 +25,15 @@ std::optional<RequestError> CIRisc::insertOrUpdateRiscFrom(const QJsonObject &js
 void CIRisc::trySetVehicleSpesificValuesFor(const std::shared_ptr<CIRisc> &risc, const QJsonObject &json)
 {
     using K = VehicleJSONKeys;
-    const std::pair<K, const char *> fields[] = {
-        {K::RegistrationNumber, "registrationNumber"}, {K::VehicleType, "type"}, {K::Make, "make"},
-        {K::Model, "model"}, {K::AnnualDrivingDistance, "annualDrivingDistance"},
-        {K::FirstRegisteredYear, "firstRegisteredYear"}, {K::Bonus, "bonus"},
+    const std::pair<K, QString> fields[] = {
+        {K::RegistrationNumber, QStringLiteral("registrationNumber")}, {K::VehicleType, QStringLiteral("type")},
+        {K::Make, QStringLiteral("make")}, {K::Model, QStringLiteral("model")},
+        {K::AnnualDrivingDistance, QStringLiteral("annualDrivingDistance")},
+        {K::FirstRegisteredYear, QStringLiteral("firstRegisteredYear")}, {K::Bonus, QStringLiteral("bonus")},
     };
     for (const auto &[key, attribute] : fields) {
         if (const auto text = modeljson::string(json, rawValue(key)))
-            risc->setValue(QString::fromLatin1(attribute), *text);
+            risc->setValue(attribute, *text);
     }
 }
 

@@ -48,6 +48,9 @@ public:
     static void removeObsoleteObjectsIn(const QJsonArray &json, const ContextPtr &context);
     // Inserts or updates by insurance number and running number; nothing when a number is missing.
     static std::shared_ptr<Claim> newOrUpdatedFrom(const QJsonObject &json, const ContextPtr &context);
+    // The back end's whole claims list: removeObsoleteObjectsIn, then newOrUpdatedFrom for each
+    // element in order.
+    static void importList(const QJsonArray &json, const ContextPtr &context);
     // The active claims of the risk, earliest reported first.
     static std::vector<std::shared_ptr<Claim>> activeClaims(const std::shared_ptr<Risc> &risc, const ContextPtr &context);
     static std::vector<std::shared_ptr<Claim>> activeClaims(const std::shared_ptr<Risc> &risc);

@@ -26,7 +26,11 @@ using platform::SortDescriptor;
 // never save.
 template <typename Self>
 struct CoreDataEntity {
-    static QString entityName() { return QString::fromLatin1(Self::className); }
+    static QString entityName()
+    {
+        static const QString name = QString::fromLatin1(Self::className); // asked for on every insert and fetch
+        return name;
+    }
     static const platform::EntityDescription *entityDescription(const ContextPtr &context)
     {
         return context->persistentStoreCoordinator()->model().entityNamed(entityName());

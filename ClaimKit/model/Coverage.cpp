@@ -59,7 +59,11 @@ QString Coverage::joinedDescriptions(const QJsonArray &descriptions)
         const auto text = modeljson::string(element.toObject(), key);
         if (!text)
             continue;
-        joined += QString(*text).remove(QLatin1Char(',')) + QLatin1Char(',');
+        if (text->contains(QLatin1Char(',')))
+            joined += QString(*text).remove(QLatin1Char(','));
+        else
+            joined += *text;
+        joined += QLatin1Char(',');
     }
     return joined;
 }
@@ -74,11 +78,22 @@ std::optional<RequestError> Coverage::insertOrUpdateCoverageFrom(const QJsonObje
     if (!name)
         return modeljson::missingKey(nameKey);
 
+    // The risk's coverage of that name; of several, the first in allCoverages() order (sorting
+    // only when there are several: a risk's coverages have different names).
     std::shared_ptr<Coverage> coverage;
-    for (const auto &candidate : risc->allCoverages()) {
-        if (candidate->productCoverageName() == *name) {
-            coverage = candidate;
-            break;
+    int matches = 0;
+    const QString nameAttribute = QStringLiteral("productCoverageName");
+    for (const auto &object : risc->objects(QStringLiteral("coverages"))) {
+        auto candidate = std::dynamic_pointer_cast<Coverage>(object);
+        if (candidate && candidate->stringValue(nameAttribute) == *name && ++matches == 1)
+            coverage = std::move(candidate);
+    }
+    if (matches > 1) {
+        for (const auto &candidate : risc->allCoverages()) {
+            if (candidate->productCoverageName() == *name) {
+                coverage = candidate;
+                break;
+            }
         }
     }
     if (!coverage) {
@@ -87,14 +102,14 @@ std::optional<RequestError> Coverage::insertOrUpdateCoverageFrom(const QJsonObje
         risc->addCoverage(coverage);
     }
 
-    auto text = [&](const char *attribute, K key) {
-        coverage->setValue(QString::fromLatin1(attribute), modeljson::stringOrEmpty(json, rawValue(key)));
+    auto text = [&](const QString &attribute, K key) {
+        coverage->setValue(attribute, modeljson::stringOrEmpty(json, rawValue(key)));
     };
-    text("insuranceSumCode", K::InsuranceSumCode);
-    text("insuranceSumDescription", K::InsuranceSumDescription);
-    text("deductableCode", K::DeductableCode);
-    text("deductableDescription", K::DeductableDescription);
-    text("annualPremium", K::AnnualPremium);
+    text(QStringLiteral("insuranceSumCode"), K::InsuranceSumCode);
+    text(QStringLiteral("insuranceSumDescription"), K::InsuranceSumDescription);
+    text(QStringLiteral("deductableCode"), K::DeductableCode);
+    text(QStringLiteral("deductableDescription"), K::DeductableDescription);
+    text(QStringLiteral("annualPremium"), K::AnnualPremium);
 
     if (!coverage->ranking()) {
         if (const auto ranking = modeljson::wholeNumber(json, rawValue(K::Ranking)))

@@ -260,9 +260,7 @@ void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completio
 {
     auto child = newImportContext();
     child->perform([this, child, json, completion] {
-        Claim::removeObsoleteObjectsIn(json, child);
-        for (const QJsonValue &element : json)
-            Claim::newOrUpdatedFrom(element.toObject(), child);
+        Claim::importList(json, child);
         saveChildContext(child, child->parentContext(), completion);
     });
 }

@@ -85,8 +85,26 @@ std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustom
     if (!customer)
         return RequestError::modelJSONParsingError(QStringLiteral("Could find stored logged in customer"));
     RiscIDs imported;
+    // The customer's insurances by description, looked up in one fetch instead of one per element;
+    // of several with the same description, the first made (the lowest key), as a lookup finds it.
+    // Without it (the fetch failed) each element looks its insurance up on its own.
+    std::optional<ByDescription> known;
+    platform::FetchRequest request(entityName());
+    request.predicate = Predicate::equal(QStringLiteral("customer"), QVariant::fromValue(customer->objectID()));
+    if (const auto stored = context->fetch(request)) {
+        known.emplace();
+        for (const auto &object : *stored) {
+            auto insurance = std::dynamic_pointer_cast<Insurance>(object);
+            const QVariant description = insurance ? insurance->value(QStringLiteral("insuranceDescription")) : QVariant();
+            if (!description.isValid())
+                continue;
+            auto &slot = (*known)[description.toString()];
+            if (!slot || insurance->objectID().pk < slot->objectID().pk)
+                slot = std::move(insurance);
+        }
+    }
     for (const QJsonValue &element : json) {
-        if (auto error = importInsurance(element.toObject(), customer, context, &imported))
+        if (auto error = importInsurance(element.toObject(), customer, context, &imported, known ? &*known : nullptr))
             return error;
     }
     // The list is the whole of the customer's insurance. The overview fetches every stored risk,
@@ -115,11 +133,12 @@ std::optional<RequestError> Insurance::insertOrUpdateInsuranceFrom(const QJsonOb
                                                                    const std::shared_ptr<Customer> &customer,
                                                                    const ContextPtr &context)
 {
-    return importInsurance(json, customer, context, nullptr);
+    return importInsurance(json, customer, context, nullptr, nullptr);
 }
 
 std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
-                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported)
+                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported,
+                                                       ByDescription *known)
 {
     const QString descriptionKey = rawValue(JSONKeys::InsuranceDescription);
     const auto description = modeljson::string(json, descriptionKey);
@@ -127,9 +146,10 @@ std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, 
         return modeljson::missingKey(descriptionKey);
 
     // The customer's insurance with this description (exact text equality), if there is one.
-    auto insurance = fetchSingle(context, predicate(Attributes::InsuranceDescription, *description)
-                                              && Predicate::equal(QStringLiteral("customer"),
-                                                                  QVariant::fromValue(customer->objectID())));
+    auto insurance = known ? known->value(*description)
+                           : fetchSingle(context, predicate(Attributes::InsuranceDescription, *description)
+                                                      && Predicate::equal(QStringLiteral("customer"),
+                                                                          QVariant::fromValue(customer->objectID())));
     if (!insurance) {
         insurance = create(context);
         insurance->setValue(QStringLiteral("insuranceDescription"), *description);
@@ -153,6 +173,8 @@ std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, 
         noteImported<CIRisc>(risc.toObject(), insurance, imported);
     }
     customer->addInsurance(insurance);
+    if (known && !known->contains(*description))
+        known->insert(*description, insurance);
     return std::nullopt;
 }
 

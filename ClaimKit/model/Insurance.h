@@ -55,9 +55,12 @@ public:
                                                                    const ContextPtr &context);
 
 private:
-    // The one-insurance import; adds the risks it imported to `imported` when given.
+    using ByDescription = QHash<QString, std::shared_ptr<Insurance>>;
+    // The one-insurance import; adds the risks it imported to `imported` when given. Finds the
+    // insurance in `known` (the customer's, by description) when given, and adds one it makes.
     static std::optional<RequestError> importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
-                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported);
+                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported,
+                                                       ByDescription *known);
 };
 
 template <>

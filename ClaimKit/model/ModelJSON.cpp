@@ -62,9 +62,12 @@ bool isArrayOfObjects(const QJsonArray &array)
 std::optional<QJsonArray> arrayOfObjects(const QJsonObject &json, const QString &key)
 {
     const QJsonValue value = json.value(key);
-    if (!value.isArray() || !isArrayOfObjects(value.toArray()))
+    if (!value.isArray())
         return std::nullopt;
-    return value.toArray();
+    QJsonArray array = value.toArray();
+    if (!isArrayOfObjects(array))
+        return std::nullopt;
+    return array;
 }
 
 RequestError missingKey(const QString &key)

@@ -17,9 +17,16 @@ struct RawValues;
 template <typename E>
 QString rawValue(E value)
 {
-    for (const auto &[candidate, raw] : RawValues<E>::table) {
-        if (candidate == value)
-            return QString::fromUtf8(raw);
+    // Made once: the importers ask for raw values as JSON keys for every value they read.
+    static const auto texts = [] {
+        std::array<QString, RawValues<E>::table.size()> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString::fromUtf8(RawValues<E>::table[i].second);
+        return made;
+    }();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (RawValues<E>::table[i].first == value)
+            return texts[i];
     }
     return {};
 }

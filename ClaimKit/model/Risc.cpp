@@ -55,32 +55,32 @@ std::optional<RiscCategory> Risc::category() const
 void Risc::setBaseValuesFor(const std::shared_ptr<Risc> &risc, const QJsonObject &json)
 {
     using K = JSONKeys;
-    auto text = [&](const char *attribute, const QJsonObject &from, K key) {
-        risc->setValue(QString::fromLatin1(attribute), modeljson::stringOrEmpty(from, rawValue(key)));
+    auto text = [&](const QString &attribute, const QJsonObject &from, K key) {
+        risc->setValue(attribute, modeljson::stringOrEmpty(from, rawValue(key)));
     };
-    text("baseRiscNumber", json, K::BaseRiscNumber);
-    text("riscProductName", json, K::RiscProductName);
-    text("productRiscNumber", json, K::ProductRiscNumber);
-    text("partyReference", json, K::PartyReference);
-    text("extendedDescription", json, K::ExtendedDescription);
-    text("annualPremium", json, K::AnnualPremium);
-    text("insuranceNumber", json, K::InsuranceNumber);
+    text(QStringLiteral("baseRiscNumber"), json, K::BaseRiscNumber);
+    text(QStringLiteral("riscProductName"), json, K::RiscProductName);
+    text(QStringLiteral("productRiscNumber"), json, K::ProductRiscNumber);
+    text(QStringLiteral("partyReference"), json, K::PartyReference);
+    text(QStringLiteral("extendedDescription"), json, K::ExtendedDescription);
+    text(QStringLiteral("annualPremium"), json, K::AnnualPremium);
+    text(QStringLiteral("insuranceNumber"), json, K::InsuranceNumber);
 
     risc->setValue(QStringLiteral("vehicleGroup"), modeljson::truth(json, rawValue(K::VehicleGroup)));
 
     const QJsonObject group = json.value(rawValue(K::ProductGroupDictionary)).toObject();
-    text("productGroupCode", group, K::ProductGroupCode);
-    text("productGroupDescription", group, K::ProductGroupDescription);
+    text(QStringLiteral("productGroupCode"), group, K::ProductGroupCode);
+    text(QStringLiteral("productGroupDescription"), group, K::ProductGroupDescription);
 
-    auto date = [&](const char *attribute, K key) {
+    auto date = [&](const QString &attribute, K key) {
         if (const auto instant = modeljson::date(json, rawValue(key)))
-            risc->setValue(QString::fromLatin1(attribute), *instant);
+            risc->setValue(attribute, *instant);
     };
-    date("lastChangedDate", K::LastChangedDate);
-    date("expirationDate", K::ExpirationDate);
-    date("validFromDate", K::ValidFromDate);
-    date("effectiveDate", K::EffectiveDate);
-    date("effectiveUntillDate", K::EffectiveUntillDate);
+    date(QStringLiteral("lastChangedDate"), K::LastChangedDate);
+    date(QStringLiteral("expirationDate"), K::ExpirationDate);
+    date(QStringLiteral("validFromDate"), K::ValidFromDate);
+    date(QStringLiteral("effectiveDate"), K::EffectiveDate);
+    date(QStringLiteral("effectiveUntillDate"), K::EffectiveUntillDate);
 }
 
 QJsonArray Risc::whitelistedRiscsJSONFrom(const QJsonArray &riscs, const QStringList &productRiscNumberWhitelist)

@@ -42,17 +42,19 @@ std::optional<RequestError> TIRisc::insertOrUpdateRiscFrom(const QJsonObject &js
 void TIRisc::trySetTravelSpesificValuesFor(const std::shared_ptr<TIRisc> &risc, const QJsonObject &json)
 {
     using K = TravelSpecificJSONKeys;
-    const std::pair<K, const char *> fields[] = {
-        {K::type, "type"}, {K::scope, "scope"}, {K::luggageSumOnePerson, "luggageSumOnePerson"},
-        {K::luggageSumFamily, "luggageSumFamily"}, {K::durationOnePerson, "durationOnePerson"},
-        {K::durationFamily, "durationFamily"}, {K::area, "area"}, {K::numberOfPersons, "numberOfPersons"},
+    const std::pair<K, QString> fields[] = {
+        {K::type, QStringLiteral("type")}, {K::scope, QStringLiteral("scope")},
+        {K::luggageSumOnePerson, QStringLiteral("luggageSumOnePerson")},
+        {K::luggageSumFamily, QStringLiteral("luggageSumFamily")},
+        {K::durationOnePerson, QStringLiteral("durationOnePerson")}, {K::durationFamily, QStringLiteral("durationFamily")},
+        {K::area, QStringLiteral("area")}, {K::numberOfPersons, QStringLiteral("numberOfPersons")},
     };
     for (const auto &[key, attribute] : fields) {
         const QJsonValue value = json.value(rawValue(key));
         if (!value.isObject())
             continue;
         if (const auto text = modeljson::string(value.toObject(), QStringLiteral("beskrivelse")))
-            risc->setValue(QString::fromLatin1(attribute), *text);
+            risc->setValue(attribute, *text);
     }
 }
 

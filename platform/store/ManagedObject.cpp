@@ -46,8 +46,7 @@ void ManagedObject::setSlot(const PropertyInfo *info, const QVariant &stored)
     if (auto context = m_context.lock()) {
         if (info->kind == PropertyInfo::Kind::ToOne)
             context->relink(*this, info, previous, stored);
-        context->willChangeSlot(*this, info->slot, previous, stored);
-        context->noteUpdated(*this);
+        context->slotChanged(*this, info->slot, previous, stored);
     }
 }
 
@@ -61,21 +60,22 @@ std::shared_ptr<ManagedObject> ManagedObject::object(const QString &key) const
     const QVariant &pk = m_values[info->slot];
     if (!pk.isValid())
         return nullptr;
-    const EntityDescription *destination =
-        context->persistentStoreCoordinator()->model().entityNamed(info->relationship->destination);
-    return context->objectFor({destination->rootEntity(), pk.toLongLong()}, nullptr);
+    return context->objectFor({info->destination->rootEntity(), pk.toLongLong()}, nullptr);
 }
 
 void ManagedObject::setObject(const QString &key, const std::shared_ptr<ManagedObject> &object)
 {
-    const PropertyInfo *info = requireProperty(key, PropertyInfo::Kind::ToOne);
+    setObject(requireProperty(key, PropertyInfo::Kind::ToOne), object);
+}
+
+void ManagedObject::setObject(const PropertyInfo *info, const std::shared_ptr<ManagedObject> &object)
+{
     if (object) {
         if (object->m_context.lock() != m_context.lock())
-            fatalError(QStringLiteral("Relationship \"%1\" set to an object of another context").arg(key));
-        const auto &model = m_context.lock()->persistentStoreCoordinator()->model();
-        if (!object->entity()->isKindOf(model.entityNamed(info->relationship->destination)))
+            fatalError(QStringLiteral("Relationship \"%1\" set to an object of another context").arg(info->relationship->name));
+        if (!object->entity()->isKindOf(info->destination))
             fatalError(QStringLiteral("Relationship \"%1\" set to an object of entity \"%2\"")
-                           .arg(key, object->entity()->name()));
+                           .arg(info->relationship->name, object->entity()->name()));
     }
     setSlot(info, object ? QVariant::fromValue<qint64>(object->m_id.pk) : QVariant());
 }
@@ -93,7 +93,7 @@ void ManagedObject::addObject(const QString &key, const std::shared_ptr<ManagedO
 {
     const PropertyInfo *info = requireProperty(key, PropertyInfo::Kind::ToMany);
     if (object)
-        object->setObject(info->relationship->inverse, shared_from_this());
+        object->setObject(info->inverse, shared_from_this());
 }
 
 void ManagedObject::removeObject(const QString &key, const std::shared_ptr<ManagedObject> &object)

@@ -55,6 +55,7 @@ private:
 
     const PropertyInfo *requireProperty(const QString &key, PropertyInfo::Kind kind) const;
     void setSlot(const PropertyInfo *info, const QVariant &stored);
+    void setObject(const PropertyInfo *toOne, const std::shared_ptr<ManagedObject> &object);
 
     const EntityDescription *m_entity = nullptr;
     ObjectID m_id;

@@ -123,11 +123,12 @@ private:
     bool changedInChain(const ObjectID &id) const;
     // The changed objects, here and in the parents, whose `slot` holds a value of index key `key`.
     QSet<ObjectID> probe(const EntityDescription *root, int slot, const QString &key);
-    void willChangeSlot(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
+    // A value of the object changed: it counts as updated (unless inserted or deleted) and the
+    // equality indexes follow.
+    void slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
     void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
     static std::vector<QVariant> valuesOf(const ManagedObject &source);
     std::vector<std::shared_ptr<ManagedObject>> destinations(const ManagedObject &object, const PropertyInfo *toMany);
-    void noteUpdated(ManagedObject &object);
     bool validate(StoreError *error);
     void absorb(ManagedObjectContext &child, ObjectsDidChange &changes);
     void notify(const ObjectsDidChange &changes);

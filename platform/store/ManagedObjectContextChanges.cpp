@@ -9,16 +9,6 @@ namespace platform {
 // Change tracking and saving: which objects are inserted, updated or deleted here, whether a
 // context or its parents changed an object, validation, and the save into the parent or the store.
 
-void ManagedObjectContext::noteUpdated(ManagedObject &object)
-{
-    Lock lock(*m_lock);
-    m_unnotified.insert(object.m_id);
-    if (m_inserted.contains(object.m_id) || m_deleted.contains(object.m_id) || m_updated.contains(object.m_id))
-        return;
-    m_updated.insert(object.m_id);
-    m_indexes.insert(object.m_id, object.m_values);
-}
-
 std::optional<ManagedObjectContext::Pending> ManagedObjectContext::pendingFor(const ObjectID &id) const
 {
     Lock lock(*m_lock);
@@ -67,12 +57,19 @@ bool ManagedObjectContext::changedInChain(const ObjectID &id) const
     return m_parent && m_parent->changedInChain(id);
 }
 
-void ManagedObjectContext::willChangeSlot(ManagedObject &object, int slot, const QVariant &before, const QVariant &after)
+void ManagedObjectContext::slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after)
 {
     Lock lock(*m_lock);
-    if (!m_inserted.contains(object.m_id) && !m_updated.contains(object.m_id))
-        return; // indexed once it counts as changed (noteUpdated)
-    m_indexes.change(object.m_id, slot, before, after);
+    const ObjectID &id = object.m_id;
+    m_unnotified.insert(id);
+    if (m_inserted.contains(id) || m_updated.contains(id)) {
+        m_indexes.change(id, slot, before, after);
+        return;
+    }
+    if (m_deleted.contains(id))
+        return;
+    m_updated.insert(id);
+    m_indexes.insert(id, object.m_values); // with the new value in it already
 }
 
 bool ManagedObjectContext::hasChanges() const
@@ -121,12 +118,9 @@ bool ManagedObjectContext::validate(StoreError *error)
     };
     for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated}) {
         for (const ObjectID &id : *ids) {
-            const auto &object = m_registered.value(id);
-            for (const PropertyInfo *info : object->m_entity->properties()) {
-                if (info->kind == PropertyInfo::Kind::ToMany)
-                    continue;
-                const bool optional = info->attribute ? info->attribute->optional : info->relationship->optional;
-                if (!optional && !object->m_values[info->slot].isValid())
+            const ManagedObject *object = m_registered.constFind(id)->get();
+            for (const PropertyInfo *info : object->m_entity->requiredProperties()) {
+                if (!object->m_values[info->slot].isValid())
                     return fail(QStringLiteral("%1 of entity \"%2\" is required")
                                     .arg(info->attribute ? info->attribute->name : info->relationship->name,
                                          object->m_entity->name()));
@@ -152,10 +146,12 @@ void ManagedObjectContext::clearChanges()
 {
     for (const ObjectID &id : m_deleted)
         unregister(id);
-    for (const ObjectID &id : m_inserted)
-        std::fill(m_registered.value(id)->m_dirty.begin(), m_registered.value(id)->m_dirty.end(), 0);
-    for (const ObjectID &id : m_updated)
-        std::fill(m_registered.value(id)->m_dirty.begin(), m_registered.value(id)->m_dirty.end(), 0);
+    for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated}) {
+        for (const ObjectID &id : *ids) {
+            auto &dirty = (*m_registered.constFind(id))->m_dirty;
+            std::fill(dirty.begin(), dirty.end(), 0);
+        }
+    }
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
@@ -193,10 +189,11 @@ bool ManagedObjectContext::save(StoreError *error)
         std::vector<PersistentStoreCoordinator::Change> changes;
         auto add = [&](const QSet<ObjectID> &ids, PersistentStoreCoordinator::Change::Kind kind) {
             for (const ObjectID &id : ids) {
-                const auto &object = m_registered.value(id);
-                changes.push_back({kind, id, object->m_entity, object->m_values, object->m_dirty});
+                const ManagedObject *object = m_registered.constFind(id)->get();
+                changes.push_back({kind, id, object->m_entity, &object->m_values, &object->m_dirty});
             }
         };
+        changes.reserve(size_t(m_inserted.size() + m_updated.size() + m_deleted.size()));
         add(m_inserted, PersistentStoreCoordinator::Change::Kind::Insert);
         add(m_updated, PersistentStoreCoordinator::Change::Kind::Update);
         add(m_deleted, PersistentStoreCoordinator::Change::Kind::Delete);
@@ -205,7 +202,7 @@ bool ManagedObjectContext::save(StoreError *error)
             return false;
         for (size_t i = 0; i < changes.size(); ++i) {
             if (versions[i] > 0)
-                m_registered.value(changes[i].id)->m_version = versions[i];
+                (*m_registered.constFind(changes[i].id))->m_version = versions[i];
         }
         for (const auto &change : changes) {
             if (!m_unnotified.contains(change.id))

@@ -170,32 +170,29 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::destinations(c
 
 void ManagedObjectContext::markToManyLoaded(ManagedObject &object)
 {
-    for (const PropertyInfo *info : object.m_entity->properties()) {
-        if (info->kind == PropertyInfo::Kind::ToMany)
-            object.m_toMany.insert(info, {});
-    }
+    for (const PropertyInfo *info : object.m_entity->toManyProperties())
+        object.m_toMany.insert(info, {});
 }
 
 void ManagedObjectContext::relink(ManagedObject &source, const PropertyInfo *toOne, const QVariant &before,
                                   const QVariant &after)
 {
-    if (toOne->relationship->inverse.isEmpty())
+    const PropertyInfo *inverse = toOne->inverse;
+    if (!inverse)
         return;
     Lock lock(*m_lock);
-    const auto &model = persistentStoreCoordinator()->model();
-    const EntityDescription *destination = model.entityNamed(toOne->relationship->destination);
-    const PropertyInfo *inverse = destination->property(toOne->relationship->inverse);
+    const EntityDescription *root = toOne->destination->rootEntity();
     if (before.isValid()) {
-        if (const auto &old = m_registered.value({destination->rootEntity(), before.toLongLong()})) {
-            auto set = old->m_toMany.find(inverse);
-            if (set != old->m_toMany.end())
+        if (const auto old = m_registered.constFind({root, before.toLongLong()}); old != m_registered.constEnd()) {
+            auto set = (*old)->m_toMany.find(inverse);
+            if (set != (*old)->m_toMany.end())
                 set->remove(source.m_id);
         }
     }
     if (after.isValid()) {
-        if (const auto &now = m_registered.value({destination->rootEntity(), after.toLongLong()})) {
-            auto set = now->m_toMany.find(inverse);
-            if (set != now->m_toMany.end())
+        if (const auto now = m_registered.constFind({root, after.toLongLong()}); now != m_registered.constEnd()) {
+            auto set = (*now)->m_toMany.find(inverse);
+            if (set != (*now)->m_toMany.end())
                 set->insert(source.m_id);
         }
     }

@@ -168,6 +168,7 @@ void ManagedObjectModel::finish()
             info->kind = relationship->toMany ? PropertyInfo::Kind::ToMany : PropertyInfo::Kind::ToOne;
             info->relationship = relationship.get();
             info->owner = entity.get();
+            info->destination = destination;
             if (!relationship->toMany)
                 info->column = columnFor(relationship->name);
             entity->m_ownProperties.push_back(std::move(info));
@@ -187,6 +188,10 @@ void ManagedObjectModel::finish()
                                    .arg(name, entity->m_name));
                 entity->m_propertyByName.insert(name, info.get());
                 entity->m_propertyList.push_back(info.get());
+                if (info->kind == PropertyInfo::Kind::ToMany)
+                    entity->m_toManyList.push_back(info.get());
+                else if (info->attribute ? !info->attribute->optional : !info->relationship->optional)
+                    entity->m_requiredList.push_back(info.get());
             }
         }
     }
@@ -207,6 +212,10 @@ void ManagedObjectModel::finish()
                 fatalError(QStringLiteral("Object model: relationship \"%1.%2\" and its inverse must be one to-one "
                                           "and one to-many")
                                .arg(entity->m_name, relationship->name));
+            for (auto &own : entity->m_ownProperties) {
+                if (own->relationship == relationship.get())
+                    own->inverse = inverse;
+            }
         }
     }
 

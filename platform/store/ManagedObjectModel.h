@@ -50,6 +50,10 @@ struct PropertyInfo {
     const class EntityDescription *owner = nullptr; // the entity that declares it
     int slot = -1;   // index into the object's values and the root table's columns; -1 for to-many
     QString column;  // column in the root table; empty for to-many
+    // Relationships, resolved when the model is finished: the destination entity, and the
+    // inverse relationship on it (null when there is none).
+    const class EntityDescription *destination = nullptr;
+    const PropertyInfo *inverse = nullptr;
 };
 
 class EntityDescription {
@@ -77,6 +81,10 @@ public:
     // Every property including inherited ones, inherited first, in declaration order.
     const std::vector<const PropertyInfo *> &properties() const { return m_propertyList; }
     const PropertyInfo *property(const QString &name) const;
+    // The to-many relationships among properties(), and the attributes and to-one relationships
+    // that are not optional.
+    const std::vector<const PropertyInfo *> &toManyProperties() const { return m_toManyList; }
+    const std::vector<const PropertyInfo *> &requiredProperties() const { return m_requiredList; }
     const std::vector<std::unique_ptr<AttributeDescription>> &ownAttributes() const { return m_attributes; }
     const std::vector<std::unique_ptr<RelationshipDescription>> &ownRelationships() const { return m_relationships; }
 
@@ -100,6 +108,8 @@ private:
     std::vector<const EntityDescription *> m_hierarchy;
     std::vector<std::unique_ptr<PropertyInfo>> m_ownProperties;
     std::vector<const PropertyInfo *> m_propertyList;
+    std::vector<const PropertyInfo *> m_toManyList;
+    std::vector<const PropertyInfo *> m_requiredList;
     QHash<QString, const PropertyInfo *> m_propertyByName;
     std::vector<const PropertyInfo *> m_columns;
 };

@@ -470,8 +470,9 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 sqlite3_bind_text(insert, 2, plan->second.entityName.constData(), int(plan->second.entityName.size()),
                                   SQLITE_STATIC);
                 int index = 3;
+                const std::vector<QVariant> &values = *change.values;
                 for (const int slot : plan->second.columnSlots)
-                    bindRaw(insert, index++, change.values[slot]);
+                    bindRaw(insert, index++, values[slot]);
                 const int status = sqlite3_step(insert);
                 sqlite3_reset(insert);
                 sqlite3_clear_bindings(insert);
@@ -484,9 +485,11 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 break;
             }
             case Change::Kind::Update: {
+                const std::vector<char> &dirty = *change.dirty;
+                const std::vector<QVariant> &values = *change.values;
                 QByteArray key = "U" + root->name().toUtf8() + ':';
                 for (const PropertyInfo *column : columns)
-                    key += change.dirty.size() > size_t(column->slot) && change.dirty[column->slot] ? '1' : '0';
+                    key += dirty.size() > size_t(column->slot) && dirty[column->slot] ? '1' : '0';
                 SQLite::Statement &update = cachedStatement(key, [&] {
                     QString assignments = QStringLiteral("_version = _version + 1");
                     for (const PropertyInfo *column : columns) {
@@ -497,8 +500,8 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 });
                 int index = 1;
                 for (const PropertyInfo *column : columns) {
-                    if (change.dirty.size() > size_t(column->slot) && change.dirty[column->slot])
-                        bindValue(update, index++, change.values[column->slot]);
+                    if (dirty.size() > size_t(column->slot) && dirty[column->slot])
+                        bindValue(update, index++, values[column->slot]);
                 }
                 update.bind(index, static_cast<int64_t>(change.id.pk));
                 if (update.executeStep())

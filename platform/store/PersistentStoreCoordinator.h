@@ -67,13 +67,15 @@ public:
     std::optional<Row> row(const ObjectID &id, StoreError *error);
     qint64 newPrimaryKey(const EntityDescription *root);
 
+    // One object's change. The values and dirty flags are the caller's (the object's own), read
+    // in place: they must stay as they are until commit returns.
     struct Change {
         enum class Kind { Insert, Update, Delete };
         Kind kind = Kind::Insert;
         ObjectID id;
         const EntityDescription *entity = nullptr;
-        std::vector<QVariant> values;
-        std::vector<char> dirty;
+        const std::vector<QVariant> *values = nullptr;
+        const std::vector<char> *dirty = nullptr;
     };
     // Writes the changes in one transaction; on success `versions` holds the new row version of
     // each change (0 for deletes).

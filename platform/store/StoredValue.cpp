@@ -47,7 +47,7 @@ QVariant fromAttribute(AttributeType type, const QVariant &value)
         return {};
     switch (type) {
     case AttributeType::String:
-        return value.toString();
+        return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
     case AttributeType::Integer:
         return QVariant::fromValue<qint64>(value.toLongLong());
     case AttributeType::Boolean:

@@ -125,6 +125,64 @@ TEST_F(ModelTest, RemovingObsoleteClaimsUsesTheClaimNumbers)
     EXPECT_TRUE(takeLog().isEmpty());
 }
 
+TEST_F(ModelTest, ImportingAClaimsListGivesWhatOneClaimAtATimeGives)
+{
+    // Stored: a claim twice under the same numbers, one the list no longer holds, one it updates.
+    for (const char *numbers : {"1,1", "1,1", "1,2", "2,1"}) {
+        const QStringList parts = QString::fromLatin1(numbers).split(QLatin1Char(','));
+        auto claim = Claim::create(mainContext());
+        claim->setValue(QStringLiteral("insuranceNumber"), parts[0]);
+        claim->setValue(QStringLiteral("claimRunningNumber"), parts[1]);
+        claim->setValue(QStringLiteral("riscNumber"), QStringLiteral("r"));
+        claim->setValue(QStringLiteral("claimNumber"), QString::fromLatin1(numbers));
+    }
+    ASSERT_TRUE(mainContext()->save());
+    qint64 lastStored = 0;
+    for (const auto &claim : Claim::fetchAll(mainContext()))
+        lastStored = std::max(lastStored, claim->objectID().pk);
+
+    // A new claim twice (the second element updates the claim the first made), and an element
+    // without numbers.
+    const QJsonArray list = array(R"([
+        {"forsikringsnr":"1","lopenr":"1","risikonr":"9","active":true,"meldtdato":1000,"skadebeskrivelse":"a"},
+        {"forsikringsnr":"2","lopenr":"1","risikonr":"8","active":false},
+        {"forsikringsnr":"3","lopenr":"1","risikonr":"3","meldtdato":2000},
+        {"forsikringsnr":"3","lopenr":"1","risikonr":"4","active":true,"skadebeskrivelse":"again"},
+        {"forsikringsnr":"4"}])");
+
+    // Each claim as the import left it; a stored one by its key, a new one as "new".
+    auto importedWith = [&](const std::function<void(const ContextPtr &)> &import) {
+        auto child = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
+        child->setParentContext(mainContext());
+        QStringList out;
+        child->performAndWait([&] {
+            import(child);
+            for (const auto &claim : Claim::fetchAll(child)) {
+                const qint64 pk = claim->objectID().pk;
+                out << QStringLiteral("%1 %2 risk %3 active %4 reported %5 %6")
+                           .arg(claim->claimNumber(), pk <= lastStored ? QString::number(pk) : QStringLiteral("new"),
+                                claim->riscNumber())
+                           .arg(claim->isActive())
+                           .arg(claim->reportedDate() ? claim->reportedDate()->toMSecsSinceEpoch() : -1)
+                           .arg(claim->claimDescription().value_or(QStringLiteral("-")));
+            }
+        });
+        out.sort();
+        return out;
+    };
+    const QStringList oneAtATime = importedWith([&](const ContextPtr &context) {
+        Claim::removeObsoleteObjectsIn(list, context);
+        for (const QJsonValue &element : list)
+            Claim::newOrUpdatedFrom(element.toObject(), context);
+    });
+    const QStringList whole = importedWith([&](const ContextPtr &context) { Claim::importList(list, context); });
+    EXPECT_EQ(whole, oneAtATime);
+    // The earlier of the two stored "1,1" claims is the one updated; "1,2" is gone.
+    EXPECT_EQ(whole.size(), 4);
+    EXPECT_TRUE(whole.contains(QStringLiteral("1,1 %1 risk r active 1 reported 1000 a").arg(lastStored - 3))) << whole.join('\n').toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral("3,1 new risk 3 active 1 reported 2000 again"))) << whole.join('\n').toStdString();
+}
+
 TEST_F(ModelTest, ActiveClaimsOfARiskAreItsOwnActiveOnesEarliestFirst)
 {
     auto customer = Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());

@@ -65,6 +65,33 @@ TEST_F(ModelTest, InsuranceListSplitsRisksByProductAndMergesByDescription)
     EXPECT_TRUE(removed.contains(QStringLiteral("DEBUG: Removing risk 1 of insurance : no longer in the insurance list")));
 }
 
+TEST_F(ModelTest, InsuranceListUpdatesTheCustomersOwnInsuranceFirstMade)
+{
+    auto customer = Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());
+    auto make = [&](bool owned) {
+        auto insurance = Insurance::create(mainContext());
+        insurance->setValue(QStringLiteral("insuranceDescription"), QStringLiteral("Bil"));
+        if (owned)
+            customer->addInsurance(insurance);
+        return insurance;
+    };
+    const auto orphan = make(false), first = make(true), second = make(true);
+    ASSERT_TRUE(mainContext()->save());
+
+    ASSERT_FALSE(Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(array(R"([
+        {"beskrivelse":"Bil","risikoer":[{"risikonummer":"1","produktrisikonummer":"1465","dekninger":[]}]},
+        {"beskrivelse":"Hus","risikoer":[]},
+        {"beskrivelse":"Hus","risikoer":[{"risikonummer":"2","produktrisikonummer":"1884","dekninger":[]}]}])"),
+        mainContext()));
+    EXPECT_EQ(riscSummary(first), QStringList{"CIRisc:1"});
+    EXPECT_TRUE(riscSummary(second).isEmpty());
+    EXPECT_TRUE(riscSummary(orphan).isEmpty());
+    auto house = Insurance::fetchAll(mainContext(), predicate(Insurance::Attributes::InsuranceDescription, QStringLiteral("Hus")));
+    ASSERT_EQ(house.size(), 1u); // the second element found the insurance the first one made
+    EXPECT_EQ(riscSummary(house.front()), QStringList{"TIRisc:2"});
+    EXPECT_EQ(Insurance::fetchAll(mainContext()).size(), 4u);
+}
+
 TEST_F(ModelTest, InsuranceListImportsTravelRisksBeforeCarRisks)
 {
     // Where the import stops shows which kind it reached first: each list holds a car risk ahead
