@@ -5,13 +5,16 @@
 #include "app/shell/IsoDate.h"
 
 #include <platform/store/ManagedObject.h>
+#include <platform/store/ManagedObjectContext.h>
 
 #include <QDateTime>
 
 namespace svk {
 
-std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::ManagedObject &item,
-                                                                                       const QUrl &url)
+namespace {
+
+template <typename Item>
+std::optional<std::pair<platform::HttpResponse, QByteArray>> mapItem(const Item &item, const QUrl &url)
 {
     using A = CachedURLResponseEntity::Attributes;
     const QVariant data = item.value(QString::fromLatin1(A::data));
@@ -36,6 +39,20 @@ std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMappe
         headers.add(QStringLiteral("Access-Control-Expose-Headers"), QStringLiteral("X-Date-Cached"));
     }
     return std::make_pair(platform::HttpResponse(url, int(statusCode.toLongLong()), headers), data.toByteArray());
+}
+
+} // namespace
+
+std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::ManagedObject &item,
+                                                                                       const QUrl &url)
+{
+    return mapItem(item, url);
+}
+
+std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::FetchedValues &item,
+                                                                                       const QUrl &url)
+{
+    return mapItem(item, url);
 }
 
 } // namespace svk
