@@ -143,20 +143,21 @@ std::optional<std::vector<FetchedValues>> ManagedObjectContext::fetchValues(cons
             out.push_back({object->m_entity, valuesOf(*object)});
         return out;
     }
-    const EntityDescription *root = entity->rootEntity();
     ObjectPredicate compiled;
     if (!request.predicate.isEmpty()
         && !ObjectPredicate::compile(coordinator->model(), entity, *request.predicate.node(), compiled, error))
         return std::nullopt;
 
-    // With no unsaved change in the chain, the store's rows are what the context sees.
+    // With no unsaved change in the chain, the store's rows are what the context sees. Keys and
+    // versions first, then the values of the rows that need them, each read once: a row's values
+    // never pass through the store's sorting.
     std::vector<PersistentStoreCoordinator::Row> rows;
     const auto wantValues = [&](const ObjectID &id, qint64 version) {
         const auto found = m_registered.constFind(id);
         return found == m_registered.constEnd() || (*found)->m_version != version;
     };
-    if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors, request.fetchLimit,
-                                m_registeredCount.value(root) == 0, wantValues, rows, error))
+    if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors, request.fetchLimit, false,
+                                wantValues, rows, error))
         return std::nullopt;
     std::vector<FetchedValues> out;
     out.reserve(rows.size());
