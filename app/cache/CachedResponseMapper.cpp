@@ -8,10 +8,28 @@
 #include <platform/store/ManagedObjectContext.h>
 
 #include <QDateTime>
+#include <QTimeZone>
+
+#include <ctime>
 
 namespace svk {
 
 namespace {
+
+// The caching time in the device's current time zone, as Date::toISOString writes it. On the path
+// of every answer: the C library looks at the zone's file once (tzset), where
+// QTimeZone::systemTimeZone() looks for three files and QDateTime's local time calls tzset at
+// each conversion.
+QString cachingTime(const QDateTime &timestamp)
+{
+    const qint64 msecs = timestamp.toMSecsSinceEpoch();
+    const time_t seconds = time_t(msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0));
+    tzset();
+    tm local{};
+    if (!localtime_r(&seconds, &local))
+        return Date::toISOString(timestamp);
+    return Date::toISOString(timestamp, QTimeZone(int(local.tm_gmtoff)));
+}
 
 template <typename Item>
 std::optional<std::pair<platform::HttpResponse, QByteArray>> mapItem(const Item &item, const QUrl &url)
@@ -31,7 +49,7 @@ std::optional<std::pair<platform::HttpResponse, QByteArray>> mapItem(const Item 
         headers.add(QStringLiteral("Content-Type"), mimeType.toString());
     const QVariant timestamp = item.value(QString::fromLatin1(A::timestamp));
     if (timestamp.isValid())
-        headers.add(QStringLiteral("X-Date-Cached"), Date::toISOString(timestamp.toDateTime()));
+        headers.add(QStringLiteral("X-Date-Cached"), cachingTime(timestamp.toDateTime()));
 
     static const QString exchangeRateHost = QUrl(Constants::URLs::EXCHANGE_RATES()).host().toLower();
     if (url.host().toLower() == exchangeRateHost) {
