@@ -188,8 +188,9 @@ bool PersistentStoreCoordinator::isOpen() const
 void PersistentStoreCoordinator::setMemoryMapSize(qint64 bytes)
 {
     std::lock_guard lock(m_mutex);
-    if (m_db)
-        m_db->exec("PRAGMA mmap_size = " + std::to_string(std::max<qint64>(0, bytes)));
+    if (m_db) // a pragma that cannot fail on an open connection; a refusal leaves the setting as it was
+        sqlite3_exec(m_db->getHandle(), QByteArray("PRAGMA mmap_size = " + QByteArray::number(std::max<qint64>(0, bytes))).constData(),
+                     nullptr, nullptr, nullptr);
 }
 
 bool PersistentStoreCoordinator::requireOpen(StoreError *error) const
