@@ -103,6 +103,9 @@ void CacheManagedObjectContext::buildStack()
         trackError(GA_ERROR_CODES::DB02, error.localizedDescription());
         return;
     }
+    // Each card page's body is read about once: reading the pages with a system call each costs
+    // less than the page faults of a first touch of every mapped page.
+    coordinator->setMemoryMapSize(0);
     m_coordinator = coordinator;
     m_context = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
     m_context->setPersistentStoreCoordinator(m_coordinator);

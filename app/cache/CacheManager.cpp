@@ -126,6 +126,42 @@ CachedItem CacheManager::cachedResponseForUrl(const QString &url)
     return fetchOlderVersionForUrl(url);
 }
 
+std::optional<platform::FetchedValues> CacheManager::mostRecentValues(const CachePredicate &predicate)
+{
+    if (!managedObjectContext)
+        return std::nullopt;
+    std::optional<platform::FetchedValues> result;
+    performAndWait([&]() {
+        platform::FetchRequest request(CachedURLResponseEntity::name());
+        request.predicate = predicate.storePredicate;
+        request.sortDescriptors = {{timestampKey, false}};
+        request.fetchLimit = 1;
+        platform::StoreError error;
+        std::optional<std::vector<platform::FetchedValues>> values = managedObjectContext->fetchValues(request, &error);
+        if (!values) {
+            logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
+                     "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
+            trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
+            return;
+        }
+        if (!values->empty())
+            result = std::move(values->front());
+    });
+    return result;
+}
+
+std::optional<platform::FetchedValues> CacheManager::cachedValuesForUrl(const QString &url, bool orOlderVersion)
+{
+    if (std::optional<platform::FetchedValues> exact = mostRecentValues(CachePredicates::urlEqualsPredicate(url)))
+        return exact;
+    if (!orOlderVersion)
+        return std::nullopt;
+    const std::optional<QString> pattern = olderVersionPattern(url);
+    if (!pattern)
+        return std::nullopt;
+    return mostRecentValues(CachePredicates::urlLikePredicate(*pattern));
+}
+
 bool CacheManager::addResponse(const QUrl &url, const QByteArray &data, const platform::HttpResponse &response)
 {
     if (!managedObjectContext)

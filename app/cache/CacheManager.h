@@ -40,6 +40,10 @@ public:
     virtual CachedItem cachedResponseForUrl(const QString &url);
     virtual CachedItem cachedExactVersionForUrl(const QString &url);
     virtual CachedItem fetchOlderVersionForUrl(const QString &url);
+    // The values of the item that cachedExactVersionForUrl(), or with `orOlderVersion`
+    // cachedResponseForUrl(), finds, read without keeping the item in the context: what answering
+    // a request from the cache needs. None when nothing is stored or the read failed ("DB05").
+    std::optional<platform::FetchedValues> cachedValuesForUrl(const QString &url, bool orOlderVersion);
     // Stores a new item and drops the one it replaces; false when nothing was stored.
     virtual bool addResponse(const QUrl &url, const QByteArray &data, const platform::HttpResponse &response);
     virtual CachedItems getAllCachedItems();
@@ -61,6 +65,7 @@ public:
 
 private:
     void performAndWait(const std::function<void()> &work);
+    std::optional<platform::FetchedValues> mostRecentValues(const CachePredicate &predicate);
     // The matching items, or none with `error` set; reports nothing. Call on the context's queue.
     std::optional<CachedItems> fetchMatching(const CachePredicate &predicate,
                                              const std::optional<std::vector<platform::SortDescriptor>> &sortDescriptors,

@@ -5,13 +5,34 @@
 #include "app/shell/IsoDate.h"
 
 #include <platform/store/ManagedObject.h>
+#include <platform/store/ManagedObjectContext.h>
 
 #include <QDateTime>
+#include <QTimeZone>
+
+#include <ctime>
 
 namespace svk {
 
-std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::ManagedObject &item,
-                                                                                       const QUrl &url)
+namespace {
+
+// The caching time in the device's current time zone, as Date::toISOString writes it. On the path
+// of every answer: the C library looks at the zone's file once (tzset), where
+// QTimeZone::systemTimeZone() looks for three files and QDateTime's local time calls tzset at
+// each conversion.
+QString cachingTime(const QDateTime &timestamp)
+{
+    const qint64 msecs = timestamp.toMSecsSinceEpoch();
+    const time_t seconds = time_t(msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0));
+    tzset();
+    tm local{};
+    if (!localtime_r(&seconds, &local))
+        return Date::toISOString(timestamp);
+    return Date::toISOString(timestamp, QTimeZone(int(local.tm_gmtoff)));
+}
+
+template <typename Item>
+std::optional<std::pair<platform::HttpResponse, QByteArray>> mapItem(const Item &item, const QUrl &url)
 {
     using A = CachedURLResponseEntity::Attributes;
     const QVariant data = item.value(QString::fromLatin1(A::data));
@@ -28,7 +49,7 @@ std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMappe
         headers.add(QStringLiteral("Content-Type"), mimeType.toString());
     const QVariant timestamp = item.value(QString::fromLatin1(A::timestamp));
     if (timestamp.isValid())
-        headers.add(QStringLiteral("X-Date-Cached"), Date::toISOString(timestamp.toDateTime()));
+        headers.add(QStringLiteral("X-Date-Cached"), cachingTime(timestamp.toDateTime()));
 
     static const QString exchangeRateHost = QUrl(Constants::URLs::EXCHANGE_RATES()).host().toLower();
     if (url.host().toLower() == exchangeRateHost) {
@@ -36,6 +57,20 @@ std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMappe
         headers.add(QStringLiteral("Access-Control-Expose-Headers"), QStringLiteral("X-Date-Cached"));
     }
     return std::make_pair(platform::HttpResponse(url, int(statusCode.toLongLong()), headers), data.toByteArray());
+}
+
+} // namespace
+
+std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::ManagedObject &item,
+                                                                                       const QUrl &url)
+{
+    return mapItem(item, url);
+}
+
+std::optional<std::pair<platform::HttpResponse, QByteArray>> CachedResponseMapper::map(const platform::FetchedValues &item,
+                                                                                       const QUrl &url)
+{
+    return mapItem(item, url);
 }
 
 } // namespace svk

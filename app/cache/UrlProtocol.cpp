@@ -242,20 +242,19 @@ void UrlProtocol::startLoading()
     }
     CacheManager &cache = cacheManager();
     if (NetworkManager::isConnected()) {
-        if (rc::isRequestToStaticResource(url) && loadCachedResponse(cache.cachedExactVersionForUrl(address)))
+        if (rc::isRequestToStaticResource(url) && loadCachedResponse(cache.cachedValuesForUrl(address, false)))
             return;
-    } else if (loadCachedResponse(cache.cachedResponseForUrl(address))) {
+    } else if (loadCachedResponse(cache.cachedValuesForUrl(address, true))) {
         return;
     }
     createNewRequest();
 }
 
-bool UrlProtocol::loadCachedResponse(const std::shared_ptr<platform::ManagedObject> &item)
+bool UrlProtocol::loadCachedResponse(const std::optional<platform::FetchedValues> &item)
 {
     if (!item)
         return false;
-    std::optional<std::pair<platform::HttpResponse, QByteArray>> answer;
-    cacheManager().perform([&]() { answer = CachedResponseMapper::map(*item, request().url); });
+    const std::optional<std::pair<platform::HttpResponse, QByteArray>> answer = CachedResponseMapper::map(*item, request().url);
     if (!answer)
         return false; // an item that cannot be rebuilt: the network answers instead
     client()->urlProtocolDidReceiveResponse(answer->first, platform::UrlCacheStoragePolicy::NotAllowed);

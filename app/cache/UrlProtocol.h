@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace platform {
-class ManagedObject;
+struct FetchedValues;
 }
 
 namespace svk {
@@ -48,7 +48,7 @@ private:
     struct Forwarder;
 
     void createNewRequest();
-    bool loadCachedResponse(const std::shared_ptr<platform::ManagedObject> &item);
+    bool loadCachedResponse(const std::optional<platform::FetchedValues> &item);
     void failAtOnce(platform::UrlErrorCode code);
 
     std::shared_ptr<Forwarder> m_forwarder;

@@ -100,9 +100,11 @@ void BM_OfflineCardAnswer(benchmark::State &state)
     // The answer runs on the caller's thread: its CPU time against its wall time shows how much of
     // the wall time is the machine's load (waiting for a core, page faults served late).
     std::sort(cpuMicros.begin(), cpuMicros.end());
+    const double cpuP99 = cpuMicros[std::min(cpuMicros.size() - 1, cpuMicros.size() * 99 / 100)];
+    state.counters["cpu_p99_us"] = cpuP99;
     svkbench::summary("offline card answer from the response cache, 10k entries",
-                      svkbench::format("median %.0f us, p99 %.0f us (CPU median %.0f us)", micros[micros.size() / 2], p99,
-                                       cpuMicros[cpuMicros.size() / 2]),
+                      svkbench::format("median %.0f us, p99 %.0f us (CPU median %.0f us, p99 %.0f us)", micros[micros.size() / 2],
+                                       p99, cpuMicros[cpuMicros.size() / 2], cpuP99),
                       "p99 <= 500 us under load", p99 <= 500);
 }
 BENCHMARK(BM_OfflineCardAnswer)->Iterations(2000)->Unit(benchmark::kMicrosecond);

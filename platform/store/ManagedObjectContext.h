@@ -33,6 +33,16 @@ struct ObjectsDidChange {
     bool isEmpty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
 };
 
+// The values of one object as a fetch would show them, read without registering the object in the
+// context (see ManagedObjectContext::fetchValues).
+struct FetchedValues {
+    const EntityDescription *entity = nullptr;
+    std::vector<QVariant> values; // stored form, by slot of the root table
+
+    // An attribute's value, as ManagedObject::value gives it; invalid for an unknown key or unset.
+    QVariant value(const QString &key) const;
+};
+
 // A scratch pad of objects over a coordinator or over a parent context. Saving a child context
 // moves its changes into the parent; saving a context on the coordinator writes its changes to the
 // store in one transaction. Each object has one instance per context. Fetches see the context's
@@ -75,6 +85,12 @@ public:
     // The same, with a failure told apart from an empty result.
     std::optional<std::vector<std::shared_ptr<ManagedObject>>> fetch(const FetchRequest &request,
                                                                      StoreError *error = nullptr);
+    // The values of the objects the request matches, as fetch() would show them, in the same order,
+    // without registering objects: for reading large rows once (a registered object is held, with
+    // its values, as long as the context lives). Objects the context holds at the row's version
+    // give their values without a read. With unsaved changes of the entity in the context or a
+    // parent, the objects are fetched and registered as fetch() does.
+    std::optional<std::vector<FetchedValues>> fetchValues(const FetchRequest &request, StoreError *error = nullptr);
     // The number of rows deleted, or nothing on failure. See BatchDeleteRequest.
     std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);
     // This context's instance of the object, loaded when needed; null when it does not exist

@@ -118,6 +118,59 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
     return results;
 }
 
+QVariant FetchedValues::value(const QString &key) const
+{
+    const PropertyInfo *info = entity ? entity->property(key) : nullptr;
+    if (!info || info->kind != PropertyInfo::Kind::Attribute)
+        return {};
+    return storedvalue::toAttribute(info->attribute->type, values[info->slot]);
+}
+
+std::optional<std::vector<FetchedValues>> ManagedObjectContext::fetchValues(const FetchRequest &request, StoreError *error)
+{
+    Lock lock(*m_lock);
+    auto coordinator = persistentStoreCoordinator();
+    const EntityDescription *entity = coordinator ? coordinator->model().entityNamed(request.entityName) : nullptr;
+    if (!entity || hasChangesFor(entity->rootEntity())) {
+        // Unsaved changes decide what matches and what it holds: the objects as fetch() gives
+        // them (and its errors for a missing store or entity).
+        auto objects = fetch(request, error);
+        if (!objects)
+            return std::nullopt;
+        std::vector<FetchedValues> out;
+        out.reserve(objects->size());
+        for (const auto &object : *objects)
+            out.push_back({object->m_entity, valuesOf(*object)});
+        return out;
+    }
+    ObjectPredicate compiled;
+    if (!request.predicate.isEmpty()
+        && !ObjectPredicate::compile(coordinator->model(), entity, *request.predicate.node(), compiled, error))
+        return std::nullopt;
+
+    // With no unsaved change in the chain, the store's rows are what the context sees. Keys and
+    // versions first, then the values of the rows that need them, each read once: a row's values
+    // never pass through the store's sorting.
+    std::vector<PersistentStoreCoordinator::Row> rows;
+    const auto wantValues = [&](const ObjectID &id, qint64 version) {
+        const auto found = m_registered.constFind(id);
+        return found == m_registered.constEnd() || (*found)->m_version != version;
+    };
+    if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors, request.fetchLimit, false,
+                                wantValues, rows, error))
+        return std::nullopt;
+    std::vector<FetchedValues> out;
+    out.reserve(rows.size());
+    for (auto &row : rows) {
+        if (row.hasValues) {
+            out.push_back({row.entity, std::move(row.values)});
+        } else if (const auto found = m_registered.constFind(row.id); found != m_registered.constEnd()) {
+            out.push_back({(*found)->m_entity, valuesOf(**found)});
+        }
+    }
+    return out;
+}
+
 QSet<ObjectID> ManagedObjectContext::probe(const EntityDescription *root, int slot, const QString &key)
 {
     Lock lock(*m_lock);

@@ -185,6 +185,14 @@ bool PersistentStoreCoordinator::isOpen() const
     return m_db != nullptr;
 }
 
+void PersistentStoreCoordinator::setMemoryMapSize(qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_db) // a pragma that cannot fail on an open connection; a refusal leaves the setting as it was
+        sqlite3_exec(m_db->getHandle(), QByteArray("PRAGMA mmap_size = " + QByteArray::number(std::max<qint64>(0, bytes))).constData(),
+                     nullptr, nullptr, nullptr);
+}
+
 bool PersistentStoreCoordinator::requireOpen(StoreError *error) const
 {
     if (m_db)
@@ -210,6 +218,40 @@ qint64 PersistentStoreCoordinator::newPrimaryKey(const EntityDescription *root)
     std::lock_guard lock(m_mutex);
     return ++m_lastPk[root];
 }
+
+// Holds a read transaction on the connection for the life of the guard, unless one is open
+// already. Reading needs no commit: the end only gives the snapshot up.
+class PersistentStoreCoordinator::ReadTransaction {
+public:
+    explicit ReadTransaction(PersistentStoreCoordinator &coordinator)
+        : m_db(coordinator.m_db->getHandle())
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            return;
+        m_begin = coordinator.rawStatement(QStringLiteral("BEGIN"), nullptr);
+        m_end = coordinator.rawStatement(QStringLiteral("COMMIT"), nullptr);
+        if (!m_begin || !m_end || sqlite3_step(m_begin) != SQLITE_DONE)
+            m_end = nullptr;
+        if (m_begin)
+            sqlite3_reset(m_begin);
+    }
+    ~ReadTransaction()
+    {
+        if (!m_end)
+            return;
+        const int status = sqlite3_step(m_end);
+        sqlite3_reset(m_end);
+        if (status != SQLITE_DONE && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_begin = nullptr;
+    sqlite3_stmt *m_end = nullptr;
+};
 
 bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
                                            const std::vector<SortDescriptor> &sort, std::optional<int> limit,
@@ -295,6 +337,9 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
     sqlite3_stmt *keys = rawStatement(QStringLiteral("SELECT t0._pk, t0._version") + rest, error);
     if (!keys)
         return false;
+    // Both passes read one snapshot, in one read transaction (outside a transaction each statement
+    // would take and drop its own).
+    ReadTransaction transaction(*this);
     QHash<qint64, size_t> needed; // primary key -> index in rows
     const size_t first = rows.size();
     if (!step(keys, [&](sqlite3_stmt *query) {
@@ -310,8 +355,9 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         return true;
 
     // Then the values of the rows that need them: in one pass over the same rows when most do,
-    // else one lookup each.
-    if (needed.size() * 2 > rows.size() - first) {
+    // else (and for a few rows, whose values would otherwise go through the sort) one lookup each.
+    constexpr qsizetype fewRows = 8;
+    if (needed.size() > fewRows && needed.size() * 2 > qsizetype(rows.size() - first)) {
         sqlite3_stmt *all = rawStatement(QStringLiteral("SELECT ") + selectColumns(root) + rest, error);
         if (!all || !step(all, [&](sqlite3_stmt *query) {
                 const auto found = needed.constFind(sqlite3_column_int64(query, 0));

@@ -45,6 +45,11 @@ public:
     // store's files are deleted, so that no open connection writes to files of the same name.
     void close();
     bool isOpen() const;
+    // How much of the open store's file reads may map into memory instead of reading (SQLite's
+    // mmap_size; a store opens with 256 MiB). 0 reads every page with a system call: for a store
+    // whose large rows are each read about once, where a first touch of each mapped page costs a
+    // page fault.
+    void setMemoryMapSize(qint64 bytes);
 
     // Deletes the matching rows at once; to-one references to them become unset.
     std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);
@@ -87,6 +92,7 @@ private:
     // A prepared statement kept under a short key; `makeSql` runs only the first time.
     SQLite::Statement &cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql);
     sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
+    class ReadTransaction;
     void finalizeStatements();
     bool requireOpen(StoreError *error) const;
 

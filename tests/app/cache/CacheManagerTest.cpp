@@ -6,6 +6,7 @@
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
 #include <app/shell/Constants.h>
+#include <app/shell/IsoDate.h>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -120,6 +121,47 @@ TEST(CachedResponseMapper, RebuildsTheAnswer)
         item->setValue("data", QVariant());
         EXPECT_FALSE(CachedResponseMapper::map(*item, QUrl(card190)));
     });
+}
+
+// The caching time follows the device's zone as it is when the answer is made, on both sides of a
+// change to and from daylight saving time, in zones with a half-hour offset and in UTC.
+TEST(CachedResponseMapper, TheCachingTimeIsInTheDevicesCurrentZone)
+{
+    TempCache cache;
+    CachedItem item;
+    cache.manager.perform([&]() {
+        item = cache.manager.managedObjectContext->insertNewObject(CachedURLResponseEntity::name());
+        item->setValue("data", QByteArray("x"));
+        item->setValue("statusCode", 200);
+    });
+    struct Case {
+        const char *zone;
+        QDateTime utc;
+        QString written;
+    };
+    const auto at = [](int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()); };
+    const Case cases[] = {
+        {"Europe/Oslo", at(2024, 3, 31, 0, 59, 59), "2024-03-31T01:59:59+01:00"},
+        {"Europe/Oslo", at(2024, 3, 31, 1, 0, 0), "2024-03-31T03:00:00+02:00"},
+        {"Europe/Oslo", at(2024, 10, 27, 0, 59, 59), "2024-10-27T02:59:59+02:00"},
+        {"Europe/Oslo", at(2024, 10, 27, 1, 0, 0), "2024-10-27T02:00:00+01:00"},
+        {"America/St_Johns", at(2024, 1, 15, 12, 0, 0), "2024-01-15T08:30:00-03:30"},
+        {"Pacific/Kiritimati", at(2026, 6, 1, 12, 0, 0), "2026-06-02T02:00:00+14:00"},
+        {"UTC", at(2026, 6, 1, 12, 0, 0), "2026-06-01T12:00:00Z"},
+    };
+    const QByteArray zoneBefore = qgetenv("TZ");
+    for (const Case &c : cases) {
+        qputenv("TZ", c.zone);
+        std::optional<std::pair<platform::HttpResponse, QByteArray>> mapped;
+        cache.manager.perform([&]() {
+            item->setValue("timestamp", c.utc);
+            mapped = CachedResponseMapper::map(*item, QUrl(card190));
+        });
+        ASSERT_TRUE(mapped);
+        EXPECT_EQ(mapped->first.allHeaderFields.value("X-Date-Cached"), c.written) << c.zone;
+        EXPECT_EQ(mapped->first.allHeaderFields.value("X-Date-Cached"), Date::toISOString(c.utc)) << c.zone;
+    }
+    qputenv("TZ", zoneBefore);
 }
 
 TEST_F(CacheManagerTest, ExactVersionWinsAndOlderVersionsAreReplaced)
