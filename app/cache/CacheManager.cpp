@@ -21,6 +21,24 @@ void trackError(const char *code, const QString &message)
 }
 
 const QString timestampKey = QString::fromLatin1(CachedURLResponseEntity::Attributes::timestamp);
+
+platform::FetchRequest requestFor(const CachePredicate &predicate,
+                                  const std::optional<std::vector<platform::SortDescriptor>> &sortDescriptors)
+{
+    platform::FetchRequest request(CachedURLResponseEntity::name());
+    request.predicate = predicate.storePredicate;
+    if (sortDescriptors)
+        request.sortDescriptors = *sortDescriptors;
+    return request;
+}
+
+// A failed read of the cache, as every read reports it.
+void reportFetchFailure(const platform::StoreError &error)
+{
+    logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
+             "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
+    trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
+}
 } // namespace
 
 CacheManager &CacheManager::sharedInstance()
@@ -58,11 +76,7 @@ std::optional<CachedItems> CacheManager::fetchMatching(const CachePredicate &pre
                                                        const std::optional<std::vector<platform::SortDescriptor>> &sortDescriptors,
                                                        platform::StoreError &error)
 {
-    platform::FetchRequest request(CachedURLResponseEntity::name());
-    request.predicate = predicate.storePredicate;
-    if (sortDescriptors)
-        request.sortDescriptors = *sortDescriptors;
-    return managedObjectContext->fetch(request, &error);
+    return managedObjectContext->fetch(requestFor(predicate, sortDescriptors), &error);
 }
 
 std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
@@ -74,11 +88,8 @@ std::optional<CachedItems> CacheManager::getCachedResponseItemFromPredicate(
     performAndWait([&]() {
         platform::StoreError error;
         result = fetchMatching(predicate, sortDescriptors, error);
-        if (!result) {
-            logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
-                     "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
-            trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
-        }
+        if (!result)
+            reportFetchFailure(error);
     });
     return result;
 }
@@ -132,16 +143,12 @@ std::optional<platform::FetchedValues> CacheManager::mostRecentValues(const Cach
         return std::nullopt;
     std::optional<platform::FetchedValues> result;
     performAndWait([&]() {
-        platform::FetchRequest request(CachedURLResponseEntity::name());
-        request.predicate = predicate.storePredicate;
-        request.sortDescriptors = {{timestampKey, false}};
+        platform::FetchRequest request = requestFor(predicate, {{{timestampKey, false}}});
         request.fetchLimit = 1;
         platform::StoreError error;
         std::optional<std::vector<platform::FetchedValues>> values = managedObjectContext->fetchValues(request, &error);
         if (!values) {
-            logError(QStringLiteral("ERROR: occured while trying to fetch from predicate"),
-                     "getCachedResponseItemFromPredicate(_:sortDescriptors:)");
-            trackError(GA_ERROR_CODES::DB05, error.localizedDescription());
+            reportFetchFailure(error);
             return;
         }
         if (!values->empty())
