@@ -2,6 +2,7 @@
 #include "app/cache/CacheManager.h"
 #include "app/deck/DeckApp.h"
 #include "app/demo/ScreenRegistry.h"
+#include "app/session/KeychainManager.h"
 #include "app/session/TrackedUserManager.h"
 #include "app/window/MainWindow.h"
 #include "app/window/PlatformSettings.h"
@@ -79,9 +80,13 @@ int main(int argc, char *argv[])
         return 0;
     }
     // The app's web engine starts first, so that it comes up while the app launches and builds
-    // its window (a demo screen may show no page at all).
-    if (bridge && !parser.isSet(screen))
-        platform::web::startWebEngine();
+    // its window (a demo screen may show no page at all). Its start waits for the engine's helper
+    // processes; the keychain connects meanwhile, for the launch's first read.
+    if (!parser.isSet(screen)) {
+        svk::KeychainManager::prepare();
+        if (bridge)
+            platform::web::startWebEngine();
+    }
 
     svk::MainWindow window;
     if (parser.isSet(screen)) {

@@ -14,13 +14,24 @@ QString serviceName()
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Solvarkin") : name;
 }
-} // namespace
 
-platform::SecretStore &KeychainManager::sharedManager()
+
+platform::KeychainSecretStore &keychain()
 {
     static platform::KeychainSecretStore store(
         serviceName(), {QStringLiteral("token"), QStringLiteral("csrf-token"), QStringLiteral("devid")});
     return store;
+}
+} // namespace
+
+platform::SecretStore &KeychainManager::sharedManager()
+{
+    return keychain();
+}
+
+void KeychainManager::prepare()
+{
+    keychain().prepare(QStringLiteral("token"));
 }
 
 } // namespace svk

@@ -9,6 +9,10 @@ namespace svk {
 class KeychainManager {
 public:
     static platform::SecretStore &sharedManager();
+
+    // Gets the keychain ready for the launch's first read of the session token, while the caller
+    // goes on (the web engine's start is the time for it). Needs the application object.
+    static void prepare();
 };
 
 } // namespace svk

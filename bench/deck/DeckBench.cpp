@@ -15,6 +15,7 @@
 #include "app/deck/CardCollectionViewController.h"
 #include "app/deck/DeckApp.h"
 #include "app/launch/LocationPermission.h"
+#include "app/session/KeychainManager.h"
 #include "app/session/TrackedUserManager.h"
 #include "app/shell/Constants.h"
 #include "app/window/MainWindow.h"
@@ -74,7 +75,8 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
     if (!bridge)
         return 3;
     QApplication application(argc, argv);
-    platform::web::startWebEngine(); // as the app's main() does
+    svk::KeychainManager::prepare(); // as the app's main() does
+    platform::web::startWebEngine();
     platform::UserDefaults::standard().setBool(false, QString::fromLatin1(svk::LocationPermission::ALLOWED_KEY));
     svk::MainWindow window;
     auto root = svk::DeckApp::launch();

@@ -25,6 +25,10 @@ EventQueue::EventQueue(const QString &databasePath)
                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_database->setBusyTimeout(5000);
     m_database->exec("PRAGMA journal_mode=WAL");
+    // Events are queued on the main thread, the app's start among them: a commit writes the log
+    // without waiting for the disk, which it reaches at the log's next checkpoint. A crash of the
+    // app loses nothing; only a crash of the whole machine can lose the last events.
+    m_database->exec("PRAGMA synchronous=NORMAL");
     m_database->exec("CREATE TABLE IF NOT EXISTS tracking_requests ("
                      "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                      "request TEXT NOT NULL, "

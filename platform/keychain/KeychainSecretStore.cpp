@@ -57,6 +57,17 @@ public:
         return future.get();
     }
 
+    // Starts a job on the keychain thread without waiting for it.
+    template <typename MakeJob>
+    void start(MakeJob makeJob)
+    {
+        QMetaObject::invokeMethod(m_context, [makeJob]() {
+            QKeychain::Job *job = makeJob();
+            job->setAutoDelete(true);
+            job->start();
+        });
+    }
+
 private:
     KeychainThread()
     {
@@ -126,6 +137,16 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key)
     if (outcome.error != QKeychain::NoError)
         return std::nullopt;
     return outcome.data;
+}
+
+void KeychainSecretStore::prepare(const QString &key)
+{
+    const QString service = m_service;
+    KeychainThread::instance().start([service, key]() {
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
 }
 
 bool KeychainSecretStore::remove(const QString &key)

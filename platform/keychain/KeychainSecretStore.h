@@ -24,6 +24,12 @@ public:
     bool remove(const QString &key) override;
     bool clear() override;
 
+    // Makes the keychain ready for a read of `key` that is coming: the process's first job connects
+    // to the keychain daemon, which takes a while. This starts a read of `key` on the keychain
+    // thread and returns at once; its answer is dropped, so nothing is kept in memory. Made early
+    // in a start, while the caller does other work, it takes that wait off the first real read.
+    void prepare(const QString &key);
+
     const QString &service() const { return m_service; }
 
 private:

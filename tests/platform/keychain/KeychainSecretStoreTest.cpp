@@ -71,6 +71,26 @@ TEST(KeychainSecretStore, RemoveAndClearReachOnlyThisService)
     neighbour.clear();
 }
 
+// A start prepares the keychain with a read nobody waits for; what the store holds and answers
+// stays as it is, whether the item is there or not.
+TEST(KeychainSecretStore, PreparingChangesNoAnswer)
+{
+    KeychainSecretStore store(freshService(), {});
+    store.prepare(QStringLiteral("token"));
+    EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
+
+    store.prepare(QStringLiteral("token"));
+    ASSERT_TRUE(store.setText(QStringLiteral("t1"), QStringLiteral("token")));
+    EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("t1"));
+
+    store.prepare(QStringLiteral("token"));
+    ASSERT_TRUE(store.setText(QStringLiteral("t2"), QStringLiteral("token")));
+    store.prepare(QStringLiteral("token"));
+    EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("t2"));
+    EXPECT_TRUE(store.clear());
+    EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
+}
+
 TEST(KeychainSecretStore, CallsFromManyThreadsAreSafe)
 {
     KeychainSecretStore store(freshService(), {});
