@@ -255,9 +255,8 @@ private:
 
 bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
                                            const std::vector<SortDescriptor> &sort, std::optional<int> limit,
-                                           bool allValues,
-                                           const std::function<bool(const ObjectID &, qint64)> &wantValues,
-                                           std::vector<Row> &rows, StoreError *error)
+                                           bool allValues, const WantValues &wantValues, std::vector<Row> &rows,
+                                           StoreError *error)
 {
     std::lock_guard lock(m_mutex);
     if (!requireOpen(error))
@@ -340,17 +339,21 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
     // Both passes read one snapshot, in one read transaction (outside a transaction each statement
     // would take and drop its own).
     ReadTransaction transaction(*this);
-    QHash<qint64, size_t> needed; // primary key -> index in rows
     const size_t first = rows.size();
     if (!step(keys, [&](sqlite3_stmt *query) {
-            Row row;
+            Row &row = rows.emplace_back();
             row.id = {root, sqlite3_column_int64(query, 0)};
             row.version = sqlite3_column_int64(query, 1);
-            if (wantValues(row.id, row.version))
-                needed.insert(row.id.pk, rows.size());
-            rows.push_back(std::move(row));
         }))
         return false;
+    std::vector<char> want(rows.size() - first, 0);
+    if (!want.empty())
+        wantValues(rows.data() + first, want.size(), want);
+    QHash<qint64, size_t> needed; // primary key -> index in rows
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i])
+            needed.insert(rows[first + i].id.pk, first + i);
+    }
     if (needed.isEmpty())
         return true;
 
