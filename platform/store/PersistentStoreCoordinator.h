@@ -94,6 +94,9 @@ private:
     SQLite::Statement &cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql);
     sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
     class ReadTransaction;
+    class KeyLists;
+    // SQLite's data version of the database, inside a transaction; nothing outside one.
+    std::optional<unsigned> currentDataVersion();
     void finalizeStatements();
     bool requireOpen(StoreError *error) const;
 
@@ -105,6 +108,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_rawStatements;
     QHash<QByteArray, std::shared_ptr<SQLite::Statement>> m_keyedStatements;
     QHash<const EntityDescription *, qint64> m_lastPk;
+    std::unique_ptr<KeyLists> m_keyLists; // of this connection
 };
 
 } // namespace platform
