@@ -68,17 +68,25 @@ struct FetchableEntity : CoreDataEntity<Self> {
         request.sortDescriptors = {sortDescriptor.value_or(Self::defaultSortDescriptor())};
         request.fetchLimit = fetchLimit;
         platform::StoreError error;
-        const auto objects = context->fetch(request, &error);
+        auto objects = context->fetch(request, &error);
         if (!objects) {
             CK_LOG_ERROR(QStringLiteral("Failed to fetch objects for entity \"%1\" with error %2")
                              .arg(CoreDataEntity<Self>::entityName(), error.localizedDescription()));
             return {};
         }
+        // An entity's objects are all of one class: whether that class is a Self is asked once
+        // per entity, not once per object.
         std::vector<std::shared_ptr<Self>> out;
         out.reserve(objects->size());
-        for (const auto &object : *objects) {
-            if (auto typed = std::dynamic_pointer_cast<Self>(object))
-                out.push_back(std::move(typed));
+        const platform::EntityDescription *checked = nullptr;
+        bool isSelf = false;
+        for (auto &object : *objects) {
+            if (object->entity() != checked) {
+                checked = object->entity();
+                isSelf = dynamic_cast<Self *>(object.get()) != nullptr;
+            }
+            if (isSelf)
+                out.push_back(std::static_pointer_cast<Self>(std::move(object)));
         }
         return out;
     }

@@ -265,6 +265,7 @@ void BM_FetchAllRisks(benchmark::State &state)
     const bool cold = state.range(0) == 1;
     auto context = DataManager::sharedManager().managedObjectContext();
     size_t count = 0;
+    bool first = true;
     for (auto _ : state) {
         if (cold) { // every object loaded anew
             state.PauseTiming();
@@ -275,7 +276,11 @@ void BM_FetchAllRisks(benchmark::State &state)
         const auto riscs = ck::Risc::fetchAll(context);
         count = riscs.size();
         benchmark::DoNotOptimize(riscs.data());
-        timings[cold ? "fetch cold" : "fetch"].push_back(since(start));
+        const double took = since(start);
+        timings[cold ? "fetch cold" : "fetch"].push_back(took);
+        if (!cold && first) // the first fetch after the import's save finds no keys kept from before
+            timings["fetch first"].push_back(took);
+        first = false;
     }
     state.counters["risks"] = double(count);
     state.SetLabel(cold ? "objects loaded anew" : "objects already registered");
@@ -302,5 +307,8 @@ int main(int argc, char **argv)
     if (!timings["fetch"].empty())
         svkbench::summary("fetch of 10k registered risks", svkbench::format("median %.1f ms", median(timings["fetch"])), "<= 8.3 ms",
                           median(timings["fetch"]) <= 8.3);
+    if (!timings["fetch first"].empty())
+        svkbench::summary("the same, the first fetch after the import's save",
+                          svkbench::format("median %.1f ms", median(timings["fetch first"])));
     return 0;
 }

@@ -157,7 +157,21 @@ private:
     std::shared_ptr<ManagedObjectContext> m_parent;
 
     QHash<ObjectID, std::shared_ptr<ManagedObject>> m_registered;
-    QHash<const EntityDescription *, int> m_registeredCount; // by root
+    // The same objects by root entity and primary key: a fetch looks its rows up in the table of
+    // one entity's objects, which stays small and in cache, not in the table of every object.
+    QHash<const EntityDescription *, QHash<qint64, ManagedObject *>> m_byRoot;
+    ManagedObject *registeredObject(const QHash<qint64, ManagedObject *> *ofRoot, qint64 pk) const
+    {
+        if (!ofRoot)
+            return nullptr;
+        const auto found = ofRoot->constFind(pk);
+        return found == ofRoot->constEnd() ? nullptr : *found;
+    }
+    const QHash<qint64, ManagedObject *> *registeredOf(const EntityDescription *root) const
+    {
+        const auto found = m_byRoot.constFind(root);
+        return found == m_byRoot.constEnd() ? nullptr : &*found;
+    }
     void unregister(const ObjectID &id);
     QSet<ObjectID> m_inserted;
     QSet<ObjectID> m_updated;

@@ -224,7 +224,7 @@ void ManagedObjectContext::reset()
 {
     Lock lock(*m_lock);
     m_registered.clear();
-    m_registeredCount.clear();
+    m_byRoot.clear();
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();

@@ -8,6 +8,38 @@
 
 namespace platform {
 
+namespace {
+
+// The object registered for each row, null where there is none.
+std::vector<ManagedObject *> heldObjects(const QHash<qint64, ManagedObject *> *ofRoot,
+                                         const PersistentStoreCoordinator::Row *rows, size_t count)
+{
+    std::vector<ManagedObject *> held(count, nullptr);
+    if (!ofRoot)
+        return held;
+    for (size_t i = 0; i < count; ++i) {
+        const auto found = ofRoot->constFind(rows[i].id.pk);
+        if (found != ofRoot->constEnd())
+            held[i] = *found;
+    }
+    return held;
+}
+
+// Objects lie scattered over the heap, so each row's check of its object is a cache miss. Asking
+// for the object of a row a little way ahead lets those misses overlap instead of coming in turn.
+inline void prefetchAhead(const std::vector<ManagedObject *> &held, size_t i)
+{
+    constexpr size_t ahead = 16;
+    if (i + ahead < held.size() && held[i + ahead]) {
+        const char *object = reinterpret_cast<const char *>(held[i + ahead]);
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
+        __builtin_prefetch(object + 128);
+    }
+}
+
+} // namespace
+
 // Fetching: the store's rows, with the unsaved changes of the context and its parents laid over
 // them (narrowed by the equality indexes where the predicate allows).
 
@@ -41,14 +73,18 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
     const bool anyChanges = hasChangesFor(root);
 
     std::vector<PersistentStoreCoordinator::Row> rows;
-    const auto wantValues = [&](const ObjectID &id, qint64 version) {
-        if (anyChanges && changedInChain(id))
-            return false;
-        const auto found = m_registered.constFind(id);
-        return found == m_registered.constEnd() || (*found)->m_version != version;
+    const auto wantValues = [&](const PersistentStoreCoordinator::Row *found, size_t count, std::vector<char> &want) {
+        const std::vector<ManagedObject *> held = heldObjects(registeredOf(root), found, count);
+        for (size_t i = 0; i < count; ++i) {
+            prefetchAhead(held, i);
+            if (anyChanges && changedInChain(found[i].id))
+                want[i] = 0; // its unsaved state decides, below
+            else
+                want[i] = !held[i] || held[i]->m_version != found[i].version;
+        }
     };
     // With no object of the table loaded here, every row needs its values: read them at once.
-    const bool allValues = m_registeredCount.value(root) == 0;
+    const bool allValues = !registeredOf(root);
     if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors,
                                 anyChanges ? std::nullopt : request.fetchLimit, allValues, wantValues, rows, error))
         return std::nullopt;
@@ -58,13 +94,14 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
     for (auto &row : rows) {
         if (anyChanges && changedInChain(row.id))
             continue; // its unsaved state decides, below
-        auto found = m_registered.constFind(row.id);
-        if (found == m_registered.constEnd()) {
+        // Looked up again (not kept from above): registering a row's object below grows the table.
+        ManagedObject *held = registeredObject(registeredOf(root), row.id.pk);
+        if (!held) {
             results.push_back(registerObject(row.entity, row.id, std::move(row.values), row.version));
         } else {
             if (row.hasValues) // changed in the store since it was loaded here
-                refresh(**found, row.values, row.version);
-            results.push_back(*found);
+                refresh(*held, row.values, row.version);
+            results.push_back(held->shared_from_this());
         }
     }
     if (!anyChanges)
@@ -151,10 +188,14 @@ std::optional<std::vector<FetchedValues>> ManagedObjectContext::fetchValues(cons
     // With no unsaved change in the chain, the store's rows are what the context sees. Keys and
     // versions first, then the values of the rows that need them, each read once: a row's values
     // never pass through the store's sorting.
+    const EntityDescription *root = entity->rootEntity();
     std::vector<PersistentStoreCoordinator::Row> rows;
-    const auto wantValues = [&](const ObjectID &id, qint64 version) {
-        const auto found = m_registered.constFind(id);
-        return found == m_registered.constEnd() || (*found)->m_version != version;
+    const auto wantValues = [&](const PersistentStoreCoordinator::Row *found, size_t count, std::vector<char> &want) {
+        const std::vector<ManagedObject *> held = heldObjects(registeredOf(root), found, count);
+        for (size_t i = 0; i < count; ++i) {
+            prefetchAhead(held, i);
+            want[i] = !held[i] || held[i]->m_version != found[i].version;
+        }
     };
     if (!coordinator->fetchRows(entity, request.predicate, request.sortDescriptors, request.fetchLimit, false,
                                 wantValues, rows, error))
@@ -164,8 +205,8 @@ std::optional<std::vector<FetchedValues>> ManagedObjectContext::fetchValues(cons
     for (auto &row : rows) {
         if (row.hasValues) {
             out.push_back({row.entity, std::move(row.values)});
-        } else if (const auto found = m_registered.constFind(row.id); found != m_registered.constEnd()) {
-            out.push_back({(*found)->m_entity, valuesOf(**found)});
+        } else if (const ManagedObject *held = registeredObject(registeredOf(root), row.id.pk)) {
+            out.push_back({held->m_entity, valuesOf(*held)});
         }
     }
     return out;

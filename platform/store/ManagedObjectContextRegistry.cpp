@@ -24,14 +24,18 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::registerObject(const Entity
     object->m_dirty.assign(object->m_values.size(), 0);
     object->m_version = version;
     m_registered.insert(id, object);
-    ++m_registeredCount[id.root];
+    m_byRoot[id.root].insert(id.pk, object.get());
     return object;
 }
 
 void ManagedObjectContext::unregister(const ObjectID &id)
 {
-    if (m_registered.remove(id))
-        --m_registeredCount[id.root];
+    if (m_registered.remove(id)) {
+        auto ofRoot = m_byRoot.find(id.root);
+        ofRoot->remove(id.pk);
+        if (ofRoot->isEmpty())
+            m_byRoot.erase(ofRoot);
+    }
 }
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(const QString &entityName)

@@ -14,6 +14,7 @@
 
 #include <QSet>
 
+#include <deque>
 #include <unordered_map>
 
 namespace platform {
@@ -57,8 +58,61 @@ TablesWithRows &tablesWithRows()
 
 } // namespace
 
+// The keys and versions that queries gave, kept while the store's data stays as it was: asking
+// again walks neither the table nor its index. SQLite's data version of the database changes with
+// every commit to it, this connection's own and any other connection's, so lists taken at another
+// data version are dropped unused. A few queries are kept; the oldest gives way.
+class PersistentStoreCoordinator::KeyLists {
+public:
+    using Keys = std::vector<std::pair<qint64, qint64>>; // primary key, version
+    const Keys *find(unsigned dataVersion, const QString &sql, const QVariantList &binds)
+    {
+        follow(dataVersion);
+        for (const List &list : m_lists) {
+            if (list.sql == sql && sameBinds(list.binds, binds))
+                return &list.keys;
+        }
+        return nullptr;
+    }
+    void keep(unsigned dataVersion, const QString &sql, const QVariantList &binds, Keys keys)
+    {
+        follow(dataVersion);
+        if (m_lists.size() == capacity)
+            m_lists.pop_front();
+        m_lists.push_back({sql, binds, std::move(keys)});
+    }
+    void clear() { m_lists.clear(); }
+
+private:
+    static constexpr size_t capacity = 8;
+    struct List {
+        QString sql;
+        QVariantList binds;
+        Keys keys;
+    };
+    // Of one type each, not only equal: 1 and 1.0 compare alike but bind differently.
+    static bool sameBinds(const QVariantList &a, const QVariantList &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].metaType() != b[i].metaType() || a[i].isNull() != b[i].isNull() || a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    void follow(unsigned dataVersion)
+    {
+        if (dataVersion != m_dataVersion)
+            m_lists.clear();
+        m_dataVersion = dataVersion;
+    }
+    unsigned m_dataVersion = 0;
+    std::deque<List> m_lists;
+};
+
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
-    : m_model(std::move(model))
+    : m_model(std::move(model)), m_keyLists(std::make_unique<KeyLists>())
 {
     tablesWithRows().reset(this);
 }
@@ -253,11 +307,28 @@ private:
     sqlite3_stmt *m_end = nullptr;
 };
 
+std::optional<unsigned> PersistentStoreCoordinator::currentDataVersion()
+{
+    // Current only while this connection holds a read transaction on the database; a read of the
+    // database's header starts one, which an open transaction keeps until its end.
+    sqlite3 *db = m_db->getHandle();
+    if (sqlite3_get_autocommit(db))
+        return std::nullopt;
+    sqlite3_stmt *probe = rawStatement(QStringLiteral("PRAGMA schema_version"), nullptr);
+    if (!probe)
+        return std::nullopt;
+    std::optional<unsigned> version;
+    unsigned value = 0;
+    if (sqlite3_step(probe) == SQLITE_ROW && sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &value) == SQLITE_OK)
+        version = value;
+    sqlite3_reset(probe);
+    return version;
+}
+
 bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, const Predicate &predicate,
                                            const std::vector<SortDescriptor> &sort, std::optional<int> limit,
-                                           bool allValues,
-                                           const std::function<bool(const ObjectID &, qint64)> &wantValues,
-                                           std::vector<Row> &rows, StoreError *error)
+                                           bool allValues, const WantValues &wantValues, std::vector<Row> &rows,
+                                           StoreError *error)
 {
     std::lock_guard lock(m_mutex);
     if (!requireOpen(error))
@@ -334,23 +405,44 @@ bool PersistentStoreCoordinator::fetchRows(const EntityDescription *entity, cons
         });
     }
 
-    sqlite3_stmt *keys = rawStatement(QStringLiteral("SELECT t0._pk, t0._version") + rest, error);
+    const QString keysSql = QStringLiteral("SELECT t0._pk, t0._version") + rest;
+    sqlite3_stmt *keys = rawStatement(keysSql, error);
     if (!keys)
         return false;
     // Both passes read one snapshot, in one read transaction (outside a transaction each statement
     // would take and drop its own).
     ReadTransaction transaction(*this);
-    QHash<qint64, size_t> needed; // primary key -> index in rows
     const size_t first = rows.size();
-    if (!step(keys, [&](sqlite3_stmt *query) {
-            Row row;
-            row.id = {root, sqlite3_column_int64(query, 0)};
-            row.version = sqlite3_column_int64(query, 1);
-            if (wantValues(row.id, row.version))
-                needed.insert(row.id.pk, rows.size());
-            rows.push_back(std::move(row));
-        }))
-        return false;
+    const std::optional<unsigned> dataVersion = currentDataVersion();
+    if (const KeyLists::Keys *known = dataVersion ? m_keyLists->find(*dataVersion, keysSql, binds) : nullptr) {
+        rows.resize(first + known->size());
+        for (size_t i = 0; i < known->size(); ++i) {
+            rows[first + i].id = {root, (*known)[i].first};
+            rows[first + i].version = (*known)[i].second;
+        }
+    } else {
+        if (!step(keys, [&](sqlite3_stmt *query) {
+                Row &row = rows.emplace_back();
+                row.id = {root, sqlite3_column_int64(query, 0)};
+                row.version = sqlite3_column_int64(query, 1);
+            }))
+            return false;
+        if (dataVersion) {
+            KeyLists::Keys found;
+            found.reserve(rows.size() - first);
+            for (size_t i = first; i < rows.size(); ++i)
+                found.emplace_back(rows[i].id.pk, rows[i].version);
+            m_keyLists->keep(*dataVersion, keysSql, binds, std::move(found));
+        }
+    }
+    std::vector<char> want(rows.size() - first, 0);
+    if (!want.empty())
+        wantValues(rows.data() + first, want.size(), want);
+    QHash<qint64, size_t> needed; // primary key -> index in rows
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i])
+            needed.insert(rows[first + i].id.pk, first + i);
+    }
     if (needed.isEmpty())
         return true;
 
@@ -424,6 +516,7 @@ void PersistentStoreCoordinator::finalizeStatements()
     m_rawStatements.clear();
     m_statements.clear();
     m_keyedStatements.clear();
+    m_keyLists->clear();
 }
 
 std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::row(const ObjectID &id, StoreError *error)

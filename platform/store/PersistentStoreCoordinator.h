@@ -62,13 +62,14 @@ public:
         bool hasValues = false;
         std::vector<QVariant> values; // stored form, by slot
     };
-    // Rows of `entity` and the entities below it, filtered and sorted by the store. `wantValues`
-    // says for each row whether its column values are needed (an object already loaded at the
-    // same version need not be read again); `allValues` reads every row's values in one pass.
+    // Given the rows found (keys and versions only), sets `want[i]` for each row whose column
+    // values are needed (an object already loaded at the same version need not be read again).
+    using WantValues = std::function<void(const Row *rows, size_t count, std::vector<char> &want)>;
+    // Rows of `entity` and the entities below it, filtered and sorted by the store, appended to
+    // `rows`. `allValues` reads every row's values in one pass (`wantValues` is not asked).
     bool fetchRows(const EntityDescription *entity, const Predicate &predicate,
                    const std::vector<SortDescriptor> &sort, std::optional<int> limit, bool allValues,
-                   const std::function<bool(const ObjectID &, qint64 version)> &wantValues,
-                   std::vector<Row> &rows, StoreError *error);
+                   const WantValues &wantValues, std::vector<Row> &rows, StoreError *error);
     std::optional<Row> row(const ObjectID &id, StoreError *error);
     qint64 newPrimaryKey(const EntityDescription *root);
 
@@ -93,6 +94,9 @@ private:
     SQLite::Statement &cachedStatement(const QByteArray &key, const std::function<QString()> &makeSql);
     sqlite3_stmt *rawStatement(const QString &sql, StoreError *error);
     class ReadTransaction;
+    class KeyLists;
+    // SQLite's data version of the database, inside a transaction; nothing outside one.
+    std::optional<unsigned> currentDataVersion();
     void finalizeStatements();
     bool requireOpen(StoreError *error) const;
 
@@ -104,6 +108,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_rawStatements;
     QHash<QByteArray, std::shared_ptr<SQLite::Statement>> m_keyedStatements;
     QHash<const EntityDescription *, qint64> m_lastPk;
+    std::unique_ptr<KeyLists> m_keyLists; // of this connection
 };
 
 } // namespace platform

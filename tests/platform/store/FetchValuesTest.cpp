@@ -134,3 +134,82 @@ TEST_F(FetchValuesTest, ErrorsAreThoseOfFetch)
     FetchedValues values;
     EXPECT_FALSE(values.value(QStringLiteral("title")).isValid());
 }
+
+TEST_F(FetchValuesTest, FetchOfLoadedObjectsAnswersAsAFreshContext)
+{
+    // Shelves share the books' primary keys (both tables count from 1): lookups must keep the
+    // tables apart.
+    for (const char *name : {"Øverst", "Nederst"})
+        main->insertNewObject(QStringLiteral("Shelf"))->setValue(QStringLiteral("name"), QString::fromUtf8(name));
+    ASSERT_TRUE(main->save());
+
+    // `context` (holding objects) and a context that holds none answer every request alike; a
+    // second fetch in `context` gives the instances of its first.
+    const auto expectAsFresh = [&](const std::shared_ptr<ManagedObjectContext> &context, const char *situation) {
+        auto fresh = ManagedObjectContext::create(ConcurrencyType::MainQueue);
+        fresh->setPersistentStoreCoordinator(coordinator);
+        auto all = requests();
+        all.emplace_back("shelves", FetchRequest(QStringLiteral("Shelf")));
+        for (const auto &[name, request] : all) {
+            const auto got = context->fetch(request);
+            const auto expected = fresh->fetch(request);
+            ASSERT_TRUE(got && expected) << situation << ": " << name;
+            ASSERT_EQ(got->size(), expected->size()) << situation << ": " << name;
+            const auto again = context->fetch(request);
+            for (size_t i = 0; i < got->size(); ++i) {
+                const ManagedObject &object = *(*got)[i];
+                EXPECT_EQ(object.objectID(), (*expected)[i]->objectID()) << situation << ": " << name << " #" << i;
+                EXPECT_EQ(object.entity(), (*expected)[i]->entity()) << situation << ": " << name << " #" << i;
+                EXPECT_EQ((*got)[i], (*again)[i]) << situation << ": " << name << " #" << i;
+                for (const QString &key : request.entityName == QStringLiteral("Shelf") ? QStringList{QStringLiteral("name")} : attributes)
+                    EXPECT_EQ(object.value(key), (*expected)[i]->value(key)) << situation << ": " << name << " #" << i << " " << qPrintable(key);
+            }
+        }
+    };
+    expectAsFresh(main, "loaded by their save");
+
+    // Rows changed, deleted and added by another context's save: main's copies are stale or gone.
+    auto other = ManagedObjectContext::create(ConcurrencyType::MainQueue);
+    other->setPersistentStoreCoordinator(coordinator);
+    for (const auto &object : other->execute(FetchRequest(QStringLiteral("Novel"))))
+        object->setValue(QStringLiteral("pages"), 999);
+    FetchRequest atlas(QStringLiteral("Book"));
+    atlas.predicate = Predicate::equal(QStringLiteral("title"), QStringLiteral("Atlas"));
+    other->deleteObject(other->execute(atlas).front());
+    book(other, QStringLiteral("Manual"), QStringLiteral("Elektrisk anlegg"), 120);
+    ASSERT_TRUE(other->save());
+    expectAsFresh(main, "stale copies");
+
+    // An object inserted and deleted again before a save leaves the context.
+    main->deleteObject(book(main, QStringLiteral("Novel"), QStringLiteral("Victoria"), 90));
+    EXPECT_FALSE(main->hasChanges());
+    expectAsFresh(main, "inserted and deleted unsaved");
+
+    // A child's insert and delete, saved through main.
+    auto child = this->child();
+    child->performAndWait([&] {
+        book(child, QStringLiteral("Novel"), QStringLiteral("Pan"), 500);
+        FetchRequest manuals(QStringLiteral("Manual"));
+        child->deleteObject(child->execute(manuals).front());
+        ASSERT_TRUE(child->save());
+    });
+    ASSERT_TRUE(main->save());
+    expectAsFresh(main, "a child's changes saved");
+
+    // Rows changed and deleted over a second connection, then rows deleted by a batch: the store
+    // tells of them, not what an earlier fetch found.
+    {
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE \"Book\" SET \"pages\" = 7, _version = _version + 1 WHERE \"title\" = 'Reparasjon'");
+        db.exec("DELETE FROM \"Book\" WHERE \"title\" = 'Sult'");
+    }
+    expectAsFresh(main, "rows written over another connection");
+    FetchRequest pan(QStringLiteral("Book"));
+    pan.predicate = Predicate::equal(QStringLiteral("title"), QStringLiteral("Pan"));
+    ASSERT_EQ(main->execute(BatchDeleteRequest(pan)), 1);
+    expectAsFresh(main, "a batch delete");
+
+    // Forgotten and loaded anew.
+    main->reset();
+    expectAsFresh(main, "after a reset");
+}
