@@ -127,12 +127,16 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
     for (int i = 0; i < kRounds; ++i)
         clients.push_back(std::make_shared<FlagClient>());
     std::atomic_int waitsOver{0};
+    // From each signal to the end of its wait, summed over the rounds.
+    std::chrono::steady_clock::time_point signaledAt; // under mutex
+    std::atomic<qint64> wakeNanoseconds{0};
     std::atomic_bool stop{false};
     std::atomic_bool waiterDone{false};
     const auto signalWaiter = [&] {
         std::lock_guard lock(mutex);
         if (!waiting)
             return false;
+        signaledAt = std::chrono::steady_clock::now();
         std::exchange(waiting, nullptr)->signal();
         return true;
     };
@@ -148,14 +152,16 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
                 waiting = &signaled;
             }
             signaled.wait();
+            {
+                std::lock_guard lock(mutex);
+                wakeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - signaledAt).count();
+            }
             ++waitsOver;
             nextRound.wait();
         }
         waiterDone = true;
     });
 
-    QElapsedTimer timer;
-    timer.start();
     QList<QTcpSocket *> sockets;
     QHash<QTcpSocket *, QByteArray> received;
     bool ok = true;
@@ -188,7 +194,6 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
         EXPECT_EQ(clients[size_t(i)]->status.load(), 200);
         nextRound.signal();
     }
-    const qint64 elapsed = timer.elapsed();
     if (!ok) {
         stop = true;
         QTest::qWaitFor(
@@ -200,8 +205,9 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
             60000);
     }
     waiter.join();
-    // With the signal lost, each wait lasts until the loop's poll gives up after a second.
-    EXPECT_LT(elapsed, 10000);
+    // A signal that does not reach a waiter asleep in poll leaves it there until the poll times out
+    // (libcurl's own timers cut that to about 0.2 s): seconds over the rounds.
+    EXPECT_LT(wakeNanoseconds.load() / 1000000, 2000);
 }
 
 } // namespace
