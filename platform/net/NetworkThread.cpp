@@ -157,6 +157,12 @@ int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, cu
 // How long a thread that stands by, woken for a command, leaves the loop to the command's poster
 // when that is likely to take it up itself (it did the last time it waited).
 constexpr auto kHelperGrace = std::chrono::microseconds(20);
+// For a while after a waiter took the loop up, one thread that stands by looks in every tick, so
+// that a command of a likely helper needs no wake-up: the helper takes it up, or the ticking thread
+// does once it has waited for the helper for kUnwokenGrace.
+constexpr auto kTickingWindow = std::chrono::milliseconds(100);
+constexpr auto kTick = std::chrono::milliseconds(2);
+constexpr auto kUnwokenGrace = std::chrono::microseconds(200);
 
 // The private state whose loop the calling thread runs now, if any.
 thread_local const void *t_drivingLoop = nullptr;
@@ -199,6 +205,13 @@ struct NetworkThread::Private {
     std::thread::id runningJobs;         // under commandMutex: the thread that let the loop go for jobs
     std::thread::id helperExpected;      // under commandMutex: a poster likely to take the loop up
     std::thread::id missedHelper;        // under commandMutex: one that did not come
+    // Under commandMutex: a command posted without waking anybody, for its poster to take up (see
+    // kTickingWindow); the ticking window's end, and whether a thread that stands by ticks.
+    bool unwoken = false;
+    Clock::time_point unwokenSince;
+    std::thread::id unwokenPoster;
+    Clock::time_point tickingUntil;
+    bool ticking = false;
     // Jobs handed over during the current round; touched by the thread that runs the loop only.
     std::vector<DeferredJob> deferred;
     std::atomic_bool stopping{false};
@@ -257,6 +270,8 @@ struct NetworkThread::Private {
     {
         driving = value;
         drivingNow.store(value);
+        if (value)
+            unwoken = false; // whoever drives takes the commands
     }
 
     // False once the loop has ended: the command is dropped.
@@ -280,6 +295,15 @@ struct NetworkThread::Private {
             }
             if (!running) {
                 helperComes = t_helpsWithItsRequests && !t_drivingLoop;
+                if (helperComes && ticking && !unwoken) {
+                    // A thread that stands by looks in soon anyway: nobody is woken.
+                    unwoken = true;
+                    unwokenSince = Clock::now();
+                    unwokenPoster = std::this_thread::get_id();
+                    return true;
+                }
+                // Woken now, a thread that stands by takes every command at once.
+                unwoken = false;
                 helperExpected = helperComes ? std::this_thread::get_id() : std::thread::id();
             }
             // Not the thread in the jobs: it cannot come back while it posts.
@@ -345,8 +369,16 @@ struct NetworkThread::Private {
                 ++standingBy;
                 const auto needed = [this] { return closed || (!driving && (stopping.load() || !commands.empty())); };
                 for (;;) {
-                    roleChanged.wait(lock, needed);
-                    if (closed || helperExpected == std::thread::id())
+                    standBy(lock);
+                    if (closed)
+                        break;
+                    if (unwoken) {
+                        // Its poster did not come for it in time.
+                        missedHelper = unwokenPoster;
+                        unwoken = false;
+                        break;
+                    }
+                    if (helperExpected == std::thread::id())
                         break;
                     // The command's poster took the loop up itself the last time it waited: give
                     // it a moment to come.
@@ -372,6 +404,31 @@ struct NetworkThread::Private {
             lock.lock();
             if (closed)
                 return;
+        }
+    }
+
+    // Under commandMutex (held by `lock`), on a thread that stands by: returns when the loop needs
+    // it or has ended. One such thread ticks during the window after a waiter took the loop up,
+    // and takes up a command posted without a wake once its poster had time to come.
+    void standBy(std::unique_lock<std::mutex> &lock)
+    {
+        for (;;) {
+            if (closed)
+                break;
+            const auto now = Clock::now();
+            if (!driving && (stopping.load() || !commands.empty())) {
+                if (!unwoken || now >= unwokenSince + kUnwokenGrace)
+                    break;
+                roleChanged.wait_until(lock, unwokenSince + kUnwokenGrace);
+                continue;
+            }
+            if (!ticking && now < tickingUntil) {
+                ticking = true;
+                roleChanged.wait_until(lock, std::min(tickingUntil, now + kTick));
+                ticking = false;
+                continue;
+            }
+            roleChanged.wait(lock);
         }
     }
 
@@ -413,7 +470,8 @@ struct NetworkThread::Private {
         // waiter that helped goes back to its wait, and a command whose poster is expected to take
         // the loop up is left to it: either way, post() woke a thread that stands by, which takes
         // the loop up if nobody else does.
-        if (helping || driving || closed || helperExpected != std::thread::id() || (commands.empty() && !stopping.load()))
+        if (helping || driving || closed || helperExpected != std::thread::id() || unwoken
+            || (commands.empty() && !stopping.load()))
             return false;
         setDriving(true);
         t_drivingLoop = this;
@@ -508,6 +566,7 @@ struct NetworkThread::Private {
             if (closed || driving || commands.empty() || stopping.load())
                 return;
             helperExpected = {};
+            tickingUntil = Clock::now() + kTickingWindow;
             setDriving(true);
             helperDriving.store(true);
             t_helpsWithItsRequests = true;

@@ -211,3 +211,60 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
 }
 
 } // namespace
+
+namespace {
+
+// Signals when its load has ended.
+class SignalingClient final : public UrlProtocolClient {
+public:
+    void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
+    void urlProtocolDidLoadData(const QByteArray &) override {}
+    void urlProtocolDidFinishLoading() override { ended.signal(); }
+    void urlProtocolDidFailWithError(const NetError &) override { ended.signal(); }
+    Semaphore ended;
+};
+
+// A thread that took the loop up while it waited is expected to do so again, and its next command
+// may wake nobody. When it does not wait this time, the command must still be carried out.
+TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const UrlRequest refused(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort())));
+    probe.close();
+    UrlLoadOptions options;
+    options.useUrlCache = false;
+    options.consultRegisteredProtocols = false;
+    options.handleCookies = false;
+
+    constexpr int kRounds = 10;
+    std::vector<std::shared_ptr<FlagClient>> unwaited;
+    for (int i = 0; i < kRounds; ++i)
+        unwaited.push_back(std::make_shared<FlagClient>());
+    std::atomic_int round{-1};
+    std::atomic_int released{-1};
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            // Waits for a load of its own (and may drive the loop meanwhile)...
+            auto waited = std::make_shared<SignalingClient>();
+            auto first = UrlLoader::start(refused, waited, options);
+            waited->ended.wait();
+            // ...then starts one and, without waiting for it, blocks on something else.
+            auto second = UrlLoader::start(refused, unwaited[size_t(i)], options);
+            round = i;
+            while (released.load() < i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    bool ok = true;
+    for (int i = 0; ok && i < kRounds; ++i) {
+        ok = QTest::qWaitFor([&] { return round.load() == i; }, 20000)
+             && QTest::qWaitFor([&] { return unwaited[size_t(i)]->ended.load(); }, 20000);
+        EXPECT_TRUE(ok) << "the load nobody waited for did not end in round " << i;
+        released = i;
+    }
+    released = kRounds;
+    poster.join();
+}
+
+} // namespace
