@@ -161,7 +161,7 @@ constexpr auto kHelperGrace = std::chrono::microseconds(20);
 // that a command of a likely helper needs no wake-up: the helper takes it up, or the ticking thread
 // does once it has waited for the helper for kUnwokenGrace.
 constexpr auto kTickingWindow = std::chrono::milliseconds(100);
-constexpr auto kTick = std::chrono::milliseconds(2);
+constexpr auto kTick = std::chrono::milliseconds(5);
 constexpr auto kUnwokenGrace = std::chrono::microseconds(200);
 
 // The private state whose loop the calling thread runs now, if any.
