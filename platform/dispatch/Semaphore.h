@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// A counting semaphore: wait() blocks until a signal() is available.
+// A counting semaphore: wait() blocks until a signal() is available. While it waits, the thread
+// may do the work of the installed WaitHelper (see WaitHelper.h).
 class Semaphore {
 public:
     explicit Semaphore(int value = 0);

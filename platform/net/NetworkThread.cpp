@@ -5,6 +5,7 @@
 #include "platform/net/TrustStore.h"
 
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/dispatch/WaitHelper.h>
 
 #include <curl/curl.h>
 #include <openssl/x509_vfy.h>
@@ -33,6 +34,8 @@ namespace {
 
 struct Transfer {
     quint64 id = 0;
+    // The thread that asked for the transfer (for a redirect's, the first request's).
+    std::thread::id starter;
     CURL *easy = nullptr;
     curl_slist *headerList = nullptr;
     TransferRequest request;
@@ -151,8 +154,43 @@ int onProgress(void *userdata, curl_off_t, curl_off_t downloaded, curl_off_t, cu
 
 } // namespace
 
+// How long a thread that stands by, woken for a command, leaves the loop to the command's poster
+// when that is likely to take it up itself (it did the last time it waited).
+constexpr auto kHelperGrace = std::chrono::microseconds(20);
+// For a while after a waiter took the loop up, one thread that stands by looks in every tick, so
+// that a command of a likely helper needs no wake-up: the helper takes it up, or the ticking thread
+// does once it has waited for the helper for kUnwokenGrace.
+constexpr auto kTickingWindow = std::chrono::milliseconds(100);
+constexpr auto kTick = std::chrono::milliseconds(5);
+constexpr auto kUnwokenGrace = std::chrono::microseconds(200);
+
 // The private state whose loop the calling thread runs now, if any.
 thread_local const void *t_drivingLoop = nullptr;
+// True while the calling thread drives the loop as a waiter that helps (WaitHelper).
+thread_local bool t_helping = false;
+// Set once the calling thread has taken the loop up to wait for its own request.
+thread_local bool t_helpsWithItsRequests = false;
+// The thread that asked for the transfer whose completion is being delivered, if any.
+thread_local std::thread::id t_completing;
+
+class CompletingScope {
+public:
+    explicit CompletingScope(std::thread::id starter)
+        : m_previous(std::exchange(t_completing, starter))
+    {
+    }
+    ~CompletingScope() { t_completing = m_previous; }
+    CompletingScope(const CompletingScope &) = delete;
+    CompletingScope &operator=(const CompletingScope &) = delete;
+
+private:
+    std::thread::id m_previous;
+};
+
+struct DeferredJob {
+    std::function<void(bool)> job;
+    std::thread::id starter;
+};
 
 struct NetworkThread::Private {
     CURLM *multi = nullptr;
@@ -162,10 +200,20 @@ struct NetworkThread::Private {
     std::condition_variable roleChanged; // with commandMutex
     bool driving = false;                // under commandMutex: a thread runs the loop
     std::atomic_bool drivingNow{false};  // the same, for a look without the mutex
+    std::atomic_bool helperDriving{false}; // a waiter that helps (WaitHelper) runs the loop
     int standingBy = 0;                  // under commandMutex: threads waiting to take the loop over
     std::thread::id runningJobs;         // under commandMutex: the thread that let the loop go for jobs
+    std::thread::id helperExpected;      // under commandMutex: a poster likely to take the loop up
+    std::thread::id missedHelper;        // under commandMutex: one that did not come
+    // Under commandMutex: a command posted without waking anybody, for its poster to take up (see
+    // kTickingWindow); the ticking window's end, and whether a thread that stands by ticks.
+    bool unwoken = false;
+    Clock::time_point unwokenSince;
+    std::thread::id unwokenPoster;
+    Clock::time_point tickingUntil;
+    bool ticking = false;
     // Jobs handed over during the current round; touched by the thread that runs the loop only.
-    std::vector<std::function<void(bool)>> deferred;
+    std::vector<DeferredJob> deferred;
     std::atomic_bool stopping{false};
     // Wakes the loop out of curl_multi_poll: one eventfd write per batch of commands (a write
     // while a wake is pending is skipped), cheaper than libcurl's own socket-pair wake-up.
@@ -222,6 +270,8 @@ struct NetworkThread::Private {
     {
         driving = value;
         drivingNow.store(value);
+        if (value)
+            unwoken = false; // whoever drives takes the commands
     }
 
     // False once the loop has ended: the command is dropped.
@@ -229,12 +279,33 @@ struct NetworkThread::Private {
     {
         bool running = false;
         bool inJobs = false;
+        bool helperComes = false;
         {
             std::lock_guard lock(commandMutex);
             if (closed)
                 return false;
             commands.push_back(std::move(command));
             running = driving;
+            // A thread that took the loop up when it waited the last time likely does so again
+            // (it starts a request and waits for it): the thread woken below leaves it a moment.
+            // One that then did not come is not expected again until it helps once more.
+            if (t_helpsWithItsRequests && missedHelper == std::this_thread::get_id()) {
+                t_helpsWithItsRequests = false;
+                missedHelper = {};
+            }
+            if (!running) {
+                helperComes = t_helpsWithItsRequests && !t_drivingLoop;
+                if (helperComes && ticking && !unwoken) {
+                    // A thread that stands by looks in soon anyway: nobody is woken.
+                    unwoken = true;
+                    unwokenSince = Clock::now();
+                    unwokenPoster = std::this_thread::get_id();
+                    return true;
+                }
+                // Woken now, a thread that stands by takes every command at once.
+                unwoken = false;
+                helperExpected = helperComes ? std::this_thread::get_id() : std::thread::id();
+            }
             // Not the thread in the jobs: it cannot come back while it posts.
             inJobs = runningJobs != std::thread::id() && runningJobs != std::this_thread::get_id();
         }
@@ -246,8 +317,9 @@ struct NetworkThread::Private {
         // last thread does jobs. Such a job is mostly a moment's work (a completion that hands its
         // answer on), after which that thread takes the loop up again and finds the command: a
         // short wait for that spares waking the thread standing by, which takes the loop up if the
-        // job takes longer (it may wait for this very command).
-        if (inJobs) {
+        // job takes longer (it may wait for this very command). A poster that takes the loop up
+        // itself needs neither.
+        if (inJobs && !helperComes) {
             const auto until = Clock::now() + std::chrono::microseconds(50);
             while (Clock::now() < until) {
                 if (drivingNow.load())
@@ -295,7 +367,32 @@ struct NetworkThread::Private {
         for (;;) {
             if (!running) {
                 ++standingBy;
-                roleChanged.wait(lock, [this] { return closed || (!driving && (stopping.load() || !commands.empty())); });
+                const auto needed = [this] { return closed || (!driving && (stopping.load() || !commands.empty())); };
+                for (;;) {
+                    standBy(lock);
+                    if (closed)
+                        break;
+                    if (unwoken) {
+                        // Its poster did not come for it in time.
+                        missedHelper = unwokenPoster;
+                        unwoken = false;
+                        break;
+                    }
+                    if (helperExpected == std::thread::id())
+                        break;
+                    // The command's poster took the loop up itself the last time it waited: give
+                    // it a moment to come.
+                    const std::thread::id expected = std::exchange(helperExpected, std::thread::id());
+                    lock.unlock();
+                    const auto until = Clock::now() + kHelperGrace;
+                    while (!drivingNow.load() && Clock::now() < until)
+                        std::this_thread::yield();
+                    lock.lock();
+                    if (needed()) {
+                        missedHelper = expected;
+                        break;
+                    }
+                }
                 --standingBy;
                 if (closed)
                     return;
@@ -310,50 +407,92 @@ struct NetworkThread::Private {
         }
     }
 
+    // Under commandMutex (held by `lock`), on a thread that stands by: returns when the loop needs
+    // it or has ended. One such thread ticks during the window after a waiter took the loop up,
+    // and takes up a command posted without a wake once its poster had time to come.
+    void standBy(std::unique_lock<std::mutex> &lock)
+    {
+        for (;;) {
+            if (closed)
+                break;
+            const auto now = Clock::now();
+            if (!driving && (stopping.load() || !commands.empty())) {
+                if (!unwoken || now >= unwokenSince + kUnwokenGrace)
+                    break;
+                roleChanged.wait_until(lock, unwokenSince + kUnwokenGrace);
+                continue;
+            }
+            if (!ticking && now < tickingUntil) {
+                ticking = true;
+                roleChanged.wait_until(lock, std::min(tickingUntil, now + kTick));
+                ticking = false;
+                continue;
+            }
+            roleChanged.wait(lock);
+        }
+    }
+
     // Called at the end of a round with jobs handed over: lets the loop go and runs them here
     // when no transfer is open and the other thread stands by to take the loop up; otherwise hands
     // them on from here. False when this thread no longer runs the loop.
     bool runDeferred()
     {
-        std::vector<std::function<void(bool)>> jobs;
+        std::vector<DeferredJob> jobs;
         jobs.swap(deferred);
         bool letGo = false;
         if (transfers.empty()) {
             std::lock_guard lock(commandMutex);
             if (commands.empty() && standingBy > 0 && !stopping.load()) {
                 setDriving(false);
-                runningJobs = std::this_thread::get_id();
+                // A waiter that helped is none of the loop's threads: it comes back to its wait.
+                if (!t_helping)
+                    runningJobs = std::this_thread::get_id();
                 letGo = true;
             }
         }
         if (!letGo) {
-            for (auto &job : jobs)
-                job(false);
+            for (auto &entry : jobs)
+                entry.job(false);
             return true;
         }
         t_drivingLoop = nullptr;
-        for (auto &job : jobs)
-            job(true);
+        // A waiter that helps runs here only the work of transfers it asked for itself (what it
+        // waits for, most likely); other work goes to its own queue's threads as before.
+        const bool helping = t_helping;
+        endHelping();
+        for (auto &entry : jobs)
+            entry.job(!helping || entry.starter == std::this_thread::get_id());
         jobs.clear(); // what they hold goes before the loop is taken up again
         std::lock_guard lock(commandMutex);
-        runningJobs = {};
-        // With nothing to do, this thread stands by; the next command wakes one that does.
-        if (driving || closed || (commands.empty() && !stopping.load()))
+        if (!helping)
+            runningJobs = {};
+        // With nothing to do, this thread stands by; the next command wakes one that does. A
+        // waiter that helped goes back to its wait, and a command whose poster is expected to take
+        // the loop up is left to it: either way, post() woke a thread that stands by, which takes
+        // the loop up if nobody else does.
+        if (helping || driving || closed || helperExpected != std::thread::id() || unwoken
+            || (commands.empty() && !stopping.load()))
             return false;
         setDriving(true);
         t_drivingLoop = this;
         return true;
     }
 
-    // Runs the loop until it ends or is let go to another thread.
-    void run()
+    // Runs the loop until it ends or is let go to another thread; with `until`, for a waiter that
+    // helps, also once until() is true.
+    void run(const std::function<bool()> *until = nullptr)
     {
         t_drivingLoop = this;
+        t_helping = until != nullptr;
         curl_waitfd wakeWait{};
         wakeWait.fd = wakeFd;
         wakeWait.events = CURL_WAIT_POLLIN;
         bool woken = false;
         while (!stopping.load()) {
+            if (until && (*until)()) {
+                stopHelping();
+                return;
+            }
             // A wake written while nobody ran the loop is taken with the commands below.
             if (woken || wakePending.load())
                 acknowledgeWake();
@@ -392,6 +531,7 @@ struct NetworkThread::Private {
                 if (commands.empty() && !stopping.load()) {
                     setDriving(false);
                     t_drivingLoop = nullptr;
+                    endHelping();
                     return;
                 }
                 woken = false;
@@ -402,13 +542,72 @@ struct NetworkThread::Private {
             woken = wakeWait.revents != 0;
         }
         cancelEverythingOpen();
-        for (auto &job : std::exchange(deferred, {}))
-            job(false);
+        for (auto &entry : std::exchange(deferred, {}))
+            entry.job(false);
         for (CURL *easy : idleHandles)
             curl_easy_cleanup(easy);
         idleHandles.clear();
         t_drivingLoop = nullptr;
+        endHelping();
         roleChanged.notify_all();
+    }
+
+    // A thread about to block takes the loop up when nobody drives it and a command waits: mostly
+    // the start of the request it is about to wait for. Reading the answer itself spares waking a
+    // loop thread for the request and waking this thread again for the answer. It lets the loop
+    // go once its wait is over (at the end of a round). Not a thread that drives the loop already
+    // (a transfer call that waits).
+    void helpWhileWaiting(const std::function<bool()> &done)
+    {
+        if (t_drivingLoop)
+            return;
+        {
+            std::lock_guard lock(commandMutex);
+            if (closed || driving || commands.empty() || stopping.load())
+                return;
+            helperExpected = {};
+            tickingUntil = Clock::now() + kTickingWindow;
+            setDriving(true);
+            helperDriving.store(true);
+            t_helpsWithItsRequests = true;
+        }
+        run(&done);
+    }
+
+    // On the thread that helped, once it no longer drives the loop.
+    void endHelping()
+    {
+        if (std::exchange(t_helping, false))
+            helperDriving.store(false);
+    }
+
+    // The waiter that helped has what it waited for: the loop goes to a thread that stands by
+    // when there is work for it.
+    void stopHelping()
+    {
+        bool handOver = false;
+        {
+            std::lock_guard lock(commandMutex);
+            setDriving(false);
+            // A thread that stands by takes the loop up for commands; open transfers count as one.
+            if (!transfers.empty() && commands.empty())
+                commands.emplace_back([] {});
+            handOver = !commands.empty();
+        }
+        t_drivingLoop = nullptr;
+        endHelping();
+        if (handOver)
+            roleChanged.notify_one();
+    }
+
+    // A semaphore was signaled, maybe the one a helping waiter waits for: its loop, maybe asleep in
+    // poll, looks again. The fence orders the signal's release before the look at the flag, as
+    // the helper sets the flag before it looks at its semaphore.
+    void waitMayBeOver()
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (helperDriving.load() && t_drivingLoop != this)
+            wake();
     }
 
     // The loop has ended (the process is ending): every transfer still open, those whose start
@@ -431,6 +630,7 @@ struct NetworkThread::Private {
             retire(*transfer);
             const auto handler = transfer->handler;
             const QUrl url = transfer->request.url;
+            const CompletingScope scope(transfer->starter);
             transfer.reset();
             handler->transferDidComplete(NetError(UrlErrorCode::Cancelled, url, QStringLiteral("the network has stopped")));
         }
@@ -477,6 +677,7 @@ struct NetworkThread::Private {
             retire(*transfer);
             const auto handler = transfer->handler;
             const QUrl url = transfer->request.url;
+            const CompletingScope scope(transfer->starter);
             transfer.reset();
             handler->transferDidComplete(NetError(UrlErrorCode::TimedOut, url, reason));
         }
@@ -504,6 +705,7 @@ struct NetworkThread::Private {
             error = NetError(UrlErrorCode::BadServerResponse, transfer->request.url, QStringLiteral("no response head"));
         }
         const auto handler = transfer->handler;
+        const CompletingScope scope(transfer->starter);
         transfer.reset();
         handler->transferDidComplete(error);
     }
@@ -612,6 +814,25 @@ struct NetworkThread::Private {
     }
 };
 
+namespace {
+
+// Lends the loop to threads about to block. It holds the loop's state for the rest of the process,
+// so that a thread that found it just before the network thread stopped still finds it whole.
+class LoopWaitHelper final : public WaitHelper {
+public:
+    explicit LoopWaitHelper(std::shared_ptr<NetworkThread::Private> loop)
+        : m_loop(std::move(loop))
+    {
+    }
+    void helpWhileWaiting(const std::function<bool()> &done) override { m_loop->helpWhileWaiting(done); }
+    void waitMayBeOver() override { m_loop->waitMayBeOver(); }
+
+private:
+    std::shared_ptr<NetworkThread::Private> m_loop;
+};
+
+} // namespace
+
 NetworkThread &NetworkThread::instance()
 {
     static NetworkThread thread;
@@ -630,10 +851,14 @@ NetworkThread::NetworkThread()
     d->setDriving(true); // by the first thread, from the start
     d->threads[0] = std::thread([d = d] { d->threadMain(true); });
     d->threads[1] = std::thread([d = d] { d->threadMain(false); });
+    // Made once: the network thread is made once per process.
+    static auto *const helper = new LoopWaitHelper(d);
+    WaitHelper::install(helper);
 }
 
 NetworkThread::~NetworkThread()
 {
+    WaitHelper::install(nullptr);
     d->stopping.store(true);
     d->wakePending.store(false);
     d->wake();
@@ -661,6 +886,8 @@ quint64 NetworkThread::start(TransferRequest request, std::shared_ptr<TransferHa
 {
     const quint64 id = d->nextId.fetch_add(1);
     auto transfer = std::make_unique<Transfer>();
+    // A transfer started while another completes (a redirect) is asked for by that one's starter.
+    transfer->starter = isNetworkThread() && t_completing != std::thread::id() ? t_completing : std::this_thread::get_id();
     transfer->request = std::move(request);
     transfer->handler = std::move(handler);
     // std::function needs a copyable callable; the transfer travels in a shared holder.
@@ -690,7 +917,7 @@ void NetworkThread::deferUntilRoundEnds(std::function<void(bool)> job)
         job(false);
         return;
     }
-    d->deferred.push_back(std::move(job));
+    d->deferred.push_back({std::move(job), t_completing});
 }
 
 } // namespace platform::netdetail

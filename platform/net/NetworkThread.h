@@ -53,7 +53,9 @@ public:
     quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
     // After the network thread has taken the cancel, the handler hears nothing more.
     void cancel(quint64 id);
-    // True on the thread that runs the loop now (the network thread).
+    // True on the thread that runs the loop now (the network thread). That may be a thread that
+    // blocks in Semaphore::wait(): while nobody else runs the loop, such a thread runs it until its
+    // semaphore is signaled (the start of its own request is the usual case).
     bool isNetworkThread() const;
     // For a transfer call that has work to hand on (a completion for its queue): `job` is called
     // once the loop's current round is over. When no transfer is open then and the loop's other
@@ -63,9 +65,10 @@ public:
     // work elsewhere without blocking. From any other thread, job(false) is called at once.
     void deferUntilRoundEnds(std::function<void(bool mayRunHere)> job);
 
+    struct Private;
+
 private:
     NetworkThread();
-    struct Private;
     std::shared_ptr<Private> d;
 };
 

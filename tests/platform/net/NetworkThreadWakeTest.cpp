@@ -1,14 +1,18 @@
 // The network thread sleeps in poll until a command wakes it (or a second has passed); a lost
 // wake-up does not fail a load, it makes every later one wait for that second.
+#include <platform/dispatch/Semaphore.h>
 #include <platform/net/UrlLoader.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -90,6 +94,177 @@ TEST(NetworkThreadWake, EveryCommandWakesTheLoopAfterABurstFromManyThreads)
     chain->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return chain->done.load(); }, 60000));
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// Tells when its load has ended.
+class FlagClient final : public UrlProtocolClient {
+public:
+    void urlProtocolDidReceiveResponse(const HttpResponse &response, UrlCacheStoragePolicy) override { status = response.statusCode; }
+    void urlProtocolDidLoadData(const QByteArray &) override {}
+    void urlProtocolDidFinishLoading() override { ended = true; }
+    void urlProtocolDidFailWithError(const NetError &) override { ended = true; }
+    std::atomic_int status{0};
+    std::atomic_bool ended{false};
+};
+
+// A thread that blocks in a semaphore may drive the loop meanwhile. Its wait must end when another
+// thread signals it, even with the loop asleep in poll over a load that stays open; and that load,
+// left behind, must still be read to its end by the network's own threads.
+TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoadsToTheNetwork)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    UrlLoadOptions options;
+    options.useUrlCache = false;
+    options.consultRegisteredProtocols = false;
+    options.handleCookies = false;
+
+    constexpr int kRounds = 20;
+    std::mutex mutex;
+    Semaphore *waiting = nullptr; // the waiter's semaphore of the round, under mutex
+    Semaphore nextRound;
+    std::vector<std::shared_ptr<FlagClient>> clients;
+    for (int i = 0; i < kRounds; ++i)
+        clients.push_back(std::make_shared<FlagClient>());
+    std::atomic_int waitsOver{0};
+    // From each signal to the end of its wait, summed over the rounds.
+    std::chrono::steady_clock::time_point signaledAt; // under mutex
+    std::atomic<qint64> wakeNanoseconds{0};
+    std::atomic_bool stop{false};
+    std::atomic_bool waiterDone{false};
+    const auto signalWaiter = [&] {
+        std::lock_guard lock(mutex);
+        if (!waiting)
+            return false;
+        signaledAt = std::chrono::steady_clock::now();
+        std::exchange(waiting, nullptr)->signal();
+        return true;
+    };
+
+    // The waiter: starts a load and blocks at once, as a request operation does.
+    std::thread waiter([&] {
+        for (int i = 0; i < kRounds && !stop.load(); ++i) {
+            const UrlRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/held/%2").arg(server.serverPort()).arg(i)));
+            auto load = UrlLoader::start(request, clients[size_t(i)], options);
+            Semaphore signaled;
+            {
+                std::lock_guard lock(mutex);
+                waiting = &signaled;
+            }
+            signaled.wait();
+            {
+                std::lock_guard lock(mutex);
+                wakeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - signaledAt).count();
+            }
+            ++waitsOver;
+            nextRound.wait();
+        }
+        waiterDone = true;
+    });
+
+    QList<QTcpSocket *> sockets;
+    QHash<QTcpSocket *, QByteArray> received;
+    bool ok = true;
+    for (int i = 0; ok && i < kRounds; ++i) {
+        // The load's request has left: the waiter (or a network thread) is asleep over it.
+        const QByteArray line = "GET /held/" + QByteArray::number(i) + " HTTP/1.1\r\n";
+        QTcpSocket *socket = nullptr;
+        ok = QTest::qWaitFor(
+            [&] {
+                while (QTcpSocket *pending = server.nextPendingConnection())
+                    sockets.append(pending);
+                for (QTcpSocket *candidate : std::as_const(sockets)) {
+                    received[candidate] += candidate->readAll();
+                    if (received[candidate].startsWith(line) && received[candidate].contains("\r\n\r\n"))
+                        socket = candidate;
+                }
+                return socket != nullptr;
+            },
+            20000);
+        EXPECT_TRUE(ok) << "no request in round " << i;
+        ok = ok && QTest::qWaitFor(signalWaiter, 20000) && QTest::qWaitFor([&] { return waitsOver.load() == i + 1; }, 20000);
+        EXPECT_TRUE(ok) << "the wait did not end in round " << i;
+        if (!ok)
+            break;
+        // Answered only now, after the waiter has gone back to its own work.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        socket->flush();
+        ok = QTest::qWaitFor([&] { return clients[size_t(i)]->ended.load(); }, 20000);
+        EXPECT_TRUE(ok) << "the load left open did not end in round " << i;
+        EXPECT_EQ(clients[size_t(i)]->status.load(), 200);
+        nextRound.signal();
+    }
+    if (!ok) {
+        stop = true;
+        QTest::qWaitFor(
+            [&] {
+                signalWaiter();
+                nextRound.signal();
+                return waiterDone.load();
+            },
+            60000);
+    }
+    waiter.join();
+    // A signal that does not reach a waiter asleep in poll leaves it there until the poll times out
+    // (libcurl's own timers cut that to about 0.2 s): seconds over the rounds.
+    EXPECT_LT(wakeNanoseconds.load() / 1000000, 2000);
+}
+
+} // namespace
+
+namespace {
+
+// Signals when its load has ended.
+class SignalingClient final : public UrlProtocolClient {
+public:
+    void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
+    void urlProtocolDidLoadData(const QByteArray &) override {}
+    void urlProtocolDidFinishLoading() override { ended.signal(); }
+    void urlProtocolDidFailWithError(const NetError &) override { ended.signal(); }
+    Semaphore ended;
+};
+
+// A thread that took the loop up while it waited is expected to do so again, and its next command
+// may wake nobody. When it does not wait this time, the command must still be carried out.
+TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const UrlRequest refused(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort())));
+    probe.close();
+    UrlLoadOptions options;
+    options.useUrlCache = false;
+    options.consultRegisteredProtocols = false;
+    options.handleCookies = false;
+
+    constexpr int kRounds = 10;
+    std::vector<std::shared_ptr<FlagClient>> unwaited;
+    for (int i = 0; i < kRounds; ++i)
+        unwaited.push_back(std::make_shared<FlagClient>());
+    std::atomic_int round{-1};
+    std::atomic_int released{-1};
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            // Waits for a load of its own (and may drive the loop meanwhile)...
+            auto waited = std::make_shared<SignalingClient>();
+            auto first = UrlLoader::start(refused, waited, options);
+            waited->ended.wait();
+            // ...then starts one and, without waiting for it, blocks on something else.
+            auto second = UrlLoader::start(refused, unwaited[size_t(i)], options);
+            round = i;
+            while (released.load() < i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    bool ok = true;
+    for (int i = 0; ok && i < kRounds; ++i) {
+        ok = QTest::qWaitFor([&] { return round.load() == i; }, 20000)
+             && QTest::qWaitFor([&] { return unwaited[size_t(i)]->ended.load(); }, 20000);
+        EXPECT_TRUE(ok) << "the load nobody waited for did not end in round " << i;
+        released = i;
+    }
+    released = kRounds;
+    poster.join();
 }
 
 } // namespace

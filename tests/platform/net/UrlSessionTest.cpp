@@ -15,6 +15,9 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 using nettest::hostUrl;
@@ -138,6 +141,46 @@ TEST_F(UrlSessionTest, ManyTasksAtOnceEachGetTheirOwnAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == kTasks; }, 15000));
     for (int i = 0; i < kTasks; ++i)
         EXPECT_EQ(answers[i], QString::number(i));
+}
+
+// Threads that each start a request and block until it is answered (a thread may read its own
+// answer meanwhile, and another's): every one gets its own answer, on the session's queue.
+TEST_F(UrlSessionTest, ThreadsThatWaitForTheirOwnRequestsEachGetTheirOwnAnswer)
+{
+    const auto own = UrlSession::create(configuration);
+    constexpr int kThreads = 4;
+    constexpr int kRequests = 25;
+    std::mutex mutex;
+    QStringList wrong;
+    std::atomic_int finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRequests; ++i) {
+                const QString n = QStringLiteral("%1-%2").arg(t).arg(i);
+                QString answer;
+                Semaphore done;
+                own->dataTask(hostUrl(QStringLiteral("/net/echo?n=") + n), [&](auto data, auto, auto error) {
+                    answer = error ? QStringLiteral("error ") + error->localizedDescription()
+                                   : QJsonDocument::fromJson(*data).object().value("params").toObject().value("n").toString();
+                    done.signal();
+                })->resume();
+                done.wait();
+                if (answer != n) {
+                    std::lock_guard lock(mutex);
+                    wrong.append(n + QStringLiteral(": ") + answer);
+                }
+            }
+            ++finished;
+        });
+    }
+    const bool allDone = QTest::qWaitFor([&] { return finished.load() == kThreads; }, 60000);
+    if (!allDone)
+        own->invalidateAndCancel(); // every wait ends, with a cancellation
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_TRUE(allDone);
+    EXPECT_TRUE(wrong.empty()) << qPrintable(wrong.join(QStringLiteral(", ")));
 }
 
 TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded)
