@@ -148,8 +148,9 @@ void ManagedObjectContext::clearChanges()
         unregister(id);
     for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated}) {
         for (const ObjectID &id : *ids) {
-            auto &dirty = (*m_registered.constFind(id))->m_dirty;
-            std::fill(dirty.begin(), dirty.end(), 0);
+            // An inserted object may have moved to the parent with the save.
+            if (const auto found = m_registered.constFind(id); found != m_registered.constEnd())
+                std::fill((*found)->m_dirty.begin(), (*found)->m_dirty.end(), 0);
         }
     }
     m_inserted.clear();
