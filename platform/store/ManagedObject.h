@@ -54,7 +54,7 @@ private:
     friend class ObjectPredicate;
 
     const PropertyInfo *requireProperty(const QString &key, PropertyInfo::Kind kind) const;
-    void setSlot(const PropertyInfo *info, const QVariant &stored);
+    void setSlot(const PropertyInfo *info, QVariant stored);
     void setObject(const PropertyInfo *toOne, const std::shared_ptr<ManagedObject> &object);
 
     const EntityDescription *m_entity = nullptr;

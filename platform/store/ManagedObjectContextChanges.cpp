@@ -188,13 +188,16 @@ bool ManagedObjectContext::save(StoreError *error)
             return false;
         }
         std::vector<PersistentStoreCoordinator::Change> changes;
+        std::vector<ManagedObject *> objects; // by change
         auto add = [&](const QSet<ObjectID> &ids, PersistentStoreCoordinator::Change::Kind kind) {
             for (const ObjectID &id : ids) {
-                const ManagedObject *object = m_registered.constFind(id)->get();
+                ManagedObject *object = m_registered.constFind(id)->get();
                 changes.push_back({kind, id, object->m_entity, &object->m_values, &object->m_dirty});
+                objects.push_back(object);
             }
         };
         changes.reserve(size_t(m_inserted.size() + m_updated.size() + m_deleted.size()));
+        objects.reserve(changes.capacity());
         add(m_inserted, PersistentStoreCoordinator::Change::Kind::Insert);
         add(m_updated, PersistentStoreCoordinator::Change::Kind::Update);
         add(m_deleted, PersistentStoreCoordinator::Change::Kind::Delete);
@@ -203,7 +206,7 @@ bool ManagedObjectContext::save(StoreError *error)
             return false;
         for (size_t i = 0; i < changes.size(); ++i) {
             if (versions[i] > 0)
-                (*m_registered.constFind(changes[i].id))->m_version = versions[i];
+                objects[i]->m_version = versions[i];
         }
         for (const auto &change : changes) {
             if (!m_unnotified.contains(change.id))
