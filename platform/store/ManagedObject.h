@@ -64,6 +64,7 @@ private:
     std::vector<QVariant> m_values; // stored form, by slot of the root table
     std::vector<char> m_dirty;      // slots changed since the last save of the context
     qint64 m_version = 0;           // the row version this object was read at
+    quint64 m_trackedAt = 0;        // see ManagedObjectContext::m_trackingEpoch
     // To-many relationships once read: the ids of the destinations, kept up to date as this
     // context changes the inverse to-one relationships.
     QHash<const PropertyInfo *, QSet<ObjectID>> m_toMany;

@@ -164,6 +164,9 @@ private:
     QSet<ObjectID> m_deleted;
     EqualityIndexes m_indexes; // over m_inserted and m_updated
     QSet<ObjectID> m_unnotified; // ids changed here and not yet told to observers
+    // Moves on whenever an object may stop counting as inserted, updated or not yet told: an
+    // object whose m_trackedAt is this number is in m_unnotified and in m_inserted or m_updated.
+    quint64 m_trackingEpoch = 1;
 
     QHash<int, ChangeObserver> m_observers;
     int m_nextObserver = 1;

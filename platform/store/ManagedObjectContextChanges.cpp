@@ -61,15 +61,21 @@ void ManagedObjectContext::slotChanged(ManagedObject &object, int slot, const QV
 {
     Lock lock(*m_lock);
     const ObjectID &id = object.m_id;
+    if (object.m_trackedAt == m_trackingEpoch) { // counted as changed and not yet told since then
+        m_indexes.change(id, slot, before, after);
+        return;
+    }
     m_unnotified.insert(id);
     if (m_inserted.contains(id) || m_updated.contains(id)) {
         m_indexes.change(id, slot, before, after);
+        object.m_trackedAt = m_trackingEpoch;
         return;
     }
     if (m_deleted.contains(id))
         return;
     m_updated.insert(id);
     m_indexes.insert(id, object.m_values); // with the new value in it already
+    object.m_trackedAt = m_trackingEpoch;
 }
 
 bool ManagedObjectContext::hasChanges() const
@@ -157,6 +163,7 @@ void ManagedObjectContext::clearChanges()
     m_updated.clear();
     m_deleted.clear();
     m_indexes.clear();
+    ++m_trackingEpoch;
 }
 
 bool ManagedObjectContext::save(StoreError *error)
@@ -234,6 +241,7 @@ void ManagedObjectContext::reset()
     m_deleted.clear();
     m_indexes.clear();
     m_unnotified.clear();
+    ++m_trackingEpoch;
 }
 
 } // namespace platform

@@ -28,6 +28,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
             object->m_context = weak_from_this();
             object->m_lock = m_lock;
             object->m_version = 0;
+            object->m_trackedAt = 0; // the child's count, not this context's
             for (auto set = object->m_toMany.begin(); set != object->m_toMany.end(); ++set)
                 set->clear(); // rebuilt below, as this context sees the objects
             m_registered.insert(id, object);
@@ -73,6 +74,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
                     relink(*object, info, object->m_values[info->slot], QVariant());
             }
         }
+        ++m_trackingEpoch; // the object stops counting as inserted or updated
         if (m_inserted.remove(id)) {
             unregister(id);
         } else {

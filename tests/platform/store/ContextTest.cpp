@@ -99,6 +99,32 @@ TEST_F(StoreTest, AChildsNewObjectsReachTheParentWhetherOrNotTheChildStillHoldsT
     EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("title = 'C' AND pages = 30")), 1);
 }
 
+// An object keeps counting as changed until the save, and counts again from its next change on.
+TEST_F(StoreTest, EachChangeAfterASaveCountsAgainAndADeletedObjectStaysDeleted)
+{
+    std::vector<ObjectsDidChange> told;
+    main->addObjectsDidChangeObserver([&](const ObjectsDidChange &changes) { told.push_back(changes); });
+    auto novel = book(main, QStringLiteral("Novel"), QStringLiteral("A"), 1);
+    novel->setValue(QStringLiteral("pages"), 2);
+    ASSERT_TRUE(main->save());
+    for (const int pages : {3, 4}) {
+        novel->setValue(QStringLiteral("pages"), pages);
+        novel->setValue(QStringLiteral("price"), 10.0 * pages);
+        EXPECT_TRUE(novel->isUpdated()) << pages;
+        ASSERT_TRUE(main->save());
+        EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("pages = %1 AND price = %2").arg(pages).arg(10 * pages)), 1);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().updated, std::vector<ObjectID>{novel->objectID()}) << pages;
+    }
+
+    main->deleteObject(novel);
+    novel->setValue(QStringLiteral("pages"), 5);
+    EXPECT_TRUE(novel->isDeleted());
+    EXPECT_FALSE(novel->isUpdated());
+    ASSERT_TRUE(main->save());
+    EXPECT_EQ(rowCount(QStringLiteral("Book")), 0);
+}
+
 TEST_F(StoreTest, AFailedParentSaveWritesNothingAndKeepsTheChanges)
 {
     book(main, QStringLiteral("Novel"), QStringLiteral("ok"));
