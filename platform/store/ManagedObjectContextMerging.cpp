@@ -23,14 +23,15 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
             // here with its values instead of being built again. The child reads it from here
             // when it next needs it, as it reads any object it does not hold.
             object = std::move(*found);
-            child.m_registered.erase(found);
-            --child.m_registeredCount[id.root];
+            child.unregister(id); // by key: erasing by iterator would look for the next entry
             object->m_context = weak_from_this();
             object->m_lock = m_lock;
             object->m_version = 0;
             object->m_trackedAt = 0; // the child's count, not this context's
-            for (auto set = object->m_toMany.begin(); set != object->m_toMany.end(); ++set)
-                set->clear(); // rebuilt below, as this context sees the objects
+            if (!object->m_toMany.isEmpty()) { // (an empty hash would allocate to hand out an iterator)
+                for (auto set = object->m_toMany.begin(); set != object->m_toMany.end(); ++set)
+                    set->clear(); // rebuilt below, as this context sees the objects
+            }
             m_registered.insert(id, object);
             ++m_registeredCount[id.root];
         } else {
