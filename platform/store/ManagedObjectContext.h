@@ -140,7 +140,7 @@ private:
     // The changed objects, here and in the parents, whose `slot` holds a value of index key `key`.
     QSet<ObjectID> probe(const EntityDescription *root, int slot, const QString &key);
     // A value of the object changed: it counts as updated (unless inserted or deleted) and the
-    // equality indexes follow.
+    // equality indexes follow. The caller holds the lock.
     void slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
     void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
     static std::vector<QVariant> valuesOf(const ManagedObject &source);

@@ -59,7 +59,7 @@ bool ManagedObjectContext::changedInChain(const ObjectID &id) const
 
 void ManagedObjectContext::slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after)
 {
-    Lock lock(*m_lock);
+    // Called by the object under its lock, which is this context's.
     const ObjectID &id = object.m_id;
     if (object.m_trackedAt == m_trackingEpoch) { // counted as changed and not yet told since then
         m_indexes.change(id, slot, before, after);
