@@ -3,6 +3,7 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -196,9 +197,18 @@ bool ManagedObjectContext::save(StoreError *error)
         }
         std::vector<PersistentStoreCoordinator::Change> changes;
         std::vector<ManagedObject *> objects; // by change
+        // Each kind of change table by table in key order, as the rows lie in the store: a table
+        // takes rows in key order at its end instead of all over its pages.
+        std::vector<std::pair<ObjectID, ManagedObject *>> ordered;
         auto add = [&](const QSet<ObjectID> &ids, PersistentStoreCoordinator::Change::Kind kind) {
-            for (const ObjectID &id : ids) {
-                ManagedObject *object = m_registered.constFind(id)->get();
+            ordered.clear();
+            ordered.reserve(size_t(ids.size()));
+            for (const ObjectID &id : ids)
+                ordered.emplace_back(id, m_registered.constFind(id)->get());
+            std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+                return a.first.root != b.first.root ? std::less<>()(a.first.root, b.first.root) : a.first.pk < b.first.pk;
+            });
+            for (const auto &[id, object] : ordered) {
                 changes.push_back({kind, id, object->m_entity, &object->m_values, &object->m_dirty});
                 objects.push_back(object);
             }
