@@ -28,10 +28,8 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
             object->m_lock = m_lock;
             object->m_version = 0;
             object->m_trackedAt = 0; // the child's count, not this context's
-            if (!object->m_toMany.isEmpty()) { // (an empty hash would allocate to hand out an iterator)
-                for (auto set = object->m_toMany.begin(); set != object->m_toMany.end(); ++set)
-                    set->clear(); // rebuilt below, as this context sees the objects
-            }
+            // Its to-many sets stay: whatever points at a new object does so from the child, and
+            // comes here with this save (a stale id is passed over when the set is read).
             m_registered.insert(id, object);
             ++m_registeredCount[id.root];
         } else {
