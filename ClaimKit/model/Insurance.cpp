@@ -58,6 +58,11 @@ std::optional<InsuranceCategory> Insurance::category() const
     return *riscCategory == RiscCategory::Vehicle ? InsuranceCategory::CarInsurance : InsuranceCategory::TravelInsurance;
 }
 
+Insurance::ProductNumbers::ProductNumbers()
+    : travel(FrameworkConfig::travelProductRiscNumbers()), vehicle(FrameworkConfig::vehicleProductRiscNumbers())
+{
+}
+
 namespace {
 
 using RiscIDs = QSet<platform::ObjectID>;
@@ -103,8 +108,9 @@ std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustom
                 slot = std::move(insurance);
         }
     }
+    const ProductNumbers numbers;
     for (const QJsonValue &element : json) {
-        if (auto error = importInsurance(element.toObject(), customer, context, &imported, known ? &*known : nullptr))
+        if (auto error = importInsurance(element.toObject(), customer, context, numbers, &imported, known ? &*known : nullptr))
             return error;
     }
     // The list is the whole of the customer's insurance. The overview fetches every stored risk,
@@ -133,12 +139,12 @@ std::optional<RequestError> Insurance::insertOrUpdateInsuranceFrom(const QJsonOb
                                                                    const std::shared_ptr<Customer> &customer,
                                                                    const ContextPtr &context)
 {
-    return importInsurance(json, customer, context, nullptr, nullptr);
+    return importInsurance(json, customer, context, ProductNumbers(), nullptr, nullptr);
 }
 
 std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
-                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported,
-                                                       ByDescription *known)
+                                                       const ContextPtr &context, const ProductNumbers &numbers,
+                                                       QSet<platform::ObjectID> *imported, ByDescription *known)
 {
     const QString descriptionKey = rawValue(JSONKeys::InsuranceDescription);
     const auto description = modeljson::string(json, descriptionKey);
@@ -160,8 +166,8 @@ std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, 
     if (!riscs)
         return modeljson::missingKey(riscsKey);
 
-    const QJsonArray travel = Risc::whitelistedRiscsJSONFrom(*riscs, FrameworkConfig::travelProductRiscNumbers());
-    const QJsonArray car = Risc::whitelistedRiscsJSONFrom(*riscs, FrameworkConfig::vehicleProductRiscNumbers());
+    const QJsonArray travel = Risc::whitelistedRiscsJSONFrom(*riscs, numbers.travel);
+    const QJsonArray car = Risc::whitelistedRiscsJSONFrom(*riscs, numbers.vehicle);
     for (const QJsonValue &risc : travel) {
         if (auto error = TIRisc::insertOrUpdateRiscFrom(risc.toObject(), insurance, context))
             return error;

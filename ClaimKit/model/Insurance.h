@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 
 namespace ck {
 
@@ -56,11 +57,17 @@ public:
 
 private:
     using ByDescription = QHash<QString, std::shared_ptr<Insurance>>;
+    // The product risk numbers the framework imports, read once for a whole list.
+    struct ProductNumbers {
+        ProductNumbers();
+        QStringList travel;
+        QStringList vehicle;
+    };
     // The one-insurance import; adds the risks it imported to `imported` when given. Finds the
     // insurance in `known` (the customer's, by description) when given, and adds one it makes.
     static std::optional<RequestError> importInsurance(const QJsonObject &json, const std::shared_ptr<Customer> &customer,
-                                                       const ContextPtr &context, QSet<platform::ObjectID> *imported,
-                                                       ByDescription *known);
+                                                       const ContextPtr &context, const ProductNumbers &numbers,
+                                                       QSet<platform::ObjectID> *imported, ByDescription *known);
 };
 
 template <>

@@ -34,19 +34,19 @@ void ManagedObject::setValue(const QString &key, const QVariant &value)
     setSlot(info, storedvalue::fromAttribute(info->attribute->type, value));
 }
 
-void ManagedObject::setSlot(const PropertyInfo *info, const QVariant &stored)
+void ManagedObject::setSlot(const PropertyInfo *info, QVariant stored)
 {
     std::lock_guard lock(*m_lock);
     QVariant &current = m_values[info->slot];
     if (current.metaType() == stored.metaType() && storedvalue::equal(current, stored))
         return;
-    const QVariant previous = current;
-    current = stored;
+    current.swap(stored);
+    const QVariant &previous = stored;
     m_dirty[info->slot] = 1;
     if (auto context = m_context.lock()) {
         if (info->kind == PropertyInfo::Kind::ToOne)
-            context->relink(*this, info, previous, stored);
-        context->slotChanged(*this, info->slot, previous, stored);
+            context->relink(*this, info, previous, current);
+        context->slotChanged(*this, info->slot, previous, current);
     }
 }
 

@@ -54,7 +54,7 @@ private:
     friend class ObjectPredicate;
 
     const PropertyInfo *requireProperty(const QString &key, PropertyInfo::Kind kind) const;
-    void setSlot(const PropertyInfo *info, const QVariant &stored);
+    void setSlot(const PropertyInfo *info, QVariant stored);
     void setObject(const PropertyInfo *toOne, const std::shared_ptr<ManagedObject> &object);
 
     const EntityDescription *m_entity = nullptr;
@@ -64,6 +64,7 @@ private:
     std::vector<QVariant> m_values; // stored form, by slot of the root table
     std::vector<char> m_dirty;      // slots changed since the last save of the context
     qint64 m_version = 0;           // the row version this object was read at
+    quint64 m_trackedAt = 0;        // see ManagedObjectContext::m_trackingEpoch
     // To-many relationships once read: the ids of the destinations, kept up to date as this
     // context changes the inverse to-one relationships.
     QHash<const PropertyInfo *, QSet<ObjectID>> m_toMany;

@@ -140,7 +140,7 @@ private:
     // The changed objects, here and in the parents, whose `slot` holds a value of index key `key`.
     QSet<ObjectID> probe(const EntityDescription *root, int slot, const QString &key);
     // A value of the object changed: it counts as updated (unless inserted or deleted) and the
-    // equality indexes follow.
+    // equality indexes follow. The caller holds the lock.
     void slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after);
     void refresh(ManagedObject &object, const std::vector<QVariant> &values, qint64 version);
     static std::vector<QVariant> valuesOf(const ManagedObject &source);
@@ -178,6 +178,9 @@ private:
     QSet<ObjectID> m_deleted;
     EqualityIndexes m_indexes; // over m_inserted and m_updated
     QSet<ObjectID> m_unnotified; // ids changed here and not yet told to observers
+    // Moves on whenever an object may stop counting as inserted, updated or not yet told: an
+    // object whose m_trackedAt is this number is in m_unnotified and in m_inserted or m_updated.
+    quint64 m_trackingEpoch = 1;
 
     QHash<int, ChangeObserver> m_observers;
     int m_nextObserver = 1;

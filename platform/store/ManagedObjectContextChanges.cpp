@@ -3,6 +3,7 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -59,17 +60,23 @@ bool ManagedObjectContext::changedInChain(const ObjectID &id) const
 
 void ManagedObjectContext::slotChanged(ManagedObject &object, int slot, const QVariant &before, const QVariant &after)
 {
-    Lock lock(*m_lock);
+    // Called by the object under its lock, which is this context's.
     const ObjectID &id = object.m_id;
+    if (object.m_trackedAt == m_trackingEpoch) { // counted as changed and not yet told since then
+        m_indexes.change(id, slot, before, after);
+        return;
+    }
     m_unnotified.insert(id);
     if (m_inserted.contains(id) || m_updated.contains(id)) {
         m_indexes.change(id, slot, before, after);
+        object.m_trackedAt = m_trackingEpoch;
         return;
     }
     if (m_deleted.contains(id))
         return;
     m_updated.insert(id);
     m_indexes.insert(id, object.m_values); // with the new value in it already
+    object.m_trackedAt = m_trackingEpoch;
 }
 
 bool ManagedObjectContext::hasChanges() const
@@ -148,14 +155,16 @@ void ManagedObjectContext::clearChanges()
         unregister(id);
     for (const QSet<ObjectID> *ids : {&m_inserted, &m_updated}) {
         for (const ObjectID &id : *ids) {
-            auto &dirty = (*m_registered.constFind(id))->m_dirty;
-            std::fill(dirty.begin(), dirty.end(), 0);
+            // An inserted object may have moved to the parent with the save.
+            if (const auto found = m_registered.constFind(id); found != m_registered.constEnd())
+                std::fill((*found)->m_dirty.begin(), (*found)->m_dirty.end(), 0);
         }
     }
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
     m_indexes.clear();
+    ++m_trackingEpoch;
 }
 
 bool ManagedObjectContext::save(StoreError *error)
@@ -187,13 +196,25 @@ bool ManagedObjectContext::save(StoreError *error)
             return false;
         }
         std::vector<PersistentStoreCoordinator::Change> changes;
+        std::vector<ManagedObject *> objects; // by change
+        // Each kind of change table by table in key order, as the rows lie in the store: a table
+        // takes rows in key order at its end instead of all over its pages.
+        std::vector<std::pair<ObjectID, ManagedObject *>> ordered;
         auto add = [&](const QSet<ObjectID> &ids, PersistentStoreCoordinator::Change::Kind kind) {
-            for (const ObjectID &id : ids) {
-                const ManagedObject *object = m_registered.constFind(id)->get();
+            ordered.clear();
+            ordered.reserve(size_t(ids.size()));
+            for (const ObjectID &id : ids)
+                ordered.emplace_back(id, m_registered.constFind(id)->get());
+            std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+                return a.first.root != b.first.root ? std::less<>()(a.first.root, b.first.root) : a.first.pk < b.first.pk;
+            });
+            for (const auto &[id, object] : ordered) {
                 changes.push_back({kind, id, object->m_entity, &object->m_values, &object->m_dirty});
+                objects.push_back(object);
             }
         };
         changes.reserve(size_t(m_inserted.size() + m_updated.size() + m_deleted.size()));
+        objects.reserve(changes.capacity());
         add(m_inserted, PersistentStoreCoordinator::Change::Kind::Insert);
         add(m_updated, PersistentStoreCoordinator::Change::Kind::Update);
         add(m_deleted, PersistentStoreCoordinator::Change::Kind::Delete);
@@ -202,7 +223,7 @@ bool ManagedObjectContext::save(StoreError *error)
             return false;
         for (size_t i = 0; i < changes.size(); ++i) {
             if (versions[i] > 0)
-                (*m_registered.constFind(changes[i].id))->m_version = versions[i];
+                objects[i]->m_version = versions[i];
         }
         for (const auto &change : changes) {
             if (!m_unnotified.contains(change.id))
@@ -230,6 +251,7 @@ void ManagedObjectContext::reset()
     m_deleted.clear();
     m_indexes.clear();
     m_unnotified.clear();
+    ++m_trackingEpoch;
 }
 
 } // namespace platform

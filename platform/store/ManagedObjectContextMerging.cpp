@@ -16,10 +16,27 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
     m_registered.reserve(m_registered.size() + child.m_registered.size());
     changes.inserted.reserve(changes.inserted.size() + size_t(child.m_inserted.size()));
     for (const ObjectID &id : child.m_inserted) {
-        const auto &source = child.m_registered.value(id);
-        auto object = registerObject(source->m_entity, id, source->m_values, 0);
+        const auto found = child.m_registered.find(id);
+        std::shared_ptr<ManagedObject> object;
+        if (found->use_count() == 1) {
+            // Held by the child's registry alone, so no one can tell the instance apart: it moves
+            // here with its values instead of being built again. The child reads it from here
+            // when it next needs it, as it reads any object it does not hold.
+            object = std::move(*found);
+            child.unregister(id); // by key: erasing by iterator would look for the next entry
+            object->m_context = weak_from_this();
+            object->m_lock = m_lock;
+            object->m_version = 0;
+            object->m_trackedAt = 0; // the child's count, not this context's
+            // Its to-many sets stay: whatever points at a new object does so from the child, and
+            // comes here with this save (a stale id is passed over when the set is read).
+            m_registered.insert(id, object);
+            ++m_registeredCount[id.root];
+        } else {
+            object = registerObject((*found)->m_entity, id, (*found)->m_values, 0);
+            markToManyLoaded(*object);
+        }
         object->m_dirty.assign(object->m_values.size(), 1);
-        markToManyLoaded(*object);
         m_inserted.insert(id);
         changes.inserted.push_back(id);
         inserted.push_back(object.get());
@@ -56,6 +73,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
                     relink(*object, info, object->m_values[info->slot], QVariant());
             }
         }
+        ++m_trackingEpoch; // the object stops counting as inserted or updated
         if (m_inserted.remove(id)) {
             unregister(id);
         } else {

@@ -50,7 +50,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(const QStri
     const EntityDescription *root = entity->rootEntity();
     std::vector<QVariant> values(root->columns().size());
     for (const PropertyInfo *column : root->columns()) {
-        if (column->attribute && entity->isKindOf(column->owner))
+        if (column->attribute && column->attribute->defaultValue.isValid() && entity->isKindOf(column->owner))
             values[column->slot] = storedvalue::fromAttribute(column->attribute->type, column->attribute->defaultValue);
     }
     const ObjectID id{root, coordinator->newPrimaryKey(root)};
@@ -116,6 +116,7 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject> &ob
     }
     if (m_inserted.contains(id) || m_updated.contains(id))
         m_indexes.remove(object->m_id, object->m_values);
+    ++m_trackingEpoch; // the object stops counting as inserted or updated
     if (m_inserted.remove(id)) {
         unregister(id);
     } else {

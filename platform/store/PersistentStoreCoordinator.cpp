@@ -569,6 +569,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
         bool firstInCommit = true;
     };
     std::unordered_map<const EntityDescription *, InsertPlan> plans;
+    std::vector<char> textBuffer; // the text of the row being inserted
     try {
         SQLite::Transaction transaction(*m_db);
         for (size_t c = 0; c < changes.size(); ++c) {
@@ -608,10 +609,7 @@ bool PersistentStoreCoordinator::commit(const std::vector<Change> &changes, std:
                 sqlite3_bind_int64(insert, 1, change.id.pk);
                 sqlite3_bind_text(insert, 2, plan->second.entityName.constData(), int(plan->second.entityName.size()),
                                   SQLITE_STATIC);
-                int index = 3;
-                const std::vector<QVariant> &values = *change.values;
-                for (const int slot : plan->second.columnSlots)
-                    bindRaw(insert, index++, values[slot]);
+                bindRow(insert, 3, *change.values, plan->second.columnSlots, textBuffer);
                 const int status = sqlite3_step(insert);
                 sqlite3_reset(insert);
                 sqlite3_clear_bindings(insert);

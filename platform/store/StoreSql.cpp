@@ -137,6 +137,77 @@ void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value)
     }
 }
 
+void bindRow(sqlite3_stmt *statement, int first, const std::vector<QVariant> &values, const std::vector<int> &columnSlots,
+             std::vector<char> &buffer)
+{
+    // Room for every text of the row first: the buffer must not move once a value points into it.
+    size_t needed = 0;
+    for (const int slot : columnSlots) {
+        const QVariant &value = values[slot];
+        if (value.metaType() == QMetaType::fromType<QString>())
+            needed += size_t(static_cast<const QString *>(value.constData())->size()) * 3;
+    }
+    if (buffer.empty() || buffer.size() < needed)
+        buffer.resize(std::max({needed, buffer.size() * 2, size_t(256)}));
+    char *next = buffer.data();
+    int index = first;
+    for (const int slot : columnSlots) {
+        const QVariant &value = values[slot];
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, index);
+            break;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(statement, index, *static_cast<const qint64 *>(value.constData()));
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
+            break;
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (text.isNull()) { // as bindRaw: a null text is NULL
+                sqlite3_bind_null(statement, index);
+                break;
+            }
+            // Most values are short and plain ASCII: copied as they are; others go through the
+            // encoder.
+            const QChar *characters = text.constData();
+            const qsizetype size = text.size();
+            qsizetype ascii = 0;
+            while (ascii < size && characters[ascii].unicode() < 0x80) {
+                next[ascii] = char(characters[ascii].unicode());
+                ++ascii;
+            }
+            char *end = next + ascii;
+            if (ascii < size) {
+                QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+                end = encoder.appendToBuffer(next, text);
+                if (encoder.hasError()) { // a lone surrogate: stored as QString::toUtf8() writes it
+                    const QByteArray utf8 = text.toUtf8();
+                    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+            sqlite3_bind_text(statement, index, next, int(end - next), SQLITE_STATIC);
+            next = end;
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            if (bytes.isNull())
+                sqlite3_bind_null(statement, index);
+            else
+                sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+            break;
+        }
+        default:
+            bindRaw(statement, index, value);
+            break;
+        }
+        ++index;
+    }
+}
+
 QVariant readRaw(sqlite3_stmt *statement, int index)
 {
     switch (sqlite3_column_type(statement, index)) {

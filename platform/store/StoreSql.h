@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <vector>
+
 struct sqlite3_stmt;
 
 namespace SQLite {
@@ -27,6 +29,12 @@ QString columnType(const PropertyInfo *info);
 void bindValue(SQLite::Statement &statement, int index, const QVariant &value);
 void bindAll(SQLite::Statement &statement, const QVariantList &binds, int first = 1);
 void bindRaw(sqlite3_stmt *statement, int index, const QVariant &value);
+// Binds values[slot] for each of `columnSlots` to the parameters from `first` on, for one step of the
+// statement: text is encoded into `buffer` and bytes are read in place, without copies, so both
+// `values` and `buffer` must stay as they are until the statement has stepped and its bindings
+// are cleared.
+void bindRow(sqlite3_stmt *statement, int first, const std::vector<QVariant> &values, const std::vector<int> &columnSlots,
+             std::vector<char> &buffer);
 
 // A column's value in its stored form (qint64, double, QString, QByteArray, or invalid for NULL).
 QVariant readColumn(const SQLite::Statement &statement, int index);

@@ -44,6 +44,87 @@ TEST_F(StoreTest, ChildSaveReachesTheStoreOnlyWithTheParentSave)
     EXPECT_EQ(rowCount(QStringLiteral("Shelf")), 1);
 }
 
+// New objects that nothing outside the child holds any more go to the parent without a copy; those
+// still held stay the child's. Either way each context sees its own instance, with the same values
+// and relationships, and the child goes on working after its save.
+TEST_F(StoreTest, AChildsNewObjectsReachTheParentWhetherOrNotTheChildStillHoldsThem)
+{
+    auto context = child();
+    ObjectID shelfID, heldID;
+    std::shared_ptr<ManagedObject> held;
+    context->performAndWait([&] {
+        auto shelf = context->insertNewObject(QStringLiteral("Shelf"));
+        shelf->setValue(QStringLiteral("name"), QStringLiteral("Nord"));
+        shelf->addObject(QStringLiteral("books"), book(context, QStringLiteral("Novel"), QStringLiteral("A"), 1));
+        shelf->addObject(QStringLiteral("books"), book(context, QStringLiteral("Manual"), QStringLiteral("B"), 2));
+        held = book(context, QStringLiteral("Novel"), QStringLiteral("C"), 3);
+        held->setObject(QStringLiteral("shelf"), shelf);
+        shelfID = shelf->objectID();
+        heldID = held->objectID();
+    });
+    context->performAndWait([&] { ASSERT_TRUE(context->save()); });
+
+    EXPECT_EQ(main->insertedObjects().size(), 4u);
+    for (const auto &object : main->insertedObjects())
+        EXPECT_EQ(object->managedObjectContext(), main);
+    auto shelf = main->existingObject(shelfID);
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(shelf->stringValue(QStringLiteral("name")), QStringLiteral("Nord"));
+    auto books = titles(shelf->objects(QStringLiteral("books")));
+    books.sort();
+    EXPECT_EQ(books, QStringList({"A", "B", "C"}));
+    EXPECT_NE(main->existingObject(heldID), held);
+    EXPECT_EQ(held->managedObjectContext(), context);
+
+    context->performAndWait([&] {
+        EXPECT_FALSE(context->hasChanges());
+        auto inChild = context->existingObject(shelfID);
+        ASSERT_TRUE(inChild);
+        EXPECT_NE(inChild, shelf);
+        EXPECT_EQ(inChild->objects(QStringLiteral("books")).size(), 3u);
+        FetchRequest request(QStringLiteral("Book"));
+        request.sortDescriptors = {{QStringLiteral("title"), true}};
+        const auto fetched = context->execute(request);
+        EXPECT_EQ(titles(fetched), QStringList({"A", "B", "C"}));
+        for (const auto &object : fetched)
+            EXPECT_EQ(object->managedObjectContext(), context);
+        fetched.front()->setValue(QStringLiteral("title"), QStringLiteral("A2"));
+        held->setValue(QStringLiteral("pages"), 30);
+        ASSERT_TRUE(context->save());
+    });
+    ASSERT_TRUE(main->save());
+    EXPECT_EQ(rowCount(QStringLiteral("Shelf"), QStringLiteral("name = 'Nord'")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("shelf = %1").arg(shelfID.pk)), 3);
+    EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("title = 'A2' AND pages = 1")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("title = 'C' AND pages = 30")), 1);
+}
+
+// An object keeps counting as changed until the save, and counts again from its next change on.
+TEST_F(StoreTest, EachChangeAfterASaveCountsAgainAndADeletedObjectStaysDeleted)
+{
+    std::vector<ObjectsDidChange> told;
+    main->addObjectsDidChangeObserver([&](const ObjectsDidChange &changes) { told.push_back(changes); });
+    auto novel = book(main, QStringLiteral("Novel"), QStringLiteral("A"), 1);
+    novel->setValue(QStringLiteral("pages"), 2);
+    ASSERT_TRUE(main->save());
+    for (const int pages : {3, 4}) {
+        novel->setValue(QStringLiteral("pages"), pages);
+        novel->setValue(QStringLiteral("price"), 10.0 * pages);
+        EXPECT_TRUE(novel->isUpdated()) << pages;
+        ASSERT_TRUE(main->save());
+        EXPECT_EQ(rowCount(QStringLiteral("Book"), QStringLiteral("pages = %1 AND price = %2").arg(pages).arg(10 * pages)), 1);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().updated, std::vector<ObjectID>{novel->objectID()}) << pages;
+    }
+
+    main->deleteObject(novel);
+    novel->setValue(QStringLiteral("pages"), 5);
+    EXPECT_TRUE(novel->isDeleted());
+    EXPECT_FALSE(novel->isUpdated());
+    ASSERT_TRUE(main->save());
+    EXPECT_EQ(rowCount(QStringLiteral("Book")), 0);
+}
+
 TEST_F(StoreTest, AFailedParentSaveWritesNothingAndKeepsTheChanges)
 {
     book(main, QStringLiteral("Novel"), QStringLiteral("ok"));

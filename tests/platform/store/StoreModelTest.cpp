@@ -50,7 +50,8 @@ TEST_F(StoreTest, EveryAttributeTypeSurvivesASaveAndAReopen)
 TEST_F(StoreTest, TextIsStoredAsItsUtf8Form)
 {
     // Each value is encoded on its own, as QString::toUtf8() does it: a lone surrogate at the end
-    // of one value does not pair with the start of the next one.
+    // of one value does not pair with the start of the next one, in the next row or the next
+    // column of the same row.
     const QString highSurrogate(QChar(0xD83D)), lowSurrogate(QChar(0xDE00));
     const QStringList texts = {QStringLiteral("Sult"), QStringLiteral("Hylle ø, Ærlig Å"), QStringLiteral("smil \U0001F600"),
                                QString(300, QChar(0x00E6)) + QStringLiteral("-lang"), QStringLiteral("a") + highSurrogate,
@@ -58,6 +59,7 @@ TEST_F(StoreTest, TextIsStoredAsItsUtf8Form)
     for (const QString &text : texts) {
         auto novel = main->insertNewObject(QStringLiteral("Novel"));
         novel->setValue(QStringLiteral("genre"), text);
+        novel->setValue(QStringLiteral("title"), texts[(texts.indexOf(text) + 1) % texts.size()]);
         novel->setValue(QStringLiteral("pages"), int(texts.indexOf(text)));
     }
     ASSERT_TRUE(main->save());
@@ -70,6 +72,8 @@ TEST_F(StoreTest, TextIsStoredAsItsUtf8Form)
     ASSERT_EQ(novels.size(), size_t(texts.size()));
     for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(novels[size_t(i)]->value(QStringLiteral("genre")).toString(), QString::fromUtf8(texts[i].toUtf8())) << i;
+        EXPECT_EQ(novels[size_t(i)]->value(QStringLiteral("title")).toString(),
+                  QString::fromUtf8(texts[(i + 1) % texts.size()].toUtf8())) << i;
     }
 }
 
