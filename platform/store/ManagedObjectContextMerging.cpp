@@ -31,7 +31,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext &child, ObjectsDidChange 
             // Its to-many sets stay: whatever points at a new object does so from the child, and
             // comes here with this save (a stale id is passed over when the set is read).
             m_registered.insert(id, object);
-            ++m_registeredCount[id.root];
+            m_byRoot[id.root].insert(id.pk, object.get());
         } else {
             object = registerObject((*found)->m_entity, id, (*found)->m_values, 0);
             markToManyLoaded(*object);
