@@ -20,6 +20,25 @@ using namespace platform;
 
 namespace {
 
+// Loads that go straight to the network: no cache, no registered protocols, no cookies.
+UrlLoadOptions networkOnly()
+{
+    UrlLoadOptions options;
+    options.useUrlCache = false;
+    options.consultRegisteredProtocols = false;
+    options.handleCookies = false;
+    return options;
+}
+
+// A closed port of 127.0.0.1, which refuses at once; an invalid address if none could be found.
+QUrl refusingUrl()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+}
+
 class IgnoringClient final : public UrlProtocolClient {
 public:
     void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
@@ -62,14 +81,10 @@ private:
 TEST(NetworkThreadWake, EveryCommandWakesTheLoopAfterABurstFromManyThreads)
 {
     // A closed port of 127.0.0.1 refuses at once: each load ends within one turn of the loop.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const UrlRequest refused(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort())));
-    probe.close();
-    UrlLoadOptions options;
-    options.useUrlCache = false;
-    options.consultRegisteredProtocols = false;
-    options.handleCookies = false;
+    const QUrl closedPort = refusingUrl();
+    ASSERT_TRUE(closedPort.isValid());
+    const UrlRequest refused(closedPort);
+    const UrlLoadOptions options = networkOnly();
 
     // Commands posted from several threads while the loop wakes for the ones before them.
     std::vector<std::thread> posters;
@@ -114,10 +129,7 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    UrlLoadOptions options;
-    options.useUrlCache = false;
-    options.consultRegisteredProtocols = false;
-    options.handleCookies = false;
+    const UrlLoadOptions options = networkOnly();
 
     constexpr int kRounds = 20;
     std::mutex mutex;
@@ -228,14 +240,10 @@ public:
 // may wake nobody. When it does not wait this time, the command must still be carried out.
 TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const UrlRequest refused(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort())));
-    probe.close();
-    UrlLoadOptions options;
-    options.useUrlCache = false;
-    options.consultRegisteredProtocols = false;
-    options.handleCookies = false;
+    const QUrl closedPort = refusingUrl();
+    ASSERT_TRUE(closedPort.isValid());
+    const UrlRequest refused(closedPort);
+    const UrlLoadOptions options = networkOnly();
 
     constexpr int kRounds = 10;
     std::vector<std::shared_ptr<FlagClient>> unwaited;
