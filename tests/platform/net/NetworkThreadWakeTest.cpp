@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -250,7 +251,17 @@ TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
     for (int i = 0; i < kRounds; ++i)
         unwaited.push_back(std::make_shared<FlagClient>());
     std::atomic_int round{-1};
-    std::atomic_int released{-1};
+    // The round the test let go of; the poster blocks on it outside any semaphore of ours.
+    std::mutex releaseMutex;
+    std::condition_variable releaseChanged;
+    int released = -1;
+    const auto release = [&](int upTo) {
+        {
+            std::lock_guard lock(releaseMutex);
+            released = upTo;
+        }
+        releaseChanged.notify_all();
+    };
     std::thread poster([&] {
         for (int i = 0; i < kRounds; ++i) {
             // Waits for a load of its own (and may drive the loop meanwhile)...
@@ -260,8 +271,8 @@ TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
             // ...then starts one and, without waiting for it, blocks on something else.
             auto second = UrlLoader::start(refused, unwaited[size_t(i)], options);
             round = i;
-            while (released.load() < i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::unique_lock lock(releaseMutex);
+            releaseChanged.wait(lock, [&] { return released >= i; });
         }
     });
     bool ok = true;
@@ -269,9 +280,9 @@ TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
         ok = QTest::qWaitFor([&] { return round.load() == i; }, 20000)
              && QTest::qWaitFor([&] { return unwaited[size_t(i)]->ended.load(); }, 20000);
         EXPECT_TRUE(ok) << "the load nobody waited for did not end in round " << i;
-        released = i;
+        release(i);
     }
-    released = kRounds;
+    release(kRounds);
     poster.join();
 }
 
