@@ -814,8 +814,6 @@ struct NetworkThread::Private {
     }
 };
 
-namespace {
-
 // Lends the loop to threads about to block. It holds the loop's state for the rest of the process,
 // so that a thread that found it just before the network thread stopped still finds it whole.
 class LoopWaitHelper final : public WaitHelper {
@@ -830,8 +828,6 @@ public:
 private:
     std::shared_ptr<NetworkThread::Private> m_loop;
 };
-
-} // namespace
 
 NetworkThread &NetworkThread::instance()
 {

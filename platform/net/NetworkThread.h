@@ -65,10 +65,10 @@ public:
     // work elsewhere without blocking. From any other thread, job(false) is called at once.
     void deferUntilRoundEnds(std::function<void(bool mayRunHere)> job);
 
-    struct Private;
-
 private:
+    friend class LoopWaitHelper;
     NetworkThread();
+    struct Private;
     std::shared_ptr<Private> d;
 };
 

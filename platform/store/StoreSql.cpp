@@ -89,20 +89,48 @@ QVariant readColumn(const SQLite::Statement &statement, int index)
 
 namespace {
 
+// Room that utf8Into needs for a text: three bytes for each UTF-16 unit at the most.
+size_t utf8Room(QStringView text)
+{
+    return size_t(text.size()) * 3;
+}
+
+// Writes `text` as UTF-8 from `out` on (utf8Room(text) bytes) and returns the end; null for a text
+// with a lone surrogate, which bindTextCopy stores as QString::toUtf8() writes it. Plain ASCII,
+// most values, is copied as it is; the rest goes through a stateless encoder, so that each value
+// is encoded on its own.
+char *utf8Into(QStringView text, char *out)
+{
+    const QChar *characters = text.constData();
+    const qsizetype size = text.size();
+    qsizetype ascii = 0;
+    while (ascii < size && characters[ascii].unicode() < 0x80) {
+        out[ascii] = char(characters[ascii].unicode());
+        ++ascii;
+    }
+    if (ascii == size)
+        return out + ascii;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char *end = encoder.appendToBuffer(out, text);
+    return encoder.hasError() ? nullptr : end;
+}
+
+void bindTextCopy(sqlite3_stmt *statement, int index, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 // Text goes to SQLite as UTF-8, encoded into a buffer of the thread's that SQLite copies from: no
-// allocation per value. Stateless, so that each value is encoded on its own, as QString::toUtf8()
-// does it.
+// allocation per value.
 void bindText(sqlite3_stmt *statement, int index, QStringView text)
 {
     thread_local std::vector<char> buffer;
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const auto needed = size_t(encoder.requiredSpace(text.size()));
-    if (buffer.size() < needed)
-        buffer.resize(std::max(needed, size_t(256)));
-    const char *end = encoder.appendToBuffer(buffer.data(), text);
-    if (encoder.hasError()) { // a lone surrogate: stored as QString::toUtf8() writes it
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (buffer.size() < utf8Room(text))
+        buffer.resize(std::max(utf8Room(text), size_t(256)));
+    const char *end = utf8Into(text, buffer.data());
+    if (!end) {
+        bindTextCopy(statement, index, text);
         return;
     }
     sqlite3_bind_text(statement, index, buffer.data(), int(end - buffer.data()), SQLITE_TRANSIENT);
@@ -145,7 +173,7 @@ void bindRow(sqlite3_stmt *statement, int first, const std::vector<QVariant> &va
     for (const int slot : columnSlots) {
         const QVariant &value = values[slot];
         if (value.metaType() == QMetaType::fromType<QString>())
-            needed += size_t(static_cast<const QString *>(value.constData())->size()) * 3;
+            needed += utf8Room(*static_cast<const QString *>(value.constData()));
     }
     if (buffer.empty() || buffer.size() < needed)
         buffer.resize(std::max({needed, buffer.size() * 2, size_t(256)}));
@@ -169,24 +197,10 @@ void bindRow(sqlite3_stmt *statement, int first, const std::vector<QVariant> &va
                 sqlite3_bind_null(statement, index);
                 break;
             }
-            // Most values are short and plain ASCII: copied as they are; others go through the
-            // encoder.
-            const QChar *characters = text.constData();
-            const qsizetype size = text.size();
-            qsizetype ascii = 0;
-            while (ascii < size && characters[ascii].unicode() < 0x80) {
-                next[ascii] = char(characters[ascii].unicode());
-                ++ascii;
-            }
-            char *end = next + ascii;
-            if (ascii < size) {
-                QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-                end = encoder.appendToBuffer(next, text);
-                if (encoder.hasError()) { // a lone surrogate: stored as QString::toUtf8() writes it
-                    const QByteArray utf8 = text.toUtf8();
-                    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                    break;
-                }
+            char *end = utf8Into(text, next);
+            if (!end) {
+                bindTextCopy(statement, index, text);
+                break;
             }
             sqlite3_bind_text(statement, index, next, int(end - next), SQLITE_STATIC);
             next = end;
