@@ -110,15 +110,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QJsonObject object = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))).object();
-    QStringList unread;
-    const auto guide = ck::Processguide::fromJson(object, &unread);
+    ck::ProcessguideReading reading;
+    const auto guide = ck::Processguide::fromJson(object, &reading);
     if (!guide)
         return 0;
     ck::ProcessguideToChatEventStoreParser::parse(*guide); // the unchecked guide too
     auto store = std::make_shared<ck::ProcessguideChatEventStore>(ck::IncidentReporter::currentReporter());
-    // A guide loads exactly when it reads whole: a dropped group or question fails the step.
-    require(store->load(object) == unread.isEmpty(), "a guide read whole does not load, or one read in part does");
-    if (!unread.isEmpty())
+    // A guide loads unless it sent groups or questions of which none could be read; what could not
+    // be read is left out.
+    require(store->load(object) == !reading.nothingReadable(), "a readable guide does not load, or an unreadable one does");
+    if (reading.nothingReadable())
         return 0;
     checkStep(*store);
     for (const auto &group : guide->visualGroups) {

@@ -6,7 +6,7 @@
 
 namespace ck {
 
-std::optional<Processguide> Processguide::fromJson(const QJsonObject &json, QStringList *unread)
+std::optional<Processguide> Processguide::fromJson(const QJsonObject &json, ProcessguideReading *reading)
 {
     const auto code = guidejson::text(json, rawValue(JSONKey::code));
     if (!code)
@@ -18,12 +18,16 @@ std::optional<Processguide> Processguide::fromJson(const QJsonObject &json, QStr
     if (!groups)
         return std::nullopt;
     Processguide guide{*code, *processName, {}, {}};
+    if (reading)
+        reading->groupsSent += groups->size();
     for (qsizetype i = 0; i < groups->size(); ++i) {
-        if (auto group = ProcessguideVisualGroup::fromJson(groups->at(i).toObject(), unread))
+        if (auto group = ProcessguideVisualGroup::fromJson(groups->at(i).toObject(), reading))
             guide.visualGroups.push_back(std::move(*group));
-        else if (unread)
-            *unread << QStringLiteral("group %1").arg(i + 1);
+        else if (reading)
+            reading->leftOut << QStringLiteral("group %1").arg(i + 1);
     }
+    if (reading)
+        reading->groupsRead += qsizetype(guide.visualGroups.size());
     std::stable_sort(guide.visualGroups.begin(), guide.visualGroups.end(),
                      [](const ProcessguideVisualGroup &a, const ProcessguideVisualGroup &b) { return a.sequence < b.sequence; });
     if (const auto rules = guidejson::objects(json, rawValue(JSONKey::visibilityRules))) {

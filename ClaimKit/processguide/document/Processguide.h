@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ClaimKit/model/RawValueEnum.h"
+#include "ClaimKit/processguide/document/ProcessguideReading.h"
 #include "ClaimKit/processguide/document/ProcessguideVisualGroup.h"
 #include "ClaimKit/processguide/document/VisibilityRule.h"
 
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -24,9 +24,8 @@ struct Processguide {
 
     // Nothing when "code" or "processName" is no string or "visualGroups" no array of objects.
     // Groups and rules that fail are dropped; rules that are not an array of objects give none.
-    // `unread`, when given, gets one line for each group, and each question of a group, that was
-    // dropped because it could not be read.
-    static std::optional<Processguide> fromJson(const QJsonObject &json, QStringList *unread = nullptr);
+    // `reading`, when given, counts the groups and questions sent and read.
+    static std::optional<Processguide> fromJson(const QJsonObject &json, ProcessguideReading *reading = nullptr);
 };
 
 template <>

@@ -2,10 +2,10 @@
 
 #include "ClaimKit/model/RawValueEnum.h"
 #include "ClaimKit/processguide/document/ProcessguideQuestion.h"
+#include "ClaimKit/processguide/document/ProcessguideReading.h"
 
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -21,9 +21,9 @@ struct ProcessguideVisualGroup {
     qint64 sequence = 0;
     std::vector<ProcessguideQuestion> questions; // ascending sequence, equal ones in document order
 
-    // Nothing when a key is missing or of another type; questions that fail are dropped, each with a
-    // line in `unread` when it is given.
-    static std::optional<ProcessguideVisualGroup> fromJson(const QJsonObject &json, QStringList *unread = nullptr);
+    // Nothing when a key is missing or of another type; questions that fail are dropped. `reading`,
+    // when given, counts the group's questions sent (also when the group itself is dropped) and read.
+    static std::optional<ProcessguideVisualGroup> fromJson(const QJsonObject &json, ProcessguideReading *reading = nullptr);
 };
 
 template <>

@@ -57,17 +57,20 @@ void ProcessguideChatEventStore::initialize(StoreCompletion completion)
 
 bool ProcessguideChatEventStore::load(const QJsonObject &guideObject)
 {
-    // A guide whose groups or questions could not be read is not the guide the back end meant: asked
-    // without them, the claim would be sent short of answers (with none at all when every group
-    // was dropped). Only a guide that is empty as sent is an empty step.
-    QStringList unread;
-    const auto guide = Processguide::fromJson(guideObject, &unread);
+    // A group or question that cannot be read is left out, and the others are asked. But a guide of
+    // which not one group, or not one question, could be read is not in a form we read at all:
+    // asked without them, the claim would be sent with none of the answers the back end meant to
+    // ask for. Only a guide that is empty as sent is an empty step.
+    ProcessguideReading reading;
+    const auto guide = Processguide::fromJson(guideObject, &reading);
     if (!guide)
         return false;
-    if (!unread.isEmpty()) {
-        CK_LOG_DEBUG(QStringLiteral("Could not read process guide %1 whole: %2").arg(guide->code, unread.join(QStringLiteral(", "))));
+    if (reading.nothingReadable()) {
+        CK_LOG_DEBUG(QStringLiteral("Could not read any of process guide %1: %2").arg(guide->code, reading.leftOut.join(QStringLiteral(", "))));
         return false;
     }
+    for (const QString &line : reading.leftOut)
+        CK_LOG_DEBUG(QStringLiteral("Could not read, left out of process guide %1: %2").arg(guide->code, line));
     const ProcessguideCheck check = ProcessguideCheck::of(*guide);
     for (const QString &line : check.leftOut)
         CK_LOG_DEBUG(QStringLiteral("Left out of process guide %1: %2").arg(guide->code, line));

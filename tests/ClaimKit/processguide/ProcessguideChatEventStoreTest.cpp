@@ -151,34 +151,59 @@ TEST(ProcessguideStoreLoading, ASecondGuideReplacesTheFirstAndAnEmptyOneHasNoIni
     EXPECT_EQ(error->reason(), "No events to work with");
 }
 
-TEST(ProcessguideStoreLoading, AGuideWithGroupsOrQuestionsThatCannotBeReadIsNoGuide)
+TEST(ProcessguideStoreLoading, WhatCannotBeReadIsLeftOutUnlessNothingCanBe)
 {
-    // A guide sent with its numbers as texts, or out of range, would lose the groups and questions
-    // that carry them: asked without them, the claim would go out short of answers.
-    auto withGroupSequence = [](const QJsonValue &sequence) {
-        QJsonObject broken = group("B", 2, {radio("b", {"x"})});
-        broken["sequence"] = sequence;
-        return guide({group("A", 1, {radio("a", {"x"})}), broken});
+    // Group A holds a, b and c; group B holds d. One malformation, of b or of group B, leaves out
+    // only that object; a guide of which no group, or no question, can be read is no guide.
+    auto withB = [](const QJsonObject &changes) {
+        QJsonObject b = radio("b", {"x"});
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            b.insert(it.key(), it.value());
+        return b;
     };
-    QJsonObject textQuestion = radio("b", {"x"});
-    textQuestion["sequence"] = "2";
+    auto guideWith = [](const QJsonObject &b, const QJsonObject &groupBChanges) {
+        QJsonObject groupB = group("B", 2, {radio("d", {"x"})});
+        for (auto it = groupBChanges.begin(); it != groupBChanges.end(); ++it) {
+            if (it.value().isUndefined())
+                groupB.remove(it.key());
+            else
+                groupB.insert(it.key(), it.value());
+        }
+        return guide({group("A", 1, {radio("a", {"x"}), b, radio("c", {"x"})}), groupB});
+    };
+    const QJsonObject fine = radio("b", {"x"});
+    auto broken = [](const char *sequence) {
+        QJsonObject q = radio("q", {"x"});
+        q["sequence"] = sequence;
+        return q;
+    };
     struct Case {
         const char *name;
         QJsonObject guide;
-        bool loads;
+        QStringList events; // empty: the guide does not load
     };
     const Case cases[] = {
-        {"both groups readable", withGroupSequence(2), true},
-        {"a group's sequence as a text", withGroupSequence("2"), false},
-        {"a group's sequence out of range", withGroupSequence(1e300), false},
-        {"a question's sequence as a text", guide1({radio("a", {"x"}), textQuestion}), false},
-        {"every group unreadable", guide({QJsonObject{{"id", "A"}, {"name", "A"}, {"sequence", "1"}, {"questions", QJsonArray{}}}}), false},
+        {"all readable", guideWith(fine, {}), {"a", "b", "c", "d"}},
+        {"helpText null", guideWith(withB({{"helpText", QJsonValue::Null}}), {}), {"a", "c", "d"}},
+        {"controlType in lower case", guideWith(withB({{"controlType", "radioButton"}}), {}), {"a", "c", "d"}},
+        {"dataType Boolean", guideWith(withB({{"dataType", "Boolean"}}), {}), {"a", "c", "d"}},
+        {"required as a text", guideWith(withB({{"required", "true"}}), {}), {"a", "c", "d"}},
+        {"a group without name", guideWith(fine, {{"name", QJsonValue::Undefined}}), {"a", "b", "c"}},
+        {"a group's sequence as a text", guideWith(fine, {{"sequence", "2"}}), {"a", "b", "c"}},
+        {"a group's sequence out of range", guideWith(fine, {{"sequence", 1e300}}), {"a", "b", "c"}},
+        {"a group whose questions all fail", guideWith(fine, {{"questions", QJsonArray{broken("1")}}}), {"a", "b", "c"}},
+        {"every group unreadable", guide({QJsonObject{{"id", "A"}, {"name", "A"}, {"sequence", "1"}, {"questions", QJsonArray{radio("a", {"x"})}}},
+                                          QJsonObject{{"id", "B"}, {"name", "B"}, {"sequence", 1e300}, {"questions", QJsonArray{}}}}),
+         {}},
+        {"every question unreadable", guide({group("A", 1, {broken("1"), broken("2")}), group("B", 2, {broken("3")})}), {}},
+        {"the only readable group's questions dropped with it",
+         guide({QJsonObject{{"id", "A"}, {"sequence", 1}, {"questions", QJsonArray{radio("a", {"x"})}}}, group("B", 2, {})}), {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto store = std::make_shared<ProcessguideChatEventStore>(IncidentReporter::currentReporter());
-        EXPECT_EQ(store->load(c.guide), c.loads);
-        EXPECT_EQ(store->events.size(), c.loads ? 2u : 0u);
+        EXPECT_EQ(store->load(c.guide), !c.events.isEmpty());
+        EXPECT_EQ(eventIds(*store), c.events);
     }
 }
 

@@ -55,11 +55,22 @@ QJsonObject guide(const QJsonArray &groups)
     return QJsonObject{{"code", "PG-RE120"}, {"processName", "Sykehusinnleggelse"}, {"visualGroups", groups}};
 }
 
-QJsonObject textQuestion(const QJsonValue &sequence)
+QJsonObject textQuestion(const QJsonValue &sequence, const QString &code = QStringLiteral("SYKEHUS_NAVN"))
 {
-    return QJsonObject{{"code", "SYKEHUS_NAVN"}, {"controlType", "TextBox"}, {"dataType", "String"}, {"helpText", ""},
+    return QJsonObject{{"code", code}, {"controlType", "TextBox"}, {"dataType", "String"}, {"helpText", ""},
                        {"required", true}, {"visible", true}, {"sequence", sequence}, {"label", "Hvilket sykehus?"},
                        {"multiSelect", false}};
+}
+
+QJsonObject changed(QJsonObject object, const QJsonObject &changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isUndefined())
+            object.remove(it.key());
+        else
+            object.insert(it.key(), it.value());
+    }
+    return object;
 }
 
 } // namespace
@@ -84,6 +95,46 @@ TEST_F(TravelGuideFlow, AGuideThatCannotBeReadEndsInTheErrorStepWithNothingSent)
         EXPECT_TRUE(transcript.contains("offered error-event [error-event-action]")) << qPrintable(transcript.join('\n'));
         EXPECT_FALSE(transcript.contains(kThanks)) << qPrintable(transcript.join('\n'));
         EXPECT_EQ(createdIncidents(), 0);
+    }
+}
+
+TEST_F(TravelGuideFlow, AQuestionOrGroupThatCannotBeReadIsLeftOutAndTheOthersAreAsked)
+{
+    // Group VG1 asks A, B and C, group VG2 asks D; one of B or VG2 is malformed.
+    struct Case {
+        const char *name;
+        QJsonObject questionB;
+        QJsonObject groupVG2;
+        QStringList sent;
+    };
+    const QJsonObject groupVG2{{"id", "VG2"}, {"name", "Utgifter"}, {"sequence", 2}, {"questions", QJsonArray{textQuestion(1, "D")}}};
+    const QJsonObject b = textQuestion(2, "B");
+    const Case cases[] = {
+        {"helpText null", changed(b, {{"helpText", QJsonValue::Null}}), groupVG2, {"A", "C", "D"}},
+        {"controlType in lower case", changed(b, {{"controlType", "textBox"}}), groupVG2, {"A", "C", "D"}},
+        {"dataType Boolean", changed(b, {{"dataType", "Boolean"}}), groupVG2, {"A", "C", "D"}},
+        {"required as a text", changed(b, {{"required", "true"}}), groupVG2, {"A", "C", "D"}},
+        {"a group without name", b, changed(groupVG2, {{"name", QJsonValue::Undefined}}), {"A", "B", "C"}},
+        {"a group's sequence as a text", b, changed(groupVG2, {{"sequence", "2"}}), {"A", "B", "C"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.clearRequests();
+        ck::IncidentReporter::currentReporter().prepareForCreatingReport(traveltest::sandboxTravelRisc());
+        nextGuide(guide({group(1, {textQuestion(1, "A"), c.questionB, textQuestion(3, "C")}), c.groupVG2}));
+        const QStringList transcript = run({"A=Svar A", "B=Svar B", "C=Svar C", "D=Svar D"});
+        EXPECT_TRUE(transcript.contains(kThanks)) << qPrintable(transcript.join('\n'));
+        EXPECT_FALSE(transcript.contains("offered error-event [error-event-action]")) << qPrintable(transcript.join('\n'));
+        const QJsonArray created = requestsTo("/prosessguide/re/");
+        ASSERT_EQ(createdIncidents(), 1);
+        QStringList sent;
+        for (const auto &entry : created) {
+            if (entry.toObject().value("method").toString() != "POST")
+                continue;
+            for (const auto &answer : body(entry).value("besvarelse").toObject().value("answers").toArray())
+                sent << answer.toObject().value("questionCode").toString();
+        }
+        EXPECT_EQ(sent, c.sent);
     }
 }
 
