@@ -11,6 +11,8 @@
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/model/TIRisc.h"
 
+#include <algorithm>
+
 namespace ck {
 
 namespace {
@@ -62,10 +64,14 @@ void ClaimCalculatorChatEventStore::initialize(StoreCompletion completion)
         riscreading::insuranceNumber(*risc), riscreading::riscNumber(*risc), report->createdIncidentResponse->claimRunningNumber,
         [self, completion](std::vector<ClaimCalculator> calculators, const std::optional<RequestError> &error) {
             if (error) {
+                // The claim exists at the back end all the same: it is saved and archived without
+                // expenses, and the customer is told that they can send them later.
                 const ChatEventStoreError failure =
                     ChatEventStoreError::initializationFailed(*self, noCalculatorsReason(), underlying(error));
                 CK_LOG_DEBUG(QStringLiteral("Could not fetch claim calculators. Received error: ") + failure.description());
-                completion(false, failure);
+                self->events = {self->calculatorsUnavailableEvent()};
+                self->actions.clear();
+                completion(true, std::nullopt);
                 return;
             }
             auto [events, actions] = ClaimCalculatorToChatEventStoreParser::eventsAndActions(self->m_claim, calculators);
@@ -88,6 +94,10 @@ void ClaimCalculatorChatEventStore::fetchInitialEvent(EventCompletion completion
 
 void ClaimCalculatorChatEventStore::fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion)
 {
+    if (action && action->id == archiveSkipActionId()) {
+        CK_LOG_DEBUG(QStringLiteral("The customer went on without the claim archived"));
+        m_archiveSkipped = true;
+    }
     DefaultChatEventStoreType::fetchTrailingEvent(action, endingOn(ChatEventStoreError::Case::NoTrailingEventForAction, completion));
 }
 
@@ -128,7 +138,7 @@ void ClaimCalculatorChatEventStore::finishThen(ChatEventPtr ended, std::optional
 
 void ClaimCalculatorChatEventStore::finish(FinishCompletion completion)
 {
-    if (m_archived) {
+    if (m_archived || m_archiveSkipped) {
         completion(Finish::Done, std::nullopt);
         return;
     }
@@ -181,6 +191,7 @@ void ClaimCalculatorChatEventStore::archive(const QString &insuranceNumber, cons
     CalculatorRequests::archiveIncident(insuranceNumber, runningNumber, body,
                                         [self, completion](bool success, const std::optional<RequestError> &error) {
                                             if (!success) {
+                                                ++self->m_failedArchives;
                                                 const ChatEventStoreError failure = ChatEventStoreError::storeCompletionFailed(
                                                     *self, archiveFailedReason(), underlying(error));
                                                 CK_LOG_ERROR(failure.description());
@@ -192,20 +203,50 @@ void ClaimCalculatorChatEventStore::archive(const QString &insuranceNumber, cons
                                         });
 }
 
+ChatEventPtr ClaimCalculatorChatEventStore::calculatorsUnavailableEvent()
+{
+    auto notice = std::make_shared<ChatEvent>();
+    notice->id = calculatorsUnavailableEventId();
+    notice->messageLines = {QStringLiteral("Skademeldingen din er registrert, men jeg fikk ikke hentet spørsmålene om utgifter nå. "
+                                           "Har du hatt utgifter, kan du sende dem til oss senere.")};
+    notice->presentation = ChatEventPresentationType::OperatorMessageBubble;
+    return notice;
+}
+
+// Asks to try the archive again. The customer is told what is saved: the claim, and the expenses
+// only when there are any. After a retry that failed too, they may also go on without it.
 ChatEventPtr ClaimCalculatorChatEventStore::archiveFailedEvent()
 {
-    if (ChatEventPtr made = event(archiveFailedEventId()))
+    const bool again = m_failedArchives > 1;
+    const QString id = again ? archiveFailedAgainEventId() : archiveFailedEventId();
+    if (ChatEventPtr made = event(id))
         return made;
+    const IncidentReportPtr report = m_claim.currentReport();
+    const bool withExpenses = report && !CalculatorResults::of(*report).empty();
+    const QString saved = withExpenses ? QStringLiteral("Skademeldingen og utgiftene dine er lagret, men jeg fikk ikke lagt utgiftene "
+                                                        "ved skademeldingen.")
+                                       : QStringLiteral("Skademeldingen din er lagret, men jeg fikk ikke lagt den i arkivet.");
     auto question = std::make_shared<ChatEvent>();
-    question->id = archiveFailedEventId();
-    question->messageLines = {QStringLiteral("Skademeldingen og utgiftene dine er lagret, men jeg fikk ikke lagt utgiftene "
-                                             "ved skademeldingen. Vil du prøve igjen?")};
-    question->actionIds = QStringList{archiveRetryActionId()};
+    question->id = id;
     question->presentation = ChatEventPresentationType::OperatorMessageBubble;
+    if (again) {
+        question->messageLines = {QStringLiteral("Det gikk ikke denne gangen heller. ") + saved
+                                  + QStringLiteral(" Du kan prøve igjen, eller gå videre.")};
+        question->actionIds = QStringList{archiveRetryActionId(), archiveSkipActionId()};
+    } else {
+        question->messageLines = {saved + QStringLiteral(" Vil du prøve igjen?")};
+        question->actionIds = QStringList{archiveRetryActionId()};
+    }
     events.push_back(question);
-    // No trailing event: answering it ends the step again, which archives again.
-    actions.push_back(std::make_shared<ButtonInputAction>(archiveRetryActionId(), QStringLiteral("Prøv igjen"), std::nullopt, false,
-                                                          nullptr, std::any(), true, QVariant(archiveRetryActionId())));
+    // No trailing events: answering ends the step again, which archives again, or goes on.
+    const bool retryOffered = std::any_of(actions.begin(), actions.end(),
+                                          [](const ChatEventActionPtr &offered) { return offered->id == archiveRetryActionId(); });
+    if (!retryOffered)
+        actions.push_back(std::make_shared<ButtonInputAction>(archiveRetryActionId(), QStringLiteral("Prøv igjen"), std::nullopt,
+                                                              false, nullptr, std::any(), true, QVariant(archiveRetryActionId())));
+    if (again)
+        actions.push_back(std::make_shared<ButtonInputAction>(archiveSkipActionId(), QStringLiteral("Gå videre"), std::nullopt, false,
+                                                              nullptr, std::any(), true, QVariant(archiveSkipActionId())));
     return question->clone();
 }
 

@@ -15,14 +15,16 @@ class IncidentReporter;
 // archives the claim with them, before the chat moves on; the step is complete only once the
 // archive has answered.
 //
-// An archive that fails loses nothing: the claim and its expenses are saved. The step then asks
-// the customer to try again ("archive-failed"), and "Prøv igjen" archives once more, without
-// saving again; once the archive succeeds the chat goes on to the claim details. A save that
-// fails is the chat's error step, as before.
+// An archive that fails loses nothing: the claim (and its expenses, when there are any) is saved.
+// The step then asks the customer to try again ("archive-failed"), and "Prøv igjen" archives once
+// more, without saving again; once the archive succeeds the chat goes on to the claim details.
+// When the retry fails too, the customer may also go on without it ("Gå videre"). A save that fails
+// is the chat's error step, as before.
 //
 // The travel master store creates one as its fifth sub-store (after saving the claim, before the
-// claim details). A fetch that fails, or answers with nothing readable, fails the initialisation:
-// the chat shows its error step, and nothing is saved or archived. Main thread only.
+// claim details). A fetch that fails, or answers with nothing readable, asks no expenses: the
+// customer is told that they can send them later, and the claim is saved and archived without
+// them before the chat goes on. Main thread only.
 class ClaimCalculatorChatEventStore final : public DefaultChatEventStoreType {
 public:
     explicit ClaimCalculatorChatEventStore(IncidentReporter &claim);
@@ -34,8 +36,11 @@ public:
     void fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion) override;
     void fetchContinuingEvent(const ChatEventPtr &event, EventCompletion completion) override;
 
+    static QString calculatorsUnavailableEventId() { return QStringLiteral("calculators-unavailable"); }
     static QString archiveFailedEventId() { return QStringLiteral("archive-failed"); }
+    static QString archiveFailedAgainEventId() { return QStringLiteral("archive-failed-again"); }
     static QString archiveRetryActionId() { return QStringLiteral("archive-retry"); }
+    static QString archiveSkipActionId() { return QStringLiteral("archive-skip"); }
 
     static QString noRiscReason() { return QStringLiteral("No risc to work with"); }
     static QString noCreatedIncidentReason() { return QStringLiteral("No created incident response to work with"); }
@@ -59,6 +64,7 @@ private:
     void finishThen(ChatEventPtr ended, std::optional<ChatEventStoreError> endError, EventCompletion completion);
     void archive(const QString &insuranceNumber, const QString &runningNumber, FinishCompletion completion);
     ChatEventPtr archiveFailedEvent();
+    ChatEventPtr calculatorsUnavailableEvent();
     // In demo mode, the calculators listed are those of the process guide of the customer's
     // sub-level choice in this step's claim, while the step lives.
     void installDemoProcessguideIdSource();
@@ -66,6 +72,8 @@ private:
     IncidentReporter &m_claim;
     bool m_saved = false;
     bool m_archived = false;
+    bool m_archiveSkipped = false; // the customer went on without it
+    int m_failedArchives = 0;
 };
 
 } // namespace ck

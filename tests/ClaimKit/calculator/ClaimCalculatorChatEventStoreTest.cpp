@@ -1,9 +1,10 @@
 // The calculator step of a travel claim against the sandbox back end, played headless by a
 // customer: the calculators are fetched for the created claim, the grids' results saved locked and
-// the claim archived with them; a failed fetch or save ends in the chat's error step with nothing
-// saved after it, a failed archive is tried again at the customer's word; demo mode reaches no
-// back end.
+// the claim archived with them; a failed fetch asks no expenses but saves and archives all the same;
+// a failed save ends in the chat's error step with nothing archived; a failed archive is tried again
+// at the customer's word, who may go on once a retry failed too; demo mode reaches no back end.
 #include "../core/SandboxFixture.h"
+#include "HostileSandbox.h"
 #include "../processguide/GuideCustomer.h"
 #include "../processguide/TravelRiscFixture.h"
 #include "CalculatorSteps.h"
@@ -14,6 +15,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QJsonDocument>
 
 using namespace ck;
@@ -167,7 +169,10 @@ TEST_F(CalculatorStep, TheCustomersRowsAreSavedLockedAndArchivedWithTheClaim)
     EXPECT_EQ(archived["calculatorResult"].toObject()["calculatorTypeResults"], saved["calculatorTypeResults"]);
 }
 
-TEST_F(CalculatorStep, AFailedFetchIsAnErrorTheCustomerSeesAndNothingIsSaved)
+// The claim exists once the calculators are asked for: a failed fetch asks no expenses, but the
+// claim is still saved and archived, the customer is told they can send expenses later, and the
+// chat goes on.
+TEST_F(CalculatorStep, AFailedFetchIsArchivedWithoutExpensesAndTheChatGoesOn)
 {
     const std::pair<int, QByteArray> answers[] = {
         {500, R"({"feilmelding":"Intern feil"})"}, // the back end fails
@@ -175,14 +180,24 @@ TEST_F(CalculatorStep, AFailedFetchIsAnErrorTheCustomerSeesAndNothingIsSaved)
         {200, R"([{"definition":{}}])"},           // a list without one readable calculator
     };
     for (const auto &[status, body] : answers) {
+        SCOPED_TRACE(body.toStdString());
         ASSERT_NO_FATAL_FAILURE(createIncident());
         nextCalculatorAnswer("GET", status, body);
-        bool ended = true;
-        const QStringList transcript = run({"MEDISINSK-affermative"}, {}, &ended);
-        EXPECT_FALSE(ended) << qPrintable(body);
-        EXPECT_TRUE(transcript.filter("offered error-event").size() == 1) << qPrintable(transcript.join('\n'));
-        EXPECT_EQ(calculatorRequests(), QStringList{"GET erstatningskalkulator/re"}) << qPrintable(body);
-        EXPECT_TRUE(log->allText().contains("Could not fetch claim calculators. Received error: ")) << qPrintable(body);
+        bool ended = false;
+        const QStringList transcript = run({}, {}, &ended);
+        EXPECT_TRUE(ended) << qPrintable(transcript.join('\n'));
+        EXPECT_TRUE(transcript.filter("offered error-event").isEmpty()) << qPrintable(transcript.join('\n'));
+        EXPECT_EQ(transcript.filter("bot "),
+                  (QStringList{"bot saved: Skademeldingen er sendt",
+                               "bot calculators-unavailable: Skademeldingen din er registrert, men jeg fikk ikke hentet spørsmålene "
+                               "om utgifter nå. Har du hatt utgifter, kan du sende dem til oss senere.",
+                               kNextStep}));
+        EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re",
+                                                     "POST skademelding/arkiv"}));
+        EXPECT_EQ(bodyOf("POST", "/erstatningskalkulator/"),
+                  QJsonDocument::fromJson(R"({"calculatorTypeResults":[],"isLocked":true})").object());
+        EXPECT_TRUE(bodyOf("POST", "/arkiv/")["besvarelse"].isObject());
+        EXPECT_TRUE(log->allText().contains("Could not fetch claim calculators. Received error: "));
     }
 }
 
@@ -209,19 +224,29 @@ TEST_F(CalculatorStep, AFailedSaveIsNotArchived)
     EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re"}));
 }
 
-// The claim and its expenses are saved when the archive fails: the customer is asked to try again,
-// the retry archives without saving again, and the chat goes on to the claim details.
+// The claim (and its expenses, when there are any) is saved when the archive fails: the customer is
+// told what is saved and asked to try again, the retry archives without saving again, and the chat
+// goes on to the claim details.
 TEST_F(CalculatorStep, AFailedArchiveIsRetriedAloneAndTheChatGoesOn)
 {
+    const QString doctor = valueId("MEDISINSK", "Type utgift", "LEGE");
+    ASSERT_FALSE(doctor.isEmpty());
     const QString retryQuestion = QStringLiteral("offered archive-failed [archive-retry]");
+    const QString withExpenses = QStringLiteral("bot archive-failed: Skademeldingen og utgiftene dine er lagret, men jeg fikk ikke "
+                                                "lagt utgiftene ved skademeldingen. Vil du prøve igjen?");
+    const QString claimOnly = QStringLiteral("bot archive-failed: Skademeldingen din er lagret, men jeg fikk ikke lagt den i "
+                                             "arkivet. Vil du prøve igjen?");
     struct Case {
         const char *name;
         QByteArray calculators; // the list the back end answers with; empty: its own
         QStringList choices;
+        std::vector<std::vector<FakeAnswerCell>> rows;
+        QString told;
     };
     const Case cases[] = {
-        {"after the calculators", {}, {"MEDISINSK-negative", "TRANSPORT-negative", "archive-retry"}},
-        {"without calculators", "[]", {"archive-retry"}},
+        {"after expenses", {}, {"MEDISINSK-affermative", "TRANSPORT-negative", "archive-retry"}, {expenseRow(doctor, "300")}, withExpenses},
+        {"after \"Nei\" to every calculator", {}, {"MEDISINSK-negative", "TRANSPORT-negative", "archive-retry"}, {}, claimOnly},
+        {"without calculators", "[]", {"archive-retry"}, {}, claimOnly},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,14 +257,36 @@ TEST_F(CalculatorStep, AFailedArchiveIsRetriedAloneAndTheChatGoesOn)
         testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/incidents/archive-next-answer?status=500",
                                 testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Arkivet er nede"})");
         bool ended = false;
-        const QStringList transcript = run(c.choices, {}, &ended);
+        const QStringList transcript = run(c.choices, c.rows, &ended);
         EXPECT_TRUE(ended) << qPrintable(transcript.join('\n'));
         EXPECT_EQ(transcript.filter(retryQuestion).size(), 1) << qPrintable(transcript.join('\n'));
+        EXPECT_TRUE(transcript.contains(c.told)) << qPrintable(transcript.join('\n'));
         EXPECT_TRUE(transcript.filter("offered error-event").isEmpty()) << qPrintable(transcript.join('\n'));
         EXPECT_EQ(calculatorRequests(), (QStringList{"GET erstatningskalkulator/re", "POST erstatningskalkulator/re",
                                                      "POST skademelding/arkiv", "POST skademelding/arkiv"}));
         EXPECT_TRUE(transcript.contains(kNextStep));
     }
+}
+
+// An archive that stays down: after a failed retry the customer may go on to the claim details.
+TEST_F(CalculatorStep, AfterAFailedRetryTheCustomerMayGoOnWithoutTheArchive)
+{
+    ASSERT_NO_FATAL_FAILURE(createIncident());
+    nextCalculatorAnswer("GET", 200, "[]");
+    ASSERT_TRUE(testsupport::setHostile(sandbox, "500", "/skademelding/arkiv/"));
+    bool ended = false;
+    const QStringList transcript = run({"archive-retry", "archive-retry", "archive-skip"}, {}, &ended);
+    testsupport::clearHostile(sandbox);
+    EXPECT_TRUE(ended) << qPrintable(transcript.join('\n'));
+    EXPECT_EQ(transcript.filter(QRegularExpression("^offered ")),
+              (QStringList{"offered archive-failed [archive-retry]", "offered archive-failed-again [archive-retry,archive-skip]",
+                           "offered archive-failed-again [archive-retry,archive-skip]"}))
+        << qPrintable(transcript.join('\n'));
+    EXPECT_TRUE(transcript.contains("bot archive-failed-again: Det gikk ikke denne gangen heller. Skademeldingen din er lagret, men "
+                                    "jeg fikk ikke lagt den i arkivet. Du kan prøve igjen, eller gå videre."))
+        << qPrintable(transcript.join('\n'));
+    EXPECT_EQ(testsupport::hostileHits(sandbox), 3);
+    EXPECT_TRUE(transcript.filter("offered error-event").isEmpty());
 }
 
 TEST_F(CalculatorStep, MissingRiskIncidentOrTravelReportFailWithTheirReasons)

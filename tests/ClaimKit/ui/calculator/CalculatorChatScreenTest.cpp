@@ -1,6 +1,6 @@
 // The calculator step in the chat screen, offscreen: the customer reads each calculator's question
-// and answers with its buttons; a calculator list the back end fails to give is an error the
-// customer sees in the chat. Screenshots go to the test output folder.
+// and answers with its buttons; when the back end fails to give the calculator list the customer is
+// told that expenses can be sent later, and the chat goes on. Screenshots go to the test output folder.
 #include "../chat/ChatScreenDriver.h"
 #include "../../calculator/CalculatorSteps.h"
 #include "../../chat/RiscFixtures.h"
@@ -64,21 +64,25 @@ TEST_F(CalculatorScreen, EachCalculatorIsAskedAndTheChatGoesOn)
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
 
-TEST_F(CalculatorScreen, AFailedCalculatorFetchIsShownAsTheErrorStep)
+TEST_F(CalculatorScreen, AFailedCalculatorFetchIsToldAndTheClaimGoesOn)
 {
-    auto chat = openChat(QStringLiteral("calculator-failed"));
+    auto chat = openChat(QStringLiteral("calculator-unavailable"));
     testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=503",
                             testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Utilgjengelig"})");
-    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton("error-event-action") != nullptr; }))
-        << qPrintable(chat->transcript().join('\n'));
+    ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas("bot: Neste steg"); })) << qPrintable(chat->transcript().join('\n'));
     chat->settle();
-    chat->shot(QStringLiteral("error-step"));
-    EXPECT_FALSE(chat->transcriptHas(kMedical));
-    EXPECT_FALSE(chat->transcriptHas("bot: Neste steg"));
-    // Nothing saved, nothing archived.
+    chat->shot(QStringLiteral("told"));
+    EXPECT_EQ(chat->transcript(), (QStringList{"bot: Skademeldingen er sendt",
+                                               "bot: Skademeldingen din er registrert, men jeg fikk ikke hentet spørsmålene om "
+                                               "utgifter nå. Har du hatt utgifter, kan du sende dem til oss senere.",
+                                               "bot: Neste steg"}));
+    EXPECT_EQ(chat->answerButton("error-event-action"), nullptr);
+    // Saved without expenses, then archived.
+    QStringList posts;
     for (const auto &entry : backEndRequests()) {
         const QString path = entry.toObject().value("path").toString();
-        if (path.contains("/erstatningskalkulator/") || path.contains("/arkiv/"))
-            EXPECT_EQ(entry.toObject().value("method").toString(), QStringLiteral("GET")) << qPrintable(path);
+        if (entry.toObject().value("method").toString() == "POST" && (path.contains("/erstatningskalkulator/") || path.contains("/arkiv/")))
+            posts << path.section('/', 3, 4);
     }
+    EXPECT_EQ(posts, (QStringList{"erstatningskalkulator/re", "skademelding/arkiv"}));
 }
