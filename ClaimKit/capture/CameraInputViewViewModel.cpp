@@ -86,33 +86,50 @@ void CameraInputViewViewModel::startSession(std::optional<CameraInputSettings> s
 void CameraInputViewViewModel::captureStillImage(ImageView imageView, double imageScale)
 {
     (void)imageScale; // every picture is kept at its own size
+    if (m_captureUnderWay) {
+        CK_LOG_DEBUG(QStringLiteral("A still image capture is under way; the shutter is ignored"));
+        return;
+    }
     const auto stored = imageOrientation(m_captureSession->deviceOrientation());
     if (!m_captureSession->hasVideoConnection()) {
         CK_LOG_ERROR(QStringLiteral("Video connection failed for still image capture"));
         reportFailure(this, customerText(std::nullopt));
         return;
     }
+    m_captureUnderWay = true;
     QPointer<CameraInputViewViewModel> guard(this);
     // The camera answers on a thread of its own; the picture is checked and decoded there, and
     // kept on the main thread.
     m_captureSession->captureStillImage([guard, stored, imageView](std::optional<QByteArray> jpeg,
                                                                   std::optional<CameraError> error) {
+        using Photo = std::optional<std::pair<CapturedImage, CapturedImage>>;
+        auto end = [&guard, &imageView](const Photo &photo, const QString &failure) {
+            platform::MainQueue::async(guard, [guard, photo, failure, imageView] { guard->captureEnded(photo, failure, imageView); });
+        };
         if (error || !jpeg || jpeg->isEmpty()) {
             CK_LOG_ERROR(QStringLiteral("No valid sample buffer or error: ")
                          + (error ? error->localizedDescription() : QStringLiteral("nil")));
-            reportFailure(guard, customerText(error));
-            return;
+            return end(std::nullopt, customerText(error));
         }
         const auto bitmap = platform::ImageDecoder::decode(*jpeg);
         if (!bitmap) {
             CK_LOG_ERROR(QStringLiteral("Unable to convert data to image"));
-            reportFailure(guard, customerText(std::nullopt));
-            return;
+            return end(std::nullopt, customerText(std::nullopt));
         }
         const CapturedImage preview{*bitmap, ImageOrientation::Right};
         const CapturedImage kept{*bitmap, stored.value_or(ImageOrientation::Up)};
-        platform::MainQueue::async(guard, [guard, kept, preview, imageView] { guard->keepPhoto(kept, preview, imageView); });
+        end(std::make_pair(kept, preview), QString());
     });
+}
+
+void CameraInputViewViewModel::captureEnded(std::optional<std::pair<CapturedImage, CapturedImage>> keptAndPreview,
+                                            const QString &failure, const ImageView &imageView)
+{
+    m_captureUnderWay = false;
+    if (keptAndPreview)
+        keepPhoto(keptAndPreview->first, keptAndPreview->second, imageView);
+    else if (m_delegate)
+        m_delegate->capturedPhotoFailed(failure);
 }
 
 void CameraInputViewViewModel::addImageFromFile(const QString &path, ImageView imageView, FileCompletion completion)

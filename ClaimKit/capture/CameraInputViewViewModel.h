@@ -77,6 +77,8 @@ public:
 
     // The camera side.
     void startSession(std::optional<CameraInputSettings> settings, StartCompletion completion);
+    // A shutter pressed while a capture is under way takes nothing: the customer sees and judges one
+    // photo at a time.
     void captureStillImage(ImageView imageView, double imageScale = 1.0);
     // Where there is no camera: the picture of a file the customer chose is taken as a photo. The
     // completion gets the reason the customer is shown when the file is no picture we can read.
@@ -92,14 +94,19 @@ public:
     void uploadImages(const IncidentReporter &claim, CameraCaller caller, UploadCompletion completion);
     std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload(const IncidentReporter &claim) const;
     void saveImageToDevice(IncidentReporter &claim, CameraCaller caller, SaveCompletion completion);
-    // The file parts of an upload: every photo that encodes as JPEG, each a part of its own.
+    // The file parts of an upload: all in the one field "image", so at most one, the last photo
+    // that encodes as JPEG.
     virtual std::vector<ImageFile> imageFiles() const;
 
 private:
     void keepPhoto(const CapturedImage &stored, const CapturedImage &preview, const ImageView &imageView);
+    // The end of a capture, on the main thread: the photo kept and shown, or the customer told why not.
+    void captureEnded(std::optional<std::pair<CapturedImage, CapturedImage>> keptAndPreview, const QString &failure,
+                      const ImageView &imageView);
 
     std::unique_ptr<platform::OperationQueue> m_sessionQueue;
     std::vector<CapturedImage> m_capturedImages;
+    bool m_captureUnderWay = false;
     platform::CaptureSession *m_captureSession; // child
     QVideoSink *m_previewLayer = nullptr;       // the session's
     std::optional<CameraInputSettings> m_settings;

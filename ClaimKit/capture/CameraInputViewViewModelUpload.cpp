@@ -39,17 +39,18 @@ PlatformError platformError(const platform::PhotoError &error)
 
 std::vector<CameraInputViewViewModel::ImageFile> CameraInputViewViewModel::imageFiles() const
 {
-    std::vector<ImageFile> files;
-    for (std::size_t i = 0; i < m_capturedImages.size(); ++i) {
+    // Every part goes in the one field "image", so a later photo replaces an earlier one: the
+    // last photo that encodes, named by its place among the photos.
+    for (std::size_t i = m_capturedImages.size(); i-- > 0;) {
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         const QImage image = m_capturedImages[i].orientedImage();
         if (image.isNull() || !image.save(&buffer, "JPEG", 10)) // quality 0.1
             continue;
-        files.push_back({QStringLiteral("image"), QStringLiteral("image-%1.jpg").arg(i), data, QStringLiteral("image/jpeg")});
+        return {{QStringLiteral("image"), QStringLiteral("image-%1.jpg").arg(i), data, QStringLiteral("image/jpeg")}};
     }
-    return files;
+    return {};
 }
 
 std::optional<QMap<QString, QString>> CameraInputViewViewModel::createOCCDamagedCarRequestPayload(const IncidentReporter &claim) const
@@ -65,7 +66,7 @@ void CameraInputViewViewModel::uploadImages(const IncidentReporter &claim, Camer
         completion(IncidentPhotoUpload::UploadResult::failure(RequestError::invalidRequest()));
         return;
     }
-    // Every photo goes, each as a part of its own; a request without any picture is not sent.
+    // The photo chosen goes, as the one file part; a request without any picture is not sent.
     if (imageFiles().empty()) {
         CK_LOG_ERROR(QStringLiteral("No image could be encoded for the upload"));
         completion(IncidentPhotoUpload::UploadResult::failure(RequestError::invalidRequest()));

@@ -84,10 +84,12 @@ void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const st
           UploadCompletion completion)
 {
     platform::MultipartFormData form(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    std::vector<std::pair<QString, QByteArray>> files;
-    for (std::size_t i = 0; i < capturedImages.size(); ++i) {
+    // One picture goes, in the field "image": the last one that encodes, the photo the customer
+    // chose. Its file name keeps its place among the photos.
+    std::optional<std::pair<QString, QByteArray>> file;
+    for (std::size_t i = capturedImages.size(); i-- > 0 && !file;) {
         if (auto data = jpeg(capturedImages[i]))
-            files.emplace_back(QStringLiteral("image-%1.jpg").arg(i), *data);
+            file.emplace(QStringLiteral("image-%1.jpg").arg(i), *data);
     }
 
     const bool bothNumbers = insuranseNumber && runningNumber;
@@ -118,8 +120,8 @@ void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const st
     }
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         form.appendField(it.key(), it.value());
-    for (const auto &[fileName, data] : files)
-        form.appendFile(QStringLiteral("image"), data, fileName, QStringLiteral("image/jpeg"));
+    if (file)
+        form.appendFile(QStringLiteral("image"), file->second, file->first, QStringLiteral("image/jpeg"));
 
     if (isDemoMode()) {
         // The damaged car has its own demo answer; both damage-report uploads share the other.
@@ -147,13 +149,18 @@ void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const st
                 completion(UploadResult::failure(*outcome.error()));
                 return;
             }
-            const QJsonDocument body = QJsonDocument::fromJson(*outcome.value());
-            completion(UploadResult::success(body.isObject() ? std::optional<QJsonObject>(body.object()) : std::nullopt));
+            completion(UploadResult::success(replyObject(*outcome.value())));
         });
     });
 }
 
 } // namespace
+
+std::optional<QJsonObject> replyObject(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() ? std::optional<QJsonObject>(document.object()) : std::nullopt;
+}
 
 void setImageFetcher(ImageFetcher fetcher)
 {

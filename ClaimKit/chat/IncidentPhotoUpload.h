@@ -5,6 +5,7 @@
 #include "ClaimKit/core/RequestError.h"
 #include "ClaimKit/core/Result.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
 #include <QMap>
@@ -38,6 +39,10 @@ using FetchCompletion = std::function<void(bool success, std::optional<std::vect
 // photos in the order asked), or (false, none) when one of them cannot be read.
 using ImageFetcher = std::function<void(const QStringList &localIdentifiers, FetchCompletion completion)>;
 
+// The body of an upload's successful answer as the steps read it: a JSON object, or none (empty,
+// no JSON, or JSON of another shape).
+std::optional<QJsonObject> replyObject(const QByteArray &body);
+
 // The photo library the archive steps read from (ClaimKit/capture links the device's library at
 // start-up).
 void setImageFetcher(ImageFetcher fetcher);
@@ -47,8 +52,9 @@ void fetchImages(const QStringList &localIdentifiers, FetchCompletion completion
 // "position".
 std::optional<QMap<QString, QString>> createOCCDamagedCarRequestPayload(const IncidentReporter &claim);
 
-// Multipart upload of the photos to the one-click-claim route of the kind, after a fresh CSRF token;
-// a damaged-car upload sends the claim's car description with them. Completes once, on the main
+// Multipart upload to the one-click-claim route of the kind, after a fresh CSRF token: one file part,
+// the last of the photos that encodes as JPEG (the photo the customer chose); a damaged-car upload
+// sends the claim's car description with it. Completes once, on the main
 // queue (at once in demo mode and when nothing is sent).
 void uploadOCCImages(const IncidentReporter &claim, CameraCaller kind, const std::vector<QImage> &capturedImages,
                      const std::optional<QString> &insuranseNumber, const std::optional<QString> &runningNumber,

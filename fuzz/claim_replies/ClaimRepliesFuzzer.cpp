@@ -2,12 +2,14 @@
 // reader; the rest is the reply's body. None may end the program, and what they read keeps its
 // promises: a workshop comes from each object whose required fields are all texts (an empty text is
 // a text) and from no other, an emergency service has a position on the globe, a claim-details
-// answer an amount or an error (or, refused, neither), called back once, never both.
+// answer an amount or an error (or, refused, neither), called back once, never both, and a photo
+// upload's answer is read as an object exactly when it is one.
 #include "FuzzFatalError.h"
 
 #include "ClaimKit/car/CIPSVWorkshopReading.h"
 #include "ClaimKit/car/RoadsidePartnerRequest.h"
 #include "ClaimKit/chat/CreatedIncidentResponse.h"
+#include "ClaimKit/chat/IncidentPhotoUpload.h"
 #include "ClaimKit/core/InsurerRequests.h"
 #include "ClaimKit/travel/TIEmergencyService.h"
 #include "ClaimKit/travel/TravelChatRequests.h"
@@ -73,6 +75,14 @@ void readClaimDetails(const QJsonDocument &document)
     require(calls == 1, "the claim details' completion not called once");
 }
 
+void readPhotoUploadReply(const QByteArray &body, const QJsonDocument &document)
+{
+    const auto reply = ck::IncidentPhotoUpload::replyObject(body);
+    require(reply.has_value() == document.isObject(), "a photo upload's answer read as an object when it is none, or not when it is");
+    if (reply)
+        require(*reply == document.object(), "a photo upload's answer read as another object");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -88,13 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     const QJsonDocument document = QJsonDocument::fromJson(body);
     runParser(false, [&] {
-        switch (data[0] % 6) {
+        switch (data[0] % 7) {
         case 0: return readWorkshops(document);
         case 1: return readEmergencyServices(document);
         case 2: ck::CreatedIncidentResponse::fromJson(document.object()); return;
         case 3: return readClaimDetails(document);
         case 4: ck::FalckCreateCaseRequestResponse::fromJSON(document.object()); return;
-        default: ck::InsurerRequests::parseCSRFToken(body); return;
+        case 5: ck::InsurerRequests::parseCSRFToken(body); return;
+        default: return readPhotoUploadReply(body, document);
         }
     });
     return 0;

@@ -206,6 +206,9 @@ void CameraInputViewController::viewDidDisappear(bool animated)
 
 void CameraInputViewController::takePhotoButtonTapped()
 {
+    // A photo under review is judged first; a capture under way is ignored by the view model.
+    if (m_flow->state() != OneClickPhotoFlow::State::Live)
+        return;
     QPointer<platform::ImageView> photoView = m_capturedPhotoView;
     m_viewModel->captureStillImage([photoView](const CapturedImage &preview) {
         if (photoView)

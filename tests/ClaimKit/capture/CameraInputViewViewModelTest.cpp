@@ -196,6 +196,27 @@ TEST_F(CameraInputViewViewModelTest, AShutterWithoutAPhotoKeepsNothingAndTellsTh
     }
 }
 
+TEST_F(CameraInputViewViewModelTest, AShutterPressedWhileACaptureIsUnderWayTakesNothing)
+{
+    StartedCamera started;
+    started.camera->setHoldsStills(true);
+    started.viewModel->captureStillImage(started.screen.imageView());
+    started.viewModel->captureStillImage(started.screen.imageView());
+    EXPECT_EQ(started.camera->heldStills(), 1);
+    started.camera->setHoldsStills(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.screen.completed == 1; }, kWaitMs));
+    // Whatever else the camera might post comes before the marker.
+    bool marker = false;
+    platform::MainQueue::async([&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+    EXPECT_EQ(started.screen.completed, 1);
+    EXPECT_EQ(started.viewModel->capturedImages().size(), 1u);
+    EXPECT_EQ(started.screen.previews.size(), 1u);
+    // Once the photo is in, the shutter takes the next one.
+    started.takePhotos(1);
+    EXPECT_EQ(started.viewModel->capturedImages().size(), 2u);
+}
+
 TEST_F(CameraInputViewViewModelTest, APhotoThatArrivesAfterTheScreenClosedIsDropped)
 {
     StartedCamera started;

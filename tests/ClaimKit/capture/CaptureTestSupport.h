@@ -54,10 +54,12 @@ struct StartedCamera {
     // Takes photos through the shutter until `count` were kept.
     void takePhotos(int count)
     {
-        const int before = screen.completed;
-        for (int i = 0; i < count; ++i)
+        // One at a time: a shutter pressed while a capture is under way takes nothing.
+        for (int i = 0; i < count; ++i) {
+            const int before = screen.completed;
             viewModel->captureStillImage(screen.imageView());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.completed == before + count; }, kWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.completed == before + 1; }, kWaitMs));
+        }
     }
 };
 

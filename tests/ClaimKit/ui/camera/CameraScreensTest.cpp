@@ -220,6 +220,49 @@ TEST_F(CameraScreensAgainstTheSandbox, ARefusedUploadIsShownAndTheRetrySendsTheP
     EXPECT_TRUE(camera.library->image(*identifier).has_value());
 }
 
+// A quick second press of the shutter takes no second photo: after "Ta nytt bilde" and a new photo,
+// the upload carries that photo alone, and only it is saved.
+TEST_F(CameraScreensAgainstTheSandbox, AQuickSecondShutterPressSendsAndKeepsOnlyThePhotoUsed)
+{
+    auto *screen = phone.present<CameraInputDamagedCarViewController>(
+        modalEvent(QStringLiteral("occ-car"), CameraInputDamagedCarViewController::storyboardName));
+    camera.attach(*screen);
+    ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    // Whatever the camera still had to deliver has arrived once a marker posted after it has run.
+    bool marker = false;
+    ASSERT_TRUE(phone.waitFor([&] {
+        platform::MainQueue::async([&] { marker = true; });
+        return marker;
+    }));
+    QTest::mouseClick(screen->rejectPhotoButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->cameraInputViewViewModel()->capturedImages().empty());
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    ASSERT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
+    const auto files = screen->cameraInputViewViewModel()->imageFiles();
+    ASSERT_EQ(files.size(), 1u);
+
+    QTest::mouseClick(screen->acceptPhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return !phone.receiver.calls.isEmpty(); }));
+    EXPECT_EQ(phone.receiver.calls, QStringList{QStringLiteral("completed occ-car")});
+    EXPECT_EQ(uploadPaths(), QStringList{"/ip-web/skader/one-click-claim/damaged-car"});
+    for (const auto &entry : backEndRequests()) {
+        if (!entry.toObject().value("path").toString().contains("/one-click-claim/"))
+            continue;
+        const QJsonObject body = QJsonDocument::fromJson(entry.toObject().value("body").toString().toUtf8()).object();
+        const QJsonArray parts = body.value("files").toArray();
+        ASSERT_EQ(parts.size(), 1);
+        EXPECT_EQ(parts[0].toObject().value("filename").toString(), QStringLiteral("image-0.jpg"));
+        EXPECT_EQ(QByteArray::fromBase64(parts[0].toObject().value("base64").toString().toLatin1()), files.front().data);
+    }
+    const auto identifier = IncidentReporter::currentReporter().occDamagedCarImage();
+    ASSERT_TRUE(identifier);
+    EXPECT_EQ(camera.library->localIdentifiers(), QStringList{*identifier}) << "only the photo used is saved";
+}
+
 // Closing while the upload runs: the chat rewinds at once, and the upload's late answer neither
 // shows an alert nor hands the event back.
 TEST_F(CameraScreensAgainstTheSandbox, ClosingDuringTheUploadCancelsAndIgnoresItsLateAnswer)
