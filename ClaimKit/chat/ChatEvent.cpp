@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QLocale>
+
+#include <cmath>
 
 namespace ck {
 
@@ -97,13 +100,15 @@ std::shared_ptr<ChatEvent> ChatEvent::fromJson(const QJsonObject &json)
     if (!id.isString() || !presentation.isDouble())
         return nullptr;
     const double number = presentation.toDouble();
-    if (number != static_cast<double>(static_cast<std::int64_t>(number)))
+    if (std::trunc(number) != number)
         return nullptr; // not an integer
-
-    const auto type = chatEventPresentationTypeFromRawValue(static_cast<std::int64_t>(number));
+    // Only 0 to 3 name a presentation type; a number beyond the 64-bit range is compared as the
+    // number it is, never converted.
+    const auto type = std::abs(number) < 0x1p63 ? chatEventPresentationTypeFromRawValue(static_cast<std::int64_t>(number))
+                                                 : std::nullopt;
     if (!type)
         platform::fatalError(QStringLiteral("No ChatEventPresentationType for raw value %1 (event \"%2\")")
-                                 .arg(static_cast<std::int64_t>(number))
+                                 .arg(QString::number(number, 'g', QLocale::FloatingPointShortest))
                                  .arg(id.toString()));
 
     auto event = std::make_shared<ChatEvent>();

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -48,7 +49,11 @@ std::optional<HttpCookie> fromJson(const QJsonObject &object)
     const QJsonValue expires = object.value(QStringLiteral("expires"));
     if (!expires.isDouble() || cookie.name.isEmpty() || cookie.domain.isEmpty())
         return std::nullopt; // only cookies with an expiry are written
-    cookie.expiresDate = QDateTime::fromMSecsSinceEpoch(qint64(expires.toDouble()), Qt::UTC);
+    // Milliseconds beyond the 64-bit range are no time we wrote: the cookie is dropped.
+    const double milliseconds = expires.toDouble();
+    if (!(std::abs(milliseconds) < 0x1p63))
+        return std::nullopt;
+    cookie.expiresDate = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC);
     return cookie;
 }
 

@@ -104,6 +104,16 @@ TEST(ChatEventRecordDeathTest, PresentationTypeOutsideTheFourKinds)
         EXPECT_DEATH(ChatEvent::fromJson(json(script.toUtf8().constData())),
                      qPrintable(QStringLiteral("No ChatEventPresentationType for raw value %1 \\(event \"q7\"\\)").arg(raw)));
     }
+    // Numbers beyond the 64-bit range are refused as the numbers they are.
+    const std::pair<QString, const char *> huge[] = {
+        {QStringLiteral("1") + QString(123, QLatin1Char('0')), "1e\\+123"},
+        {QStringLiteral("-1e300"), "-1e\\+300"},
+    };
+    for (const auto &[raw, shown] : huge) {
+        const QString script = QStringLiteral(R"({"id": "q7", "presentationTypeId": %1})").arg(raw);
+        EXPECT_DEATH(ChatEvent::fromJson(json(script.toUtf8().constData())),
+                     qPrintable(QStringLiteral("No ChatEventPresentationType for raw value %1 \\(event \"q7\"\\)").arg(QLatin1String(shown))));
+    }
     for (int raw : {0, 1, 2, 3}) {
         const QString script = QStringLiteral(R"({"id": "q", "presentationTypeId": %1})").arg(raw);
         auto event = ChatEvent::fromJson(json(script.toUtf8().constData()));

@@ -153,4 +153,23 @@ TEST(CookieStoreTest, KeepsCookiesWithAnExpiryAcrossRunsInAPrivateFile)
     EXPECT_FALSE(kept.first().isSessionOnly());
 }
 
+TEST(CookieStoreTest, AStoredExpiryBeyondAnyTimeDropsThatCookieAlone)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/Cookies.json");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    const QByteArray entry = R"({"name": "%1", "value": "1", "domain": "www.solvarkin.test", "path": "/", "expires": %2})";
+    QByteArrayList entries;
+    for (const char *expires : {"1e300", "-1e300", "9.3e18", "4102444800000"}) // the last: 2100-01-01
+        entries << QByteArray(entry).replace("%1", QByteArray("c") + expires).replace("%2", expires);
+    written.write("[" + entries.join(',') + "]");
+    written.close();
+
+    const QList<HttpCookie> kept = CookieStore(file).cookies();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().name, "c4102444800000");
+    EXPECT_EQ(kept.first().expiresDate, QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
 } // namespace
