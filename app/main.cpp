@@ -19,8 +19,11 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 int main(int argc, char *argv[])
 {
+    umask(077); // every file the app and the libraries it loads create is the user's alone
     // A demo screen keeps its data (user defaults, keychain items, caches) apart from the app's.
     bool demoScreen = false;
     for (int i = 1; i < argc; ++i)
