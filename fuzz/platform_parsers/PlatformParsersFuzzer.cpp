@@ -2,13 +2,16 @@
 // reader; the rest is the input. None may end the program, and each keeps its promise: a placemark
 // has a valid position, a decoded tile or photo stays within its limits, a cookie read from a
 // Set-Cookie value matches the address it came from, the cookie file and a cache entry (as a killed
-// process may leave them) are read or refused without a crash.
+// process may leave them) are read or refused without a crash, and a stored answer's Cache-Control
+// and Expires fields give a freshness that follows from what they say.
 #include "FuzzFatalError.h"
 
 #include "platform/location/Geocoder.h"
 #include "platform/maps/TileDecoder.h"
+#include "platform/net/CacheFreshness.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpCookie.h"
+#include "platform/net/HttpHeaders.h"
 #include "platform/net/UrlCache.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/photos/ImageDecoder.h"
@@ -112,6 +115,40 @@ void readCacheEntry(const QByteArray &bytes)
     cache.cachedResponseForRequest(platform::UrlRequest(url));
 }
 
+// The input is header lines ("Name: value"), as a stored answer and its request may carry them;
+// the lines after an empty one are the request's.
+void readFreshness(const QByteArray &bytes)
+{
+    platform::HttpHeaders response;
+    platform::HttpHeaders request;
+    platform::HttpHeaders *fields = &response;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            fields = &request;
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            fields->add(QString::fromUtf8(line.left(colon)).trimmed(), QString::fromUtf8(line.mid(colon + 1)));
+    }
+    namespace freshness = platform::cachefreshness;
+    const auto expires = freshness::expires(response);
+    if (expires)
+        require(expires->isValid() && expires->timeSpec() == Qt::UTC, "an Expires date that is no valid UTC time");
+    const bool noCache = freshness::cacheControlHas(response, QLatin1String("no-cache"))
+                         || freshness::cacheControlHas(request, QLatin1String("no-cache"));
+    const QDateTime storedAt(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    for (const qint64 seconds : {qint64(0), qint64(59), qint64(86400), qint64(1) << 40}) {
+        const QDateTime now = storedAt.addSecs(seconds);
+        const bool fresh = freshness::isFresh(response, request, storedAt, now);
+        require(!(fresh && noCache), "fresh although no-cache was asked for");
+        if (const auto maxAge = freshness::maxAge(response); maxAge && !noCache)
+            require(fresh == (seconds < *maxAge), "freshness that does not follow max-age");
+        else if (!noCache)
+            require(fresh == (expires && now < *expires), "freshness that does not follow Expires");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -126,13 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     runParser(false, [&] {
-        switch (data[0] % 6) {
+        switch (data[0] % 7) {
         case 0: return readPlacemark(bytes);
         case 1: return decodeTile(bytes);
         case 2: return decodePhoto(bytes);
         case 3: return readSetCookie(bytes);
         case 4: return readCookieFile(bytes);
-        default: return readCacheEntry(bytes);
+        case 5: return readCacheEntry(bytes);
+        default: return readFreshness(bytes);
         }
     });
     return 0;

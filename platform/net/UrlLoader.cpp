@@ -1,11 +1,11 @@
 #include "platform/net/UrlLoader.h"
 
+#include "platform/net/CacheFreshness.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/NetworkThread.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/UrlCache.h"
 
-#include <QLocale>
 #include <QSet>
 #include <QThreadPool>
 
@@ -67,51 +67,11 @@ bool isDescriptiveHeader(const QString &name)
     return descriptive.contains(name, Qt::CaseInsensitive);
 }
 
-bool cacheControlHas(const HttpHeaders &headers, QLatin1String directive)
-{
-    for (const QString &value : headers.values(QStringLiteral("Cache-Control"))) {
-        for (const QString &part : value.split(QLatin1Char(','))) {
-            if (part.trimmed().section(QLatin1Char('='), 0, 0).trimmed().compare(directive, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-std::optional<qint64> maxAge(const HttpHeaders &headers)
-{
-    for (const QString &value : headers.values(QStringLiteral("Cache-Control"))) {
-        for (const QString &part : value.split(QLatin1Char(','))) {
-            const QString directive = part.trimmed();
-            if (directive.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("max-age"), Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const qint64 seconds = directive.section(QLatin1Char('='), 1).trimmed().toLongLong(&ok);
-                if (ok)
-                    return seconds;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // A stored answer may stand in for the network while its own headers say it is fresh.
 bool isFresh(const CachedUrlResponse &cached, const UrlRequest &request)
 {
-    const HttpHeaders &headers = cached.response.allHeaderFields;
-    if (cacheControlHas(headers, QLatin1String("no-cache")) || cacheControlHas(request.allHttpHeaderFields, QLatin1String("no-cache")))
-        return false;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (const auto seconds = maxAge(headers))
-        return cached.storedAt.secsTo(now) < *seconds;
-    const QString expires = headers.value(QStringLiteral("Expires"));
-    if (!expires.isEmpty()) {
-        QDateTime date = QLocale::c().toDateTime(expires.trimmed(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-        if (date.isValid()) {
-            date.setTimeSpec(Qt::UTC);
-            return now < date;
-        }
-    }
-    return false;
+    return cachefreshness::isFresh(cached.response.allHeaderFields, request.allHttpHeaderFields, cached.storedAt,
+                                   QDateTime::currentDateTimeUtc());
 }
 
 // Serialises one load's calls to its client and drops everything after the end or a cancel.
@@ -297,8 +257,8 @@ public:
         const HttpResponse response(url, statusCode, headers);
         m_response = response;
         m_keepForCache = m_cache && isGet(m_current) && statusCode >= 200 && statusCode < 300 && statusCode != 206
-                         && !cacheControlHas(headers, QLatin1String("no-store"))
-                         && !cacheControlHas(m_current.allHttpHeaderFields, QLatin1String("no-store"));
+                         && !cachefreshness::cacheControlHas(headers, QLatin1String("no-store"))
+                         && !cachefreshness::cacheControlHas(m_current.allHttpHeaderFields, QLatin1String("no-store"));
         m_gate->response(response, UrlCacheStoragePolicy::Allowed);
     }
 
