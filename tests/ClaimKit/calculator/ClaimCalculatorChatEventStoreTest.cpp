@@ -276,6 +276,7 @@ TEST_F(CalculatorStep, AfterAFailedRetryTheCustomerMayGoOnWithoutTheArchive)
     ASSERT_TRUE(testsupport::setHostile(sandbox, "500", "/skademelding/arkiv/"));
     bool ended = false;
     const QStringList transcript = run({"archive-retry", "archive-retry", "archive-skip"}, {}, &ended);
+    const int archives = testsupport::hostileHits(sandbox);
     testsupport::clearHostile(sandbox);
     EXPECT_TRUE(ended) << qPrintable(transcript.join('\n'));
     EXPECT_EQ(transcript.filter(QRegularExpression("^offered ")),
@@ -285,7 +286,7 @@ TEST_F(CalculatorStep, AfterAFailedRetryTheCustomerMayGoOnWithoutTheArchive)
     EXPECT_TRUE(transcript.contains("bot archive-failed-again: Det gikk ikke denne gangen heller. Skademeldingen din er lagret, men "
                                     "jeg fikk ikke lagt den i arkivet. Du kan prøve igjen, eller gå videre."))
         << qPrintable(transcript.join('\n'));
-    EXPECT_EQ(testsupport::hostileHits(sandbox), 3);
+    EXPECT_EQ(archives, 3);
     EXPECT_TRUE(transcript.filter("offered error-event").isEmpty());
 }
 

@@ -164,8 +164,8 @@ TEST(ProcessguideStoreLoading, WhatCannotBeReadIsLeftOutUnlessNothingCanBe)
     auto guideWith = [](const QJsonObject &b, const QJsonObject &groupBChanges) {
         QJsonObject groupB = group("B", 2, {radio("d", {"x"})});
         for (auto it = groupBChanges.begin(); it != groupBChanges.end(); ++it) {
-            if (it.value().isUndefined())
-                groupB.remove(it.key());
+            if (it.value().isNull())
+                groupB.remove(it.key()); // null here: the key is left out
             else
                 groupB.insert(it.key(), it.value());
         }
@@ -188,7 +188,7 @@ TEST(ProcessguideStoreLoading, WhatCannotBeReadIsLeftOutUnlessNothingCanBe)
         {"controlType in lower case", guideWith(withB({{"controlType", "radioButton"}}), {}), {"a", "c", "d"}},
         {"dataType Boolean", guideWith(withB({{"dataType", "Boolean"}}), {}), {"a", "c", "d"}},
         {"required as a text", guideWith(withB({{"required", "true"}}), {}), {"a", "c", "d"}},
-        {"a group without name", guideWith(fine, {{"name", QJsonValue::Undefined}}), {"a", "b", "c"}},
+        {"a group without name", guideWith(fine, {{"name", QJsonValue::Null}}), {"a", "b", "c"}},
         {"a group's sequence as a text", guideWith(fine, {{"sequence", "2"}}), {"a", "b", "c"}},
         {"a group's sequence out of range", guideWith(fine, {{"sequence", 1e300}}), {"a", "b", "c"}},
         {"a group whose questions all fail", guideWith(fine, {{"questions", QJsonArray{broken("1")}}}), {"a", "b", "c"}},

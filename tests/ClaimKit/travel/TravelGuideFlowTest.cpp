@@ -5,9 +5,12 @@
 
 #include "../processguide/GuideCustomer.h"
 
+#include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/travel/TIMasterChatEventStore.h"
+
+#include <QRegularExpression>
 
 using namespace ck;
 using traveltest::TravelTest;
@@ -64,12 +67,14 @@ QJsonObject textQuestion(const QJsonValue &sequence, const QString &code = QStri
 
 QJsonObject changed(QJsonObject object, const QJsonObject &changes)
 {
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.value().isUndefined())
-            object.remove(it.key());
-        else
-            object.insert(it.key(), it.value());
-    }
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QJsonObject without(QJsonObject object, const QString &key)
+{
+    object.remove(key);
     return object;
 }
 
@@ -114,7 +119,7 @@ TEST_F(TravelGuideFlow, AQuestionOrGroupThatCannotBeReadIsLeftOutAndTheOthersAre
         {"controlType in lower case", changed(b, {{"controlType", "textBox"}}), groupVG2, {"A", "C", "D"}},
         {"dataType Boolean", changed(b, {{"dataType", "Boolean"}}), groupVG2, {"A", "C", "D"}},
         {"required as a text", changed(b, {{"required", "true"}}), groupVG2, {"A", "C", "D"}},
-        {"a group without name", b, changed(groupVG2, {{"name", QJsonValue::Undefined}}), {"A", "B", "C"}},
+        {"a group without name", b, without(groupVG2, "name"), {"A", "B", "C"}},
         {"a group's sequence as a text", b, changed(groupVG2, {{"sequence", "2"}}), {"A", "B", "C"}},
     };
     for (const Case &c : cases) {
@@ -148,4 +153,28 @@ TEST_F(TravelGuideFlow, AGuideWithoutQuestionsIsPassedOverAndTheClaimGoesOn)
     const auto report = ck::IncidentReporter::currentReporter().currentReport();
     ASSERT_TRUE(report && report->createdIncidentResponse);
     EXPECT_TRUE(report->processGuideChoices.empty());
+}
+
+// The claim exists once its calculators are asked for: when they cannot be fetched, the customer
+// is told that expenses can be sent later, the claim is archived, and the claim details follow.
+TEST_F(TravelGuideFlow, CalculatorsThatCannotBeFetchedLeaveTheClaimArchivedAndGoOnToItsDetails)
+{
+    // The installed flow's calculator step, for this test only.
+    ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory(
+        [](ck::IncidentReporter &claim) { return std::make_shared<ck::ClaimCalculatorChatEventStore>(claim); });
+    const std::shared_ptr<void> uninstall(nullptr, [](void *) { ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory({}); });
+    nextGuide(guide({group(1, {textQuestion(1)})}));
+    testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=500",
+                            testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Intern feil"})");
+    const QStringList transcript = run({"SYKEHUS_NAVN=Hospiten Roca"});
+    EXPECT_TRUE(transcript.contains("bot calculators-unavailable: Skademeldingen din er registrert, men jeg fikk ikke hentet "
+                                    "spørsmålene om utgifter nå. Har du hatt utgifter, kan du sende dem til oss senere."))
+        << qPrintable(transcript.join('\n'));
+    EXPECT_FALSE(transcript.contains("offered error-event [error-event-action]")) << qPrintable(transcript.join('\n'));
+    EXPECT_EQ(createdIncidents(), 1);
+    EXPECT_EQ(requestsTo("/skademelding/arkiv/").size(), 1);
+    int detailRequests = 0;
+    for (const auto &entry : sandbox.requests())
+        detailRequests += QRegularExpression("^/ip-web/skader/72380952/[^/]+$").match(entry.toObject().value("path").toString()).hasMatch();
+    EXPECT_EQ(detailRequests, 1) << qPrintable(transcript.join('\n'));
 }
