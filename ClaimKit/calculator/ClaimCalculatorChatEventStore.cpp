@@ -17,6 +17,13 @@ namespace ck {
 
 namespace {
 
+// The chat screen shows an operator's text in the view of this name, as it does the calculators'
+// questions.
+QString textBubbleView()
+{
+    return QStringLiteral("SMSContentView");
+}
+
 OptionalError underlying(const std::optional<RequestError> &error)
 {
     OptionalError wrapped;
@@ -210,6 +217,7 @@ ChatEventPtr ClaimCalculatorChatEventStore::calculatorsUnavailableEvent()
     notice->messageLines = {QStringLiteral("Skademeldingen din er registrert, men jeg fikk ikke hentet spørsmålene om utgifter nå. "
                                            "Har du hatt utgifter, kan du sende dem til oss senere.")};
     notice->presentation = ChatEventPresentationType::OperatorMessageBubble;
+    notice->contentIdentifier = textBubbleView();
     return notice;
 }
 
@@ -229,6 +237,7 @@ ChatEventPtr ClaimCalculatorChatEventStore::archiveFailedEvent()
     auto question = std::make_shared<ChatEvent>();
     question->id = id;
     question->presentation = ChatEventPresentationType::OperatorMessageBubble;
+    question->contentIdentifier = textBubbleView();
     if (again) {
         question->messageLines = {QStringLiteral("Det gikk ikke denne gangen heller. ") + saved
                                   + QStringLiteral(" Du kan prøve igjen, eller gå videre.")};

@@ -69,7 +69,8 @@ TEST_F(CalculatorScreen, AFailedCalculatorFetchIsToldAndTheClaimGoesOn)
     auto chat = openChat(QStringLiteral("calculator-unavailable"));
     testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=503",
                             testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Utilgjengelig"})");
-    ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas("bot: Neste steg"); })) << qPrintable(chat->transcript().join('\n'));
+    ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas("bot: Neste steg"); }))
+        << qPrintable(chat->transcript().join('\n')) << qPrintable(log->allText());
     chat->settle();
     chat->shot(QStringLiteral("told"));
     EXPECT_EQ(chat->transcript(), (QStringList{"bot: Skademeldingen er sendt",
@@ -85,4 +86,23 @@ TEST_F(CalculatorScreen, AFailedCalculatorFetchIsToldAndTheClaimGoesOn)
             posts << path.section('/', 3, 4);
     }
     EXPECT_EQ(posts, (QStringList{"erstatningskalkulator/re", "skademelding/arkiv"}));
+}
+
+TEST_F(CalculatorScreen, AFailedArchiveIsAskedAboutInTheChatAndTheRetryGoesOn)
+{
+    auto chat = openChat(QStringLiteral("calculator-archive-failed"));
+    testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=200",
+                            testsupport::SandboxProcess::caFile(), "PUT", "[]");
+    testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/incidents/archive-next-answer?status=500",
+                            testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Arkivet er nede"})");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton("archive-retry") != nullptr; }))
+        << qPrintable(chat->transcript().join('\n')) << qPrintable(log->allText());
+    chat->settle();
+    chat->shot(QStringLiteral("retry"));
+    EXPECT_EQ(chat->answerButton("archive-retry")->text(), QStringLiteral("Prøv igjen"));
+    EXPECT_TRUE(chat->transcriptHas("bot: Skademeldingen din er lagret, men jeg fikk ikke lagt den i arkivet. Vil du prøve igjen?"))
+        << qPrintable(chat->transcript().join('\n'));
+    ASSERT_TRUE(chat->answer("archive-retry"));
+    ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas("bot: Neste steg"); })) << qPrintable(chat->transcript().join('\n'));
+    EXPECT_EQ(chat->answerButton("error-event-action"), nullptr);
 }
