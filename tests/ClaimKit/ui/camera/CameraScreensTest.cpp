@@ -228,8 +228,11 @@ TEST_F(CameraScreensAgainstTheSandbox, AQuickSecondShutterPressSendsAndKeepsOnly
         modalEvent(QStringLiteral("occ-car"), CameraInputDamagedCarViewController::storyboardName));
     camera.attach(*screen);
     ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    // The camera takes its time with the first picture; the second press comes meanwhile.
+    camera.camera->setHoldsStills(true);
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    camera.camera->setHoldsStills(false);
     ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
     // Whatever the camera still had to deliver has arrived once a marker posted after it has run.
     bool marker = false;
