@@ -1,10 +1,21 @@
 // The end of the network loop: open transfers complete with a cancellation, the loop's threads end.
 
+#include "platform/net/NetworkShutdown.h"
+
 #include "platform/net/NetworkThreadPrivate.h"
 
 #include <platform/dispatch/WaitHelper.h>
 
 #include <unistd.h>
+
+namespace platform {
+
+void shutDownNetwork()
+{
+    netdetail::NetworkThread::instance().shutDown();
+}
+
+} // namespace platform
 
 namespace platform::netdetail {
 
@@ -45,8 +56,11 @@ void NetworkThread::Private::cancelEverythingOpen()
     }
 }
 
-NetworkThread::~NetworkThread()
+void NetworkThread::shutDown()
 {
+    std::lock_guard once(d->shutDownMutex);
+    if (std::exchange(d->shutDown, true))
+        return;
     WaitHelper::install(nullptr);
     d->stopping.store(true);
     d->wakePending.store(false);
@@ -69,6 +83,12 @@ NetworkThread::~NetworkThread()
             thread.join();
     }
     curl_multi_cleanup(d->multi);
+    d->multi = nullptr;
+}
+
+NetworkThread::~NetworkThread()
+{
+    shutDown();
 }
 
 } // namespace platform::netdetail

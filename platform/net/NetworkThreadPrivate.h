@@ -123,6 +123,10 @@ struct NetworkThread::Private {
     QStringList connectToSource;
     curl_slist *connectTo = nullptr;
     std::vector<curl_slist *> retiredLists;
+    // Serialises shutDown(); under it: whether the loop's threads have been ended.
+    std::mutex shutDownMutex;
+    bool shutDown = false;
+
     ~Private();
 
     // The loop and its waiters (NetworkLoop.cpp).
