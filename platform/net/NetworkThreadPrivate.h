@@ -129,8 +129,7 @@ struct NetworkThread::Private {
 
     ~Private();
 
-    // The loop and its waiters (NetworkLoop.cpp).
-    // Under commandMutex.
+    // The loop and its waiters (NetworkLoop.cpp). setDriving: under commandMutex.
     void setDriving(bool value)
     {
         driving = value;
