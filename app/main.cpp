@@ -8,6 +8,7 @@
 #include "app/window/PlatformSettings.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
+#include <platform/net/NetworkShutdown.h>
 #include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -57,6 +59,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "solvarkin: web pages cannot load: %s\n", qPrintable(bridgeError));
 
     QApplication application(argc, argv);
+    // The network ends when main does, after the window and before the application object: its
+    // open requests (page loads, the framework's requests) end with a cancellation while the
+    // queues that take their completions still run. Left to the exit handlers, it would end after
+    // the global queues' pool had gone.
+    const auto endNetwork = qScopeGuard([] { platform::shutDownNetwork(); });
     // A claim's archive steps read the photos its camera steps saved from the device's library,
     // whose folder is named after the application named above.
     ck::PhotoLibraryLink::installDeviceLibrary();

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 namespace platform {
 
@@ -32,6 +34,32 @@ int milliseconds(double seconds)
         return std::numeric_limits<int>::max();
     return static_cast<int>(ms);
 }
+
+// The process's pool goes with the application object (after its post routines) or, without one,
+// with Qt's own exit handler for it; work posted after that has no pool to run on. Posts hold the
+// lock shared while they hand work to the pool, and the pool's end waits for them.
+std::shared_mutex &poolLock()
+{
+    static auto *const lock = new std::shared_mutex; // lives for the process
+    return *lock;
+}
+bool g_poolGone = false; // under poolLock()
+
+void markPoolGone()
+{
+    std::unique_lock lock(poolLock());
+    g_poolGone = true;
+}
+
+// Made after the pool, so that it goes before Qt's record of it at exit.
+struct PoolEnd {
+    PoolEnd()
+    {
+        QThreadPool::globalInstance();
+        qAddPostRoutine(&markPoolGone);
+    }
+    ~PoolEnd() { markPoolGone(); }
+};
 
 QCoreApplication *mainApplication(const std::function<void()> &work)
 {
@@ -111,7 +139,16 @@ void GlobalQueue::async(QueuePriority priority, std::function<void()> work)
 {
     if (!work)
         return;
-    QThreadPool::globalInstance()->start(std::move(work), poolPriority(priority));
+    static const PoolEnd end;
+    {
+        std::shared_lock lock(poolLock());
+        QThreadPool *pool = g_poolGone ? nullptr : QThreadPool::globalInstance();
+        if (pool) {
+            pool->start(std::move(work), poolPriority(priority));
+            return;
+        }
+    }
+    // Dropped: what the work holds is let go here, outside the lock.
 }
 
 } // namespace platform

@@ -109,7 +109,12 @@ void after(double seconds, QPointer<T> context, std::function<void()> work)
 
 enum class QueuePriority { UserInteractive, UserInitiated, Default, Utility, Background };
 
-// Global concurrent queues on the process's thread pool.
+// Global concurrent queues on the process's thread pool. The pool ends with the application object
+// (or, without one, in the exit handlers): work posted after that is dropped, never run, and the
+// call returns at once. By then nothing is left to take the work's outcome, and run in place it
+// would run on a thread that never expected it, with the poster's locks held and singletons that
+// may have gone; what must run before the end (the network's last completions) runs before it,
+// from the application's own shutdown.
 class GlobalQueue {
 public:
     static void async(QueuePriority priority, std::function<void()> work);

@@ -48,8 +48,8 @@ public:
     ~NetworkThread();
 
     // Returns an id for cancel(). The handler is held until completion or cancel. When the thread
-    // stops (the process ends), every transfer still open completes with Cancelled before it goes;
-    // a transfer started after that completes so at once, on the caller's thread.
+    // stops (shutDown(), or the process ends), every transfer still open completes with Cancelled
+    // before it goes; a transfer started after that completes so at once, on the caller's thread.
     quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
     // After the network thread has taken the cancel, the handler hears nothing more.
     void cancel(quint64 id);
@@ -64,6 +64,9 @@ public:
     // thread. Otherwise job(false) is called on the network thread, and the job must hand its
     // work elsewhere without blocking. From any other thread, job(false) is called at once.
     void deferUntilRoundEnds(std::function<void(bool mayRunHere)> job);
+    // Stops the loop for good and waits for its threads (but one in a long job); see start().
+    // Later calls return at once. Not from a transfer call. The destructor calls it.
+    void shutDown();
 
 private:
     friend class LoopWaitHelper;
