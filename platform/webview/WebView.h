@@ -83,6 +83,11 @@ public:
     // As evaluateJavaScript, in the world of the app's scripts.
     void evaluateAppScript(const QString &script, std::function<void(const QVariant &)> done = {});
 
+    // Hands the horizontal drags that start on the page to the parent widget (a carousel that
+    // pages by dragging), keeping taps, vertical drags and press-and-hold selection for the page.
+    void setHandsHorizontalDragsToParent(bool hands);
+    bool handsHorizontalDragsToParent() const { return m_dragHandoff != nullptr; }
+
     QWebEngineView *engineView() const { return m_view; }
 
 private:
@@ -91,6 +96,7 @@ private:
     void runNextScript();
 
     QWebEngineView *m_view = nullptr;
+    QPointer<QObject> m_dragHandoff;
     Delegate *m_delegate = nullptr;
     bool m_loading = false;
     int m_httpStatus = 0;

@@ -1,0 +1,133 @@
+#include "platform/webview/HorizontalDragHandoff.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QStyleHints>
+#include <QWidget>
+
+#include <cmath>
+#include <utility>
+
+namespace platform::web {
+
+HorizontalDragHandoff::HorizontalDragHandoff(QWidget *view)
+    : QObject(view)
+    , m_view(view)
+{
+    watch(view);
+}
+
+HorizontalDragHandoff::~HorizontalDragHandoff() = default;
+
+void HorizontalDragHandoff::watch(QWidget *widget)
+{
+    // The engine makes (and remakes) the widget that takes its input as pages load; every widget
+    // below the view is watched as it is added.
+    widget->removeEventFilter(this);
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        watch(child);
+}
+
+bool HorizontalDragHandoff::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            watch(child);
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return !m_replaying && widget != m_view && onMouse(widget, static_cast<QMouseEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool HorizontalDragHandoff::onMouse(QWidget *target, QMouseEvent *event)
+{
+    const bool leftButton = event->button() == Qt::LeftButton;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!leftButton || m_gesture != Gesture::None)
+            return false;
+        m_gesture = Gesture::Undecided;
+        m_press.reset(event->clone());
+        m_pressTarget = target;
+        return true;
+    case QEvent::MouseMove: {
+        if (m_gesture == Gesture::Parent) {
+            sendToParent(*event, event->globalPosition());
+            return true;
+        }
+        if (m_gesture != Gesture::Undecided)
+            return false;
+        const QPointF moved = event->globalPosition() - m_press->globalPosition();
+        if (moved.manhattanLength() < QApplication::startDragDistance())
+            return true;
+        // By the events' own times: how long the finger was held, however late the events are handled.
+        const qint64 heldMs = qint64(event->timestamp() - m_press->timestamp());
+        const bool held = heldMs >= QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        if (!held && std::abs(moved.x()) > std::abs(moved.y())) {
+            m_gesture = Gesture::Parent;
+            sendToParent(*m_press, m_press->globalPosition());
+            sendToParent(*event, event->globalPosition());
+            return true;
+        }
+        m_gesture = Gesture::Page;
+        replayPressTo(target);
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!leftButton)
+            return false;
+        const Gesture gesture = std::exchange(m_gesture, Gesture::None);
+        if (gesture == Gesture::Parent) {
+            sendToParent(*event, event->globalPosition());
+            m_press.reset();
+            return true;
+        }
+        if (gesture == Gesture::Undecided)
+            replayPressTo(target);
+        m_press.reset();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void HorizontalDragHandoff::replayPressTo(QWidget *target)
+{
+    if (!m_press)
+        return;
+    QWidget *receiver = m_pressTarget ? m_pressTarget.data() : target;
+    const QScopedValueRollback<bool> replaying(m_replaying, true);
+    std::unique_ptr<QMouseEvent> press(m_press->clone());
+    QCoreApplication::sendEvent(receiver, press.get());
+}
+
+void HorizontalDragHandoff::sendToParent(const QMouseEvent &event, QPointF globalPosition)
+{
+    QWidget *parent = m_view->parentWidget();
+    if (!parent)
+        return;
+    const QPointF local = parent->mapFromGlobal(globalPosition);
+    const QPointF scene = parent->window()->mapFromGlobal(globalPosition);
+    // A second click that turns into a drag is a press to the parent: it drags as the first would.
+    const QEvent::Type type = event.type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : event.type();
+    QMouseEvent forwarded(type, local, scene, globalPosition, event.button(), event.buttons(), event.modifiers(),
+                          event.pointingDevice());
+    forwarded.setTimestamp(event.timestamp());
+    QCoreApplication::sendEvent(parent, &forwarded);
+}
+
+} // namespace platform::web
