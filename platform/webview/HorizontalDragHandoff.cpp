@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -12,9 +13,15 @@
 
 namespace platform::web {
 
-HorizontalDragHandoff::HorizontalDragHandoff(QWidget *view)
+namespace {
+// The engine turns a wheel's angle into pixels by the lines of one notch at this many pixels a line.
+constexpr qreal kEnginePixelsPerLine = 20;
+} // namespace
+
+HorizontalDragHandoff::HorizontalDragHandoff(QWidget *view, PageKeeps keeps)
     : QObject(view)
     , m_view(view)
+    , m_keeps(keeps)
 {
     watch(view);
 }
@@ -45,7 +52,13 @@ bool HorizontalDragHandoff::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-        return !m_replaying && widget != m_view && onMouse(widget, static_cast<QMouseEvent *>(event));
+        if (m_replaying || widget == m_view)
+            return false;
+        if (m_keeps == PageKeeps::Scrolling)
+            return onMouseWithoutClicks(widget, static_cast<QMouseEvent *>(event));
+        return onMouse(widget, static_cast<QMouseEvent *>(event));
+    case QEvent::ContextMenu:
+        return m_keeps == PageKeeps::Scrolling && widget != m_view;
     default:
         return false;
     }
@@ -103,6 +116,75 @@ bool HorizontalDragHandoff::onMouse(QWidget *target, QMouseEvent *event)
     default:
         return false;
     }
+}
+
+bool HorizontalDragHandoff::onMouseWithoutClicks(QWidget *target, QMouseEvent *event)
+{
+    // Every mouse event is taken here: the page hears none of them.
+    const bool leftButton = event->button() == Qt::LeftButton;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (leftButton && m_gesture == Gesture::None) {
+            m_gesture = Gesture::Undecided;
+            m_press.reset(event->clone());
+        }
+        return true;
+    case QEvent::MouseMove: {
+        if (m_gesture == Gesture::Parent)
+            sendToParent(*event, event->globalPosition());
+        else if (m_gesture == Gesture::Scroll)
+            scrollPage(target, *event);
+        if (m_gesture != Gesture::Undecided)
+            return true;
+        const QPointF moved = event->globalPosition() - m_press->globalPosition();
+        if (moved.manhattanLength() < QApplication::startDragDistance())
+            return true;
+        if (std::abs(moved.x()) > std::abs(moved.y())) {
+            m_gesture = Gesture::Parent;
+            sendToParent(*m_press, m_press->globalPosition());
+            sendToParent(*event, event->globalPosition());
+        } else {
+            m_gesture = Gesture::Scroll;
+            m_lastScrollPosition = m_press->globalPosition();
+            scrollPage(target, *event);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!leftButton || !m_press)
+            return true;
+        const Gesture gesture = std::exchange(m_gesture, Gesture::None);
+        // A tap is the parent's: it gets the press and the release.
+        if (gesture == Gesture::Undecided)
+            sendToParent(*m_press, m_press->globalPosition());
+        if (gesture == Gesture::Undecided || gesture == Gesture::Parent)
+            sendToParent(*event, event->globalPosition());
+        m_press.reset();
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void HorizontalDragHandoff::scrollPage(QWidget *target, const QMouseEvent &event)
+{
+    // The page moves with the finger, as the wheel moves it: a notch of 120 is the style's wheel
+    // lines of the engine's pixels. What is too little for a whole unit of angle waits for the next move.
+    const qreal pixelsPerUnit = QGuiApplication::styleHints()->wheelScrollLines() * kEnginePixelsPerLine / 120.0;
+    if (pixelsPerUnit <= 0)
+        return;
+    const qreal moved = event.globalPosition().y() - m_lastScrollPosition.y();
+    const int angle = int(moved / pixelsPerUnit);
+    if (angle == 0)
+        return;
+    m_lastScrollPosition.ry() += angle * pixelsPerUnit;
+    const QPoint pixels(0, int(std::lround(angle * pixelsPerUnit)));
+    QWheelEvent wheel(event.position(), event.globalPosition(), pixels, QPoint(0, angle), Qt::NoButton, event.modifiers(),
+                      Qt::NoScrollPhase, false, Qt::MouseEventSynthesizedByApplication, event.pointingDevice());
+    wheel.setTimestamp(event.timestamp());
+    QCoreApplication::sendEvent(target, &wheel);
 }
 
 void HorizontalDragHandoff::replayPressTo(QWidget *target)

@@ -21,11 +21,19 @@ namespace platform::web {
 // a move past the drag distance that is more across than up or down, made before the press has
 // been held long enough to select, is a horizontal drag, and the press, that move, the moves after
 // it and the release go to `view`'s parent widget instead; any other move gives the page the press
-// and everything after it. Main thread only; owned by the web view.
+// and everything after it.
+//
+// A page that takes no clicks (`PageKeeps::Scrolling`, a card face to tap) hears nothing of the
+// mouse but its wheel: a tap goes to the parent as a press and a release, a drag more across than
+// up or down goes to the parent however long the press was held, and any other drag scrolls the
+// page up or down with the finger. Main thread only; owned by the web view.
 class HorizontalDragHandoff : public QObject {
     Q_OBJECT
 public:
-    explicit HorizontalDragHandoff(QWidget *view);
+    // What the page keeps of the mouse besides the horizontal drags.
+    enum class PageKeeps { Everything, Scrolling };
+
+    explicit HorizontalDragHandoff(QWidget *view, PageKeeps keeps = PageKeeps::Everything);
     ~HorizontalDragHandoff() override;
 
     // Watches `widget` (a child of the view that takes mouse input) as well.
@@ -35,15 +43,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Gesture { None, Undecided, Page, Parent };
+    enum class Gesture { None, Undecided, Page, Parent, Scroll };
     bool onMouse(QWidget *target, QMouseEvent *event);
+    bool onMouseWithoutClicks(QWidget *target, QMouseEvent *event);
+    void scrollPage(QWidget *target, const QMouseEvent &event);
     void replayPressTo(QWidget *target);
     void sendToParent(const QMouseEvent &event, QPointF globalPosition);
 
     QWidget *m_view;
+    PageKeeps m_keeps;
     Gesture m_gesture = Gesture::None;
     std::unique_ptr<QMouseEvent> m_press;
     QPointer<QWidget> m_pressTarget;
+    QPointF m_lastScrollPosition;
     bool m_replaying = false;
 };
 

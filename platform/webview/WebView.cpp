@@ -109,14 +109,11 @@ bool WebView::engineLoadsScheme(const QString &scheme)
     return loadable.contains(scheme.toLower());
 }
 
-void WebView::setHandsHorizontalDragsToParent(bool hands)
+void WebView::setHandsHorizontalDragsToParent(bool hands, HorizontalDragHandoff::PageKeeps keeps)
 {
-    if (hands == handsHorizontalDragsToParent())
-        return;
+    delete m_dragHandoff.data();
     if (hands)
-        m_dragHandoff = new HorizontalDragHandoff(this);
-    else
-        delete m_dragHandoff.data();
+        m_dragHandoff = new HorizontalDragHandoff(this, keeps);
 }
 
 void WebView::loadRequest(const QUrl &url)

@@ -1,12 +1,14 @@
 // The carousel under the customer's finger, with mouse drags through the app's window: a slow
 // swipe turns the page by the carousel's own rule, and a swipe that starts on the login card's page
-// turns it too, while taps, vertical drags and a press-and-hold selection stay with that page.
+// turns it too, while taps, vertical drags and a press-and-hold selection stay with that page; on
+// the other cards a vertical drag or the wheel scrolls the card's page and a tap opens the card.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
 #include <app/cards/CardStore.h>
 #include <app/deck/CardCollectionLoginCell.h>
+#include <app/deck/CardCollectionWebViewCell.h>
 #include <app/deck/JavascriptExecutor.h>
 
 #include <platform/webview/WebView.h>
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +175,74 @@ TEST_F(CarouselDrag, ASwipeOnTheLoginPageTurnsTheCarouselAndThePageKeepsItsTapsA
     EXPECT_EQ(carousel()->contentOffset().x(), pageWidth());
     EXPECT_EQ(heard(), QString());
     EXPECT_TRUE(hooks.calls.isEmpty()) << "nothing opened";
+}
+
+// On a card after the login card, a vertical drag and the wheel over the card's page scroll that
+// page and leave the carousel where it is; a swipe across the page still turns the carousel and a
+// tap still opens the card.
+TEST_F(CarouselDrag, ACardPageScrollsUnderAVerticalDragWhileSwipesAndTapsStayTheCarousels)
+{
+    carousel()->scrollToItem(platform::IndexPath::forItem(1), platform::CollectionView::ScrollPosition::CenteredHorizontally, false);
+    const qreal page = pageWidth();
+    ASSERT_EQ(carousel()->contentOffset().x(), page);
+    auto *cell = qobject_cast<CardCollectionWebViewCell *>(carousel()->cellForItem(platform::IndexPath::forItem(1)));
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->card()->systemName(), QStringLiteral("velkommen"));
+    platform::web::WebView *card = cell->webView();
+    ASSERT_GT(decktest::evaluate(card, QStringLiteral("document.body.style.minHeight = '4000px'; document.body.scrollHeight")).toInt(),
+              card->height());
+    auto scrollY = [&] { return decktest::evaluate(card, QStringLiteral("window.scrollY")).toDouble(); };
+    const QPoint middle = inWindow(card, QPoint(card->width() / 2, card->height() / 2));
+
+    // A drag mostly upwards scrolls the page down with the finger (once the page has been drawn,
+    // when it takes input), and the carousel stays on its page.
+    decktest::evaluate(card, QStringLiteral("window.drawn = 0; requestAnimationFrame(() => requestAnimationFrame(() => drawn = 1)); true"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decktest::evaluate(card, QStringLiteral("window.drawn")).toInt() == 1; }, 20000));
+    drag(middle, QPoint(10, -160), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scrollY() >= 160; }, 10000)) << "the page did not scroll: " << scrollY();
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(scrollY(), 160);
+    EXPECT_EQ(carousel()->contentOffset().x(), page);
+    EXPECT_FALSE(deck->carousel->selectedCardCell()) << "a drag opens nothing";
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
+
+    // A drag back down scrolls it back towards the top.
+    const double down = scrollY();
+    drag(middle, QPoint(-6, 100), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scrollY() < down; }, 10000)) << "the page did not scroll back";
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(carousel()->contentOffset().x(), page);
+
+    // At the top, a drag further down moves nothing: neither the page nor the carousel.
+    decktest::evaluate(card, QStringLiteral("window.scrollTo(0, 0); true"));
+    drag(middle, QPoint(4, 140), 0);
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(carousel()->contentOffset().x(), page);
+    EXPECT_EQ(scrollY(), 0);
+
+    // The wheel over the page, through the window, scrolls the page as well.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWheelEvent wheel(middle, window()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window(), &wheel);
+        return scrollY() > 0;
+    }, 10000)) << "the wheel did not scroll the page";
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(carousel()->contentOffset().x(), page);
+
+    // A swipe across the page turns the carousel, back to the login card.
+    drag(inWindow(card, QPoint(20, card->height() / 3)), QPoint(int(page * 0.7), -4), 0);
+    ASSERT_TRUE(waitForRest());
+    EXPECT_EQ(carousel()->contentOffset().x(), 0);
+    EXPECT_FALSE(deck->carousel->selectedCardCell());
+
+    // Back on the card, a tap opens it.
+    carousel()->scrollToItem(platform::IndexPath::forItem(1), platform::CollectionView::ScrollPosition::CenteredHorizontally, false);
+    ASSERT_EQ(carousel()->cellForItem(platform::IndexPath::forItem(1)), cell);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, inWindow(card, QPoint(card->width() / 2, card->height() / 2)));
+    EXPECT_EQ(deck->carousel->selectedCardCell(), cell);
+    CardViewController *detail = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->card()->systemName(), QStringLiteral("velkommen"));
+    EXPECT_TRUE(hooks.calls.isEmpty());
 }
