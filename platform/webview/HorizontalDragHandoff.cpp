@@ -59,6 +59,10 @@ bool HorizontalDragHandoff::eventFilter(QObject *watched, QEvent *event)
         return onMouse(widget, static_cast<QMouseEvent *>(event));
     case QEvent::ContextMenu:
         return m_keeps == PageKeeps::Scrolling && widget != m_view;
+    case QEvent::Wheel:
+        // A page that only scrolls does not zoom under the wheel either.
+        return m_keeps == PageKeeps::Scrolling && widget != m_view
+            && static_cast<QWheelEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
     default:
         return false;
     }
@@ -181,7 +185,7 @@ void HorizontalDragHandoff::scrollPage(QWidget *target, const QMouseEvent &event
         return;
     m_lastScrollPosition.ry() += angle * pixelsPerUnit;
     const QPoint pixels(0, int(std::lround(angle * pixelsPerUnit)));
-    QWheelEvent wheel(event.position(), event.globalPosition(), pixels, QPoint(0, angle), Qt::NoButton, event.modifiers(),
+    QWheelEvent wheel(event.position(), event.globalPosition(), pixels, QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false, Qt::MouseEventSynthesizedByApplication, event.pointingDevice());
     wheel.setTimestamp(event.timestamp());
     QCoreApplication::sendEvent(target, &wheel);

@@ -220,13 +220,19 @@ TEST_F(CarouselDrag, ACardPageScrollsUnderAVerticalDragWhileSwipesAndTapsStayThe
     EXPECT_EQ(carousel()->contentOffset().x(), page);
     EXPECT_EQ(scrollY(), 0);
 
-    // The wheel over the page, through the window, scrolls the page as well.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QWheelEvent wheel(middle, window()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    // The wheel over the page, through the window, scrolls the page as well; with Ctrl held it
+    // does not zoom the page (the plain notches after it are seen only after the engine has had it).
+    auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(middle, window()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window(), &wheel);
+        QCoreApplication::sendEvent(window(), &event);
+    };
+    wheel(Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        wheel(Qt::NoModifier);
         return scrollY() > 0;
     }, 10000)) << "the wheel did not scroll the page";
+    EXPECT_EQ(card->engineView()->zoomFactor(), 1.0) << "the card page zoomed";
     ASSERT_TRUE(waitForRest());
     EXPECT_EQ(carousel()->contentOffset().x(), page);
 
