@@ -175,7 +175,8 @@ bool HorizontalDragHandoff::onMouseWithoutClicks(QWidget *target, QMouseEvent *e
 void HorizontalDragHandoff::scrollPage(QWidget *target, const QMouseEvent &event)
 {
     // The page moves with the finger, as the wheel moves it: a notch of 120 is the style's wheel
-    // lines of the engine's pixels. What is too little for a whole unit of angle waits for the next move.
+    // lines of the engine's pixels. What is too little for a whole unit of angle waits for the next
+    // move.
     const qreal pixelsPerUnit = QGuiApplication::styleHints()->wheelScrollLines() * kEnginePixelsPerLine / 120.0;
     if (pixelsPerUnit <= 0)
         return;

@@ -26,7 +26,9 @@ namespace platform::web {
 // A page that takes no clicks (`PageKeeps::Scrolling`, a card face to tap) hears nothing of the
 // mouse but its wheel (without Ctrl, which would zoom it): a tap goes to the parent as a press and
 // a release, a drag more across than up or down goes to the parent however long the press was
-// held, and any other drag scrolls the page up or down with the finger. Main thread only; owned by the web view.
+// held, and any other drag scrolls the page up or down with the finger.
+//
+// Main thread only; owned by the web view.
 class HorizontalDragHandoff : public QObject {
     Q_OBJECT
 public:
