@@ -33,6 +33,8 @@ CardCollectionLoginCell::CardCollectionLoginCell(QWidget *parent)
 {
     m_webView->setObjectName(QStringLiteral("loginWebView"));
     m_webView->addAppScript(LoginCardPage::SCRIPT_NAME, LoginCardPage::script());
+    // A swipe across the login page turns the carousel's page; taps stay with the page.
+    m_webView->setHandsHorizontalDragsToParent(true);
     m_webView->setDelegate(this);
     placeWebView(m_webView);
 }

@@ -100,6 +100,8 @@ void CardCollectionViewController::viewDidLoad()
                                 [] { return new CardCollectionLoginCell; });
     m_collection->setPagingEnabled(true);
     m_collection->setPageSize(QSizeF(-PAGE_WIDTH_OFFSET, 0));
+    // A drag's page is chosen here, when the finger lifts (scrollViewWillEndDragging).
+    m_collection->setDelegateTurnsPages(true);
     m_collection->viewport()->setAutoFillBackground(true);
     m_collection->viewport()->setPalette(palette);
     m_collection->setPalette(palette);

@@ -7,8 +7,9 @@ CardCollectionWebViewCell::CardCollectionWebViewCell(QWidget *parent)
     , m_webView(new platform::web::WebView(this))
 {
     m_webView->setObjectName(QStringLiteral("cardWebView"));
-    // Clicks pass through the page to the cell: the card front is a face to tap, not a page to use.
-    m_webView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The card front is a face to tap, not a page to use: a tap goes to the cell (and opens the
+    // card), a swipe turns the carousel's page, and the page only scrolls up and down.
+    m_webView->setHandsHorizontalDragsToParent(true, platform::web::HorizontalDragHandoff::PageKeeps::Scrolling);
     m_webView->setFocusPolicy(Qt::NoFocus);
     m_webView->setDelegate(this);
     placeWebView(m_webView);

@@ -8,7 +8,8 @@
 namespace svk {
 
 // The carousel's cell of every card after the first: the card's front page in a web view. The page
-// takes no clicks: a tap selects the cell (and opens the card), a drag turns the carousel's page.
+// takes no clicks: a tap selects the cell (and opens the card), a swipe turns the carousel's page,
+// and a vertical drag or the wheel scrolls the page.
 // Reports each finished load of its page.
 class CardCollectionWebViewCell : public CardCollectionViewCell, private platform::web::WebView::Delegate {
     Q_OBJECT

@@ -141,9 +141,15 @@ void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toV
     overlay->cellOnTo = m_toCarousel;
     if ((m_toCarousel || m_fromCarousel) && m_carousel && m_carousel->selectedCardCell()) {
         QWidget *cell = m_carousel->selectedCardCell();
-        if (cell->isVisible()) {
+        QWidget *carouselView = m_toCarousel ? toView : fromView;
+        if (cell->isVisible() && carouselView && carouselView->isAncestorOf(cell)) {
             overlay->cell = cell->grab();
             overlay->cellRect = QRect(cell->mapTo(container, QPoint()), cell->size());
+            // The card is drawn once, zoomed: the carousel's picture keeps only what lies around it.
+            QPixmap &carouselPicture = m_toCarousel ? overlay->to : overlay->from;
+            QPainter painter(&carouselPicture);
+            painter.fillRect(QRect(cell->mapTo(carouselView, QPoint()), cell->size()),
+                             carouselView->palette().color(QPalette::Window));
         }
     }
     // The pictures stand in for the screens until the end.

@@ -93,8 +93,10 @@ void CollectionView::registerNib(const QString &nibName, const QString &identifi
 
 CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier, const IndexPath &indexPath)
 {
-    (void)indexPath;
-    ReusableView *view = m_pool.dequeue(identifier, viewport());
+    // During a reload an item gets back the cell it had, when that cell is free for it.
+    const auto before = m_cellsBeforeReload.find(indexPath);
+    const CollectionViewCell *preferred = before != m_cellsBeforeReload.end() ? before->second.data() : nullptr;
+    ReusableView *view = m_pool.dequeue(identifier, viewport(), preferred);
     auto *cell = qobject_cast<CollectionViewCell *>(view);
     if (!cell) {
         if (view)
@@ -130,6 +132,9 @@ void CollectionView::prepareLayout()
 
 void CollectionView::reloadData()
 {
+    // Every cell goes back to the pool, but each item that is on screen again asks for a cell with
+    // the one it had: its view (and what the view holds, a loaded page) stays where it was.
+    m_cellsBeforeReload = m_cells;
     for (auto &[indexPath, cell] : m_cells) {
         if (cell)
             recycle(cell);
@@ -139,6 +144,7 @@ void CollectionView::reloadData()
     m_needsReload = false;
     prepareLayout();
     layoutCells();
+    m_cellsBeforeReload.clear();
 }
 
 void CollectionView::layoutIfNeeded()

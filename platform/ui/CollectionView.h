@@ -19,7 +19,7 @@ namespace platform {
 // The platform's collection view with a flow layout; horizontal with paging it is a carousel
 // (the card deck): one item per page, currentPage() the page at rest and currentPageChanged
 // when a page turn comes to rest. Keeps widgets only for items on screen and reuses their
-// cells. Main thread only.
+// cells; a reload hands each item on screen the cell it had. Main thread only.
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:
@@ -107,6 +107,8 @@ private:
     FlowLayout m_layout;
     ReusePool m_pool;
     std::map<IndexPath, QPointer<CollectionViewCell>> m_cells;
+    // While reloadData() runs: the cells the items had before it.
+    std::map<IndexPath, QPointer<CollectionViewCell>> m_cellsBeforeReload;
     std::vector<IndexPath> m_selected;
     QSizeF m_itemSize;
     QSizeF m_preparedBounds;

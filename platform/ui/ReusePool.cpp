@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform {
 
 ReusePool::~ReusePool() { clear(); }
@@ -28,9 +30,15 @@ void ReusePool::registerNib(const QString &nibName, const QString &identifier)
 
 bool ReusePool::isRegistered(const QString &identifier) const { return m_factories.contains(identifier); }
 
-ReusableView *ReusePool::dequeue(const QString &identifier, QWidget *parent)
+ReusableView *ReusePool::dequeue(const QString &identifier, QWidget *parent, const ReusableView *preferred)
 {
     auto &free = m_free[identifier];
+    if (preferred) {
+        // Taken to the back, where the next view comes from.
+        const auto found = std::find_if(free.begin(), free.end(), [preferred](const QPointer<ReusableView> &view) { return view.data() == preferred; });
+        if (found != free.end())
+            std::rotate(found, found + 1, free.end());
+    }
     while (!free.empty()) {
         ReusableView *view = free.back().data();
         free.pop_back();

@@ -31,8 +31,9 @@ public:
     bool isRegistered(const QString &identifier) const;
 
     // A free view of `identifier` (after prepareForReuse()) or a new one, a child of `parent`;
-    // nullptr when the identifier is not registered or its factory gives no reusable view.
-    ReusableView *dequeue(const QString &identifier, QWidget *parent);
+    // nullptr when the identifier is not registered or its factory gives no reusable view. When
+    // `preferred` is among the free views of `identifier`, it is the one taken.
+    ReusableView *dequeue(const QString &identifier, QWidget *parent, const ReusableView *preferred = nullptr);
     // Takes a view back (hidden). A view without identifier is deleted instead.
     void enqueue(ReusableView *view);
     int freeCount() const;

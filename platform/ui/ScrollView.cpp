@@ -21,6 +21,7 @@ constexpr qreal kKeyStep = 40;          // pixels per arrow key
 constexpr qreal kProjection = 300;      // ms of momentum a released drag carries on
 constexpr double kDecelerationDuration = 0.35;
 constexpr qreal kPagingVelocity = 0.05; // px/ms below which a release pages to the nearest page
+constexpr qint64 kRestingMs = 100;      // a finger still this long before it lifts carries no momentum
 constexpr int kIndicatorWidth = 3;
 constexpr int kIndicatorMinimumLength = 36;
 constexpr int kIndicatorHideMs = 600;
@@ -236,13 +237,17 @@ void ScrollView::turnPage(int direction)
     finishScrollAnimation();
     const qreal position = horizontal ? m_offset.x() : m_offset.y();
     const qreal target = (std::round(position / length) + direction) * length;
+    if (m_delegateTurnsPages) {
+        setContentOffset(horizontal ? QPointF(target, m_offset.y()) : QPointF(m_offset.x(), target), true);
+        return;
+    }
     const QPointF velocity = horizontal ? QPointF(direction, 0) : QPointF(0, direction);
     if (ScrollViewDelegate *delegate = m_scrollDelegate.get())
         delegate->scrollViewWillBeginDragging(this);
     endGesture(velocity, horizontal ? QPointF(target, m_offset.y()) : QPointF(m_offset.x(), target));
 }
 
-void ScrollView::beginDrag(QPointF position)
+void ScrollView::beginDrag(QPointF position, quint64 time)
 {
     if (m_scrollAnimation)
         Animation::stop(m_scrollAnimation);
@@ -250,10 +255,10 @@ void ScrollView::beginDrag(QPointF position)
     m_dragging = false;
     m_pressPosition = m_lastDragPosition = position;
     m_velocity = {};
-    m_dragClock.start();
+    m_lastDragTime = time;
 }
 
-bool ScrollView::moveDrag(QPointF position)
+bool ScrollView::moveDrag(QPointF position, quint64 time)
 {
     if (!m_pressed)
         return false;
@@ -270,14 +275,15 @@ bool ScrollView::moveDrag(QPointF position)
         delta.setX(0);
     if (maximum.y() <= minimum.y())
         delta.setY(0);
-    const qreal elapsed = std::max<qint64>(1, m_dragClock.restart());
+    const qreal elapsed = std::max<qint64>(1, qint64(time - m_lastDragTime));
+    m_lastDragTime = time;
     m_velocity = delta / elapsed * 0.8 + m_velocity * 0.2;
     m_lastDragPosition = position;
     applyOffset(clamped(m_offset + delta));
     return true;
 }
 
-bool ScrollView::endDrag(QPointF position)
+bool ScrollView::endDrag(QPointF position, quint64 time)
 {
     (void)position;
     const bool wasDragging = m_dragging;
@@ -286,8 +292,9 @@ bool ScrollView::endDrag(QPointF position)
     if (!wasDragging)
         return false;
     // A finger that rested before lifting carries no momentum.
-    QPointF velocity = m_dragClock.elapsed() > 100 ? QPointF() : m_velocity;
-    const QPointF target = m_pagingEnabled ? pageAligned(m_offset, velocity) : m_offset + velocity * kProjection;
+    QPointF velocity = qint64(time - m_lastDragTime) > kRestingMs ? QPointF() : m_velocity;
+    const bool aligns = m_pagingEnabled && !m_delegateTurnsPages;
+    const QPointF target = aligns ? pageAligned(m_offset, velocity) : m_offset + velocity * kProjection;
     endGesture(velocity, target);
     return true;
 }
@@ -309,18 +316,18 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
-            beginDrag(widget->mapTo(viewport(), mouse->position().toPoint()));
+            beginDrag(widget->mapTo(viewport(), mouse->position().toPoint()), mouse->timestamp());
         return false;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!(mouse->buttons() & Qt::LeftButton))
             return false;
-        return moveDrag(widget->mapTo(viewport(), mouse->position().toPoint()));
+        return moveDrag(widget->mapTo(viewport(), mouse->position().toPoint()), mouse->timestamp());
     }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        return endDrag(widget->mapTo(viewport(), mouse->position().toPoint()));
+        return endDrag(widget->mapTo(viewport(), mouse->position().toPoint()), mouse->timestamp());
     }
     default:
         return QAbstractScrollArea::eventFilter(watched, event);
@@ -333,14 +340,14 @@ bool ScrollView::viewportEvent(QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
-            beginDrag(mouse->position());
+            beginDrag(mouse->position(), mouse->timestamp());
         return true;
     }
     case QEvent::MouseMove:
-        moveDrag(static_cast<QMouseEvent *>(event)->position());
+        moveDrag(static_cast<QMouseEvent *>(event)->position(), static_cast<QMouseEvent *>(event)->timestamp());
         return true;
     case QEvent::MouseButtonRelease:
-        endDrag(static_cast<QMouseEvent *>(event)->position());
+        endDrag(static_cast<QMouseEvent *>(event)->position(), static_cast<QMouseEvent *>(event)->timestamp());
         return true;
     default:
         return QAbstractScrollArea::viewportEvent(event);

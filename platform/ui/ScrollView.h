@@ -3,7 +3,6 @@
 #include "platform/ui/ScrollViewDelegate.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QMarginsF>
 #include <QPointF>
 #include <QPointer>
@@ -50,6 +49,12 @@ public:
 
     bool isPagingEnabled() const { return m_pagingEnabled; }
     void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
+    // A paging view whose delegate turns the pages of a drag itself (in scrollViewWillEndDragging):
+    // a released drag proposes where its momentum would carry it, as without paging (where it
+    // stands when the finger rested before lifting), and the wheel and the keys scroll to the
+    // next page with animation.
+    bool delegateTurnsPages() const { return m_delegateTurnsPages; }
+    void setDelegateTurnsPages(bool turns) { m_delegateTurnsPages = turns; }
     // The distance of one page. A width or height of 0 or less counts from the bounds: the
     // default (0, 0) pages by the bounds, (-60, 0) by the bounds' width less 60.
     QSizeF pageSize() const;
@@ -85,9 +90,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void beginDrag(QPointF position);
-    bool moveDrag(QPointF position);
-    bool endDrag(QPointF position);
+    // Positions in the viewport; times those of the mouse events (milliseconds), so that a drag's
+    // pace is the finger's, however late the events are handled.
+    void beginDrag(QPointF position, quint64 time);
+    bool moveDrag(QPointF position, quint64 time);
+    bool endDrag(QPointF position, quint64 time);
     void turnPage(int direction);
     void endGesture(QPointF velocity, QPointF target);
     void applyOffset(QPointF offset);
@@ -104,6 +111,7 @@ private:
     QMarginsF m_indicatorInsets;
     QSizeF m_pageSize;
     bool m_pagingEnabled = false;
+    bool m_delegateTurnsPages = false;
     QPointer<QVariantAnimation> m_scrollAnimation;
     bool m_animationReportsEnd = false;
     QWidget *m_indicator = nullptr;
@@ -114,7 +122,7 @@ private:
     QPointF m_pressPosition;
     QPointF m_lastDragPosition;
     QPointF m_velocity;
-    QElapsedTimer m_dragClock;
+    quint64 m_lastDragTime = 0;
     double m_wheelAccumulator = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/webview/WebView.h"
 
 #include "platform/webview/CookieSync.h"
+#include "platform/webview/HorizontalDragHandoff.h"
 #include "platform/webview/LinkSchemeHandler.h"
 #include "platform/webview/WebEngineSetup.h"
 
@@ -106,6 +107,13 @@ bool WebView::engineLoadsScheme(const QString &scheme)
     static const QStringList loadable{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("about"),
                                       QStringLiteral("data"), QStringLiteral("blob")};
     return loadable.contains(scheme.toLower());
+}
+
+void WebView::setHandsHorizontalDragsToParent(bool hands, HorizontalDragHandoff::PageKeeps keeps)
+{
+    delete m_dragHandoff.data();
+    if (hands)
+        m_dragHandoff = new HorizontalDragHandoff(this, keeps);
 }
 
 void WebView::loadRequest(const QUrl &url)

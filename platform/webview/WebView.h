@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/webview/HorizontalDragHandoff.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -83,6 +85,14 @@ public:
     // As evaluateJavaScript, in the world of the app's scripts.
     void evaluateAppScript(const QString &script, std::function<void(const QVariant &)> done = {});
 
+    // Hands the horizontal drags that start on the page to the parent widget (a carousel that
+    // pages by dragging), keeping taps, vertical drags and press-and-hold selection for the page;
+    // or, with `PageKeeps::Scrolling` (a page that takes no clicks), handing it taps as well, while
+    // the other drags and the wheel scroll the page up and down.
+    void setHandsHorizontalDragsToParent(bool hands,
+                                         HorizontalDragHandoff::PageKeeps keeps = HorizontalDragHandoff::PageKeeps::Everything);
+    bool handsHorizontalDragsToParent() const { return m_dragHandoff != nullptr; }
+
     QWebEngineView *engineView() const { return m_view; }
 
 private:
@@ -91,6 +101,7 @@ private:
     void runNextScript();
 
     QWebEngineView *m_view = nullptr;
+    QPointer<HorizontalDragHandoff> m_dragHandoff;
     Delegate *m_delegate = nullptr;
     bool m_loading = false;
     int m_httpStatus = 0;

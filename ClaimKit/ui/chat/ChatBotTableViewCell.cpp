@@ -156,6 +156,9 @@ void ChatBotTableViewCell::prepareForReuse()
 void ChatBotTableViewCell::genericMessageContentViewDidDisplayFirstMessageLineFor(GenericMessageContentView &,
                                                                                   const ChatEventPtr &)
 {
+    // The bubble shows from now on: the dots leave its place at once, not across its text.
+    if (!m_layoutAnimating)
+        layoutContainer();
     animateLayout(kit::ChatCell::firstLineLayoutDuration);
 }
 
@@ -187,10 +190,11 @@ QRect ChatBotTableViewCell::hostGeometry() const
 
 QRect ChatBotTableViewCell::containerGeometry(const QRect &host) const
 {
-    // While the content is prepared the host has nothing to show: the dots stand where the bubble
-    // will be; afterwards below it.
+    // While the content is prepared, and while the first line is typed, the host has nothing to
+    // show: the dots stand where the bubble will be; afterwards below it.
     const int top = int(Constants::messageContentViewTopMargin);
-    const int containerTop = m_host->contentView() && host.height() > 0 ? top + host.height() + kDotsGap : top + kDotsGap;
+    const bool hostShows = m_host->contentView() && host.height() > 0 && m_host->showsContent();
+    const int containerTop = hostShows ? top + host.height() + kDotsGap : top + kDotsGap;
     return QRect(kDotsLeft, containerTop, m_dots->width(), int(m_containerHeight));
 }
 

@@ -50,6 +50,11 @@ void GenericMessageContentView::prepareForReuse()
     removed->deleteLater();
 }
 
+bool GenericMessageContentView::showsContent() const
+{
+    return m_contentView ? m_contentView->showsContent() : true;
+}
+
 GenericMessageContentView *GenericMessageContentView::loadedContentView(const char *operation) const
 {
     if (!m_contentView)

@@ -33,6 +33,9 @@ public:
     virtual qreal calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content, qreal constrainedWidth);
     // Drops the loaded content view; the delegate stays.
     virtual void prepareForReuse();
+    // Whether the view shows anything yet. On the host: whether the loaded content view does. A
+    // view that types its lines in shows nothing (not even its bubble) before the first line.
+    virtual bool showsContent() const;
 
 private:
     GenericMessageContentView *loadedContentView(const char *operation) const;

@@ -68,6 +68,9 @@ qreal MMSContentView::calculatedHeight(const ChatEventPtr &event, const Embedabl
 
 void MMSContentView::paintEvent(QPaintEvent *)
 {
+    // The row is measured for the whole text before its first line is typed: no empty bubble.
+    if (!hasDisplayedText())
+        return;
     MessageBubble::paint(this);
 }
 

@@ -1,6 +1,7 @@
 #include "ClaimKit/ui/chat/MessageLineDisplayable.h"
 
 #include "ClaimKit/core/Utilities.h"
+#include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/chat/GenericMessageContentViewDelegate.h"
 #include "platform/core/FatalError.h"
 #include "platform/ui/Label.h"
@@ -26,6 +27,12 @@ QString filled(const QString &text, const std::optional<PlaceholderMap> &embedab
 
 } // namespace
 
+bool MessageLineDisplayable::hasDisplayedText() const
+{
+    const platform::Label *label = messageLabel();
+    return label && !label->text().isEmpty();
+}
+
 // One animated display: the lines still to show, consumed from the front.
 struct MessageLineDisplayable::LineRun {
     std::weak_ptr<MessageLineDisplayable *> view;
@@ -41,6 +48,7 @@ void MessageLineDisplayable::displayMessageLines(const ChatEventPtr &event,
         if (didDisplayFirstMessageLineCallback)
             didDisplayFirstMessageLineCallback();
         requiredLabel(*this).setText(filled(event->messageText(), embedableText));
+        displayingView().update();
         return;
     }
     auto run = std::make_shared<LineRun>();
@@ -76,6 +84,8 @@ void MessageLineDisplayable::showNextMessageLine(const std::shared_ptr<LineRun> 
         platform::Label &label = requiredLabel(self);
         label.setText(label.text().isEmpty() ? line : label.text() + QStringLiteral("\n\n") + line);
         if (isFirstLine) {
+            // The view around the label (its bubble) shows from now on.
+            self.displayingView().update();
             if (self.didDisplayFirstMessageLineCallback)
                 self.didDisplayFirstMessageLineCallback();
             if (GenericMessageContentViewDelegate *delegate = self.delegate())

@@ -34,6 +34,8 @@ public:
     // first line also runs the callback and is reported; after the last line the display is
     // reported finished. Without a delegate an animated display shows nothing.
     void displayMessageLines(const ChatEventPtr &event, const std::optional<PlaceholderMap> &embedableText, bool animated);
+    // Whether a line of the message is on screen.
+    bool hasDisplayedText() const;
 
 protected:
     // The view the reports name: the conformer itself.

@@ -48,6 +48,9 @@ qreal SMSContentView::calculatedHeight(const ChatEventPtr &event, const Embedabl
 
 void SMSContentView::paintEvent(QPaintEvent *)
 {
+    // The row is measured for the whole text before its first line is typed: no empty bubble.
+    if (!hasDisplayedText())
+        return;
     MessageBubble::paint(this);
 }
 

@@ -28,6 +28,7 @@ public:
     GenericMessageContentViewDelegate *delegate() const override { return GenericMessageContentView::delegate(); }
 
     void configure(const ChatEventPtr &event, const EmbedableContentPtr &content, bool animated) override;
+    bool showsContent() const override { return hasDisplayedText(); }
     // The filled text's height at the width less the side margins, plus the top and bottom margins.
     qreal calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content, qreal constrainedWidth) override;
 

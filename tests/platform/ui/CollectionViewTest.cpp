@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using platform::CollectionView;
 using platform::IndexPath;
 
@@ -28,6 +30,7 @@ public:
     std::vector<IndexPath> selected;
     int scrollingAnimationsEnded = 0;
     bool turnsPagesItself = false;
+    std::vector<std::pair<qreal, qreal>> proposed; // (offset, proposed target) at each lift
 
     int collectionViewNumberOfItemsInSection(CollectionView *, int) override { return count; }
     platform::CollectionViewCell *collectionViewCellForItemAtIndexPath(CollectionView *view, const IndexPath &indexPath) override
@@ -52,6 +55,7 @@ public:
     // The deck's own paging: the view stays where the finger left it and scrolls itself.
     void scrollViewWillEndDragging(platform::ScrollView *view, QPointF velocity, QPointF *target) override
     {
+        proposed.emplace_back(view->contentOffset().x(), target->x());
         if (!turnsPagesItself)
             return;
         const qreal page = view->boundsSize().width() - pageWidthOffset;
@@ -85,13 +89,14 @@ struct Carousel {
             items.push_back(indexPath.item());
         return items;
     }
-    void drag(int dx)
+    // A drag across the view; `restMs` the time the finger rests before it lifts.
+    void drag(int dx, int restMs = -1)
     {
         QWidget *target = view.viewport();
         QTest::mousePress(target, Qt::LeftButton, {}, QPoint(200, 300));
         QTest::mouseMove(target, QPoint(200 + dx / 2, 300));
         QTest::mouseMove(target, QPoint(200 + dx, 300));
-        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(200 + dx, 300));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(200 + dx, 300), restMs);
     }
 };
 
@@ -168,4 +173,60 @@ TEST(CollectionView, TapSelectsTheItemAndCellsHaveRowsOnlyOnScreen)
     carousel.view.reloadData();
     EXPECT_TRUE(carousel.view.visibleIndexPaths().empty());
     EXPECT_EQ(carousel.view.numberOfPages(), 0);
+}
+
+// A view whose delegate turns the pages itself is told, when the finger lifts, where the drag
+// would carry on to: where it stands after a rest, further on after a flick.
+// The wheel and the keys still scroll by a page.
+TEST(CollectionView, ADelegateThatTurnsPagesGetsTheDragsOwnTarget)
+{
+    Carousel carousel(60);
+    carousel.view.setDelegateTurnsPages(true);
+    const qreal page = 390 - 60;
+    carousel.view.scrollToPage(2, false);
+
+    carousel.drag(-100, 200);
+    ASSERT_EQ(carousel.deck.proposed.size(), 1u);
+    EXPECT_DOUBLE_EQ(carousel.deck.proposed[0].first, 2 * page + 100);
+    EXPECT_DOUBLE_EQ(carousel.deck.proposed[0].second, 2 * page + 100) << "a rested finger carries no momentum";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel.view.isScrollAnimating(); }, 5000));
+
+    carousel.view.scrollToPage(2, false);
+    carousel.drag(-100);
+    ASSERT_EQ(carousel.deck.proposed.size(), 2u);
+    EXPECT_GT(carousel.deck.proposed[1].second, carousel.deck.proposed[1].first) << "a flick carries on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !carousel.view.isScrollAnimating(); }, 5000));
+
+    carousel.view.scrollToPage(2, false);
+    carousel.view.setFocus();
+    QTest::keyClick(&carousel.view, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.deck.scrollingAnimationsEnded == 1; }, 5000));
+    EXPECT_DOUBLE_EQ(carousel.view.contentOffset().x(), 3 * page);
+}
+
+// A reload hands every item on screen the cell it had, whatever order the cells went back to the
+// pool in; the cells stay where their items are.
+TEST(CollectionView, AReloadKeepsEachItemInItsCell)
+{
+    Carousel carousel(60);
+    carousel.view.scrollToItem(IndexPath::forItem(4), CollectionView::ScrollPosition::CenteredHorizontally, false);
+    ASSERT_EQ(carousel.visible(), (std::vector<int>{3, 4, 5}));
+    std::map<int, platform::CollectionViewCell *> before;
+    for (int item : {3, 4, 5})
+        before[item] = carousel.view.cellForItem(IndexPath::forItem(item));
+    const QRect front = before[4]->geometry();
+
+    for (int reload = 0; reload < 2; ++reload) {
+        carousel.view.reloadData();
+        for (int item : {3, 4, 5}) {
+            EXPECT_EQ(carousel.view.cellForItem(IndexPath::forItem(item)), before[item]) << item;
+            EXPECT_EQ(static_cast<CardCell *>(before[item])->card, item);
+        }
+        EXPECT_EQ(before[4]->geometry(), front);
+    }
+
+    // Items that are new on screen take any free cell.
+    carousel.view.scrollToItem(IndexPath::forItem(7), CollectionView::ScrollPosition::CenteredHorizontally, false);
+    carousel.view.reloadData();
+    EXPECT_EQ(carousel.visible(), (std::vector<int>{6, 7, 8}));
 }

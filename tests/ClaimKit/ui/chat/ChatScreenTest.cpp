@@ -4,6 +4,7 @@
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStore.h"
 #include "ClaimKit/chat/IncidentReporter.h"
+#include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
@@ -238,4 +239,58 @@ TEST(ChatScreen, UnusualTextsAreLaidOutAndTheChatGoesOn)
     }
     // 400 characters without a break wrap inside the word: several lines, not one clipped line.
     EXPECT_GT(*chat.model().elementAt(0)->contentHeight, *chat.model().elementAt(4)->contentHeight + 60);
+}
+
+// While the first line of a message is typed, its row (already as tall as the whole message) shows
+// the typing dots where the bubble will be and no bubble; the bubble comes with its first line.
+TEST(ChatScreen, AMessageShowsNoEmptyBubbleBeforeItsFirstLine)
+{
+    auto greeting = message(QStringLiteral("greeting"), {QStringLiteral("Hei!")});
+    greeting->continuingEventId = QStringLiteral("second");
+    auto second = message(QStringLiteral("second"),
+                          {QStringLiteral("Jeg hjelper deg gjerne med å melde skaden på bilen din, det tar bare et par minutter."),
+                           QStringLiteral("Først noen spørsmål om hva som skjedde.")});
+    second->continuingEventId.reset();
+    ChatScreenDriver chat(std::make_shared<ListStore>(std::vector<ChatEventPtr>{greeting, second}), QStringLiteral("first-line"));
+
+    // The second row is there and types its first line.
+    ChatBotTableViewCell *cell = nullptr;
+    ASSERT_TRUE(chat.waitFor([&] {
+        if (chat.model().elementCount() < 2 || !chat.model().elementAt(0)->isDisplayedOnce)
+            return false;
+        cell = qobject_cast<ChatBotTableViewCell *>(chat.table().cellForRow(platform::IndexPath{0, 1}));
+        return cell && cell->genericMessageContentView()->contentView() && cell->animationContainerHeight() > 0
+               && cell->height() > 200;
+    })) << qPrintable(chat.transcript().join('\n'));
+    auto differsFromTheRowsBackground = [&] {
+        QCoreApplication::processEvents();
+        const QImage frame = chat.window.grab().toImage();
+        const QWidget *host = cell->genericMessageContentView();
+        const QRect place(host->mapTo(&chat.window, QPoint()), host->size());
+        const QWidget *dots = cell->findChild<QWidget *>(QStringLiteral("typingAnimationViewContainer"));
+        const QRect dotsPlace = dots->isVisible() ? QRect(dots->mapTo(&chat.window, QPoint()), dots->size()) : QRect();
+        const int background = cell->mapTo(&chat.window, QPoint(5, 0)).x();
+        int differing = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                if (!dotsPlace.contains(x, y) && frame.pixel(x, y) != frame.pixel(background, y))
+                    ++differing;
+            }
+        }
+        return differing;
+    };
+    chat.shot(QStringLiteral("typing-first-line"));
+    EXPECT_EQ(differsFromTheRowsBackground(), 0) << "an empty bubble";
+    const QWidget *dots = cell->findChild<QWidget *>(QStringLiteral("typingAnimationViewContainer"));
+    EXPECT_LT(dots->y(), cell->genericMessageContentView()->y() + 20) << "the dots stand where the bubble will be";
+
+    const auto *label = cell->findChild<platform::Label *>(QStringLiteral("messageLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().isEmpty());
+    ASSERT_TRUE(chat.waitFor([&] { return !label->text().isEmpty(); }));
+    chat.shot(QStringLiteral("first-line"));
+    EXPECT_GT(differsFromTheRowsBackground(), 1000) << "the bubble with its first line";
+    // The dots of the next line stand below the bubble, clear of its text.
+    ASSERT_TRUE(chat.waitFor([&] { return dots->isVisible(); }));
+    EXPECT_GE(dots->y(), cell->genericMessageContentView()->geometry().bottom());
 }
