@@ -13,7 +13,7 @@
 
 using namespace ck;
 
-namespace {
+namespace routestest {
 std::string encodedUrl(const Router &route)
 {
     return route.urlRequest().value()->url.toEncoded().toStdString();
@@ -25,7 +25,6 @@ protected:
     void TearDown() override { setFrameworkDelegate(nullptr); }
     std::shared_ptr<TestHost> host;
 };
-} // namespace
 
 TEST_F(RoutesTest, InsurerRoutesMethodsPathsAndBodies)
 {
@@ -204,3 +203,5 @@ TEST(HTTPMethod, RawValues)
     EXPECT_FALSE(httpMethodFromRawValue("Get"));
     EXPECT_EQ(rawValue(HTTPMethod::CONNECT), "CONNECT");
 }
+
+} // namespace routestest

@@ -15,7 +15,7 @@ using hostiletest::Ending;
 using hostiletest::FaultMatrix;
 using hostiletest::Request;
 
-namespace {
+namespace hostilecarruntest {
 
 const QDateTime pickedDate(QDate(2026, 11, 30), QTime(9, 0));
 
@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The damage journey makes the most requests: its matrix runs as two tests, each faulting every
 // other request, so that they can run side by side.
 void HostileCarRun::damageMatrix(int part)
@@ -129,3 +127,5 @@ TEST_F(HostileCarRun, RoadsideByTheInsurer)
                },
                &reset);
 }
+
+} // namespace hostilecarruntest

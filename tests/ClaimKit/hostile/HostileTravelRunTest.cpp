@@ -16,7 +16,7 @@ using hostiletest::FaultMatrix;
 using hostiletest::Request;
 using traveltest::TravelTest;
 
-namespace {
+namespace hostiletravelruntest {
 
 class HostileTravelRun : public TravelTest {
 protected:
@@ -80,8 +80,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The journey with emergency help makes the most requests: its matrix runs as two tests, each
 // faulting every other request, so that they can run side by side.
 void HostileTravelRun::emergencyHelpMatrix(int part)
@@ -119,3 +117,5 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
 }
+
+} // namespace hostiletravelruntest

@@ -17,7 +17,7 @@ using namespace ck;
 using chattest::ids;
 using traveltest::TravelTest;
 
-namespace {
+namespace tiintrochateventstoretest {
 
 class TravelIntro : public TravelTest {
 protected:
@@ -41,8 +41,6 @@ protected:
         return target.value_or(std::nullopt);
     }
 };
-
-} // namespace
 
 TEST_F(TravelIntro, KindsOfHelpAreTheBackEndsProviderTypes)
 {
@@ -163,3 +161,5 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
     EXPECT_EQ(withoutCalculator.eventStores[4]->identifier(), "ClaimKit.TILocalChatDataEventStore");
     ChatEventStoreController::setTravelMasterStoreFactory({});
 }
+
+} // namespace tiintrochateventstoretest

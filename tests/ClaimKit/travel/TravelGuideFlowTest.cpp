@@ -12,7 +12,7 @@
 using namespace ck;
 using traveltest::TravelTest;
 
-namespace {
+namespace travelguideflowtest {
 
 const QString kThanks = QStringLiteral("bot q1: Takk for svarene! Nå sender jeg skademeldingen din til oss.");
 
@@ -62,8 +62,6 @@ QJsonObject textQuestion(const QJsonValue &sequence)
                        {"multiSelect", false}};
 }
 
-} // namespace
-
 TEST_F(TravelGuideFlow, AGuideThatCannotBeReadEndsInTheErrorStepWithNothingSent)
 {
     struct Case {
@@ -98,3 +96,5 @@ TEST_F(TravelGuideFlow, AGuideWithoutQuestionsIsPassedOverAndTheClaimGoesOn)
     ASSERT_TRUE(report && report->createdIncidentResponse);
     EXPECT_TRUE(report->processGuideChoices.empty());
 }
+
+} // namespace travelguideflowtest

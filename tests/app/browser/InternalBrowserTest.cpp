@@ -22,7 +22,7 @@
 using namespace svk;
 using platform::web::WebView;
 
-namespace {
+namespace internalbrowsertest {
 
 const bool internalBrowserWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -106,8 +106,6 @@ protected:
     DesktopCatcher desktop;
 };
 
-} // namespace
-
 TEST(InternalBrowserLinkRule, OnlyTappedLinksAreTestedAndOnlyOtherHostsTheDesktopCanOpenLeave)
 {
     using Type = WebView::NavigationType;
@@ -184,5 +182,7 @@ TEST_F(BrowserFixture, ATapToAnotherHostGoesToTheDesktopWhileRedirectsAndFormsTh
     EXPECT_EQ(browser->webView()->url().host(), foreign.host());
     EXPECT_EQ(desktop.opened.size(), 1);
 }
+
+} // namespace internalbrowsertest
 
 #include "InternalBrowserTest.moc"

@@ -10,7 +10,7 @@
 
 using chatui::ChatScreenDriver;
 
-namespace {
+namespace calculatorchatscreentest {
 
 const QString kMedical = QStringLiteral("bot: Har du hatt noen medisinske utgifter i forbindelse med denne saken?");
 const QString kTransport = QStringLiteral("bot: Har du hatt utgifter knyttet til transport i forbindelse med denne saken?");
@@ -40,8 +40,6 @@ protected:
         return chat;
     }
 };
-
-} // namespace
 
 TEST_F(CalculatorScreen, EachCalculatorIsAskedAndTheChatGoesOn)
 {
@@ -82,3 +80,5 @@ TEST_F(CalculatorScreen, AFailedCalculatorFetchIsShownAsTheErrorStep)
             EXPECT_EQ(entry.toObject().value("method").toString(), QStringLiteral("GET")) << qPrintable(path);
     }
 }
+
+} // namespace calculatorchatscreentest
