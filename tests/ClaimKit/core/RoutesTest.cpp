@@ -149,8 +149,9 @@ TEST_F(RoutesTest, ARequestsOwnBodyAndTheStatusesItAccepts)
         request.acceptedStatus = NetworkRequest::AcceptedStatus::NoClientOrServerError;
         const auto accepted = request.validate(response, std::nullopt);
         EXPECT_EQ(accepted.isSuccess(), c.noClientOrServerError) << c.status;
-        if (!accepted.isSuccess())
+        if (!accepted.isSuccess()) {
             EXPECT_EQ(accepted.error()->httpResponseError()->statusCode(), c.status);
+        }
     }
     // No status at all is no answer, whatever is accepted.
     EXPECT_FALSE(request.validate(HTTPURLResponse{QUrl("https://www.solvarkin.test/"), 0, {}}, std::nullopt).isSuccess());

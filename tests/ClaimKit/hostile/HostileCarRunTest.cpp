@@ -43,8 +43,10 @@ protected:
         CarCustomer customer(controller, choices, pickedDate);
         customer.workshopToPick = workshop;
         controller.start();
-        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck || !customer.modalFailures.isEmpty(); },
-                        hostiletest::kCaseLimitMs);
+        // How the journey ended, and in what time, is for the caller to judge (Ending::reached, the
+        // case's time limit); a journey that did not end within the limit fails there.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return customer.leftChat || customer.stuck || !customer.modalFailures.isEmpty(); }, hostiletest::kCaseLimitMs));
         Ending ending;
         ending.transcript = customer.transcript.join(u'\n') + QStringLiteral("\nscreen failures: ") + customer.modalFailures.join(u',');
         ending.leftChat = customer.leftChat;
@@ -72,8 +74,9 @@ protected:
     {
         const auto report = IncidentReporter::currentReporter().currentReport();
         EXPECT_LE(postsTo(creationPath), 1);
-        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath)) {
             EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+        }
     }
 };
 

@@ -51,7 +51,8 @@ protected:
         ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, choices);
         controller.start();
-        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs);
+        // The caller judges how and when the journey ended (Ending::reached, the case's time limit).
+        static_cast<void>(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs));
         Ending ending;
         ending.transcript = customer.transcript.join(u'\n');
         ending.leftChat = customer.leftChat;
@@ -75,8 +76,9 @@ protected:
     {
         EXPECT_LE(postsTo(creationPath), 1);
         const auto report = IncidentReporter::currentReporter().currentReport();
-        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath)) {
             EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+        }
     }
 };
 

@@ -127,8 +127,9 @@ TEST_F(TravelIntro, TheScriptsHoldWhatTheCodeNames)
         for (const auto &event : script->events) {
             EXPECT_TRUE(event->contentIdentifier) << qPrintable(event->id);
             EXPECT_NE(event->presentationType(), ChatEventPresentationType::UserAnswerBubble) << qPrintable(event->id);
-            if (event->presentationType() == ChatEventPresentationType::Modal)
+            if (event->presentationType() == ChatEventPresentationType::Modal) {
                 EXPECT_TRUE(event->continuingEventId) << qPrintable(event->id);
+            }
         }
     }
     EXPECT_EQ(details->event("q1")->presentationType(), ChatEventPresentationType::StatusCard);

@@ -67,8 +67,9 @@ protected:
         EXPECT_FALSE(InternalBrowserViewController::openUrlInInternalBrowser(url, navigation));
         auto *browser = qobject_cast<InternalBrowserViewController *>(navigation->topViewController());
         EXPECT_TRUE(browser);
-        if (browser)
+        if (browser) {
             EXPECT_TRUE(waitForTitle(browser, QStringLiteral("Første side")));
+        }
         return browser;
     }
 

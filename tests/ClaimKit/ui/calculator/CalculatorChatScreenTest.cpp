@@ -76,8 +76,9 @@ TEST_F(CalculatorScreen, AFailedCalculatorFetchIsShownAsTheErrorStep)
     // Nothing saved, nothing archived.
     for (const auto &entry : backEndRequests()) {
         const QString path = entry.toObject().value("path").toString();
-        if (path.contains("/erstatningskalkulator/") || path.contains("/arkiv/"))
+        if (path.contains("/erstatningskalkulator/") || path.contains("/arkiv/")) {
             EXPECT_EQ(entry.toObject().value("method").toString(), QStringLiteral("GET")) << qPrintable(path);
+        }
     }
 }
 

@@ -142,8 +142,9 @@ TEST_F(ModalScreensTest, TheDatePickerLeavesTheScreenBehindItVisibleAndOnlyConfi
     EXPECT_FALSE(picker->navigationController()->navigationBar()->isVisible());
     // No way out but confirming: the picker's own buttons aside, the confirm button is the only one.
     for (QAbstractButton *button : picker->view()->findChildren<QAbstractButton *>()) {
-        if (!picker->datePicker()->isAncestorOf(button))
+        if (!picker->datePicker()->isAncestorOf(button)) {
             EXPECT_EQ(button, picker->datePickerCompleteButton()) << button->text().toStdString();
+        }
     }
 }
 
