@@ -158,6 +158,23 @@ function(svk_test name)
   endif()
 endfunction()
 
+# svk_test_paths(TARGET NAME=PATH ...) : compile definitions NAME="PATH" naming a test program's
+# fixtures, folders and helper programs, each written relative to the program's build folder: CTest
+# runs the program there, and its main makes that the current folder (tests/support/TestMain.cpp).
+# An absolute path would differ from clone to clone and keep the compiler cache from serving one
+# clone's build from another's. PATH may be a generator expression ($<TARGET_FILE:...>). The value
+# begins with "./", so that a program beside the test is started as a path, not looked up in PATH.
+function(svk_test_paths target)
+  foreach(definition IN LISTS ARGN)
+    string(FIND "${definition}" "=" at)
+    string(SUBSTRING "${definition}" 0 ${at} name)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${definition}" ${at} -1 path)
+    target_compile_definitions(${target} PRIVATE
+      "${name}=\"./$<PATH:RELATIVE_PATH,$<PATH:NORMAL_PATH,${path}>,${CMAKE_CURRENT_BINARY_DIR}>\"")
+  endforeach()
+endfunction()
+
 # svk_bench(NAME SOURCES ... [LIBS ...]) : a Google Benchmark executable run by scripts/bench.
 function(svk_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The report of scripts/build-times: the slowest translation units (from ninja's log) and the
-headers that cost the most parsing (from gcc's -H trace in the build log).
+headers that cost the most parsing (from the headers each unit opened, as ninja recorded them).
 
 usage: build_times_report.py BUILD-DIR BUILD-LOG JOBS
 """
@@ -45,35 +45,22 @@ def unity_files(build_dir, output):
     return f"  ({len(names)} files: {', '.join(names)})"
 
 
-def header_trace(build_dir, build_log):
-    """Per object: the headers its compile opened (gcc -H lines: dots, a space, the path), and
-    which precompiled headers it used ('!') or rejected ('x')."""
+def header_trace(build_dir):
+    """Per object: the headers its compile opened, from ninja's record of the compiler's depfiles
+    (the build runs with the flags scripts/test uses, nothing added for the measure)."""
     opened = collections.defaultdict(set)
-    pch_used, pch_rejected = collections.Counter(), collections.Counter()
+    done = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True)
     current = None
-    step = re.compile(r"^\[\d+/\d+\] Building CXX object (\S+)")
-    include = re.compile(r"^\.+ (\S+)$")
-    pch = re.compile(r"^([!x]) (\S+\.gch)$")
-    with open(build_log, errors="replace") as log:
-        for line in log:
-            line = line.rstrip("\n")
-            m = step.match(line)
-            if m:
-                current = m.group(1)
-                continue
-            if line.startswith("["):
-                current = None
-                continue
-            if current is None:
-                continue
-            m = include.match(line)
-            if m:
-                opened[current].add(os.path.normpath(os.path.join(build_dir, m.group(1))))
-                continue
-            m = pch.match(line)
-            if m:
-                (pch_used if m.group(1) == "!" else pch_rejected)[os.path.basename(m.group(2))] += 1
-    return opened, pch_used, pch_rejected
+    for line in done.stdout.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            current = line.split(":", 1)[0] if ": #deps" in line else None
+        elif current is not None and current.endswith(".o"):
+            path = line.strip()
+            if not path.endswith((".cpp", ".cxx")):
+                opened[current].add(os.path.normpath(os.path.join(build_dir, path)))
+    return opened
 
 
 def parse_seconds(header, entry):
@@ -114,14 +101,10 @@ def main():
     total = sum(s for s, _ in units)
     print(f"  compile time of all units together: {total:.0f} s")
 
-    opened, pch_used, pch_rejected = header_trace(os.path.abspath(build_dir), build_log)
+    opened = header_trace(os.path.abspath(build_dir))
     if not opened:
-        print("\nno -H trace in the build log: no header figures")
+        print("\nno dependency record in the build folder: no header figures")
         return
-    if pch_used or pch_rejected:
-        print(f"\nprecompiled headers: used {sum(pch_used.values())} times, rejected {sum(pch_rejected.values())} times")
-        for name, count in pch_rejected.most_common(10):
-            print(f"  rejected {count:4d}x  {name}")
     counts = collections.Counter()
     for headers in opened.values():
         counts.update(headers)

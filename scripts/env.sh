@@ -2,15 +2,21 @@
 SVK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$SVK_ROOT/build}"
 # The cache lives outside the clone and hashes paths relative to it, so a fresh clone in another
-# folder (as CI makes) still hits it.
+# folder (as CI makes) still hits it: the base directory makes the paths of the compile commands
+# relative, the current folder stays out of the hash, and the compiler writes paths relative to the
+# clone into the objects (cmake/CompilerFlags.cmake).
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/root}/.cache/ccache}"
 export CCACHE_BASEDIR="$SVK_ROOT"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 JOBS="${JOBS:-$(nproc)}"
+# Warnings are errors in CI (CI=true, or .ci/run); a developer's build only shows them.
+if [ -z "${SVK_WARNINGS_AS_ERRORS:-}" ]; then
+  if [ "${CI:-}" = true ]; then SVK_WARNINGS_AS_ERRORS=ON; else SVK_WARNINGS_AS_ERRORS=OFF; fi
+fi
 
 svk_configure() { # build-dir build-type [extra cmake args...]
   local dir="$1" type="$2"; shift 2
   cmake -S "$SVK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-        -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" "$@" >/dev/null
+        -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS="$SVK_WARNINGS_AS_ERRORS" "$@" >/dev/null
 }

@@ -28,10 +28,11 @@ struct CIPSVWorkshop {
     QString zipCode;
     QString city;
     QString phoneNumber;
-    std::optional<double> latitude;  // set together with longitude, or neither
-    std::optional<double> longitude;
-    std::optional<double> distance;  // kilometres, as the back end sent it
-    std::optional<CICoordinate> manuallyAssignedCoordinate;
+    // Known for some workshops only: a workshop given by its texts alone has none of these.
+    std::optional<double> latitude{};  // set together with longitude, or neither
+    std::optional<double> longitude{};
+    std::optional<double> distance{};  // kilometres, as the back end sent it
+    std::optional<CICoordinate> manuallyAssignedCoordinate{};
 
     // Where the map shows the workshop: the manual coordinate, else its own, else none.
     std::optional<CICoordinate> coordinate() const;

@@ -22,7 +22,14 @@ namespace {
 
 using ck::DataManager;
 
-QTemporaryDir *folder = nullptr;
+// The store's folder, removed when the fuzzer exits: libFuzzer ends with exit(), which runs the
+// destructors of statics. The data manager is never destroyed; its open store does not keep the
+// folder's files from being removed.
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
 
 void await(const std::function<void(DataManager::ErrorCompletion)> &start)
 {
@@ -51,7 +58,7 @@ void seed()
 
 void checkStore()
 {
-    const QString path = QDir(folder->path()).filePath(ck::DataManagerConfiguration::sqliteName());
+    const QString path = QDir(folder().path()).filePath(ck::DataManagerConfiguration::sqliteName());
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
     const std::string integrity = db.execAndGet("PRAGMA integrity_check").getString();
     const int dangling = db.execAndGet(R"(SELECT
@@ -70,8 +77,7 @@ void checkStore()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication application(*argc, *argv);
-    folder = new QTemporaryDir;
-    DataManager::sharedManager().setApplicationDocumentsDirectory(folder->path());
+    DataManager::sharedManager().setApplicationDocumentsDirectory(folder().path());
     seed();
     return 0;
 }

@@ -83,6 +83,11 @@ std::optional<CachedUrlResponse> deserialise(const QByteArray &bytes, const QStr
     return entry;
 }
 
+} // namespace
+
+// Named rather than anonymous: the cache's Private, of external linkage, holds two.
+namespace urlcachedetail {
+
 // Least recently used first out; both stores share the bookkeeping.
 template <class Value>
 class LruIndex {
@@ -142,6 +147,10 @@ private:
     qint64 m_usage = 0;
 };
 
+} // namespace urlcachedetail
+
+namespace {
+
 std::shared_ptr<UrlCache> &sharedSlot()
 {
     static std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(512 * 1024, 0);
@@ -156,8 +165,8 @@ struct UrlCache::Private {
     qint64 diskCapacity = 0;
     QString diskPath;
     mutable std::mutex mutex;
-    mutable LruIndex<CachedUrlResponse> memory;
-    mutable LruIndex<QString> disk; // value: file name
+    mutable urlcachedetail::LruIndex<CachedUrlResponse> memory;
+    mutable urlcachedetail::LruIndex<QString> disk; // value: file name
 
     static QString fileNameFor(const QString &key)
     {

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-namespace {
+// Named rather than anonymous: the centre's Private, of external linkage, holds observers.
+namespace notifydetail {
 
 struct Observer {
     QString name;
@@ -18,15 +19,15 @@ struct Observer {
     bool removed = false;
 };
 
-} // namespace
+} // namespace notifydetail
 
 struct NotificationCenter::Private {
     std::mutex mutex;
     // Observers per notification name, in the order they were added.
-    QHash<QString, std::vector<std::shared_ptr<Observer>>> observers;
+    QHash<QString, std::vector<std::shared_ptr<notifydetail::Observer>>> observers;
 
     // Called with the mutex held.
-    void remove(const std::shared_ptr<Observer> &observer)
+    void remove(const std::shared_ptr<notifydetail::Observer> &observer)
     {
         observer->removed = true;
         observer->block = nullptr; // lets go of what the block holds
@@ -56,7 +57,7 @@ NotificationCenter::~NotificationCenter() = default;
 NotificationCenter::Token NotificationCenter::addObserver(const QString &name, const void *sender, Block block,
                                                           const void *owner)
 {
-    auto observer = std::make_shared<Observer>();
+    auto observer = std::make_shared<notifydetail::Observer>();
     observer->name = name;
     observer->sender = sender;
     observer->owner = owner;
@@ -87,7 +88,7 @@ void NotificationCenter::removeObserver(const void *owner)
     if (!owner)
         return;
     std::lock_guard lock(d->mutex);
-    std::vector<std::shared_ptr<Observer>> owned;
+    std::vector<std::shared_ptr<notifydetail::Observer>> owned;
     for (const auto &list : std::as_const(d->observers)) {
         for (const auto &observer : list) {
             if (observer->owner == owner)
@@ -100,7 +101,7 @@ void NotificationCenter::removeObserver(const void *owner)
 
 void NotificationCenter::post(const QString &name, const void *sender, const QVariantMap &userInfo)
 {
-    std::vector<std::shared_ptr<Observer>> targets;
+    std::vector<std::shared_ptr<notifydetail::Observer>> targets;
     {
         std::lock_guard lock(d->mutex);
         const auto found = d->observers.constFind(name);

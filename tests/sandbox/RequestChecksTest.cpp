@@ -13,7 +13,7 @@
 using testsupport::httpsFetch;
 using testsupport::SandboxProcess;
 
-namespace {
+namespace requestcheckstest {
 
 // A field left out of a body.
 const QJsonValue kAbsent(QJsonValue::Undefined);
@@ -57,8 +57,6 @@ const QJsonObject kOrder{{"driverFirstName", "Kari"}, {"driverLastName", "Nordma
                          {"extraRequirements", QJsonArray()}, {"workshopId", "W-1021"}, {"workshopName", "Møllers Bil Økern"}};
 const QJsonObject kSms{{"name", "Hospiten Roca"}, {"address", QJsonValue::Null}, {"country", "Spania"},
                        {"city", "Maspalomas"},    {"postalCode", "35100"},       {"phoneNumber", QJsonValue::Null}};
-
-} // namespace
 
 TEST_F(SandboxChecks, MalformedChatRequestsAreRefusedWithAReason)
 {
@@ -147,3 +145,5 @@ TEST_F(SandboxChecks, SearchesAnswerFromThePositionAskedFor)
     EXPECT_EQ(names("/ip-web/skader/psv/glasskade/59.9138/10.7522"), (QStringList{"Mobile Bilglass Oslo", "Ryds Bilglass Alnabru"}));
     EXPECT_TRUE(names("/ip-web/skader/psv/glasskade/60.3913/5.3221").isEmpty());
 }
+
+} // namespace requestcheckstest

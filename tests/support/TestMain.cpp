@@ -3,10 +3,39 @@
 #include <platform/core/DevelopmentOverrides.h>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace testsupport {
+
+namespace {
+
+// A program that ran no test says nothing, yet GoogleTest calls it a success: a file whose tests
+// dropped out of the build (behind an #ifdef, out of the source list) would pass unseen. Unless a
+// filter asked for a part of the tests (a death test's child process runs with one too), no test
+// is a failure. A share of a split program counts its own tests: GoogleTest deals the tests to the
+// shares in turn, so a share is empty only when the program has fewer tests than shares, which
+// means it lost tests or its share count is stale (cmake/Svk.cmake); either wants a look.
+int refuseEmptyRun()
+{
+    const ::testing::UnitTest &run = *::testing::UnitTest::GetInstance();
+    if (run.test_to_run_count() > 0 || GTEST_FLAG_GET(list_tests) || GTEST_FLAG_GET(filter) != "*")
+        return 0;
+    const QByteArray shards = qgetenv("GTEST_TOTAL_SHARDS");
+    if (shards.isEmpty())
+        std::fprintf(stderr, "%s ran no test (%d tests in the program, %d of them disabled)\n",
+                     qPrintable(QCoreApplication::applicationName()), run.total_test_count(), run.disabled_test_count());
+    else
+        std::fprintf(stderr, "%s ran no test: its share %s of %s is empty (%d tests in the program)\n",
+                     qPrintable(QCoreApplication::applicationName()), qgetenv("GTEST_SHARD_INDEX").constData(),
+                     shards.constData(), run.total_test_count());
+    return 1;
+}
+
+} // namespace
 
 int runTests(int &argc, char **argv)
 {
@@ -21,7 +50,13 @@ int runTests(int &argc, char **argv)
     platform::DevelopmentOverrides::setEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    return RUN_ALL_TESTS();
+    // The program's fixtures and helper programs are named relative to its build folder
+    // (svk_test_paths in cmake/Svk.cmake), where CTest runs it; run by hand from elsewhere, it
+    // moves there. After GoogleTest's start: a death test's child goes back to the folder the
+    // program was started in to start it again.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const int result = RUN_ALL_TESTS();
+    return result != 0 ? result : refuseEmptyRun();
 }
 
 } // namespace testsupport

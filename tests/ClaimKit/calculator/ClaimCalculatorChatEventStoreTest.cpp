@@ -23,7 +23,7 @@ using guidetest::FakeAnswerCell;
 using guidetest::GuideCustomer;
 using calctest::CalculatorOnly;
 
-namespace {
+namespace claimcalculatorchateventstoretest {
 
 // The id of a value of a template of the doctor's-visit calculators that the sandbox and the demo
 // data serve, by calculator code, template name and value code.
@@ -127,8 +127,6 @@ std::vector<FakeAnswerCell> expenseRow(const QString &kindId, const QString &amo
 
 const QString kMedical = QStringLiteral("Har du hatt noen medisinske utgifter i forbindelse med denne saken?");
 const QString kTransport = QStringLiteral("Har du hatt utgifter knyttet til transport i forbindelse med denne saken?");
-
-} // namespace
 
 TEST_F(CalculatorStep, TheCustomersRowsAreSavedLockedAndArchivedWithTheClaim)
 {
@@ -331,3 +329,5 @@ TEST_F(CalculatorStep, DemoModeAsksNoBackEnd)
     EXPECT_EQ(results[0].rows.size(), 3u);
     EXPECT_TRUE(log->allText().contains("Demo is running."));
 }
+
+} // namespace claimcalculatorchateventstoretest

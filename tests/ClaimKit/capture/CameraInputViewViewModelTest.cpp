@@ -14,7 +14,7 @@ using namespace ck;
 using namespace capturetest;
 using platform::DeviceOrientation;
 
-namespace {
+namespace camerainputviewviewmodeltest {
 
 class CameraInputViewViewModelTest : public testing::Test {
 protected:
@@ -32,8 +32,6 @@ QByteArray jpegOf(const QImage &image)
     image.save(&buffer, "JPEG", 90);
     return bytes;
 }
-
-} // namespace
 
 TEST_F(CameraInputViewViewModelTest, StartsTheBackCameraWithTheDefaultsAndFinishesBeforeItRuns)
 {
@@ -306,3 +304,5 @@ TEST(CameraDrawings, ShutterButtonAndPhotoFrame)
     EXPECT_EQ(frame[0].lineWidth, 1.0);
     EXPECT_EQ(frame[0].fillColor, QColor(Qt::transparent));
 }
+
+} // namespace camerainputviewviewmodeltest

@@ -15,7 +15,7 @@ using namespace ck;
 using namespace capturetest;
 using chattest::RiscFixtures;
 
-namespace {
+namespace claimarchivetest {
 
 QByteArray archiveJpeg(const QImage &image)
 {
@@ -40,8 +40,6 @@ protected:
         return matching;
     }
 };
-
-} // namespace
 
 TEST_F(ClaimArchiveTest, TheFrameworkLinksTheDevicesPhotoLibraryAtStartUp)
 {
@@ -111,3 +109,5 @@ TEST_F(ClaimArchiveTest, ACreatedCarClaimSendsThePhotosTheCameraStepsSaved)
                   archiveJpeg(*library->image(c.photo)));
     }
 }
+
+} // namespace claimarchivetest

@@ -9,7 +9,7 @@
 using namespace ck;
 using Alternative = MultiImageChooserModel::Alternative;
 
-namespace {
+namespace multiimagechoosermodeltest {
 
 QImage picture(int width)
 {
@@ -32,8 +32,6 @@ protected:
     IncidentReporter &reporter = IncidentReporter::currentReporter();
     std::shared_ptr<RecordingLogOutput> log;
 };
-
-} // namespace
 
 TEST_F(MultiImageChooserModelTest, ShowsThePicturesInSequenceAndStoresThePickedCode)
 {
@@ -86,3 +84,5 @@ TEST(MultiImageChooserLayout, ThreeSquaresAcrossTheMainScreen)
     EXPECT_EQ(MultiImageChooserModel::kSectionInset, 25);
     EXPECT_EQ(MultiImageChooserModel::kMinimumLineSpacing, 25);
 }
+
+} // namespace multiimagechoosermodeltest

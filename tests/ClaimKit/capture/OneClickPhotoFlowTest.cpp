@@ -14,7 +14,7 @@ using namespace capturetest;
 using chattest::RiscFixtures;
 using State = OneClickPhotoFlow::State;
 
-namespace {
+namespace oneclickphotoflowtest {
 
 // The camera screen around the flow: records what it shows and answers alerts as a test says.
 class FlowScreen : public OneClickPhotoFlow::Screen {
@@ -102,8 +102,6 @@ protected:
 
 const QString kClaimForm = QStringLiteral("/ip-web/skader/one-click-claim/80001/7/claim-form");
 const QString kArchiveForm = QStringLiteral("/ip-web/skader/one-click-claim/claim-form");
-
-} // namespace
 
 TEST_F(OneClickPhotoFlowTest, ADamagedCarPhotoIsUploadedSavedAndTheStepEnds)
 {
@@ -225,3 +223,4 @@ TEST_F(OneClickPhotoFlowTest, FailuresReturnToTheReviewWithTheirAlert)
     EXPECT_EQ(uploadPaths(), uploadedOnce);
 }
 
+} // namespace oneclickphotoflowtest

@@ -13,7 +13,7 @@
 using namespace ck;
 using namespace capturetest;
 
-namespace {
+namespace photosavingtest {
 
 struct Save {
     int calls = 0;
@@ -56,8 +56,6 @@ protected:
     std::shared_ptr<RecordingLogOutput> log;
     StartedCamera started;
 };
-
-} // namespace
 
 TEST_F(PhotoSavingTest, SuccessIsToldOnceEveryPhotoIsInTheLibrary)
 {
@@ -145,3 +143,5 @@ TEST_F(PhotoSavingTest, ASaveThatEndsAfterTheScreenClosedTellsNobody)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(reporter.occDamagedCarImage(), QStringLiteral("earlier-car-photo"));
 }
+
+} // namespace photosavingtest

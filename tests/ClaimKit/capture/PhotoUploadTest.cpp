@@ -13,7 +13,7 @@ using namespace ck;
 using namespace capturetest;
 using chattest::RiscFixtures;
 
-namespace {
+namespace photouploadtest {
 
 struct Upload {
     int calls = 0;
@@ -67,8 +67,6 @@ protected:
         return QJsonDocument::fromJson(entry.toObject().value("body").toString().toUtf8()).object();
     }
 };
-
-} // namespace
 
 TEST_F(PhotoUploadTest, TheLastPhotoArrivesByteForByteAtTheRouteOfItsStep)
 {
@@ -236,3 +234,5 @@ TEST_F(PhotoUploadTest, PhotosThatCannotBeEncodedSendNoRequestWithoutAPicture)
     EXPECT_TRUE(uploads().isEmpty());
     platform::CaptureDeviceProvider::install(nullptr);
 }
+
+} // namespace photouploadtest

@@ -149,7 +149,7 @@ TEST_F(SandboxTest, RoadsidePartnerCaseGoesToStagingWithoutHostHeaders)
 
     // A reply that is valid JSON but a list, not an object, is as unreadable as an object of the
     // wrong shape.
-    for (const QByteArray reply : {QByteArray(R"([{"createCaseResponse": {"Success": "true", "Code": "OK"}}])"), QByteArray("[]"),
+    for (const QByteArray &reply : {QByteArray(R"([{"createCaseResponse": {"Success": "true", "Code": "OK"}}])"), QByteArray("[]"),
                                    QByteArray(R"({"createCaseResponse": []})")}) {
         SCOPED_TRACE(reply.toStdString());
         ASSERT_EQ(testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/partner/next-answer", testsupport::SandboxProcess::caFile(),

@@ -16,7 +16,7 @@
 using namespace ck;
 using cartest::CarCustomer;
 
-namespace {
+namespace carchatruntest {
 
 const QDateTime pickedDate(QDate(2026, 11, 30), QTime(9, 0));
 
@@ -59,8 +59,6 @@ protected:
         return found;
     }
 };
-
-} // namespace
 
 TEST_F(CarChatRun, DamageWithPhotosAndAWorkshopOrder)
 {
@@ -293,3 +291,5 @@ TEST_F(CarChatOddAnswers, BadGlassWorkshopsAreNeverDialled)
     ASSERT_EQ(glass->fetchedWorkshops->size(), 2u);
     EXPECT_FALSE(glass->fetchedWorkshops->at(0).coordinate());
 }
+
+} // namespace carchatruntest

@@ -15,7 +15,7 @@
 using namespace ck;
 using cartest::CarCustomer;
 
-namespace {
+namespace carguideflowtest {
 
 class CarGuideFlow : public SandboxTest {
 protected:
@@ -60,8 +60,6 @@ QJsonObject guideWithGroups(const QJsonArray &groups)
     return QJsonObject{{"code", "PG-MV028"}, {"processName", "Parkering"}, {"visualGroups", groups}};
 }
 
-} // namespace
-
 TEST_F(CarGuideFlow, AnUnreadableGuideEndsInTheErrorStepWithNothingSent)
 {
     // The group's sequence sent as a text: the group, and every question in it, cannot be read.
@@ -90,3 +88,5 @@ TEST_F(CarGuideFlow, AGuideWithoutQuestionsIsPassedOverAndTheClaimIsSaved)
         EXPECT_TRUE(report->processGuideChoices.empty());
     }
 }
+
+} // namespace carguideflowtest

@@ -55,7 +55,7 @@ TEST(CarRecords, WorkshopNeedsSixTextsAndDegradesTheOptionalNumbers)
             {"id":"A","name":"y","address":"","zipCode":"","city":"","phone":"2","latitude":1,"longitude":2}])").array());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].id, QStringLiteral("B"));
-    EXPECT_EQ(list[0], (CIPSVWorkshop{"B", "annet navn"}));
+    EXPECT_EQ(list[0], (CIPSVWorkshop{"B", "annet navn", {}, {}, {}, {}}));
     EXPECT_NE(list[0], list[1]);
     auto moved = list[1];
     moved.manuallyAssignedCoordinate = CICoordinate{60, 11};

@@ -36,7 +36,7 @@
 
 using namespace ck;
 
-namespace {
+namespace carsegmentstest {
 
 struct Prepared {
     bool called = false;
@@ -98,8 +98,6 @@ protected:
     void TearDown() override { setFrameworkDelegate(nullptr); }
     std::shared_ptr<TestHost> host;
 };
-
-} // namespace
 
 TEST_F(CarSegments, EveryCarScriptParsesAndCarriesTheIdsItsProvidersLookFor)
 {
@@ -398,3 +396,5 @@ TEST_F(CarSegments, RedirectTargetsAreUniqueInEveryCarChat)
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(t.home)}) << t.target;
     }
 }
+
+} // namespace carsegmentstest

@@ -16,7 +16,7 @@
 using namespace ck;
 using State = OneClickPhotoFlow::State;
 
-namespace {
+namespace damagereportphototest {
 
 class QuietScreen : public OneClickPhotoFlow::Screen {
 public:
@@ -54,8 +54,6 @@ QString shownMessage()
     return shown;
 }
 
-} // namespace
-
 TEST_F(DamageReportPhoto, TheBackEndsMessageReachesTheChat)
 {
     installCarFlow();
@@ -83,3 +81,5 @@ TEST_F(DamageReportPhoto, TheBackEndsMessageReachesTheChat)
               QStringLiteral("Skjemaet er lest. Vi tar kontakt om noe mangler."));
     EXPECT_EQ(shownMessage(), QStringLiteral("Skjemaet er lest. Vi tar kontakt om noe mangler."));
 }
+
+} // namespace damagereportphototest

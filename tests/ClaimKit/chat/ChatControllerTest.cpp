@@ -78,11 +78,11 @@ public:
 
     void fetchTrailingEvent(const ChatEventActionPtr &action, EventCompletion completion) override
     {
-        answer([=](EventCompletion done) { ScriptStore::fetchTrailingEvent(action, done); }, std::move(completion));
+        answer([=, this](EventCompletion done) { ScriptStore::fetchTrailingEvent(action, done); }, std::move(completion));
     }
     void fetchContinuingEvent(const ChatEventPtr &event, EventCompletion completion) override
     {
-        answer([=](EventCompletion done) { ScriptStore::fetchContinuingEvent(event, done); }, std::move(completion));
+        answer([=, this](EventCompletion done) { ScriptStore::fetchContinuingEvent(event, done); }, std::move(completion));
     }
     void actionsFor(const ChatEventPtr &event, ActionsCompletion completion) override
     {

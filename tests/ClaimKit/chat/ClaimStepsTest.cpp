@@ -19,7 +19,7 @@
 using namespace ck;
 using chattest::RiscFixtures;
 
-namespace {
+namespace claimstepstest {
 
 IncidentReporter &reporter()
 {
@@ -80,8 +80,6 @@ protected:
     void SetUp() override { setFrameworkDelegate(nullptr); }
     void TearDown() override { setFrameworkDelegate(nullptr); }
 };
-
-} // namespace
 
 TEST_F(ClaimSteps, ReporterBuildsTheReportOfTheFirstTopLevelChoice)
 {
@@ -295,3 +293,5 @@ TEST_F(ClaimSteps, SaveStepReportsAFailedSubmissionAsItsOwnError)
     EXPECT_FALSE(second.actions.empty());
     EXPECT_EQ(first.identifier(), QStringLiteral("ClaimKit.SaveIncidentChatEventStore"));
 }
+
+} // namespace claimstepstest

@@ -15,7 +15,7 @@ using namespace ck;
 using chattest::CustomerDriver;
 using chattest::RiscFixtures;
 
-namespace {
+namespace headlessruntest {
 
 const QDateTime pickedDate(QDate(2016, 5, 17), QTime(10, 0));
 
@@ -51,8 +51,6 @@ protected:
         return {};
     }
 };
-
-} // namespace
 
 TEST_F(HeadlessRun, SharedStepsFromTheDateToTheSummary)
 {
@@ -177,3 +175,5 @@ TEST_F(HeadlessRun, FailuresEndInTheErrorStep)
         EXPECT_TRUE(log->messages(LogLevel::Error).join('\n').contains(QStringLiteral("ERROR: ")));
     }
 }
+
+} // namespace headlessruntest

@@ -16,7 +16,9 @@ CreateIncidentRequestPayload payload()
 {
     CreateIncidentRequestPayload p;
     p.productCode = QStringLiteral("mv");
-    p.incidentDate = QDateTime(QDate(2016, 5, 17), QTime(23, 30), QTimeZone::systemTimeZone());
+    // Early in the local day: in the suite's time zone (UTC+14) it is still the 16th in UTC, so a
+    // date written in UTC instead of local time shows, whatever the hour of the run.
+    p.incidentDate = QDateTime(QDate(2016, 5, 17), QTime(8, 30), QTimeZone::systemTimeZone());
     p.insuranceNumber = QStringLiteral("80001");
     p.riscNumber = QStringLiteral("2");
     p.topLevelIncidentPickerCode = QStringLiteral("AR2000");

@@ -14,7 +14,7 @@
 using namespace ck;
 using chattest::RiscFixtures;
 
-namespace {
+namespace incidentsubmissiontest {
 
 struct Outcome {
     bool done = false;
@@ -31,7 +31,7 @@ protected:
     {
         reporter.prepareForCreatingReport(travel ? std::shared_ptr<Risc>(RiscFixtures::travelRisc())
                                                  : std::shared_ptr<Risc>(RiscFixtures::carRisc()));
-        reporter.registerIncidentDate(QDateTime(QDate(2016, 5, 17), QTime(22, 45)));
+        reporter.registerIncidentDate(QDateTime(QDate(2016, 5, 17), QTime(8, 45))); // the 16th in UTC
         reporter.registerIncidentPickerChoice(IncidentPickerChoice::topLevel(QString::fromLatin1(top)));
         reporter.registerIncidentPickerChoice(IncidentPickerChoice::subLevel("MV020", "PG20", "PARKERING"));
         EXPECT_FALSE(reporter.generateReportFromIncidentPickerChoices());
@@ -68,8 +68,6 @@ protected:
         ASSERT_EQ(result.status, 200);
     }
 };
-
-} // namespace
 
 TEST_F(IncidentSubmission, SendsTheAnswersArchivesACarClaimAndNeverCreatesItTwice)
 {
@@ -334,3 +332,5 @@ TEST_F(IncidentSubmission, ASecondClaimNeverArchivesThePhotosOfTheFirst)
     EXPECT_TRUE(log->messages().contains(
         QStringLiteral("No image identifier for Damaged Car from IncidentReport - not uploading to EArkiv")));
 }
+
+} // namespace incidentsubmissiontest

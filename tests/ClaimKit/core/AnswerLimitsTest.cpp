@@ -14,7 +14,7 @@
 using namespace ck;
 using platform::AnswerLimits;
 
-namespace {
+namespace answerlimitstest {
 
 class Route : public BackEndRouter {
 public:
@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Head sent, then a byte a second: the request layer's time-out error, in seconds.
 TEST_F(FrameworkAnswerLimits, ATricklingAnswerEndsInTheTimeOutError)
 {
@@ -84,3 +82,5 @@ TEST_F(FrameworkAnswerLimits, AHugeAnswerFailsAsTooLarge)
         EXPECT_LT(testsupport::hostileBytesSent(sandbox), 16 * 1024 * 1024);
     }
 }
+
+} // namespace answerlimitstest

@@ -12,7 +12,7 @@
 using namespace ck;
 using platform::AuthorizationStatus;
 
-namespace {
+namespace locationmanagertest {
 
 QMessageBox *shownAlert(QWidget &screen)
 {
@@ -40,8 +40,6 @@ protected:
         platform::Geocoder::clearCache();
     }
 };
-
-} // namespace
 
 TEST_F(LocationManagerTest, PermissionAlertOnlyWhenDenied)
 {
@@ -119,3 +117,5 @@ TEST_F(LocationManagerTest, CoordinateSearchAndAddressLookUp)
     EXPECT_FALSE(address.street);
     EXPECT_EQ(log->messages(LogLevel::Error).filter("Failed to reverse geocode location ").size(), 1);
 }
+
+} // namespace locationmanagertest

@@ -13,7 +13,7 @@
 
 using namespace ck;
 
-namespace {
+namespace routestest {
 std::string encodedUrl(const Router &route)
 {
     return route.urlRequest().value()->url.toEncoded().toStdString();
@@ -25,7 +25,6 @@ protected:
     void TearDown() override { setFrameworkDelegate(nullptr); }
     std::shared_ptr<TestHost> host;
 };
-} // namespace
 
 TEST_F(RoutesTest, InsurerRoutesMethodsPathsAndBodies)
 {
@@ -150,8 +149,9 @@ TEST_F(RoutesTest, ARequestsOwnBodyAndTheStatusesItAccepts)
         request.acceptedStatus = NetworkRequest::AcceptedStatus::NoClientOrServerError;
         const auto accepted = request.validate(response, std::nullopt);
         EXPECT_EQ(accepted.isSuccess(), c.noClientOrServerError) << c.status;
-        if (!accepted.isSuccess())
+        if (!accepted.isSuccess()) {
             EXPECT_EQ(accepted.error()->httpResponseError()->statusCode(), c.status);
+        }
     }
     // No status at all is no answer, whatever is accepted.
     EXPECT_FALSE(request.validate(HTTPURLResponse{QUrl("https://www.solvarkin.test/"), 0, {}}, std::nullopt).isSuccess());
@@ -204,3 +204,5 @@ TEST(HTTPMethod, RawValues)
     EXPECT_FALSE(httpMethodFromRawValue("Get"));
     EXPECT_EQ(rawValue(HTTPMethod::CONNECT), "CONNECT");
 }
+
+} // namespace routestest

@@ -18,7 +18,7 @@
 
 using namespace ck;
 
-namespace {
+namespace taskmanagertest {
 
 // Counts attempts and final outcomes, shared by a task and all its copies; notes on the
 // monotonic clock when each attempt started and when each failed.
@@ -145,8 +145,6 @@ protected:
         SandboxTest::TearDown();
     }
 };
-
-} // namespace
 
 TEST_F(TaskQueueTest, TransportFailureIsRetriedUntilTheSandboxAnswers)
 {
@@ -307,3 +305,5 @@ TEST(Task, NewTaskState)
     EXPECT_EQ(task.retryCount, 0);
     EXPECT_EQ(Task::maxRetryCount, 3);
 }
+
+} // namespace taskmanagertest

@@ -15,7 +15,7 @@ using hostiletest::Ending;
 using hostiletest::FaultMatrix;
 using hostiletest::Request;
 
-namespace {
+namespace hostilecarruntest {
 
 const QDateTime pickedDate(QDate(2026, 11, 30), QTime(9, 0));
 
@@ -43,8 +43,10 @@ protected:
         CarCustomer customer(controller, choices, pickedDate);
         customer.workshopToPick = workshop;
         controller.start();
-        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck || !customer.modalFailures.isEmpty(); },
-                        hostiletest::kCaseLimitMs);
+        // How the journey ended, and in what time, is for the caller to judge (Ending::reached, the
+        // case's time limit); a journey that did not end within the limit fails there.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return customer.leftChat || customer.stuck || !customer.modalFailures.isEmpty(); }, hostiletest::kCaseLimitMs));
         Ending ending;
         ending.transcript = customer.transcript.join(u'\n') + QStringLiteral("\nscreen failures: ") + customer.modalFailures.join(u',');
         ending.leftChat = customer.leftChat;
@@ -72,12 +74,11 @@ protected:
     {
         const auto report = IncidentReporter::currentReporter().currentReport();
         EXPECT_LE(postsTo(creationPath), 1);
-        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath)) {
             EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+        }
     }
 };
-
-} // namespace
 
 // The damage journey makes the most requests: its matrix runs as two tests, each faulting every
 // other request, so that they can run side by side.
@@ -129,3 +130,5 @@ TEST_F(HostileCarRun, RoadsideByTheInsurer)
                },
                &reset);
 }
+
+} // namespace hostilecarruntest

@@ -175,12 +175,12 @@ public:
         ASSERT_TRUE(clean.leftChat) << qPrintable(clean.transcript);
         const std::vector<Request> firstRun = requestsOf(m_sandbox.requests());
         ASSERT_FALSE(firstRun.empty());
-        waitForQuiet();
+        ASSERT_TRUE(waitForQuiet()) << "a request of the clean run stayed open at the sandbox";
         reset();
         m_sandbox.clearRequests();
         ASSERT_TRUE(journey().leftChat);
         const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
-        waitForQuiet();
+        ASSERT_TRUE(waitForQuiet()) << "a request of the second clean run stayed open at the sandbox";
 
         // The parts split the requests in the order of their labels, which does not depend on the
         // order in which requests that overlap arrived.
@@ -219,8 +219,10 @@ public:
                 EXPECT_LT(elapsed, kCaseLimitMs);
                 check(request, fault, ending);
                 testsupport::clearHostile(m_sandbox);
-                waitForQuiet();
-                const bool failed = hits < 1 || !ending.reached() || elapsed >= kCaseLimitMs;
+                // A request still open would be answered in the next case, and blamed on it.
+                const bool quiet = waitForQuiet();
+                EXPECT_TRUE(quiet) << "a request stayed open at the sandbox after the run";
+                const bool failed = !quiet || hits < 1 || !ending.reached() || elapsed >= kCaseLimitMs;
                 if (failed && ++failures >= 3) {
                     print();
                     FAIL() << "stopped after three failing cases";
@@ -231,10 +233,11 @@ public:
     }
 
 private:
-    // No request of the run is still open at the sandbox (a stalled answer's connection closed).
-    void waitForQuiet()
+    // Waits until no request of the run is still open at the sandbox (a stalled answer's connection
+    // closed); false if one still is after the wait.
+    [[nodiscard]] bool waitForQuiet()
     {
-        QTest::qWaitFor(
+        return QTest::qWaitFor(
             [&] {
                 for (const auto &entry : m_sandbox.arrivedRequests()) {
                     if (entry.toObject().value(QStringLiteral("status")).toInt() == 0)

@@ -16,7 +16,7 @@ using hostiletest::FaultMatrix;
 using hostiletest::Request;
 using traveltest::TravelTest;
 
-namespace {
+namespace hostiletravelruntest {
 
 class HostileTravelRun : public TravelTest {
 protected:
@@ -51,7 +51,8 @@ protected:
         ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, choices);
         controller.start();
-        QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs);
+        // The caller judges how and when the journey ended (Ending::reached, the case's time limit).
+        static_cast<void>(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, hostiletest::kCaseLimitMs));
         Ending ending;
         ending.transcript = customer.transcript.join(u'\n');
         ending.leftChat = customer.leftChat;
@@ -75,12 +76,11 @@ protected:
     {
         EXPECT_LE(postsTo(creationPath), 1);
         const auto report = IncidentReporter::currentReporter().currentReport();
-        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath))
+        if (faulted.method == QLatin1String("POST") && faulted.path.contains(creationPath)) {
             EXPECT_FALSE(report && report->createdIncidentResponse) << "a claim kept from a broken answer";
+        }
     }
 };
-
-} // namespace
 
 // The journey with emergency help makes the most requests: its matrix runs as two tests, each
 // faulting every other request, so that they can run side by side.
@@ -119,3 +119,5 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
 }
+
+} // namespace hostiletravelruntest

@@ -55,7 +55,8 @@ TEST(DateAnswerText, ADatePickersAnswerIsTheDayWhateverTheQuestionsDataType)
     reporter.prepareForCreatingReport(nullptr);
     reporter.createReportWithPreparedRisc(IncidentReport::GenericTI);
     // The date picker starts at the current time of day; the customer picks only the day.
-    const QDateTime picked(QDate(2016, 3, 3), QTime(17, 42));
+    // Early in the local day, the 2nd in UTC (the suite runs at UTC+14): the day kept is the local one.
+    const QDateTime picked(QDate(2016, 3, 3), QTime(7, 42));
     const struct {
         const char *id;
         DataType type;
@@ -64,7 +65,7 @@ TEST(DateAnswerText, ADatePickersAnswerIsTheDayWhateverTheQuestionsDataType)
         {"d-show-event-picker", DataType::DateTime, "2016-03-03"},
         {"d-show-event-picker", DataType::Date, "2016-03-03"},
         {"d-show-event-picker-show-time-picker", DataType::Time, "2016-03-03"},
-        {"t-show-time-picker", DataType::DateTime, "17:42"},
+        {"t-show-time-picker", DataType::DateTime, "07:42"},
     };
     for (const auto &c : cases) {
         const ProcessguideChatEvent event(QString::fromLatin1(c.id), "Når?", QStringList(), "IncidentDatePicker", ChatEventPresentationType::Modal, "q",

@@ -19,7 +19,7 @@
 using namespace ck;
 using namespace guidetest;
 
-namespace {
+namespace gridmodeltest {
 
 using Q = ProcessguideQuestionControlType;
 
@@ -114,8 +114,6 @@ ChatEventPtr calculatorEvent(const CalculatorGridSourcePtr &source)
         event->embedableContentProvider = std::make_shared<CalculatorProvider>(source);
     return event;
 }
-
-} // namespace
 
 TEST_F(GridModelTest, RowsAreAddedEditedRemovedAndRecordedEachWithItsOwnSequence)
 {
@@ -320,3 +318,5 @@ TEST(GridAnswerTable, RowTextsAndCellKinds)
     EXPECT_EQ(GridCellKinds::reuseIdentifier(GridCells::BooleanCell), "BooleanCell");
     EXPECT_EQ(rawValue(GridCells::DateDropDown), "DateDropDown");
 }
+
+} // namespace gridmodeltest

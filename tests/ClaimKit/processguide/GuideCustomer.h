@@ -46,7 +46,7 @@ public:
     QStringList transcript;
     bool leftChat = false;
     bool stuck = false;
-    QDateTime pickedDate{QDate(2024, 3, 9), QTime(14, 35)};
+    QDateTime pickedDate{QDate(2024, 3, 9), QTime(9, 35)}; // the 8th in UTC (the suite runs at UTC+14)
     std::vector<std::vector<FakeAnswerCell>> gridRows;
 
     void chatControllerDisplay(ck::ChatController &, const ck::ChatEventPtr &event, ck::ChatEventPresentationType type) override

@@ -11,7 +11,7 @@
 
 using namespace ck;
 
-namespace {
+namespace processguideactioncommandproviderstoretest {
 
 using Q = ProcessguideQuestionControlType;
 
@@ -54,8 +54,6 @@ protected:
         return report ? report->processGuideChoices : std::vector<ProccessguideChoice>();
     }
 };
-
-} // namespace
 
 TEST_F(RegisterProcessguideAnswerTest, ValuesByKindOfAction)
 {
@@ -134,3 +132,5 @@ TEST_F(RegisterProcessguideAnswerTest, EventsAndReports)
     EXPECT_FALSE(lost.success);
     EXPECT_EQ(lost.reason, "No IncidentReporter.currentReporter.currentReport to work with");
 }
+
+} // namespace processguideactioncommandproviderstoretest

@@ -11,7 +11,7 @@
 using namespace ck;
 using namespace guidetest;
 
-namespace {
+namespace processguidechateventstoretest {
 
 struct Initialized {
     bool done = false;
@@ -60,8 +60,6 @@ QStringList eventIds(const DefaultChatEventStoreType &store)
         ids << event->id + (event->visible ? "" : "(h)");
     return ids;
 }
-
-} // namespace
 
 TEST_F(ProcessguideStore, FetchesTheGuideOfThePickedIncident)
 {
@@ -272,3 +270,5 @@ TEST(ProcessguideVisibilityRules, WholeQuestionCodesAndLaterRulesWin)
         store->applyVisibilityRules("q1", value);
     EXPECT_EQ(eventIds(*store), (QStringList{"q1", "q2"}));
 }
+
+} // namespace processguidechateventstoretest

@@ -20,7 +20,7 @@ using guidetest::FakeAnswerCell;
 using guidetest::GuideCustomer;
 using guidetest::PlainAnswerCell;
 
-namespace {
+namespace processguideheadlessruntest {
 
 // The travel claim's steps around the guide: date, picker, guide, save.
 class TravelClaimWithGuide : public CompoundChatEventStore {
@@ -89,8 +89,6 @@ protected:
 
 const QStringList kRestOfTheGuide{"OPPDAGET_DATO-show-date-action", "GJENSTANDER-show-grid-action", "ANTALL_KOLLI=2",
                                   "KONTONUMMER=12345678903"};
-
-} // namespace
 
 TEST_F(GuideRun, TheRulesShowTheQuestionsTheAnswersCallFor)
 {
@@ -191,3 +189,5 @@ TEST_F(GuideRun, AGuideTheChatCannotReadEndsInTheErrorStep)
     EXPECT_EQ(customer.transcript[1], "offered error-event [error-event-action]");
     EXPECT_TRUE(log->messages(LogLevel::Error).join('\n').contains("Failed to fetch processguide"));
 }
+
+} // namespace processguideheadlessruntest

@@ -10,7 +10,7 @@
 using namespace ck;
 using traveltest::TravelTest;
 
-namespace {
+namespace re1000chateventstoretest {
 
 class ClaimDetails : public TravelTest {
 protected:
@@ -46,8 +46,6 @@ protected:
         return report;
     }
 };
-
-} // namespace
 
 TEST_F(ClaimDetails, TheCardShowsTodaysPayoutsOrTheClaimNumber)
 {
@@ -103,3 +101,5 @@ TEST_F(ClaimDetails, CommandsLeaveOrCallForHelp)
     EXPECT_EQ(travelHost->opened(), (QList<QUrl>{FrameworkConfig::SOSInternational::callURL(),
                                                  FrameworkConfig::SolvarkinCustomerCenterOutOfNorway::callURL()}));
 }
+
+} // namespace re1000chateventstoretest

@@ -17,7 +17,7 @@ using namespace ck;
 using chattest::ids;
 using traveltest::TravelTest;
 
-namespace {
+namespace tiintrochateventstoretest {
 
 class TravelIntro : public TravelTest {
 protected:
@@ -41,8 +41,6 @@ protected:
         return target.value_or(std::nullopt);
     }
 };
-
-} // namespace
 
 TEST_F(TravelIntro, KindsOfHelpAreTheBackEndsProviderTypes)
 {
@@ -129,8 +127,9 @@ TEST_F(TravelIntro, TheScriptsHoldWhatTheCodeNames)
         for (const auto &event : script->events) {
             EXPECT_TRUE(event->contentIdentifier) << qPrintable(event->id);
             EXPECT_NE(event->presentationType(), ChatEventPresentationType::UserAnswerBubble) << qPrintable(event->id);
-            if (event->presentationType() == ChatEventPresentationType::Modal)
+            if (event->presentationType() == ChatEventPresentationType::Modal) {
                 EXPECT_TRUE(event->continuingEventId) << qPrintable(event->id);
+            }
         }
     }
     EXPECT_EQ(details->event("q1")->presentationType(), ChatEventPresentationType::StatusCard);
@@ -163,3 +162,5 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
     EXPECT_EQ(withoutCalculator.eventStores[4]->identifier(), "ClaimKit.TILocalChatDataEventStore");
     ChatEventStoreController::setTravelMasterStoreFactory({});
 }
+
+} // namespace tiintrochateventstoretest

@@ -13,7 +13,7 @@
 using namespace ck;
 using traveltest::TravelTest;
 
-namespace {
+namespace tiintrocommandstest {
 
 class TravelCommands : public TravelTest {
 protected:
@@ -34,8 +34,6 @@ protected:
         return completed;
     }
 };
-
-} // namespace
 
 TEST_F(TravelCommands, LookUpByExactId)
 {
@@ -159,3 +157,5 @@ TEST_F(TravelCommands, LeavingPostsTheReturnToTheInsuranceList)
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(posted, 2);
 }
+
+} // namespace tiintrocommandstest

@@ -22,7 +22,7 @@
 using namespace ck;
 using traveltest::TravelTest;
 
-namespace {
+namespace travelchattest {
 
 class TravelChat : public TravelTest {
 protected:
@@ -82,8 +82,6 @@ protected:
         return created.isEmpty() ? QJsonObject() : body(created.last());
     }
 };
-
-} // namespace
 
 TEST_F(TravelChat, WithoutAPositionTheSuggestionAsksForOne)
 {
@@ -296,3 +294,5 @@ TEST_F(TravelChat, WithoutEmergencyHelpTheChatAsksForTheDateAndTheWholeIncident)
     ASSERT_TRUE(report && report->createdIncidentResponse);
     EXPECT_FALSE(report->selectedEmergencyService);
 }
+
+} // namespace travelchattest

@@ -15,7 +15,7 @@
 using namespace ck;
 using traveltest::TravelTest;
 
-namespace {
+namespace travelguideflowtest {
 
 const QString kThanks = QStringLiteral("bot q1: Takk for svarene! Nå sender jeg skademeldingen din til oss.");
 
@@ -77,8 +77,6 @@ QJsonObject without(QJsonObject object, const QString &key)
     object.remove(key);
     return object;
 }
-
-} // namespace
 
 TEST_F(TravelGuideFlow, AGuideThatCannotBeReadEndsInTheErrorStepWithNothingSent)
 {
@@ -178,3 +176,5 @@ TEST_F(TravelGuideFlow, CalculatorsThatCannotBeFetchedLeaveTheClaimArchivedAndGo
         detailRequests += QRegularExpression("^/ip-web/skader/72380952/[^/]+$").match(entry.toObject().value("path").toString()).hasMatch();
     EXPECT_EQ(detailRequests, 1) << qPrintable(transcript.join('\n'));
 }
+
+} // namespace travelguideflowtest

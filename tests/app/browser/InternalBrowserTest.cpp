@@ -22,7 +22,7 @@
 using namespace svk;
 using platform::web::WebView;
 
-namespace {
+namespace internalbrowsertest {
 
 const bool internalBrowserWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -67,8 +67,9 @@ protected:
         EXPECT_FALSE(InternalBrowserViewController::openUrlInInternalBrowser(url, navigation));
         auto *browser = qobject_cast<InternalBrowserViewController *>(navigation->topViewController());
         EXPECT_TRUE(browser);
-        if (browser)
+        if (browser) {
             EXPECT_TRUE(waitForTitle(browser, QStringLiteral("Første side")));
+        }
         return browser;
     }
 
@@ -105,8 +106,6 @@ protected:
     platform::ViewController *below = nullptr;
     DesktopCatcher desktop;
 };
-
-} // namespace
 
 TEST(InternalBrowserLinkRule, OnlyTappedLinksAreTestedAndOnlyOtherHostsTheDesktopCanOpenLeave)
 {
@@ -184,5 +183,7 @@ TEST_F(BrowserFixture, ATapToAnotherHostGoesToTheDesktopWhileRedirectsAndFormsTh
     EXPECT_EQ(browser->webView()->url().host(), foreign.host());
     EXPECT_EQ(desktop.opened.size(), 1);
 }
+
+} // namespace internalbrowsertest
 
 #include "InternalBrowserTest.moc"

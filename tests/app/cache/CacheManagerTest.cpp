@@ -18,7 +18,7 @@ using namespace svk;
 using cachetest::TempCache;
 using Constants::URLs::BASE;
 
-namespace {
+namespace cachemanagertest {
 platform::HttpResponse answer(const QString &url, int status = 200, const QString &contentType = "text/html; charset=utf-8")
 {
     return platform::HttpResponse(QUrl(url), status, {{"Content-Type", contentType}});
@@ -41,7 +41,6 @@ protected:
 };
 using CacheManagerTest = SignedOut;
 using CachedResponseBuilderTest = SignedOut;
-} // namespace
 
 TEST(CachedResponseBuilder, PublicOrCustomerData)
 {
@@ -246,3 +245,5 @@ TEST(CacheManagerWithoutStore, AnswersNothing)
     manager.deleteOldPublicData();
     manager.clearCache();
 }
+
+} // namespace cachemanagertest

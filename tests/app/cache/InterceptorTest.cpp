@@ -34,7 +34,7 @@ using sessiontest::Backend;
 using sessiontest::NotificationRecorder;
 using sessiontest::send;
 
-namespace {
+namespace interceptortest {
 platform::UrlRequest get(const QString &address)
 {
     return platform::UrlRequest(QUrl(address));
@@ -136,7 +136,6 @@ void waitForChecksOfEarlierAnswers(cachetest::TempCache &cache)
     ASSERT_TRUE(send(get(address)).response);
     ASSERT_TRUE(cachetest::storedSoon(cache.manager, address));
 }
-} // namespace
 
 TEST_F(Interceptor, StaticCardPageIsStoredThenAnsweredFromTheCache)
 {
@@ -439,3 +438,5 @@ TEST_F(Interceptor, BankIdInfoPagesAreDropped)
     EXPECT_TRUE(dropped.error);
     EXPECT_EQ(requestsTo("/no/0/ajax/loginpage-bankid-mobil"), 0);
 }
+
+} // namespace interceptortest

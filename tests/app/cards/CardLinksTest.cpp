@@ -191,8 +191,9 @@ TEST(CardLinks, LoginCardLinks)
     for (const Case &c : cases) {
         const auto decision = LoginLinkHandler::decide(QString::fromLatin1(c.link), c.page, c.connected);
         EXPECT_EQ(decision.action, c.action) << c.link;
-        if (c.action == Action::Login)
+        if (c.action == Action::Login) {
             EXPECT_EQ(decision.loginMethod->name, QString::fromLatin1(c.methodOrAlert));
+        }
         if (c.action == Action::Alert) {
             EXPECT_EQ(decision.alertTitle, "OBS!");
             EXPECT_EQ(decision.alertButton, "Lukk");

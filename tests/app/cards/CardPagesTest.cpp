@@ -17,7 +17,7 @@
 using namespace svk;
 using platform::web::WebView;
 
-namespace {
+namespace cardpagestest {
 
 const bool cardPagesWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -86,8 +86,6 @@ protected:
     WebView view;
 };
 
-} // namespace
-
 TEST_F(CardPages, ShowWhatTheAppWritesIntoTheirStorage)
 {
     ASSERT_TRUE(load(*screen.cards.at(2)->detailURL()));
@@ -129,3 +127,5 @@ TEST_F(CardPages, TheSameLinksFromAnotherHostAreRefused)
         EXPECT_EQ(click(QString::fromLatin1(id)), QStringList()) << id;
     EXPECT_EQ(view.url(), foreign);
 }
+
+} // namespace cardpagestest

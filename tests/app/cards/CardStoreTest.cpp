@@ -24,7 +24,7 @@ using cardstest::Observed;
 using cardstest::systemNames;
 using sessiontest::Backend;
 
-namespace {
+namespace cardstoretest {
 
 const QStringList signedOutDeck{"innlogging-utlogging", "velkommen", "reisekort", "bank", "kontakt"};
 const QStringList signedInDeck{"innlogging-utlogging", "oversikt", "reisekort", "velkommen", "bank", "kontakt"};
@@ -63,8 +63,6 @@ protected:
     std::shared_ptr<CardConfigurationFileHandler> files;
     std::shared_ptr<CardStoreFactory> factory;
 };
-
-} // namespace
 
 TEST_F(CardStoreRoads, SignedOutStartsFromTheShippedDeckAndStoresTheFetchedOne)
 {
@@ -227,3 +225,5 @@ TEST_F(CardStoreRoads, AStoreThatGoesWhileItsCardsAreQueuedIsNotHandedThemAndThe
     QCoreApplication::processEvents();
     EXPECT_EQ(newCards.count(), 0);
 }
+
+} // namespace cardstoretest

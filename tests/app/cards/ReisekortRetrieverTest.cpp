@@ -22,7 +22,7 @@ using cardstest::logOf;
 using cardstest::Observed;
 using sessiontest::Backend;
 
-namespace {
+namespace reisekortretrievertest {
 
 void setTravelCard(const QString &mode)
 {
@@ -49,8 +49,6 @@ QJsonObject posted(const Observed &observed)
 {
     return QJsonObject::fromVariantMap(observed.lastUserInfo().value(Notification::OBJECT_KEY).toMap());
 }
-
-} // namespace
 
 TEST(TravelCardAnswer, KundeIdIsStrippedAndTheRestKept)
 {
@@ -125,3 +123,5 @@ TEST_F(TravelCard, TheDeviceRegistrationStartsIt)
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(posted(retrieved).value("reisekort").toArray().size(), 2);
 }
+
+} // namespace reisekortretrievertest

@@ -25,7 +25,7 @@
 using namespace svk;
 using decktest::DeckWindow;
 
-namespace {
+namespace carouseltest {
 
 const bool carouselWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -56,8 +56,6 @@ protected:
     decktest::HookRecorder hooks;
     std::unique_ptr<DeckWindow> deck;
 };
-
-} // namespace
 
 TEST_F(Carousel, PagesLoadWithTheInstallIdentifier)
 {
@@ -257,3 +255,5 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
     EXPECT_EQ(login->engineView()->zoomFactor(), 1.0) << "the login page zoomed";
     EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0);
 }
+
+} // namespace carouseltest

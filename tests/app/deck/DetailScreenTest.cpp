@@ -31,7 +31,7 @@
 using namespace svk;
 using decktest::DeckWindow;
 
-namespace {
+namespace detailscreentest {
 
 const bool detailScreenWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -114,8 +114,6 @@ protected:
     std::unique_ptr<DeckWindow> deck;
 };
 
-} // namespace
-
 TEST_F(DetailScreen, LinksFromTheWebHostAreActedOnAndNeverLoaded)
 {
     CardViewController *detail = open(CardStore::sharedInstance().getCardWithSystemName("velkommen"));
@@ -183,7 +181,6 @@ TEST_F(DetailScreen, TravelCardDeepLinksJoinFnrToTheQuery)
     EXPECT_FALSE(preferences.getIntentionToOpenCardAfterLogin());
 }
 
-namespace {
 // The app's presenter, noting the thread the framework's store is reset on.
 struct NotingPresenter : DeckLaunchPresenter {
     using DeckLaunchPresenter::DeckLaunchPresenter;
@@ -196,7 +193,6 @@ struct NotingPresenter : DeckLaunchPresenter {
     bool resetOnMainThread = false;
     int resets = 0;
 };
-} // namespace
 
 TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
 {
@@ -225,3 +221,5 @@ TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
     ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
     alert->close();
 }
+
+} // namespace detailscreentest

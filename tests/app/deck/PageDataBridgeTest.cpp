@@ -19,7 +19,7 @@
 
 using namespace svk;
 
-namespace {
+namespace pagedatabridgetest {
 
 const bool pageDataBridgeWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -56,8 +56,6 @@ protected:
     Loads loads;
     platform::web::WebView view;
 };
-
-} // namespace
 
 TEST(PageDataBridgeScripts, ValuesAreJsonStringLiterals)
 {
@@ -162,3 +160,5 @@ TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
     EXPECT_FALSE(bridge.hasPendingCountry());
 }
+
+} // namespace pagedatabridgetest

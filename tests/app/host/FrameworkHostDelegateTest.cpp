@@ -23,7 +23,7 @@
 
 using namespace svk;
 
-namespace {
+namespace frameworkhostdelegatetest {
 
 class DesktopCatcher : public QObject {
     Q_OBJECT
@@ -56,8 +56,6 @@ protected:
     }
     FrameworkHostDelegate host;
 };
-
-} // namespace
 
 TEST_F(HostDelegate, HeadersFollowTheKeychainAtEveryRead)
 {
@@ -152,5 +150,7 @@ TEST_F(HostDelegate, AFrameworkRequestCarriesTheHeadersAndTheRenewedTokenIsKept)
     EXPECT_EQ(headers.value("token").toString(), "okt-2");
     EXPECT_EQ(headers.value("devid").toString(), CurrentDevice::getCurrentDeviceUUID());
 }
+
+} // namespace frameworkhostdelegatetest
 
 #include "FrameworkHostDelegateTest.moc"

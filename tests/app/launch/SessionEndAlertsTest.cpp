@@ -19,7 +19,7 @@
 using namespace svk;
 using launchtest::RecordedPresenter;
 
-namespace {
+namespace sessionendalertstest {
 
 void postFromAnotherThread(const char *name)
 {
@@ -52,8 +52,6 @@ protected:
     platform::NotificationCenter::Token displayed;
 };
 
-} // namespace
-
 TEST_F(SessionEnd, LogoutResetsTheAppThenShowsTheAlert)
 {
     postFromAnotherThread(Notification::LOGOUT_EVENT);
@@ -85,3 +83,5 @@ TEST_F(SessionEnd, AFailedLogoutPageIsShownThroughTheSameScreens)
     ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
     EXPECT_EQ(presenter->calls(), QStringList({"alert En feil har oppstått under utlogging|Vennligst prøv på nytt|Lukk"}));
 }
+
+} // namespace sessionendalertstest

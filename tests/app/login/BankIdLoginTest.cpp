@@ -30,7 +30,7 @@ using namespace svk;
 using sessiontest::Backend;
 using sessiontest::NotificationRecorder;
 
-namespace {
+namespace bankidlogintest {
 
 const bool bankIdLoginWebEngine = sessiontest::registerWebEngineEnvironment();
 
@@ -90,8 +90,6 @@ protected:
     platform::NavigationController *navigation = nullptr;
     QPointer<BankIdViewController> bankId;
 };
-
-} // namespace
 
 TEST(BankIdLoadRule, FrontPageDroppedSuccessPageEndsTheLoginOtherPagesWaitForTheProbe)
 {
@@ -167,3 +165,5 @@ TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailu
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
     EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
 }
+
+} // namespace bankidlogintest

@@ -26,7 +26,7 @@ using sessiontest::NotificationRecorder;
 using sessiontest::Reply;
 using sessiontest::send;
 
-namespace {
+namespace cookieandsessionflowtest {
 const QStringList sessionNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN",
                                           "logoutevent", "USER_UPDATED", "tokeninvalidated"};
 
@@ -76,7 +76,6 @@ protected:
         ASSERT_TRUE(recorder.waitFor("tokencreated"));
     }
 };
-} // namespace
 
 TEST_F(SessionRoads, SignInRegistersTheDeviceAndSignsPrivateRequests)
 {
@@ -193,3 +192,5 @@ TEST(CookieHandler, TheAppsCookies)
     EXPECT_TRUE(store.cookies().isEmpty());
     CookieHandler::deleteAllCookies();
 }
+
+} // namespace cookieandsessionflowtest

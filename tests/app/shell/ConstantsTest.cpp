@@ -9,7 +9,7 @@
 
 using namespace svk;
 
-namespace {
+namespace constantstest {
 
 struct HostCase {
     const char *host;
@@ -17,8 +17,6 @@ struct HostCase {
 };
 
 class AddressesFollowTheWebHost : public testing::TestWithParam<HostCase> {};
-
-} // namespace
 
 TEST_P(AddressesFollowTheWebHost, EveryAddressAndPattern)
 {
@@ -100,3 +98,5 @@ TEST(Constants, OtherSettingsAndFixedValues)
     EXPECT_EQ(Constants::Colors::CARD_BACKGROUND, QColor::fromRgb(214, 236, 240));
     EXPECT_EQ(Constants::Colors::CARD_BACKGROUND.alphaF(), 1.0);
 }
+
+} // namespace constantstest

@@ -36,8 +36,9 @@ TEST(Shell, InsuranceScreensEndWithRequestsOpenAndLeaveNoTemporaryFolder)
                        QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(silent.serverPort())});
         ASSERT_TRUE(program.waitForStarted(10000)) << c.screen;
         // The overview's first request is open once it has connected.
-        if (c.reachesTheBackEnd)
+        if (c.reachesTheBackEnd) {
             ASSERT_TRUE(silent.waitForNewConnection(60000)) << c.screen;
+        }
         const bool ended = program.waitForFinished(60000);
         if (!ended) {
             program.kill();

@@ -18,7 +18,7 @@
 using namespace svk;
 using platform::analytics::Parameters;
 
-namespace {
+namespace trackingmetacreatortest {
 
 class MetaCreatorTest : public testing::Test {
 protected:
@@ -39,8 +39,6 @@ protected:
         return parameters;
     }
 };
-
-} // namespace
 
 TEST_F(MetaCreatorTest, CommonParametersFollowTheSignInState)
 {
@@ -155,3 +153,5 @@ TEST(TrackingEventText, DiagnosticLine)
     EXPECT_EQ(toString(TrackingEvent{}), QStringLiteral("{eventPath: nil, eventType: nil, eventDescription: nil, customParams: nil}"));
     EXPECT_EQ(toString(Parameters{}), QStringLiteral("[:]"));
 }
+
+} // namespace trackingmetacreatortest

@@ -32,7 +32,7 @@
 using namespace platform::analytics;
 using testsupport::SandboxProcess;
 
-namespace {
+namespace collectortest {
 
 // The real sender, counting its attempts so that a test can wait for a failed one.
 class CountingSender : public AnalyticsSender {
@@ -160,8 +160,6 @@ protected:
 
     QTemporaryDir dir;
 };
-
-} // namespace
 
 TEST_F(CollectorTest, SendsEverythingInBatchesOfTheConfiguredSize)
 {
@@ -334,3 +332,5 @@ TEST(AnalyticsSender, OutcomeOfAnHttpStatus)
     for (const auto &[status, outcome] : cases)
         EXPECT_EQ(AnalyticsSender::outcomeForStatus(status), outcome) << status;
 }
+
+} // namespace collectortest

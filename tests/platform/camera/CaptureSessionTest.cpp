@@ -19,7 +19,7 @@
 
 using namespace platform;
 
-namespace {
+namespace capturesessiontest {
 
 constexpr int kWaitMs = 10000;
 
@@ -72,8 +72,6 @@ protected:
     CaptureSession session;
     OperationQueue queue{QStringLiteral("sessionQueue")};
 };
-
-} // namespace
 
 TEST_F(CaptureSessionTest, TakesJpegPicturesInTheSensorsOrientationAndFeedsThePreview)
 {
@@ -181,3 +179,5 @@ TEST(ImageFileSource, ReadsPicturesAndRefusesOtherFiles)
     EXPECT_EQ(error.kind, PhotoError::Kind::NotAnImage);
     EXPECT_FALSE(error.message.isEmpty());
 }
+
+} // namespace capturesessiontest

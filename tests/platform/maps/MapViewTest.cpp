@@ -14,7 +14,7 @@
 
 using namespace platform;
 
-namespace {
+namespace mapviewtest {
 
 const QGeoCoordinate kOsloCentre(59.9139, 10.7522);
 const QString kPinIdentifier = QStringLiteral("WorkshopAnnotationView");
@@ -149,8 +149,6 @@ protected:
     std::unique_ptr<MapView> m_map;
     RecordingDelegate m_delegate;
 };
-
-} // namespace
 
 TEST_F(MapViewTest, FitsItsPinsAndDrawsTheTilesUnderThem)
 {
@@ -413,3 +411,5 @@ TEST_F(MapViewTest, ShowsTheUserLocationAndFollowsItsUpdates)
     EXPECT_FALSE(after.blue() > 180 && after.red() < 80) << after.name().toStdString();
     LocationManager::setNmeaReplayFile(QString());
 }
+
+} // namespace mapviewtest

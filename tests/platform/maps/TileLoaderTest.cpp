@@ -16,7 +16,7 @@
 
 using namespace platform;
 
-namespace {
+namespace tileloadertest {
 
 class TileLoaderTest : public mapstest::SandboxSuite {
 protected:
@@ -39,8 +39,6 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-} // namespace
 
 TEST_F(TileLoaderTest, FetchesFromTheServerOnceThenFromDisk)
 {
@@ -236,3 +234,5 @@ TEST(TileDiskCache, TrimRemovesTheTemporariesOfWritesThatNeverFinished)
     EXPECT_TRUE(QFile::exists(tile + QStringLiteral(".n4P5q6")));
     EXPECT_TRUE(cache.read(QStringLiteral("server"), key));
 }
+
+} // namespace tileloadertest

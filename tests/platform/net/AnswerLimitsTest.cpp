@@ -11,7 +11,7 @@ using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
 
-namespace {
+namespace netanswerlimitstest {
 
 // Answers that trickle, never end or are too large, against the sandbox's hostile mode.
 class AnswerLimitsTest : public nettest::SandboxTest {
@@ -38,8 +38,6 @@ protected:
     UrlSessionConfiguration configuration;
     std::shared_ptr<UrlSession> session;
 };
-
-} // namespace
 
 // Head at once, then a byte a second: the idle time-out never fires, the minimum speed does.
 TEST_F(AnswerLimitsTest, AnAnswerThatTricklesEndsWithATimeOut)
@@ -143,3 +141,5 @@ TEST(AnswerLimits, KindsHaveSoundDefaultsAndTestsCanShortenThem)
     EXPECT_EQ(AnswerLimits::forKind(AnswerLimits::Kind::Json).maximumBytes, 8192);
     AnswerLimits::configure(AnswerLimits::Kind::Json, json);
 }
+
+} // namespace netanswerlimitstest

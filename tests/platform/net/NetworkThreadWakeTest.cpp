@@ -209,13 +209,13 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
     }
     if (!ok) {
         stop = true;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 signalWaiter();
                 nextRound.signal();
                 return waiterDone.load();
             },
-            60000);
+            60000)) << "the waiter did not stop";
     }
     waiter.join();
     // A signal that does not reach a waiter asleep in poll leaves it there until the poll times out

@@ -18,7 +18,7 @@ using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
 
-namespace {
+namespace urlprotocoltest {
 
 const QString kHandledKey = QStringLiteral("MyURLProtocolHandledKey");
 
@@ -379,4 +379,4 @@ TEST_F(UrlProtocolTest, LoaderStreamsTheHeadThenEachPieceThenTheEnd)
     EXPECT_EQ(client->body, "chunk-1\nchunk-2\nchunk-3\nchunk-4\n");
 }
 
-} // namespace
+} // namespace urlprotocoltest

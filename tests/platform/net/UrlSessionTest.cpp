@@ -23,7 +23,7 @@ using namespace platform;
 using nettest::hostUrl;
 using nettest::run;
 
-namespace {
+namespace urlsessiontest {
 
 class UrlSessionTest : public nettest::SandboxTest {
 protected:
@@ -541,4 +541,4 @@ TEST_F(UrlSessionTest, SharedSessionCompletesOffTheMainThread)
     EXPECT_FALSE(onMain.load());
 }
 
-} // namespace
+} // namespace urlsessiontest

@@ -15,7 +15,7 @@ using platform::PhotoError;
 using platform::PhotoLibrary;
 using namespace phototest;
 
-namespace {
+namespace photolibrarytest {
 
 class PhotoLibraryTest : public testing::Test {
 protected:
@@ -32,8 +32,6 @@ unsigned mode(const QString &path)
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status.st_mode & 07777;
 }
-
-} // namespace
 
 TEST_F(PhotoLibraryTest, KeepsPhotosPrivatelyAndReadsThemBackByIdentifier)
 {
@@ -185,3 +183,5 @@ TEST_F(PhotoLibraryTest, FoldersMadeOnTheWayArePrivateUnderAnOpenUmask)
     for (const QString &name : QDir(deep).entryList(QDir::Files))
         EXPECT_EQ(mode(deep + '/' + name), 0600u) << qPrintable(name);
 }
+
+} // namespace photolibrarytest

@@ -7,7 +7,7 @@
 
 using namespace platform;
 
-namespace {
+namespace fetchvaluestest {
 
 const QStringList attributes = {QStringLiteral("title"), QStringLiteral("pages"), QStringLiteral("price"),
                                 QStringLiteral("lent"),  QStringLiteral("published"), QStringLiteral("cover"),
@@ -82,8 +82,6 @@ protected:
         }
     }
 };
-
-} // namespace
 
 TEST_F(FetchValuesTest, AnswersAsFetchDoesWhateverTheContextHolds)
 {
@@ -213,3 +211,5 @@ TEST_F(FetchValuesTest, FetchOfLoadedObjectsAnswersAsAFreshContext)
     main->reset();
     expectAsFresh(main, "after a reset");
 }
+
+} // namespace fetchvaluestest

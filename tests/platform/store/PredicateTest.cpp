@@ -86,8 +86,9 @@ TEST_F(PredicateTest, StoreAndUnsavedChangesAgreeOnEveryComparison)
     fill();
     // 1: only in the main context; 2: in a child, with the changes in its parent; 3: in the store.
     for (int stage = 1; stage <= 3; ++stage) {
-        if (stage == 3)
+        if (stage == 3) {
             ASSERT_TRUE(main->save());
+        }
         auto context = stage == 1 ? main : child();
         for (const Case &c : cases)
             EXPECT_EQ(matching(context, c.predicate(vest)), c.expected) << c.name << " at stage " << stage;
@@ -176,8 +177,9 @@ TEST_F(PredicateTest, LikeTakesOnlyStarAndQuestionMarkAsWildcards)
 
     // 1: only in the main context; 2: in a child, with the changes in its parent; 3: in the store.
     for (int stage = 1; stage <= 3; ++stage) {
-        if (stage == 3)
+        if (stage == 3) {
             ASSERT_TRUE(main->save());
+        }
         auto context = stage == 1 ? main : child();
         for (const LikeCase &c : cases) {
             QStringList expected = c.expected;

@@ -84,8 +84,9 @@ TEST_F(StoreTest, FetchOfAnEntityIncludesItsSubentitiesSortedAndLimited)
     book(main, QStringLiteral("Novel"), QStringLiteral("B"));
     // Unsaved and saved objects must come back in the same order.
     for (bool saved : {false, true}) {
-        if (saved)
+        if (saved) {
             ASSERT_TRUE(main->save());
+        }
         FetchRequest all(QStringLiteral("Book"));
         all.sortDescriptors = {{QStringLiteral("title"), true}};
         EXPECT_EQ(titles(main->execute(all)), QStringList({"A", "B", "C"})) << saved;

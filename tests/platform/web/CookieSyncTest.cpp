@@ -20,7 +20,7 @@ using platform::CookieStore;
 using platform::HttpCookie;
 using platform::web::CookieSync;
 
-namespace {
+namespace cookiesynctest {
 
 const QUrl origin(QStringLiteral("https://www.solvarkin.test/"));
 
@@ -94,8 +94,6 @@ protected:
     std::atomic<bool> sessionMissing = false;
 };
 
-} // namespace
-
 // The engine reports a cookie that is set again as removed and then added. A request sent from the
 // jar in between must still carry it; a removal that no add follows is real and reaches the jar.
 TEST_F(CookieSyncTest, ACookieSetAgainStaysInTheJarWhileRealRemovalsReachIt)
@@ -155,3 +153,5 @@ TEST_F(CookieSyncTest, AValueTheAppReplacesReachesTheEngineWithoutAGapInTheJar)
     EXPECT_EQ(jarValue("session"), QStringLiteral("A2"));
     EXPECT_FALSE(sessionMissing);
 }
+
+} // namespace cookiesynctest

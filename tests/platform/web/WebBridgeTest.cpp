@@ -30,7 +30,7 @@ void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace {
+namespace webbridgetest {
 
 struct Recorder : WebView::Delegate {
     struct Navigation {
@@ -186,8 +186,6 @@ public:
     }
     void stopLoading() override {}
 };
-
-} // namespace
 
 TEST_F(WebBridge, CardPageLoadsAtTheWebHostsAddressWithEverySubResourceAndKeepsItsLocalStorage)
 {
@@ -400,3 +398,5 @@ TEST_F(WebBridge, AppLinksFromScriptReachTheDecisionHookAndAreNotLoaded)
     EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("Testkort"));
     EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join(' ').toStdString();
 }
+
+} // namespace webbridgetest

@@ -10,7 +10,7 @@
 
 using chatui::ChatScreenDriver;
 
-namespace {
+namespace calculatorchatscreentest {
 
 const QString kMedical = QStringLiteral("bot: Har du hatt noen medisinske utgifter i forbindelse med denne saken?");
 const QString kTransport = QStringLiteral("bot: Har du hatt utgifter knyttet til transport i forbindelse med denne saken?");
@@ -40,8 +40,6 @@ protected:
         return chat;
     }
 };
-
-} // namespace
 
 TEST_F(CalculatorScreen, EachCalculatorIsAskedAndTheChatGoesOn)
 {
@@ -106,3 +104,5 @@ TEST_F(CalculatorScreen, AFailedArchiveIsAskedAboutInTheChatAndTheRetryGoesOn)
     ASSERT_TRUE(chat->waitFor([&] { return chat->transcriptHas("bot: Neste steg"); })) << qPrintable(chat->transcript().join('\n'));
     EXPECT_EQ(chat->answerButton("error-event-action"), nullptr);
 }
+
+} // namespace calculatorchatscreentest

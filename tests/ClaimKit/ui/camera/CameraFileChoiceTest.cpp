@@ -19,7 +19,7 @@
 using namespace ck;
 using namespace cameraui;
 
-namespace {
+namespace camerafilechoicetest {
 
 QByteArray jpegOf(const QImage &image)
 {
@@ -52,8 +52,6 @@ protected:
     QTemporaryDir folder;
     PresentingWindow phone;
 };
-
-} // namespace
 
 // What is not a picture we can read is refused with a reason the customer reads, and leaves no
 // photo behind; a readable picture file is taken like a photo from the camera.
@@ -99,3 +97,5 @@ TEST_F(CameraFileChoiceTest, APictureFileStandsInForTheCameraAndWhatIsNoPictureI
     EXPECT_EQ(screen->capturedPhotoView()->image()->size(), picture.size()) << "a file's picture is shown as it is";
     saveScreenshot(&phone.window, QStringLiteral("camera-file-review"));
 }
+
+} // namespace camerafilechoicetest

@@ -26,7 +26,7 @@
 using namespace ck;
 using namespace cameraui;
 
-namespace {
+namespace camerascreenstest {
 
 // The car of the claim, with what the damaged-car upload describes it by.
 std::shared_ptr<CIRisc> describedCar()
@@ -81,8 +81,6 @@ public:
                                                        true, nullptr, std::any(), true, QVariant())};
     }
 };
-
-} // namespace
 
 // The customer answers the chat's question with the camera: the photo from the fake camera is
 // uploaded (demo mode here), saved, and the chat goes on; the saved photo reads back by the
@@ -139,8 +137,6 @@ TEST(CameraScreens, TheChatOpensTheDamagedCarCameraAndGoesOnOnceThePhotoIsSaved)
     EXPECT_EQ(saved->size(), taken.size());
 }
 
-namespace {
-
 class CameraScreensAgainstTheSandbox : public SandboxTest {
 protected:
     void SetUp() override
@@ -171,8 +167,6 @@ protected:
     CameraAndLibrary camera;
     PresentingWindow phone;
 };
-
-} // namespace
 
 // The back end refuses the damage report's first upload: the customer is told and may try again;
 // the second try goes to the claim and then to the archive, byte for byte the photo taken, and
@@ -334,3 +328,5 @@ TEST(CameraScreens, ACameraThatGoesAwayAndASaveThatFailsAreToldToTheCustomer)
     EXPECT_TRUE(phone.receiver.calls.isEmpty());
     EXPECT_EQ(IncidentReporter::currentReporter().occDamagedCarImage(), earlierPhoto) << "no photo recorded for the claim";
 }
+
+} // namespace camerascreenstest

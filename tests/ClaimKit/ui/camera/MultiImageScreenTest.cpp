@@ -19,7 +19,7 @@
 using namespace ck;
 using namespace cameraui;
 
-namespace {
+namespace multiimagescreentest {
 
 // A picture of one colour, to tell the cells apart.
 QImage swatch(const QColor &colour)
@@ -86,8 +86,6 @@ protected:
     PresentingWindow phone;
 };
 
-} // namespace
-
 // Pictures in the order of their sequence under the question's label, three to a row; a tap
 // stores the picked alternative's code as a text answer and hands the event back once the screen
 // has gone.
@@ -146,8 +144,6 @@ TEST_F(MultiImageScreenTest, AnAlternativeWithoutAPictureShowsNoneAndClosingStor
     EXPECT_TRUE(choices().empty());
 }
 
-namespace {
-
 // A question whose button opens the chooser, and the thanks after it.
 class ChooserStepStore final : public DefaultChatEventStoreType {
 public:
@@ -168,8 +164,6 @@ public:
                                                        chooser->id, true, nullptr, std::any(), true, QVariant())};
     }
 };
-
-} // namespace
 
 // The chat opens the chooser for the question's modal event and goes on after the pick.
 TEST(MultiImageFromTheChat, ThePickedPictureAnswersTheQuestionAndTheChatGoesOn)
@@ -195,3 +189,5 @@ TEST(MultiImageFromTheChat, ThePickedPictureAnswersTheQuestionAndTheChatGoesOn)
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_EQ(choices[0].answerValues, QStringList{QStringLiteral("B")});
 }
+
+} // namespace multiimagescreentest

@@ -30,7 +30,7 @@
 using chatui::ChatScreenDriver;
 using namespace ck;
 
-namespace {
+namespace carchatscreentest {
 
 // The fake back camera the camera screens start while it is installed.
 struct FakeBackCamera {
@@ -133,8 +133,6 @@ protected:
 };
 
 #define ANSWER(chat, id) ASSERT_TRUE((chat).answer(QStringLiteral(id))) << qPrintable((chat).transcript().join('\n'))
-
-} // namespace
 
 TEST_F(CarChatScreen, DamageWithBothPhotosAndAWorkshopOrder)
 {
@@ -361,3 +359,5 @@ TEST_F(CarChatScreen, DemoModeSendsNothing)
     ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q2-a3-fq1-a1")) != nullptr; }));
     EXPECT_TRUE(backEndRequests().isEmpty()) << qPrintable(QJsonDocument(backEndRequests()).toJson());
 }
+
+} // namespace carchatscreentest

@@ -7,7 +7,7 @@
 
 using chatui::ChatScreenDriver;
 
-namespace {
+namespace chatsandboxtest {
 
 class ChatAgainstTheSandbox : public SandboxTest {
 protected:
@@ -21,8 +21,6 @@ protected:
         return {};
     }
 };
-
-} // namespace
 
 // The same customer against the sandbox back end: the picker's choices come from it and the
 // claim is created there with the customer's answers.
@@ -45,3 +43,5 @@ TEST_F(ChatAgainstTheSandbox, SharedClaimStepsCreateTheClaim)
     ASSERT_TRUE(report && report->createdIncidentResponse);
     EXPECT_TRUE(report->createdIncidentResponse->claimNumber.startsWith(QStringLiteral("80001,")));
 }
+
+} // namespace chatsandboxtest

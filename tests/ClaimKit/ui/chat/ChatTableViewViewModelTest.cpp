@@ -16,7 +16,7 @@
 using namespace ck;
 using platform::IndexPath;
 
-namespace {
+namespace chattableviewviewmodeltest {
 
 ChatEventPtr answer(const QString &id, const QString &text)
 {
@@ -79,8 +79,6 @@ protected:
     ChatTableViewViewModel model;
     RecordingScreen screen{table};
 };
-
-} // namespace
 
 // Rows follow the elements; each row has the height its own cell reported; the section footer is 1 high with no title.
 TEST_F(ChatTableViewViewModelTest, RowsAndHeights)
@@ -196,3 +194,5 @@ TEST_F(ChatTableViewViewModelTest, AnswerAreaInTheFooter)
     model.removeCurrentEventActionsIn(&table);
     EXPECT_EQ(table.tableFooterView(), nullptr);
 }
+
+} // namespace chattableviewviewmodeltest

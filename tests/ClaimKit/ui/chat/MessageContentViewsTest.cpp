@@ -22,7 +22,7 @@
 
 using namespace ck;
 
-namespace {
+namespace messagecontentviewstest {
 
 const PlaceholderMap distance{{QStringLiteral("{distance}"), QStringLiteral("2,4 km")}};
 const QStringList workshopLines{QStringLiteral("Nærmeste verksted ligger {distance} unna."),
@@ -68,8 +68,6 @@ class PlainView : public QWidget {
 };
 
 const bool plainNib = (platform::NibRegistry::registerNib(QStringLiteral("PlainViewNib"), [] { return new PlainView; }), true);
-
-} // namespace
 
 TEST(MessageContentViewsDeathTest, ANibWhoseViewIsNoContentViewEndsTheProcess)
 {
@@ -222,5 +220,7 @@ TEST_F(MessageContentViewsTest, PicturesOfBothBubbles)
     saveScreenshot(&column, QStringLiteral("operator-bubbles"));
     EXPECT_TRUE(mms->illustrationImageView()->image().has_value());
 }
+
+} // namespace messagecontentviewstest
 
 #include "MessageContentViewsTest.moc"

@@ -11,7 +11,7 @@
 
 using namespace ck;
 
-namespace {
+namespace messagelinedisplaytest {
 
 class MessageLineDisplayTest : public ::testing::Test {
 protected:
@@ -31,8 +31,6 @@ protected:
     GenericMessageContentView host;
     SMSContentView *view = nullptr;
 };
-
-} // namespace
 
 TEST_F(MessageLineDisplayTest, AnimatedLinesAppearOneAfterAnotherAfterTheirTypingPauses)
 {
@@ -105,3 +103,5 @@ TEST_F(MessageLineDisplayTest, APauseThatEndsAfterTheViewIsGoneShowsNothing)
     clock.advance(1);
     EXPECT_EQ(cell.calls, QStringList{QStringLiteral("typing 0.0943")});
 }
+
+} // namespace messagelinedisplaytest

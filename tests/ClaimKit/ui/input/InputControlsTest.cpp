@@ -27,7 +27,7 @@
 
 using namespace ck;
 
-namespace {
+namespace inputcontrolstest {
 
 struct Answer {
     ChatEventActionPtr action;
@@ -124,8 +124,6 @@ protected:
     RecordingInputDelegate receiver;
 };
 
-} // namespace
-
 TEST_F(InputControlsTest, AButtonReportsItsActionAndValueOnEveryTap)
 {
     show(ChatInputControllType::ButtonInput,
@@ -178,8 +176,6 @@ TEST_F(InputControlsTest, AButtonAVisibilityRuleHidGetsNoButtonAndNoAnswer)
     EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("JA"));
 }
 
-namespace {
-
 // The box around the title's ink: the pixels darker than the buttons' light border and background.
 QRect titleInk(QWidget *button)
 {
@@ -193,8 +189,6 @@ QRect titleInk(QWidget *button)
     }
     return ink;
 }
-
-} // namespace
 
 TEST_F(InputControlsTest, ALongTitleShrinksToFitTheButtonInsteadOfBeingCutOff)
 {
@@ -438,3 +432,5 @@ TEST(SVKFFCell, ARecordFillsTheLabelsAndTheMarkFollowsSelection)
     cell.setSelected(false);
     EXPECT_EQ(cell.selectionImageView()->image(), imageInFrameworkWithNamed(QStringLiteral("radio-unchecked")));
 }
+
+} // namespace inputcontrolstest

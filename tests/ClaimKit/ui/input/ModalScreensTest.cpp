@@ -23,7 +23,7 @@
 
 using namespace ck;
 
-namespace {
+namespace modalscreenstest {
 
 class RecordingModalDelegate : public ModalEventViewControllerTypeDelegate {
 public:
@@ -101,8 +101,6 @@ protected:
     RecordingModalDelegate receiver;
 };
 
-} // namespace
-
 TEST_F(ModalScreensTest, TheDatePickerRegistersTheIncidentDateOnConfirm)
 {
     auto *picker = present<IncidentDatePickerViewController>(modalEvent(QStringLiteral("incident-date"), QStringLiteral("IncidentDatePicker")));
@@ -118,7 +116,7 @@ TEST_F(ModalScreensTest, TheDatePickerRegistersTheIncidentDateOnConfirm)
     // A day in the future cannot be picked: it becomes today.
     picker->datePicker()->setDate(QDateTime::currentDateTime().addYears(3));
     EXPECT_LE(picker->datePicker()->date(), QDateTime::currentDateTime());
-    const QDateTime chosen(QDate(2016, 3, 3), QTime(14, 35));
+    const QDateTime chosen(QDate(2016, 3, 3), QTime(8, 35)); // the 2nd in UTC (the suite runs at UTC+14)
     picker->datePicker()->setDate(chosen);
     QTest::mouseClick(picker->datePickerCompleteButton(), Qt::LeftButton);
     EXPECT_TRUE(receiver.calls.isEmpty()) << "the delegate hears once the darkening has gone";
@@ -144,8 +142,9 @@ TEST_F(ModalScreensTest, TheDatePickerLeavesTheScreenBehindItVisibleAndOnlyConfi
     EXPECT_FALSE(picker->navigationController()->navigationBar()->isVisible());
     // No way out but confirming: the picker's own buttons aside, the confirm button is the only one.
     for (QAbstractButton *button : picker->view()->findChildren<QAbstractButton *>()) {
-        if (!picker->datePicker()->isAncestorOf(button))
+        if (!picker->datePicker()->isAncestorOf(button)) {
             EXPECT_EQ(button, picker->datePickerCompleteButton()) << button->text().toStdString();
+        }
     }
 }
 
@@ -226,3 +225,5 @@ TEST_F(ModalScreensTest, TheSingleInputScreenCancelsBeforeClosingAndKeepsPartial
     clock()->advance(1.0);
     QTRY_VERIFY(!presented());
 }
+
+} // namespace modalscreenstest

@@ -15,7 +15,7 @@
 
 using namespace ck;
 
-namespace {
+namespace multiselectscreentest {
 
 class RecordingMultiSelectDelegate : public MultiSelectViewControllerDelegate {
 public:
@@ -56,8 +56,6 @@ const std::vector<MultiSelectAlternative> yesNo{{QStringLiteral("1"), QStringLit
                                                 {QStringLiteral("2"), QStringLiteral("Nei")},
                                                 {QStringLiteral("2"), QStringLiteral("Kanskje")}};
 
-} // namespace
-
 TEST_F(MultiSelectScreenTest, EarlierCodesAreTickedAndSaveHandsBackCodesAndLabels)
 {
     auto *screen = push(yesNo, {QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("2")});
@@ -95,3 +93,5 @@ TEST_F(MultiSelectScreenTest, NothingTickedOrNoQuestionSavesTwoEmptyLists)
     EXPECT_TRUE(receiver.saves[0].second.isEmpty());
     QTRY_COMPARE(navigation->viewControllers().size(), 1u);
 }
+
+} // namespace multiselectscreentest

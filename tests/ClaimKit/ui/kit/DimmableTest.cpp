@@ -14,7 +14,7 @@
 
 using namespace ck;
 
-namespace {
+namespace dimmabletest {
 
 QList<QWidget *> subviews(QWidget *view)
 {
@@ -36,8 +36,6 @@ protected:
     QLabel *first;
     SVKFFPrimaryButton *second;
 };
-
-} // namespace
 
 TEST_F(DimmableTest, InPutsAnOverlayBehindEverySubviewAndFadesItToTheAlpha)
 {
@@ -122,3 +120,5 @@ TEST_F(DimmableTest, AScreenDimsItsRootView)
     clock.advance(0.2);
     EXPECT_NEAR(alpha(inside.first()), 0.5, 1e-9);
 }
+
+} // namespace dimmabletest

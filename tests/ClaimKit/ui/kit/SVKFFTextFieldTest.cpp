@@ -19,7 +19,7 @@
 
 using namespace ck;
 
-namespace {
+namespace svkfftextfieldtest {
 
 // Records what the field reports, one line a call.
 class RecordingDelegate : public SVKFFTextFieldDelegate {
@@ -82,8 +82,6 @@ protected:
     QLineEdit *other;
     RecordingDelegate delegate;
 };
-
-} // namespace
 
 TEST(SVKFFTextFieldLayout, AFieldMadeInCodeLoadsItsNibAndFollowsItsSize)
 {
@@ -279,3 +277,5 @@ TEST_F(SVKFFTextFieldTest, TenThousandCharactersAreTaken)
     EXPECT_EQ(field->text().size(), 10000);
     EXPECT_EQ(delegate.calls.filter(QStringLiteral("invalid")).size(), 1);
 }
+
+} // namespace svkfftextfieldtest

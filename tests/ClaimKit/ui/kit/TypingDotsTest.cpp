@@ -12,7 +12,7 @@
 
 using namespace ck;
 
-namespace {
+namespace typingdotstest {
 
 class TypingDotsTest : public ::testing::Test {
 protected:
@@ -35,8 +35,6 @@ QVector<double> beginTimes(const TypingDotsAnimationView &view)
         times.append(dot.beginTime);
     return times;
 }
-
-} // namespace
 
 TEST_F(TypingDotsTest, ThreeDotsSitSideBySideInTheVerticalMiddle)
 {
@@ -155,3 +153,5 @@ TEST_F(TypingDotsTest, ActivityIndicatorFadesInAndOut)
     clock.advance(1);
     EXPECT_FALSE(indicator->isAnimating());
 }
+
+} // namespace typingdotstest

@@ -16,7 +16,7 @@
 
 using namespace ck;
 
-namespace {
+namespace entrytest {
 
 using FrameworkEntry = OverviewScreenTest;
 
@@ -24,8 +24,6 @@ QString databaseFile(const QTemporaryDir &documents)
 {
     return QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
 }
-
-} // namespace
 
 // Each presentation keeps its host as the framework's delegate, replacing the one before, and the
 // console output is registered only when no output is.
@@ -182,3 +180,5 @@ TEST_F(FrameworkEntry, AStepPreparingItsMessageDuringAResetFindsNoClaimUnderWay)
     EXPECT_EQ(failure, QStringLiteral("IncidentReporter not prepeared with risc"));
     EXPECT_EQ(car->make(), QStringLiteral("Volvo")) << "an object still held reads its values after the reset";
 }
+
+} // namespace entrytest

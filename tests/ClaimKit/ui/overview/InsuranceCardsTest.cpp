@@ -19,7 +19,7 @@
 
 using namespace ck;
 
-namespace {
+namespace insurancecardstest {
 
 // Risks and claims in the framework's main context, in a database of the test's own.
 class InsuranceCards : public testing::Test {
@@ -76,8 +76,6 @@ public:
     void riscsTableViewDataSourceFetchedEmptyDataSet(RiscsTableViewDataSource &) override { reports << "empty"; }
     void riscsTableViewDataSourceFetchedNonEmptyDataSet(RiscsTableViewDataSource &) override { reports << "rows"; }
 };
-
-} // namespace
 
 TEST_F(InsuranceCards, CarCardTextsWithMissingValues)
 {
@@ -216,3 +214,5 @@ TEST_F(InsuranceCards, TheRiskListKeepsCarAndTravelRisksInOrderAndReportsTwice)
     emptySource.tableViewDidSelectRowAtIndexPath(&table, platform::IndexPath::forRow(1));
     EXPECT_EQ(reports.tapped, travelRisc);
 }
+
+} // namespace insurancecardstest

@@ -18,7 +18,7 @@
 
 using namespace ck;
 
-namespace {
+namespace insurancelisttest {
 
 using InsuranceList = OverviewScreenTest;
 
@@ -29,8 +29,6 @@ QStringList cardTitles(const std::vector<RiscTableViewCell *> &cards)
         titles << card->title()->text();
     return titles;
 }
-
-} // namespace
 
 // Against the sandbox: the customer, insurances, risks and claims are fetched through the task
 // queue, and the list shows the car card and then the travel card (by product risk number), each
@@ -242,3 +240,5 @@ TEST_F(InsuranceList, TheHostsLeftBarButton)
     auto *list = presentList();
     EXPECT_EQ(list->navigationItem()->leftBarButtonItem(), nullptr);
 }
+
+} // namespace insurancelisttest

@@ -13,7 +13,7 @@
 using namespace ck;
 using chatui::ChatScreenDriver;
 
-namespace {
+namespace processguidechatscreentest {
 
 // The guide step with the demo guide "Skadet bagasje" from the framework's bundle.
 class BundledGuideStore final : public ProcessguideChatEventStore {
@@ -80,8 +80,6 @@ QStringList reported()
     }
     return lines;
 }
-
-} // namespace
 
 TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachTheReport)
 {
@@ -168,3 +166,5 @@ TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachThe
                                            "ANTALL_KOLLI=2", "KONTONUMMER=12345678903"}))
         << qPrintable(answers.join('\n'));
 }
+
+} // namespace processguidechatscreentest

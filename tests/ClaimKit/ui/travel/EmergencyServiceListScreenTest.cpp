@@ -16,7 +16,7 @@
 using namespace ck;
 using traveltest::service;
 
-namespace {
+namespace emergencyservicelistscreentest {
 
 // The chat screen's side of the modal screen: what it was told.
 class RecordingChat : public ModalEventViewControllerTypeDelegate {
@@ -66,8 +66,6 @@ protected:
 
 const TIEmergencyService kNear = service("Hospiten Roca", 27.7595, -15.5687);
 const TIEmergencyService kFar = service("Hospital Universitario Dr. Negrín", 28.1183, -15.449, std::nullopt);
-
-} // namespace
 
 TEST_F(EmergencyServiceList, ListsTheServicesAndChoosesTheSelectedOne)
 {
@@ -139,3 +137,5 @@ TEST(TravelAnnotationView, AReusedPinShowsItsCallout)
     EXPECT_EQ(pin.centerOffset(), TravelAnnotationView::Config::Constants::centerOffset);
     EXPECT_FALSE(pin.rendered(1).toImage().isNull());
 }
+
+} // namespace emergencyservicelistscreentest

@@ -30,7 +30,7 @@
 using namespace ck;
 using travelui::TravelChatScreenDriver;
 
-namespace {
+namespace travelchatscreentest {
 
 // The doctor's-visit calculators' template ids (the sandbox's and the demo data's): the grid's
 // columns and header question are named after them.
@@ -187,8 +187,6 @@ protected:
         return found.isEmpty() ? QJsonObject() : body(found.last());
     }
 };
-
-} // namespace
 
 TEST_F(TravelChatScreen, ACustomerAbroadReportsAClaimAgainstTheSandbox)
 {
@@ -386,3 +384,5 @@ TEST_F(TravelChatScreen, ClosingTheListStepsBackToTheSuggestion)
     ASSERT_TRUE(chat.answer("q6-a1"));
     EXPECT_EQ(travelHost->opened().last(), QUrl("comgooglemaps://?saddr=&daddr=27.7615,-15.5735&directionsmode=driving"));
 }
+
+} // namespace travelchatscreentest

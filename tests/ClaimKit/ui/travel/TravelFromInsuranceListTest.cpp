@@ -9,7 +9,7 @@
 
 using namespace ck;
 
-namespace {
+namespace travelfrominsurancelisttest {
 
 class TravelFromTheList : public OverviewScreenTest {
 protected:
@@ -38,8 +38,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TravelFromTheList, TheTravelCardOpensTheTravelChat)
 {
     ASSERT_TRUE(travelui::locateTheTraveller());
@@ -67,3 +65,5 @@ TEST_F(TravelFromTheList, TheTravelCardOpensTheTravelChat)
     EXPECT_TRUE(std::dynamic_pointer_cast<TIGenericReport>(IncidentReporter::currentReporter().currentReport()));
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
+
+} // namespace travelfrominsurancelisttest

@@ -1,0 +1,18 @@
+# Compiler flags shared by every tree: the suite's, the benchmarks' and the fuzz targets'.
+
+add_compile_options(-Wall -Wextra)
+# CI builds with warnings as errors, so that a new warning stops the landing instead of hiding in
+# the log (scripts/env.sh turns it on where CI=true, and .ci/run always).
+option(SVK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(SVK_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+
+# The paths the compiler writes into objects are relative to the clone: __FILE__ (in test failures
+# and log lines) and the debug information name "platform/net/UrlCache.cpp", not the folder the
+# clone happens to be in. Two clones in different folders then compile the same text, and the
+# compiler cache (scripts/env.sh sets its base directory to the clone) serves the second from what
+# the first left. This counts for the unity batches most: they include their files by absolute
+# path, which the cache's base directory does not reach. A debugger started in the clone's folder
+# finds the sources.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
