@@ -1,5 +1,7 @@
 // The insurance screens quit cleanly: the program ends even while the overview's requests are
 // still open, and leaves nothing of its own in the temporary folder.
+#include "ProgramEnvironment.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,12 +23,7 @@ TEST(Shell, InsuranceScreensEndWithRequestsOpenAndLeaveNoTemporaryFolder)
         QTemporaryDir home;
         QTemporaryDir temporary;
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        QProcessEnvironment environment = shelltest::programEnvironment(home);
         environment.insert(QStringLiteral("TMPDIR"), temporary.path());
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,7 @@
 // What the program writes is the user's alone, whatever the desktop's umask: the files and
 // folders it and the libraries it loads create give the group and others no access.
+#include "ProgramEnvironment.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,12 +16,7 @@ TEST(Shell, FilesWrittenUnderAnOpenUmaskArePrivate)
 {
     QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    QProcessEnvironment environment = shelltest::programEnvironment(home);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setChildProcessModifier([] { umask(0); });
