@@ -60,14 +60,13 @@ int magenta(const QImage &frame, QPoint at)
     return (colour.red() + colour.blue()) / 2 - colour.green();
 }
 
-class CardTransitionFrames : public ::testing::Test {
+class CardTransitionFrames : public decktest::CleanDeckTest {
 protected:
     void SetUp() override
     {
-        sessiontest::Backend::shared().startClean();
-        JavascriptExecutor::sharedInstance().reset();
-        ASSERT_EQ(CardStore::sharedInstance().cards().size(), 5);
-        deck = std::make_unique<DeckWindow>();
+        CleanDeckTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&deck->window));
         // The first card after the login card in front, its neighbours at the edges.
         deck->carousel->cardCollectionView()->scrollToItem(
@@ -75,16 +74,10 @@ protected:
         for (int row : {0, 1, 2})
             ASSERT_TRUE(deck->waitForCardPage(row)) << row;
     }
-    void TearDown() override
-    {
-        deck.reset();
-        JavascriptExecutor::sharedInstance().reset();
-    }
     QImage frame() const { return deck->window.grab().toImage(); }
     QPoint centreOf(const QWidget *widget) const { return widget->mapTo(&deck->window, widget->rect().center()); }
 
     decktest::HookRecorder hooks;
-    std::unique_ptr<DeckWindow> deck;
 };
 
 } // namespace cardtransition

@@ -29,22 +29,16 @@ namespace carouseldrag {
 
 const bool carouselDragWebEngine = sessiontest::registerWebEngineEnvironment();
 
-class CarouselDrag : public ::testing::Test {
+class CarouselDrag : public decktest::CleanDeckTest {
 protected:
     void SetUp() override
     {
-        sessiontest::Backend::shared().startClean();
-        JavascriptExecutor::sharedInstance().reset();
-        ASSERT_EQ(CardStore::sharedInstance().cards().size(), 5);
-        deck = std::make_unique<DeckWindow>();
+        CleanDeckTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&deck->window));
         ASSERT_TRUE(deck->waitForCardPage(0));
         ASSERT_TRUE(deck->waitForCardPage(1));
-    }
-    void TearDown() override
-    {
-        deck.reset();
-        JavascriptExecutor::sharedInstance().reset();
     }
 
     platform::CollectionView *carousel() const { return deck->carousel->cardCollectionView(); }
@@ -68,7 +62,6 @@ protected:
     }
 
     decktest::HookRecorder hooks;
-    std::unique_ptr<DeckWindow> deck;
 };
 
 } // namespace carouseldrag

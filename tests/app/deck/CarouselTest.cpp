@@ -29,20 +29,8 @@ namespace carouseltest {
 
 const bool carouselWebEngine = sessiontest::registerWebEngineEnvironment();
 
-class Carousel : public ::testing::Test {
+class Carousel : public decktest::CleanDeckTest {
 protected:
-    void SetUp() override
-    {
-        sessiontest::Backend::shared().startClean();
-        JavascriptExecutor::sharedInstance().reset();
-        ASSERT_EQ(CardStore::sharedInstance().cards().size(), 5);
-        deck = std::make_unique<DeckWindow>();
-    }
-    void TearDown() override
-    {
-        deck.reset();
-        JavascriptExecutor::sharedInstance().reset();
-    }
     int rowOf(const char *systemName) const
     {
         const CardList &cards = CardStore::sharedInstance().cards();
@@ -54,7 +42,6 @@ protected:
     }
 
     decktest::HookRecorder hooks;
-    std::unique_ptr<DeckWindow> deck;
 };
 
 TEST_F(Carousel, PagesLoadWithTheInstallIdentifier)

@@ -1,8 +1,11 @@
 #include "DeckTestSupport.h"
+#include "SessionTestSupport.h"
 
 #include <app/cards/CardConfigurationParser.h>
+#include <app/cards/CardStore.h>
 #include <app/deck/CardTransition.h>
 #include <app/deck/DeckHooks.h>
+#include <app/deck/JavascriptExecutor.h>
 
 #include <platform/bundle/Bundle.h>
 #include <platform/webview/WebView.h>
@@ -12,6 +15,20 @@
 #include <gtest/gtest.h>
 
 namespace decktest {
+
+void CleanDeckTest::SetUp()
+{
+    sessiontest::Backend::shared().startClean();
+    svk::JavascriptExecutor::sharedInstance().reset();
+    ASSERT_EQ(svk::CardStore::sharedInstance().cards().size(), 5);
+    deck = std::make_unique<DeckWindow>();
+}
+
+void CleanDeckTest::TearDown()
+{
+    deck.reset();
+    svk::JavascriptExecutor::sharedInstance().reset();
+}
 
 HookRecorder::HookRecorder()
 {

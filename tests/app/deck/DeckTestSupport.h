@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace decktest {
@@ -40,6 +42,15 @@ struct DeckWindow {
     T *waitForTop() const;
     bool waitForTopDetailPage(int timeoutMs = 30000) const;
     bool waitForCardPage(int row, int timeoutMs = 30000) const;
+};
+
+// A test on the carousel of the bundled signed-out deck, against a clean back end: the window is
+// made in SetUp, and it and the pages' bridge are let go after each test.
+class CleanDeckTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<DeckWindow> deck;
 };
 
 // Evaluates `script` in `view` and waits for the result.
