@@ -145,11 +145,12 @@ void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toV
         if (cell->isVisible() && carouselView && carouselView->isAncestorOf(cell)) {
             overlay->cell = cell->grab();
             overlay->cellRect = QRect(cell->mapTo(container, QPoint()), cell->size());
-            // The card is drawn once, zoomed: the carousel's picture keeps only what lies around it.
+            // The card is drawn once, zoomed: the carousel's picture keeps only what lies around it,
+            // the cell's place filled with what shows behind the cells.
             QPixmap &carouselPicture = m_toCarousel ? overlay->to : overlay->from;
             QPainter painter(&carouselPicture);
             painter.fillRect(QRect(cell->mapTo(carouselView, QPoint()), cell->size()),
-                             carouselView->palette().color(QPalette::Window));
+                             cell->parentWidget()->palette().color(QPalette::Window));
         }
     }
     // The pictures stand in for the screens until the end.
