@@ -8,6 +8,7 @@
 #include "app/window/PlatformSettings.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
+#include <platform/core/TerminationSignals.h>
 #include <platform/net/NetworkShutdown.h>
 #include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
@@ -64,6 +65,9 @@ int main(int argc, char *argv[])
     // queues that take their completions still run. Left to the exit handlers, it would end after
     // the global queues' pool had gone.
     const auto endNetwork = qScopeGuard([] { platform::shutDownNetwork(); });
+    // A desktop's logout or a kill ends the app as its own quit does: the application's end is
+    // tracked and the network ends as above.
+    platform::quitOnTerminationSignals();
     // A claim's archive steps read the photos its camera steps saved from the device's library,
     // whose folder is named after the application named above.
     ck::PhotoLibraryLink::installDeviceLibrary();

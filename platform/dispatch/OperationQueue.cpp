@@ -298,26 +298,6 @@ void OperationQueue::addOperation(std::function<void()> block)
     addOperation(std::make_shared<BlockOperation>(std::move(block)));
 }
 
-bool OperationQueue::runOnCallingThreadIfIdle(const std::function<void()> &block)
-{
-    auto operation = std::make_shared<BlockOperation>(nullptr);
-    {
-        std::unique_lock lock(d->mutex);
-        if (d->suspended || d->closing || !d->pending.empty() || static_cast<int>(d->running.size()) >= d->limit())
-            return false;
-        d->running.push_back(operation);
-        operation->m_executing = true;
-    }
-    block();
-    std::unique_lock lock(d->mutex);
-    operation->m_executing = false;
-    d->running.erase(std::find(d->running.begin(), d->running.end(), operation));
-    d->finish(operation);
-    d->startReady();
-    d->unlockAndWake(lock);
-    return true;
-}
-
 bool OperationQueue::isSuspended() const
 {
     std::lock_guard lock(d->mutex);

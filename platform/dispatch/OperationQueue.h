@@ -99,11 +99,6 @@ public:
     // An operation that has already run or runs elsewhere is not added again.
     void addOperation(std::shared_ptr<Operation> operation);
     void addOperation(std::function<void()> block);
-    // When the queue would start an operation added now at once (not suspended, nothing waiting,
-    // below its limit), runs `block` as such an operation on the calling thread, holding its turn
-    // of the queue meanwhile, and returns true; otherwise returns false and runs nothing. Like
-    // the destructor, not for one of the queue's own operations.
-    bool runOnCallingThreadIfIdle(const std::function<void()> &block);
 
     bool isSuspended() const;
     void setSuspended(bool suspended);

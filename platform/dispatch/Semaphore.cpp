@@ -1,7 +1,5 @@
 #include "platform/dispatch/Semaphore.h"
 
-#include "platform/dispatch/WaitHelper.h"
-
 #include <QSemaphore>
 
 #include <cmath>
@@ -26,24 +24,11 @@ Semaphore::~Semaphore() = default;
 
 void Semaphore::signal()
 {
-    WaitHelper *helper = WaitHelper::installed();
     d->semaphore.release();
-    // The waiter may have taken the signal and destroyed the semaphore by now: only the helper,
-    // which lives as long as the process, is touched from here on.
-    if (helper)
-        helper->waitMayBeOver();
 }
 
 void Semaphore::wait()
 {
-    if (d->semaphore.tryAcquire())
-        return;
-    if (WaitHelper *helper = WaitHelper::installed()) {
-        bool acquired = false;
-        helper->helpWhileWaiting([this, &acquired] { return acquired || (acquired = d->semaphore.tryAcquire()); });
-        if (acquired)
-            return;
-    }
     d->semaphore.acquire();
 }
 

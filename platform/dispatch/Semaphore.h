@@ -4,8 +4,7 @@
 
 namespace platform {
 
-// A counting semaphore: wait() blocks until a signal() is available. While it waits, the thread
-// may do the work of the installed WaitHelper (see WaitHelper.h).
+// A counting semaphore: wait() blocks until a signal() is available.
 class Semaphore {
 public:
     explicit Semaphore(int value = 0);

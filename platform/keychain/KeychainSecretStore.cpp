@@ -2,7 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -12,8 +12,11 @@
 #include <QThread>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 
 namespace platform {
 namespace {
@@ -26,7 +29,30 @@ struct JobOutcome {
     QByteArray data;
 };
 
+// A job's outcome, handed from the keychain thread to the caller that waits for it.
+struct PendingJob {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<JobOutcome> outcome; // under mutex: set once, by the job or by the application's end
+
+    void end(JobOutcome value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (outcome)
+                return;
+            outcome = std::move(value);
+        }
+        ended.notify_all();
+    }
+};
+
 // The one thread that runs every keychain job of the process.
+//
+// The keychain library's jobs need the application object: they run event loops of their own,
+// which refuse to run without one. Once the application object has begun to go (its destructor
+// waits for the global queues' threads, one of which may wait here), a job started then never
+// ends. So from then on every job waiting, and every job asked for, fails at once.
 class KeychainThread {
 public:
     static KeychainThread &instance()
@@ -39,22 +65,33 @@ public:
     template <typename MakeJob, typename Collect>
     JobOutcome run(MakeJob makeJob, Collect collect)
     {
-        auto promise = std::make_shared<std::promise<JobOutcome>>();
-        std::future<JobOutcome> future = promise->get_future();
-        QMetaObject::invokeMethod(m_context, [makeJob, collect, promise]() {
+        auto pending = std::make_shared<PendingJob>();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_applicationEnding || !QCoreApplication::instance())
+                return JobOutcome{};
+            m_waiting.insert(pending);
+        }
+        QMetaObject::invokeMethod(m_context, [makeJob, collect, pending]() {
             QKeychain::Job *job = makeJob();
             job->setAutoDelete(true);
-            QObject::connect(job, &QKeychain::Job::finished, job, [collect, promise](QKeychain::Job *finished) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [collect, pending](QKeychain::Job *finished) {
                 JobOutcome outcome;
                 outcome.error = finished->error();
                 collect(finished, outcome);
-                promise->set_value(std::move(outcome));
+                pending->end(std::move(outcome));
             });
             job->start();
         });
-        if (future.wait_for(kJobTimeout) != std::future_status::ready)
-            return JobOutcome{};
-        return future.get();
+        JobOutcome outcome;
+        {
+            std::unique_lock lock(pending->mutex);
+            if (pending->ended.wait_for(lock, kJobTimeout, [&] { return pending->outcome.has_value(); }))
+                outcome = *pending->outcome;
+        }
+        std::lock_guard lock(m_mutex);
+        m_waiting.erase(pending);
+        return outcome;
     }
 
     // Starts a job on the keychain thread without waiting for it.
@@ -75,6 +112,8 @@ private:
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         m_thread.start();
+        // Run as the application object begins to go, before it waits for the global queues.
+        qAddPostRoutine(&KeychainThread::applicationEnds);
     }
     ~KeychainThread()
     {
@@ -83,8 +122,24 @@ private:
         m_thread.wait();
     }
 
+    static void applicationEnds()
+    {
+        KeychainThread &self = instance();
+        std::set<std::shared_ptr<PendingJob>> waiting;
+        {
+            std::lock_guard lock(self.m_mutex);
+            self.m_applicationEnding = true;
+            waiting.swap(self.m_waiting);
+        }
+        for (const auto &pending : waiting)
+            pending->end(JobOutcome{});
+    }
+
     QThread m_thread;
     QObject *m_context = nullptr;
+    std::mutex m_mutex;
+    bool m_applicationEnding = false;                  // under m_mutex
+    std::set<std::shared_ptr<PendingJob>> m_waiting;   // under m_mutex
 };
 
 // Keys written through any store of a service in this process, so that clear() reaches them.

@@ -11,7 +11,9 @@ namespace platform {
 //
 // QtKeychain's jobs are asynchronous and need an event loop, so all of them run on one keychain
 // thread of the process; the calls here post a job there and wait for its end. They may therefore be
-// made from any thread, the main thread included, and are serialised with one another.
+// made from any thread, the main thread included, and are serialised with one another. A call fails
+// (as a keychain that does not answer) once the application object has begun to go, and a call
+// still waiting then fails at once: the keychain's jobs cannot end without the application object.
 //
 // The Secret Service offers no listing through QtKeychain, so clear() deletes the keys the owner
 // names at construction plus every key written through any store of the same service in this process.

@@ -1,18 +1,21 @@
-// The end of the network loop: open transfers complete with a cancellation, the loop's threads end.
+// The end of the network: the network thread cancels what is open and ends, it is joined, and the
+// completions its cancellations handed to the sessions' queues have run.
 
 #include "platform/net/NetworkShutdown.h"
 
 #include "platform/net/NetworkThreadPrivate.h"
+#include "platform/net/SessionCompletions.h"
 
-#include <platform/dispatch/WaitHelper.h>
+#include <platform/core/FatalError.h>
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace platform {
 
 void shutDownNetwork()
 {
     netdetail::NetworkThread::instance().shutDown();
+    netdetail::waitForSessionCompletions();
 }
 
 } // namespace platform
@@ -21,8 +24,6 @@ namespace platform::netdetail {
 
 NetworkThread::Private::~Private()
 {
-    if (wakeFd >= 0)
-        ::close(wakeFd);
     for (CURL *easy : idleHandles)
         curl_easy_cleanup(easy);
     curl_slist_free_all(connectTo);
@@ -30,10 +31,11 @@ NetworkThread::Private::~Private()
         curl_slist_free_all(list);
 }
 
-// The loop has ended (the process is ending): every transfer still open, those whose start
-// was posted but not yet taken included, completes with a cancellation, so that nobody waits
-// for an answer that can no longer come. A cancel posted before the end still removes its
-// transfer without a word.
+// On the network thread, as its last work: the loop closes, so that a later start completes with
+// a cancellation at once and nobody wakes the multi handle again; the commands already posted are
+// taken (a cancel posted before the end still removes its transfer without a word), and every
+// transfer still open completes with a cancellation, so that nobody waits for an answer that can
+// no longer come.
 void NetworkThread::Private::cancelEverythingOpen()
 {
     std::vector<std::function<void()>> pending;
@@ -46,11 +48,11 @@ void NetworkThread::Private::cancelEverythingOpen()
         command();
     std::map<quint64, std::unique_ptr<Transfer>> open;
     open.swap(transfers);
+    cancelledAtEnd = int(open.size());
     for (auto &[id, transfer] : open) {
         retire(*transfer);
         const auto handler = transfer->handler;
         const QUrl url = transfer->request.url;
-        const CompletingScope scope(transfer->starter);
         transfer.reset();
         handler->transferDidComplete(NetError(UrlErrorCode::Cancelled, url, QStringLiteral("the network has stopped")));
     }
@@ -61,35 +63,36 @@ void NetworkThread::shutDown()
     std::lock_guard once(d->shutDownMutex);
     if (std::exchange(d->shutDown, true))
         return;
-    WaitHelper::install(nullptr);
+    if (std::this_thread::get_id() == d->thread.get_id())
+        fatalError(QStringLiteral("the network was shut down from a transfer call"));
     d->stopping.store(true);
-    d->wakePending.store(false);
-    d->wake();
-    std::thread::id runningJobs;
     {
-        std::unique_lock lock(d->commandMutex);
-        d->roleChanged.notify_all();
-        d->roleChanged.wait(lock, [this] { return d->closed; });
-        runningJobs = d->runningJobs;
+        std::lock_guard lock(d->commandMutex);
+        if (!d->closed)
+            curl_multi_wakeup(d->multi);
     }
-    // A thread still in a job it took over may be in it for long: it is left to end on its own,
-    // with the state it holds, and touches the loop no more.
-    for (auto &thread : d->threads) {
-        if (!thread.joinable())
-            continue;
-        if (thread.get_id() == runningJobs)
-            thread.detach();
-        else
-            thread.join();
-    }
+    d->thread.join();
+    // The thread has gone and the loop is closed: nothing touches the handles any more.
+    for (CURL *easy : std::exchange(d->idleHandles, {}))
+        curl_easy_cleanup(easy);
     curl_multi_cleanup(d->multi);
     d->multi = nullptr;
 }
 
+// A program that did not end the network itself ends it here, among the static destructors, where
+// the queues that take the cancellations' completions may have gone already: said on stderr when it
+// had anything to cancel.
 NetworkThread::~NetworkThread()
 {
+    bool endedBefore = false;
+    {
+        std::lock_guard once(d->shutDownMutex);
+        endedBefore = d->shutDown;
+    }
     shutDown();
+    if (!endedBefore && d->cancelledAtEnd > 0)
+        std::fprintf(stderr, "network: ended in the exit handlers with %d transfer(s) open; platform::shutDownNetwork() "
+                             "was not called before the application object went\n", d->cancelledAtEnd);
 }
 
 } // namespace platform::netdetail
-

@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +32,8 @@ struct TransferRequest {
 };
 
 // Receives one transfer's outcome on the network thread: the head, the (decoded) body in pieces,
-// then completion (no error: the body is complete). Calls must return quickly.
+// then completion (no error: the body is complete). Calls must return quickly and never wait for
+// another thread's network work: they run on the one thread that does it.
 class TransferHandler {
 public:
     virtual ~TransferHandler();
@@ -42,6 +42,8 @@ public:
     virtual void transferDidComplete(const std::optional<NetError> &error) = 0;
 };
 
+// The one thread that drives libcurl: it owns the multi handle, sleeps in poll until a socket, a
+// time limit or a command wakes it, and runs every transfer call. Other threads post commands.
 class NetworkThread {
 public:
     static NetworkThread &instance();
@@ -53,26 +55,15 @@ public:
     quint64 start(TransferRequest request, std::shared_ptr<TransferHandler> handler);
     // After the network thread has taken the cancel, the handler hears nothing more.
     void cancel(quint64 id);
-    // True on the thread that runs the loop now (the network thread). That may be a thread that
-    // blocks in Semaphore::wait(): while nobody else runs the loop, such a thread runs it until its
-    // semaphore is signaled (the start of its own request is the usual case).
-    bool isNetworkThread() const;
-    // For a transfer call that has work to hand on (a completion for its queue): `job` is called
-    // once the loop's current round is over. When no transfer is open then and the loop's other
-    // thread stands by to take it up, this thread lets the loop go and calls job(true): the job
-    // may run its work right here, however long it takes, as this is no longer the network
-    // thread. Otherwise job(false) is called on the network thread, and the job must hand its
-    // work elsewhere without blocking. From any other thread, job(false) is called at once.
-    void deferUntilRoundEnds(std::function<void(bool mayRunHere)> job);
-    // Stops the loop for good and waits for its threads (but one in a long job); see start().
-    // Later calls return at once. Not from a transfer call. The destructor calls it.
+    // Stops the loop for good: open transfers complete with Cancelled on the network thread, which
+    // then ends and is joined, and the multi handle is cleaned up. Later calls return at once. Not
+    // from a transfer call. The destructor calls it.
     void shutDown();
 
 private:
-    friend class LoopWaitHelper;
     NetworkThread();
     struct Private;
-    std::shared_ptr<Private> d;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace platform::netdetail

@@ -166,7 +166,6 @@ int NetworkThread::Private::checkTimeouts()
         retire(*transfer);
         const auto handler = transfer->handler;
         const QUrl url = transfer->request.url;
-        const CompletingScope scope(transfer->starter);
         transfer.reset();
         handler->transferDidComplete(NetError(UrlErrorCode::TimedOut, url, reason));
     }
@@ -194,7 +193,6 @@ void NetworkThread::Private::complete(quint64 id, CURLcode result)
         error = NetError(UrlErrorCode::BadServerResponse, transfer->request.url, QStringLiteral("no response head"));
     }
     const auto handler = transfer->handler;
-    const CompletingScope scope(transfer->starter);
     transfer.reset();
     handler->transferDidComplete(error);
 }

@@ -1,6 +1,7 @@
 #include "platform/net/UrlSession.h"
 
 #include "platform/net/NetworkThread.h"
+#include "platform/net/SessionCompletions.h"
 #include "platform/net/UrlLoader.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -124,23 +125,22 @@ private:
         }
         if (!completion)
             return;
-        std::function<void()> work = [completion = std::move(completion), data = std::move(data),
-                                      response = std::move(response), error = std::move(error), keepAlive] {
-            completion(data, response, error);
-        };
         const DelegateQueue &queue = m_session->delegateQueue;
         if (queue.isMainQueue()) {
-            queue.async(std::move(work));
+            queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
+                         error = std::move(error), keepAlive] { completion(data, response, error); });
             return;
         }
-        // Coming from the network thread with nothing else to do there, the completion runs on
-        // that thread as an operation of the delegate queue, and the loop goes to the thread that
-        // stands by: no other thread is woken to run it.
-        netdetail::NetworkThread::instance().deferUntilRoundEnds(
-            [queue, work = std::move(work)](bool mayRunHere) mutable {
-                if (!mayRunHere || !queue.runHereIfIdle(work))
-                    queue.async(std::move(work));
-            });
+        // Counted until it has run, and what it holds has gone, or until its queue drops it: the
+        // network's end waits for the completions of the cancellations it made.
+        queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
+                     error = std::move(error), keepAlive = std::move(keepAlive),
+                     inFlight = netdetail::SessionCompletionInFlight::make()]() mutable {
+            completion(data, response, error);
+            completion = nullptr;
+            keepAlive.reset();
+            inFlight.reset();
+        });
     }
 
     const quint64 m_identifier;
@@ -309,11 +309,6 @@ void DelegateQueue::async(std::function<void()> work) const
         m_queue->addOperation(std::move(work));
     else
         MainQueue::async(std::move(work));
-}
-
-bool DelegateQueue::runHereIfIdle(const std::function<void()> &work) const
-{
-    return m_queue && m_queue->runOnCallingThreadIfIdle(work);
 }
 
 UrlSessionTask::~UrlSessionTask() = default;

@@ -56,9 +56,6 @@ public:
     static DelegateQueue serialQueue(const QString &name);
 
     void async(std::function<void()> work) const;
-    // Runs `work` on the calling thread as one of the queue's operations when the queue would
-    // start it at once (OperationQueue::runOnCallingThreadIfIdle); false for the main queue.
-    bool runHereIfIdle(const std::function<void()> &work) const;
     bool isMainQueue() const { return !m_queue; }
 
 private:

@@ -408,7 +408,13 @@ bool LoopbackBridge::start(QString *error)
         return false;
     }
     m_stopping = false;
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    m_listenerDone = false;
+    m_thread = std::thread([this, server = m_server.get()] {
+        if (m_beforeListening)
+            m_beforeListening(m_stopping);
+        server->listen_after_bind();
+        m_listenerDone = true;
+    });
     return true;
 }
 
@@ -417,10 +423,20 @@ void LoopbackBridge::stop()
     if (!m_server)
         return;
     m_stopping = true;
+    // The server's stop() closes the listening socket only once the server thread has marked it
+    // running; stopped before that, the thread would then block in accept() for ever. Its start is
+    // a moment away (the port is bound already), so wait for it.
+    while (!m_server->is_running() && !m_listenerDone)
+        std::this_thread::yield();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
+}
+
+void LoopbackBridge::setBeforeListeningForTesting(std::function<void(const std::atomic<bool> &)> hook)
+{
+    m_beforeListening = std::move(hook);
 }
 
 // The request objects the handlers get are the library's own mutable ones.

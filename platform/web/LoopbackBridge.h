@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,8 +26,13 @@ public:
 
     // Binds a free port on 127.0.0.1 and serves from a thread of its own.
     bool start(QString *error = nullptr);
-    // Ends every open exchange and joins the server thread.
+    // Ends every open exchange and joins the server thread; also right after start(), before the
+    // server thread has begun to listen.
     void stop();
+
+    // Tests: called on the server thread before it begins to listen, with the bridge's stopping
+    // flag, to put the listener late on purpose. Set before start().
+    void setBeforeListeningForTesting(std::function<void(const std::atomic<bool> &stopping)> hook);
 
     int port() const { return m_port; }
     const QStringList &hosts() const { return m_hosts; }
@@ -40,6 +46,9 @@ private:
     std::shared_ptr<BridgeForwarder> m_forwarder;
     std::unique_ptr<LoopbackBridgeServer> m_server;
     std::thread m_thread;
+    // Set by the server thread once its listening has ended (or never began).
+    std::atomic<bool> m_listenerDone = false;
+    std::function<void(const std::atomic<bool> &)> m_beforeListening;
     std::atomic<bool> m_stopping = false;
     int m_port = 0;
 };

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/net/NetworkShutdown.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,9 @@ int runTests(int &argc, char **argv)
     // program was started in to start it again.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const int result = RUN_ALL_TESTS();
+    // The network ends as the app's does, while the application object and the queues that take
+    // the last completions are still there, not among the static destructors.
+    platform::shutDownNetwork();
     return result != 0 ? result : refuseEmptyRun();
 }
 

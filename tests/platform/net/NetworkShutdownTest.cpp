@@ -4,13 +4,17 @@
 #include <platform/dispatch/Semaphore.h>
 #include <platform/net/NetworkShutdown.h>
 #include <platform/net/UrlLoader.h>
+#include <platform/net/UrlSession.h>
 
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -94,7 +98,8 @@ TEST(NetworkShutdownDeathTest, LoadsStillOpenAtExitEndCancelled)
             ::alarm(30);
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "waiting: failed -999\nlate: failed -999\n$");
+        testing::ExitedWithCode(0),
+        "waiting: failed -999\nlate: failed -999\nnetwork: ended in the exit handlers with 2 transfer\\(s\\) open");
 }
 
 // The application's own shutdown ends the network while the queues run: an open load ends with a
@@ -122,4 +127,95 @@ TEST(NetworkShutdownDeathTest, ShutDownEndsOpenLoadsWhileTheQueuesStillRun)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^queued: failed -999\nlate: failed -999\n$");
+}
+
+// Threads that each started a request and block until its completion, as the framework's request
+// operations do, when the end comes: the end cancels their requests, their completions have run
+// when it returns, and nothing of the network is left running beside them.
+TEST(NetworkShutdownDeathTest, WaitersBlockedOnTheirRequestsAreAnsweredBeforeTheEndReturns)
+{
+    EXPECT_EXIT(
+        {
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            const auto session = UrlSession::create(configuration);
+            constexpr int kWaiters = 6;
+            std::atomic_int cancelled{0};
+            std::atomic_int blocked{0};
+            std::vector<std::thread> waiters;
+            for (int i = 0; i < kWaiters; ++i) {
+                waiters.emplace_back([&] {
+                    Semaphore done;
+                    auto task = session->dataTask(url, [&](auto, auto, std::optional<NetError> error) {
+                        if (error && error->code == UrlErrorCode::Cancelled)
+                            ++cancelled;
+                        done.signal();
+                    });
+                    task->resume();
+                    ++blocked;
+                    done.wait();
+                });
+            }
+            int connections = 0;
+            while (connections < kWaiters && silent.waitForNewConnection(10000)) {
+                while (silent.nextPendingConnection())
+                    ++connections;
+            }
+            if (connections < kWaiters || blocked.load() < kWaiters)
+                std::_Exit(4);
+            ::alarm(30);
+            shutDownNetwork();
+            const int answered = cancelled.load();
+            for (auto &waiter : waiters)
+                waiter.join();
+            std::fprintf(stderr, "cancelled before the end returned: %d of %d\n", answered, kWaiters);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^cancelled before the end returned: 6 of 6\n$");
+}
+
+// A completion that is running when the end comes has returned before the end does: after it, no
+// thread of the network's runs a completion while the process goes on to end.
+TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
+{
+    EXPECT_EXIT(
+        {
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            const auto session = UrlSession::create(configuration);
+            std::atomic_bool running{false};
+            std::atomic_bool ending{false};
+            std::atomic_bool finished{false};
+            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
+                                          [&](auto, auto, auto) {
+                                              running = true;
+                                              // Still at work when the end is asked for, and for a
+                                              // while after.
+                                              while (!ending.load())
+                                                  std::this_thread::yield();
+                                              std::atomic_int work{0};
+                                              while (work.fetch_add(1) < 100000000) {
+                                              }
+                                              finished = true;
+                                          });
+            task->resume();
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            task->cancel();
+            while (!running.load())
+                std::this_thread::yield();
+            ::alarm(30);
+            ending = true;
+            shutDownNetwork();
+            std::fprintf(stderr, "the completion had %s when the end returned\n", finished ? "returned" : "not returned");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^the completion had returned when the end returned\n$");
 }

@@ -123,9 +123,9 @@ public:
     std::atomic_bool ended{false};
 };
 
-// A thread that blocks in a semaphore may drive the loop meanwhile. Its wait must end when another
-// thread signals it, even with the loop asleep in poll over a load that stays open; and that load,
-// left behind, must still be read to its end by the network's own threads.
+// A thread that starts a load and blocks in a semaphore, as a request operation does: its wait ends
+// when another thread signals it, while the load stays open; and that load, left behind, is still
+// read to its end.
 TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoadsToTheNetwork)
 {
     QTcpServer server;
@@ -179,7 +179,7 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
     QHash<QTcpSocket *, QByteArray> received;
     bool ok = true;
     for (int i = 0; ok && i < kRounds; ++i) {
-        // The load's request has left: the waiter (or a network thread) is asleep over it.
+        // The load's request has left: the network thread is asleep over it.
         const QByteArray line = "GET /held/" + QByteArray::number(i) + " HTTP/1.1\r\n";
         QTcpSocket *socket = nullptr;
         ok = QTest::qWaitFor(
@@ -218,8 +218,7 @@ TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoads
             60000)) << "the waiter did not stop";
     }
     waiter.join();
-    // A signal that does not reach a waiter asleep in poll leaves it there until the poll times out
-    // (libcurl's own timers cut that to about 0.2 s): seconds over the rounds.
+    // A waiter that is not woken by its signal stays asleep for seconds over the rounds.
     EXPECT_LT(wakeNanoseconds.load() / 1000000, 2000);
 }
 
@@ -237,8 +236,8 @@ public:
     Semaphore ended;
 };
 
-// A thread that took the loop up while it waited is expected to do so again, and its next command
-// may wake nobody. When it does not wait this time, the command must still be carried out.
+// A thread that waited for one load starts another and blocks outside any semaphore of ours: the
+// second load is still carried out.
 TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
 {
     const QUrl closedPort = refusingUrl();
@@ -264,7 +263,7 @@ TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
     };
     std::thread poster([&] {
         for (int i = 0; i < kRounds; ++i) {
-            // Waits for a load of its own (and may drive the loop meanwhile)...
+            // Waits for a load of its own...
             auto waited = std::make_shared<SignalingClient>();
             auto first = UrlLoader::start(refused, waited, options);
             waited->ended.wait();

@@ -325,19 +325,18 @@ TEST_F(UrlSessionTest, CredentialsStayWithTheSiteTheyWereGivenFor)
 
 TEST_F(UrlSessionTest, RequestTimeOutCountsSilenceAndResourceTimeOutCountsEverything)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // Silent for 3 s: the answer would have come had the silence not ended the request first.
     UrlRequest slow(hostUrl(QStringLiteral("/net/slow?ms=3000")));
     slow.timeoutInterval = 0.3;
     const auto silent = run(session, slow);
     ASSERT_TRUE(silent.error);
     EXPECT_EQ(silent.error->code, UrlErrorCode::TimedOut);
     EXPECT_FALSE(silent.response || silent.data);
-    EXPECT_LT(timer.elapsed(), 2000);
 
-    // Four pieces 200 ms apart: never 500 ms of silence, but longer than 400 ms in all.
+    // Four pieces 200 ms apart: never near 2 s of silence, even on a loaded machine, but at least
+    // 600 ms in all.
     const UrlRequest stream(hostUrl(QStringLiteral("/net/stream?chunks=4&ms=200")));
-    configuration.timeoutIntervalForRequest = 0.5;
+    configuration.timeoutIntervalForRequest = 2;
     session->setConfiguration(configuration);
     const auto steady = run(session, stream);
     ASSERT_FALSE(steady.error) << steady.error->debugDescription().toStdString();

@@ -1,5 +1,8 @@
 #include "WebBridgeEnvironment.h"
 
+#include <platform/web/LoopbackBridge.h>
+#include <platform/web/NetForwarder.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using webtest::bridge;
 using webtest::sandbox;
@@ -280,4 +284,32 @@ TEST(LoopbackBridge, ForeignConnectionsAreClosedAtOnceAndCannotStallTheApp)
                 "%lld ms, %ld closed in all\n",
                 alone.made, alone.total, alone.slowest, kIdle, kSlow, beside.made, beside.total, beside.slowest,
                 kIdle + kSlow, allClosed, foreign.closed());
+}
+
+// A program that ends right after the bridge started (a screen list, a wrong screen name) stops it
+// before its server thread has begun to listen: the stop still ends that thread.
+TEST(LoopbackBridge, StopsWhenItsListenerHasNotBegunYet)
+{
+    auto *late = new platform::web::LoopbackBridge(bridge().certificates(), {QStringLiteral("www.solvarkin.test")},
+                                                   std::make_shared<platform::web::NetForwarder>());
+    // The listener begins only once the stop is under way.
+    late->setBeforeListeningForTesting([](const std::atomic<bool> &stopping) {
+        while (!stopping)
+            std::this_thread::yield();
+    });
+    ASSERT_TRUE(late->start());
+    std::atomic_bool stopped{false};
+    std::thread stopper([&] {
+        late->stop();
+        stopped = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return stopped.load(); }, 20000);
+    EXPECT_TRUE(ended) << "the stop waits for a listener blocked in accept()";
+    if (!ended) {
+        // Left hanging: the process must still end.
+        stopper.detach();
+        return;
+    }
+    stopper.join();
+    delete late;
 }
