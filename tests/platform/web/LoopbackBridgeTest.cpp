@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -292,9 +293,14 @@ TEST(LoopbackBridge, StopsWhenItsListenerHasNotBegunYet)
 {
     auto *late = new platform::web::LoopbackBridge(bridge().certificates(), {QStringLiteral("www.solvarkin.test")},
                                                    std::make_shared<platform::web::NetForwarder>());
-    // The listener begins only once the stop is under way.
+    // The listener begins only once the stop is under way, and a moment later (the stop's own
+    // steps take microseconds): the situation of a loaded machine whose listener thread has not
+    // run yet when the program ends.
     late->setBeforeListeningForTesting([](const std::atomic<bool> &stopping) {
         while (!stopping)
+            std::this_thread::yield();
+        const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < late)
             std::this_thread::yield();
     });
     ASSERT_TRUE(late->start());
