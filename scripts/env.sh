@@ -20,3 +20,27 @@ svk_configure() { # build-dir build-type [extra cmake args...]
   cmake -S "$SVK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
         -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS="$SVK_WARNINGS_AS_ERRORS" "$@" >/dev/null
 }
+
+svk_ctest() { # build-dir [ctest args...]
+  # Runs CTest in the build folder as the suite runs everywhere: offscreen, with HOME and
+  # XDG_RUNTIME_DIR in fresh temporary folders, on a private D-Bus session with an unlocked
+  # gnome-keyring, in the customers' locale and a time zone far from UTC.
+  local dir="$1"; shift
+  (
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+    export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 QT_QUICK_BACKEND=software
+    # Where the customers are: the Norwegian locale (decimal comma), and a time zone far from UTC
+    # (+14: its date runs a day ahead of UTC from 10:00 UTC on), so that neither slips onto the
+    # wire or disk.
+    export LANG=nb_NO.UTF-8 LC_ALL=nb_NO.UTF-8 TZ=Pacific/Kiritimati
+    unset DISPLAY WAYLAND_DISPLAY
+    cd "$dir"
+    dbus-run-session -- bash -c '
+      printf "svk-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+      ctest --output-on-failure --no-tests=error -j "'"$JOBS"'" "$@"' ctest "$@"
+  )
+}
