@@ -7,6 +7,8 @@
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/core/FatalError.h"
 
+#include <QEvent>
+
 namespace ck {
 
 using platform::IndexPath;
@@ -44,7 +46,32 @@ void ChatTableViewViewModel::showActions(const std::vector<ChatEventActionPtr> &
     inputView->configure(actions, event);
     inputView->setGeometry(QRect(QPoint(0, 0), inputView->intrinsicContentSize()));
     tableView->setTableFooterView(inputView);
-    tableView->scrollRectToVisible(tableView->tableFooterView()->geometry(), true);
+    m_footerTable = tableView;
+    inputView->installEventFilter(this);
+    scrollAnswerAreaToVisible(tableView);
+}
+
+void ChatTableViewViewModel::scrollAnswerAreaToVisible(TableView *tableView)
+{
+    // The footer's own geometry is in the viewport's coordinates; the scroll takes the content's.
+    if (m_chatInputView && tableView->tableFooterView() == m_chatInputView)
+        tableView->scrollRectToVisible(tableView->rectForTableFooterView(), true);
+}
+
+bool ChatTableViewViewModel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The answer area asks to be laid out again when what it shows changes; when its height
+    // changes with it, the footer takes the new height and is scrolled into view again.
+    if (event->type() == QEvent::LayoutRequest && watched == m_chatInputView && m_footerTable
+        && m_footerTable->tableFooterView() == m_chatInputView) {
+        const int height = m_chatInputView->intrinsicContentSize().height();
+        if (height != m_chatInputView->height()) {
+            m_chatInputView->resize(m_chatInputView->width(), height);
+            m_footerTable->setTableFooterView(m_chatInputView);
+            scrollAnswerAreaToVisible(m_footerTable);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ChatTableViewViewModel::removeCurrentEventActionsIn(TableView *tableView)
@@ -60,6 +87,8 @@ void ChatTableViewViewModel::reloadCellAt(const IndexPath &indexPath, TableView 
     tableView->beginUpdates();
     tableView->endUpdates();
     tableView->scrollToRow(indexPath, TableView::ScrollPosition::Bottom, true);
+    // While a question waits for its answer, its answers stay in view below the row.
+    scrollAnswerAreaToVisible(tableView);
 }
 
 void ChatTableViewViewModel::removeElement(const ChatEventPtr &event, TableView *tableView)

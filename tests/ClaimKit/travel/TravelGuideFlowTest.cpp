@@ -157,10 +157,6 @@ TEST_F(TravelGuideFlow, AGuideWithoutQuestionsIsPassedOverAndTheClaimGoesOn)
 // is told that expenses can be sent later, the claim is archived, and the claim details follow.
 TEST_F(TravelGuideFlow, CalculatorsThatCannotBeFetchedLeaveTheClaimArchivedAndGoOnToItsDetails)
 {
-    // The installed flow's calculator step, for this test only.
-    ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory(
-        [](ck::IncidentReporter &claim) { return std::make_shared<ck::ClaimCalculatorChatEventStore>(claim); });
-    const std::shared_ptr<void> uninstall(nullptr, [](void *) { ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory({}); });
     nextGuide(guide({group(1, {textQuestion(1)})}));
     testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=500",
                             testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Intern feil"})");

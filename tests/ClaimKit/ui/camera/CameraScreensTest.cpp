@@ -330,3 +330,104 @@ TEST(CameraScreens, ACameraThatGoesAwayAndASaveThatFailsAreToldToTheCustomer)
 }
 
 } // namespace camerascreenstest
+
+namespace camerascreenstest {
+
+// The screen with its camera running, as the customer finds it.
+CameraInputDamagedCarViewController *openCamera(PresentingWindow &phone, CameraAndLibrary &camera)
+{
+    IncidentReporter::currentReporter().prepareForCreatingReport(describedCar());
+    auto *screen = phone.present<CameraInputDamagedCarViewController>(
+        modalEvent(QStringLiteral("occ-car"), CameraInputDamagedCarViewController::storyboardName));
+    camera.attach(*screen);
+    EXPECT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    return screen;
+}
+
+// The camera never hands over the picture: after a few seconds the customer is told, and the
+// shutter takes the next photo.
+TEST(CameraScreens, APictureTheCameraNeverHandsOverIsToldAndTheShutterWorksAgain)
+{
+    CameraAndLibrary camera;
+    PresentingWindow phone;
+    auto *screen = openCamera(phone, camera);
+    camera.camera->setHoldsStills(true);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_EQ(camera.camera->heldStills(), 1);
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Bildet kunne ikke tas. Prøv igjen.", "OK"}));
+    EXPECT_FALSE(screen->photoPreviewView()->isVisible());
+    clickAlertButton(*screen, QStringLiteral("OK"));
+
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    EXPECT_EQ(camera.camera->heldStills(), 2) << "the shutter asks the camera again";
+    camera.camera->setHoldsStills(false);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    // The first picture, handed over late, is dropped; a marker posted after both answers has seen them.
+    bool marker = false;
+    ASSERT_TRUE(phone.waitFor([&] {
+        platform::MainQueue::async([&] { marker = true; });
+        return marker && camera.camera->stillsTaken() == 2;
+    }));
+    EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
+}
+
+// While a photo is under review the shutter takes none: the customer judges the photo first.
+TEST(CameraScreens, TheShutterTakesNoPhotoWhileOneIsUnderReview)
+{
+    CameraAndLibrary camera;
+    PresentingWindow phone;
+    auto *screen = openCamera(phone, camera);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    const auto underReview = screen->capturedPhotoView()->image();
+    ASSERT_TRUE(underReview);
+
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    bool marker = false;
+    ASSERT_TRUE(phone.waitFor([&] {
+        platform::MainQueue::async([&] { marker = true; });
+        return marker;
+    }));
+    EXPECT_EQ(camera.camera->stillsTaken(), 1);
+    EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
+    EXPECT_TRUE(reviewing(*screen));
+    EXPECT_EQ(screen->capturedPhotoView()->image()->cacheKey(), underReview->cacheKey());
+}
+
+} // namespace camerascreenstest
+
+namespace camerascreenstest {
+
+// The host that hands the framework its headers goes while the fresh token for the upload comes:
+// nothing is sent, the log says why, and the customer is told and may try again.
+TEST_F(CameraScreensAgainstTheSandbox, AnUploadWhoseHostWentWhileTheTokenCameSendsNothing)
+{
+    class LeavingHost final : public TestHost {
+    public:
+        void didUpdateCSRFToken(const QString &token) override
+        {
+            TestHost::didUpdateCSRFToken(token);
+            ck::setFrameworkDelegate(nullptr);
+        }
+    };
+    auto *screen = phone.present<CameraInputDamageReportViewController>(
+        modalEvent(QStringLiteral("occ-report"), CameraInputDamageReportViewController::storyboardName));
+    camera.attach(*screen);
+    ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+
+    const auto leaving = std::make_shared<LeavingHost>();
+    ck::setFrameworkDelegate(leaving);
+    QTest::mouseClick(screen->acceptPhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Noe galt skjedde når vi skulle laste opp bildet.", "Prøv igjen", "Avbryt"}));
+    EXPECT_EQ(leaving->tokens().size(), 1);
+    EXPECT_TRUE(log->messages(ck::LogLevel::Error).contains(QStringLiteral("No authenticated header for uploading to OCC")))
+        << qPrintable(log->messages().join('\n'));
+    EXPECT_TRUE(uploadPaths().isEmpty());
+    EXPECT_TRUE(phone.receiver.calls.isEmpty());
+}
+
+} // namespace camerascreenstest

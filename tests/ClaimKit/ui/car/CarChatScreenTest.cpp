@@ -1,7 +1,9 @@
 #include "../chat/ChatScreenDriver.h"
 #include "../../core/SandboxFixture.h"
+#include "HostileSandbox.h"
 
 #include "ClaimKit/car/CarFlow.h"
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
@@ -292,6 +294,35 @@ TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
     for (const auto &entry : backEndRequests())
         searched |= entry.toObject().value("path").toString() == QLatin1String("/ip-web/skader/psv/glasskade/0150");
     EXPECT_TRUE(searched);
+}
+
+// A search that finds no glass workshop (an answer without one in it): the chat never asks for a
+// call without offering one; its error step comes with the call answer, which phones the insurer.
+TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
+{
+    ASSERT_TRUE(testsupport::setHostile(sandbox, QStringLiteral("array"), QStringLiteral("/psv/glasskade/"), QStringLiteral("GET"), 1));
+    struct Cleared {
+        testsupport::SandboxProcess &sandbox;
+        ~Cleared() { testsupport::clearHostile(sandbox); }
+    } cleared{sandbox};
+    auto chat = openChat(QStringLiteral("car-glass-none"));
+    ANSWER(*chat, "q1-a1");
+    ANSWER(*chat, "q1-a2");
+    ANSWER(*chat, "AR9000");
+    ANSWER(*chat, "MV060");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(ChatController::errorActionId()) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    chat->settle();
+    chat->shot(QStringLiteral("no-glass-workshop"));
+    EXPECT_EQ(chat->answerButton(ChatController::errorActionId())->text(), QStringLiteral("Ja, jeg vil ringe."));
+    const QStringList transcript = chat->transcript();
+    EXPECT_EQ(transcript.last(), QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' '));
+    for (const QString &row : transcript)
+        EXPECT_FALSE(row.contains(QStringLiteral("Ring oss"))) << qPrintable(row);
+    EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+    ANSWER(*chat, "error-event-action");
+    ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
+    EXPECT_EQ(host->opened().front().scheme(), QStringLiteral("tel"));
 }
 
 TEST_F(CarChatScreen, RoadsideToASearchedPlace)
