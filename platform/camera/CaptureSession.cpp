@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVideoSink>
 
-#include <algorithm>
+#include <utility>
 
 namespace platform {
 

@@ -31,7 +31,7 @@ inline const QString kCaptureSessionPreset1280x720 = QStringLiteral("1280x720");
 // A camera session: one camera as input, a still-image output for JPEG pictures and a live
 // preview. Made and used on the main thread; startRunning() may be called from another thread
 // (starting a camera may take a while), and whoever does so must let that call end before the
-// session goes.
+// session goes. stopRunning() and the session's end fail the pictures still awaited.
 class CaptureSession final : public QObject {
 public:
     explicit CaptureSession(QObject *parent = nullptr);

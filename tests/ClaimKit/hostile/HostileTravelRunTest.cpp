@@ -92,7 +92,8 @@ void HostileTravelRun::emergencyHelpMatrix(int part)
     matrix.run(
         [] {
             return journey({"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
-                            "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI", "q2-a1", "q1-a1"});
+                            "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI",
+                            "MEDISINSK-negative", "q2-a1", "q1-a1"});
         },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
@@ -114,7 +115,8 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
     matrix.run(
         [] {
             return journey({"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE", "SYKEHUS_NAVN=Hospiten Roca",
-                            "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+                            "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "MEDISINSK-negative",
+                            "q2-a1", "q1-a1"});
         },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);

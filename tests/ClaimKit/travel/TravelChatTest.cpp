@@ -213,7 +213,7 @@ TEST_F(TravelChat, AWholeClaimWithEmergencyHelpAgainstTheSandbox)
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
                                                    "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action",
-                                                   "INNLAGT:NEI", "q2-a1", "q1-a1"});
+                                                   "INNLAGT:NEI", "MEDISINSK-negative", "q2-a1", "q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
@@ -260,7 +260,7 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-10", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
                                                    "SYMPTOMER=Feber", "BEHANDLINGSDATO-show-date-action", "INNLAGT:JA",
-                                                   "q2-a1", "q1-a1"});
+                                                   "MEDISINSK-negative", "q2-a1", "q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
@@ -275,7 +275,7 @@ TEST_F(TravelChat, WithoutEmergencyHelpTheChatAsksForTheDateAndTheWholeIncident)
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
     guidetest::GuideCustomer customer(controller, {"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
                                                    "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
-                                                   "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+                                                   "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "MEDISINSK-negative", "q2-a1", "q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));

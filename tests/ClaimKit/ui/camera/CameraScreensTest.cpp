@@ -60,6 +60,14 @@ bool reviewing(const CameraInputViewController &screen)
     return screen.photoPreviewView()->isVisible() && screen.acceptPhotoButton()->isEnabled();
 }
 
+// Waits until what the main queue holds now has run.
+bool afterWhatIsPosted(PresentingWindow &phone)
+{
+    const auto marker = std::make_shared<bool>(false);
+    platform::MainQueue::async([marker] { *marker = true; });
+    return phone.waitFor([&] { return *marker; });
+}
+
 // Two events: the question whose button opens the damaged-car camera, and the thanks after it.
 class CameraStepStore final : public DefaultChatEventStoreType {
 public:
@@ -229,11 +237,7 @@ TEST_F(CameraScreensAgainstTheSandbox, AQuickSecondShutterPressSendsAndKeepsOnly
     camera.camera->setHoldsStills(false);
     ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
     // Whatever the camera still had to deliver has arrived once a marker posted after it has run.
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker;
-    }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     QTest::mouseClick(screen->rejectPhotoButton(), Qt::LeftButton);
     EXPECT_TRUE(screen->cameraInputViewViewModel()->capturedImages().empty());
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
@@ -276,11 +280,7 @@ TEST_F(CameraScreensAgainstTheSandbox, ClosingDuringTheUploadCancelsAndIgnoresIt
     ASSERT_TRUE(phone.waitFor([&] { return !phone.presented(); }));
     ASSERT_TRUE(phone.waitFor([&] { return !uploadPaths().isEmpty(); })) << "the upload under way runs to its end";
     // Its answer comes back on the main queue; a marker posted after it has run has seen it.
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker;
-    }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     EXPECT_EQ(phone.receiver.calls, QStringList{QStringLiteral("canceled")});
     EXPECT_TRUE(camera.library->localIdentifiers().isEmpty()) << "a closed step saves nothing";
 }
@@ -363,12 +363,10 @@ TEST(CameraScreens, APictureTheCameraNeverHandsOverIsToldAndTheShutterWorksAgain
     EXPECT_EQ(camera.camera->heldStills(), 2) << "the shutter asks the camera again";
     camera.camera->setHoldsStills(false);
     ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
-    // The first picture, handed over late, is dropped; a marker posted after both answers has seen them.
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker && camera.camera->stillsTaken() == 2;
-    }));
+    // The first picture, handed over late, is dropped: once the camera has answered both, a marker
+    // posted after that has seen them.
+    ASSERT_TRUE(phone.waitFor([&] { return camera.camera->stillsTaken() == 2; }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
 }
 
@@ -384,11 +382,7 @@ TEST(CameraScreens, TheShutterTakesNoPhotoWhileOneIsUnderReview)
     ASSERT_TRUE(underReview);
 
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker;
-    }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     EXPECT_EQ(camera.camera->stillsTaken(), 1);
     EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
     EXPECT_TRUE(reviewing(*screen));

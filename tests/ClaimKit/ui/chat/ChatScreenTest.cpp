@@ -301,7 +301,7 @@ TEST(ChatScreen, AMessageShowsNoEmptyBubbleBeforeItsFirstLine)
 
 namespace answerarea {
 
-ChatEventPtr event(const QString &id, QStringList lines, std::optional<QString> next, QStringList actionIds = {},
+ChatEventPtr scripted(const QString &id, QStringList lines, std::optional<QString> next, QStringList actionIds = {},
                    const QString &control = QStringLiteral("ButtonInput"))
 {
     auto made = std::make_shared<ChatEvent>();
@@ -330,19 +330,19 @@ public:
             QStringLiteral("Vi trenger noen opplysninger om skaden før vi kan behandle saken din."),
             QStringLiteral("Svarene dine lagres underveis, så du kan gå tilbake og se over dem senere."),
             QStringLiteral("Det tar bare noen minutter, og du kan når som helst ringe oss om du står fast.")};
-        events = {event(QStringLiteral("m1"), longLines, QStringLiteral("m2")),
-                  event(QStringLiteral("m2"), longLines, QStringLiteral("two")),
-                  event(QStringLiteral("two"), {QStringLiteral("Var noen andre involvert?")}, std::nullopt,
+        events = {scripted(QStringLiteral("m1"), longLines, QStringLiteral("m2")),
+                  scripted(QStringLiteral("m2"), longLines, QStringLiteral("two")),
+                  scripted(QStringLiteral("two"), {QStringLiteral("Var noen andre involvert?")}, std::nullopt,
                         {QStringLiteral("two-yes"), QStringLiteral("two-no")}),
-                  event(QStringLiteral("m3"), longLines, QStringLiteral("four")),
-                  event(QStringLiteral("four"), {QStringLiteral("Hva slags skade gjelder det?")}, std::nullopt,
+                  scripted(QStringLiteral("m3"), longLines, QStringLiteral("four")),
+                  scripted(QStringLiteral("four"), {QStringLiteral("Hva slags skade gjelder det?")}, std::nullopt,
                         {QStringLiteral("four-1"), QStringLiteral("four-2"), QStringLiteral("four-3"), QStringLiteral("four-4")}),
-                  event(QStringLiteral("text"), {QStringLiteral("Hvor skjedde det?")}, std::nullopt,
+                  scripted(QStringLiteral("text"), {QStringLiteral("Hvor skjedde det?")}, std::nullopt,
                         {QStringLiteral("text-place")}, QStringLiteral("TextInput")),
-                  event(QStringLiteral("m4"), longLines, QStringLiteral("list")),
-                  event(QStringLiteral("list"), {QStringLiteral("Hvilket land var du i?")}, std::nullopt,
+                  scripted(QStringLiteral("m4"), longLines, QStringLiteral("list")),
+                  scripted(QStringLiteral("list"), {QStringLiteral("Hvilket land var du i?")}, std::nullopt,
                         {QStringLiteral("list-country")}, QStringLiteral("ListInput")),
-                  event(QStringLiteral("end"), {QStringLiteral("Takk for svarene!")}, std::nullopt)};
+                  scripted(QStringLiteral("end"), {QStringLiteral("Takk for svarene!")}, std::nullopt)};
         actions = {button(QStringLiteral("two-yes"), QStringLiteral("Ja"), QStringLiteral("m3")),
                    button(QStringLiteral("two-no"), QStringLiteral("Nei"), QStringLiteral("m3")),
                    button(QStringLiteral("four-1"), QStringLiteral("Kollisjon"), QStringLiteral("text")),
