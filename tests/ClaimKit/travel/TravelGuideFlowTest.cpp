@@ -32,7 +32,7 @@ protected:
     {
         ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, QStringList{"q1-a2", "q1-a1", "RE1000", "RE120"} + guideChoices
-                                                          + QStringList{"MEDISINSK-negative", "q2-a1", "q1-a1"});
+                                                          + QStringList{"q2-a1"} + traveltest::kNoExpenses + QStringList{"q1-a1"});
         controller.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs))
             << qPrintable(customer.transcript.join('\n'));
