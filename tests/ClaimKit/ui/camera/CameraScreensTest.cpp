@@ -357,6 +357,8 @@ TEST(CameraScreens, APictureTheCameraNeverHandsOverIsToldAndTheShutterWorksAgain
     ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
     EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Bildet kunne ikke tas. Prøv igjen.", "OK"}));
     EXPECT_FALSE(screen->photoPreviewView()->isVisible());
+    saveScreenshot(&phone.window, QStringLiteral("camera-picture-not-handed-over"));
+    saveScreenshot(screen->presentedAlert(), QStringLiteral("camera-picture-not-handed-over-alert"));
     clickAlertButton(*screen, QStringLiteral("OK"));
 
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
@@ -387,6 +389,7 @@ TEST(CameraScreens, TheShutterTakesNoPhotoWhileOneIsUnderReview)
     EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
     EXPECT_TRUE(reviewing(*screen));
     EXPECT_EQ(screen->capturedPhotoView()->image()->cacheKey(), underReview->cacheKey());
+    saveScreenshot(&phone.window, QStringLiteral("camera-shutter-during-review"));
 }
 
 } // namespace camerascreenstest
