@@ -399,6 +399,12 @@ TEST(ChatScreen, EveryQuestionsAnswerAreaLiesInsideTheWindow)
     ASSERT_TRUE(field);
     ASSERT_TRUE(chat.waitFor([&] { return field->isFirstResponder() && chat.window.keyboard()->isVisible(); }));
     ASSERT_TRUE(expectInView(ChatInputControllType::TextInput, QStringLiteral("text-field-keyboard")));
+    // The keyboard goes, and comes back when the customer taps the field again: the field stays above it.
+    field->inputTextField()->clearFocus();
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.window.keyboard()->isVisible(); }));
+    QTest::mouseClick(field->inputTextField(), Qt::LeftButton);
+    ASSERT_TRUE(chat.waitFor([&] { return chat.window.keyboard()->isVisible(); }));
+    ASSERT_TRUE(expectInView(ChatInputControllType::TextInput, QStringLiteral("text-field-keyboard-again")));
     QTest::keyClicks(field->inputTextField(), QStringLiteral("Oslo"));
     QTest::keyClick(field->inputTextField(), Qt::Key_Return);
 
