@@ -1,6 +1,5 @@
 #include "../chat/ChatScreenDriver.h"
 #include "../../core/SandboxFixture.h"
-#include "HostileSandbox.h"
 
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatController.h"
@@ -296,20 +295,17 @@ TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
     EXPECT_TRUE(searched);
 }
 
-// A search that finds no glass workshop (an answer without one in it): the chat never asks for a
-// call without offering one; its error step comes with the call answer, which phones the insurer.
+// A search that finds no glass workshop: the chat never asks for a call without offering one; its
+// error step comes with the call answer, which phones the insurer.
 TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
 {
-    ASSERT_TRUE(testsupport::setHostile(sandbox, QStringLiteral("array"), QStringLiteral("/psv/glasskade/"), QStringLiteral("GET"), 1));
-    struct Cleared {
-        testsupport::SandboxProcess &sandbox;
-        ~Cleared() { testsupport::clearHostile(sandbox); }
-    } cleared{sandbox};
     auto chat = openChat(QStringLiteral("car-glass-none"));
     ANSWER(*chat, "q1-a1");
     ANSWER(*chat, "q1-a2");
     ANSWER(*chat, "AR9000");
     ANSWER(*chat, "MV060");
+    // The workshop service answers the search from here on with an empty list.
+    host->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/odd-car-answers/empty/"));
     ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(ChatController::errorActionId()) != nullptr; }))
         << qPrintable(chat->transcript().join('\n'));
     chat->settle();
@@ -319,7 +315,10 @@ TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
     EXPECT_EQ(transcript.last(), QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' '));
     for (const QString &row : transcript)
         EXPECT_FALSE(row.contains(QStringLiteral("Ring oss"))) << qPrintable(row);
-    EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+    bool searched = false;
+    for (const auto &entry : sandbox.requests())
+        searched |= entry.toObject().value("path").toString() == QLatin1String("/odd-car-answers/empty/ip-web/skader/psv/glasskade/0150");
+    EXPECT_TRUE(searched);
     ANSWER(*chat, "error-event-action");
     ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
     EXPECT_EQ(host->opened().front().scheme(), QStringLiteral("tel"));
