@@ -8,6 +8,9 @@
 #include "platform/core/FatalError.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace ck {
 
@@ -96,12 +99,30 @@ void ChatTableViewViewModel::removeElement(const ChatEventPtr &event, TableView 
     for (std::size_t i = 0; i < m_elements.size(); ++i) {
         if (m_elements[i].event->id != event->id)
             continue;
+        // The segments of one chat reuse ids ("q1", "q2"): the row of the cell that failed goes,
+        // not an earlier message of the same id.
+        if (m_failingKey && m_elements[i].key != *m_failingKey && hasElement(*m_failingKey, event->id))
+            continue;
         tableView->beginUpdates();
         m_elements.erase(m_elements.begin() + std::ptrdiff_t(i));
         tableView->deleteRows({IndexPath::forRow(int(i))}, TableView::RowAnimation::None);
         tableView->endUpdates();
         return;
     }
+}
+
+bool ChatTableViewViewModel::hasElement(std::uint64_t key, const QString &id) const
+{
+    return std::any_of(m_elements.begin(), m_elements.end(),
+                       [&](const Element &element) { return element.key == key && element.event->id == id; });
+}
+
+void ChatTableViewViewModel::failedToPrepare(QWidget *cell, const AnyError &error, const ChatEventPtr &event)
+{
+    const Element *element = elementOfCell(cell);
+    const QScopedValueRollback failing(m_failingKey, element ? std::optional(element->key) : std::nullopt);
+    if (m_delegate)
+        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
 }
 
 std::optional<int> ChatTableViewViewModel::rowOfCell(const QWidget *cell) const
@@ -216,12 +237,11 @@ void ChatTableViewViewModel::chatBotTableViewDidPrepareEmbedableContent(ChatBotT
         element->event->embedableContent = content;
 }
 
-void ChatTableViewViewModel::chatBotTableViewFailedToPrepareEmbedableContentWith(ChatBotTableViewCell &,
+void ChatTableViewViewModel::chatBotTableViewFailedToPrepareEmbedableContentWith(ChatBotTableViewCell &cell,
                                                                                 const AnyError &error,
                                                                                 const ChatEventPtr &event)
 {
-    if (m_delegate)
-        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
+    failedToPrepare(&cell, error, event);
 }
 
 void ChatTableViewViewModel::userChatBubbleTableViewCellDidFinishDisplaying(UserChatBubbleTableViewCell &cell,
@@ -260,12 +280,11 @@ void ChatTableViewViewModel::statusCardTableViewCellDidPrepareEmbedableContent(S
         element->event->embedableContent = content;
 }
 
-void ChatTableViewViewModel::statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &,
+void ChatTableViewViewModel::statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &cell,
                                                                                        const AnyError &error,
                                                                                        const ChatEventPtr &event)
 {
-    if (m_delegate)
-        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
+    failedToPrepare(&cell, error, event);
 }
 
 void ChatTableViewViewModel::chatInputViewDidSelect(ChatInputView &, const ChatEventActionPtr &action, const QVariant &value)

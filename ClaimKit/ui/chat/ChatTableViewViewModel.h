@@ -63,7 +63,8 @@ public:
     // Lays the rows out again with their heights and scrolls the row to the bottom, and the
     // answer area, while there is one, into view.
     void reloadCellAt(const platform::IndexPath &indexPath, platform::TableView *tableView);
-    // Deletes the first row whose event has the event's id; nothing when there is none.
+    // Deletes the first row whose event has the event's id; nothing when there is none. Told of a
+    // cell whose content failed, the row that cell shows, though an earlier row has the same id.
     void removeElement(const ChatEventPtr &event, platform::TableView *tableView);
 
     // Read-only views of the elements, for the screen and tests.
@@ -112,11 +113,15 @@ private:
     Element *elementOfCell(const QWidget *cell);
     void didFinishDisplaying(QWidget *cell, const ChatEventPtr &event);
     void recievedHeight(QWidget *cell, qreal height);
+    void failedToPrepare(QWidget *cell, const AnyError &error, const ChatEventPtr &event);
+    bool hasElement(std::uint64_t key, const QString &id) const;
 
     std::vector<Element> m_elements;
     std::uint64_t m_nextKey = 1;
     // Which element each cell was last configured for.
     QHash<const QWidget *, std::uint64_t> m_cellElements;
+    // While a cell's failure is reported: the element that cell shows.
+    std::optional<std::uint64_t> m_failingKey;
     QPointer<ChatInputView> m_chatInputView;
     QPointer<platform::TableView> m_footerTable; // the table m_chatInputView is the footer of
     ChatTableViewViewModelDelegate *m_delegate = nullptr;

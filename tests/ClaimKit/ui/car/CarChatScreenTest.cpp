@@ -1,6 +1,7 @@
 #include "../chat/ChatScreenDriver.h"
 #include "../../core/SandboxFixture.h"
 
+#include "ClaimKit/car/CIIntroChatEventStore.h"
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
@@ -9,6 +10,7 @@
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
 #include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
 #include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
+#include "ClaimKit/ui/car/SuggestedWorkshopView.h"
 #include "ClaimKit/capture/CameraInputViewViewModel.h"
 #include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
@@ -309,7 +311,19 @@ TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
     ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(ChatController::errorActionId()) != nullptr; }))
         << qPrintable(chat->transcript().join('\n'));
     chat->settle();
+    // The call answer lies inside the window, under the text that offers it.
+    ASSERT_TRUE(chat->waitFor([&] {
+        QWidget *area = chat->table().tableFooterView();
+        return area && !chat->table().isScrollAnimating()
+            && chat->window.rect().contains(QRect(area->mapTo(&chat->window, QPoint(0, 0)), area->size()));
+    }));
     chat->shot(QStringLiteral("no-glass-workshop"));
+    // The suggestion that could not be made leaves no row behind, and every earlier message stays,
+    // the intro's of the same id among them.
+    for (auto *suggestion : chat->window.findChildren<SuggestedWorkshopView *>())
+        EXPECT_FALSE(suggestion->isVisible());
+    const QStringList introLines = CIIntroChatEventStore(IncidentReporter::currentReporter()).event(QStringLiteral("q2"))->messageLines;
+    EXPECT_TRUE(chat->transcriptHas(QStringLiteral("bot: ") + introLines.join(u' '))) << qPrintable(chat->transcript().join('\n'));
     EXPECT_EQ(chat->answerButton(ChatController::errorActionId())->text(), QStringLiteral("Ja, jeg vil ringe."));
     const QStringList transcript = chat->transcript();
     EXPECT_EQ(transcript.last(), QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' '));
