@@ -6,7 +6,7 @@ ActionCommandProviderPtr AR9000CommandProviderStore::actionCommandProvider(const
 {
     if (actionId == QLatin1String("q2-a1") || actionId == QLatin1String("q3-a1"))
         return std::make_shared<CallWorkshopCommand>();
-    if (actionId == QLatin1String("q2-a3-fq1-a1") || actionId == QLatin1String("q2-no-workshops-a1"))
+    if (actionId == QLatin1String("q2-a3-fq1-a1"))
         return std::make_shared<LeaveChatCommand>();
     return nullptr;
 }

@@ -7,7 +7,7 @@ namespace ck {
 
 // The glass-damage step's answers: calling the suggested ("q2-a1") or the chosen ("q3-a1")
 // workshop, which leaves the customer where the call was offered, and leaving the chat
-// ("q2-a3-fq1-a1"; "q2-no-workshops-a1" when the search found none).
+// ("q2-a3-fq1-a1").
 class AR9000CommandProviderStore final : public ActionCommandProviderStore {
 public:
     using CallWorkshopCommand = ck::CallWorkshopCommand;

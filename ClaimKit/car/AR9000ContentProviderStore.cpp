@@ -59,17 +59,6 @@ void AR9000ContentProviderStore::FetchGlassWorkshopsProvider::prepareContent(Con
     });
 }
 
-void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::redirectEventId(RedirectCompletion completion)
-{
-    onMainThread([&claim = m_claim, completion] {
-        auto report = glassReport(claim);
-        if (report && report->fetchedWorkshops && report->fetchedWorkshops->empty())
-            completion(true, QStringLiteral("q2-no-workshops"));
-        else
-            completion(false, std::nullopt);
-    });
-}
-
 void AR9000ContentProviderStore::SuggestedGlassWorkshopProvider::prepareContent(ContentCompletion completion)
 {
     onMainThread([&claim = m_claim, completion] {

@@ -19,11 +19,10 @@ public:
         void prepareContent(ContentCompletion completion) override;
     };
     // "q2": the first workshop, its number handed to the call answer "q2-a1". An empty search
-    // goes to "q2-no-workshops" instead of ending the chat in an error.
+    // fails here, so that the chat's error step offers the customer a call.
     class SuggestedGlassWorkshopProvider final : public ClaimBound<EmbedableContentProvider> {
     public:
         using ClaimBound::ClaimBound;
-        void redirectEventId(RedirectCompletion completion) override;
         void prepareContent(ContentCompletion completion) override;
     };
     // "q2-a2-fq1": the whole list for the workshop screen.

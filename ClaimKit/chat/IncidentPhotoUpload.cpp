@@ -143,6 +143,12 @@ void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const st
             completion(UploadResult::failure(*token.error()));
             return;
         }
+        // The host may have gone while the token came: without it there are no headers to send.
+        if (!frameworkDelegate()) {
+            CK_LOG_ERROR(QStringLiteral("No authenticated header for uploading to OCC"));
+            completion(notSent());
+            return;
+        }
         RequestExecution::execute(uploadRequest(path, form), [completion](const DataResult &outcome) {
             if (!outcome.isSuccess()) {
                 CK_LOG_DEBUG(QStringLiteral("Image upload failed"));

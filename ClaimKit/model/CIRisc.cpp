@@ -13,10 +13,13 @@ std::shared_ptr<CIRisc> CIRisc::newOrExistingRiscWith(const QString &riscNumber,
 
 std::optional<RequestError> CIRisc::insertOrUpdateRiscFrom(const QJsonObject &json,
                                                            const std::shared_ptr<Insurance> &insurance,
-                                                           const ContextPtr &context)
+                                                           const ContextPtr &context, std::shared_ptr<Risc> *imported)
 {
     std::shared_ptr<CIRisc> risc;
-    if (auto error = importCommon<CIRisc>(json, insurance, context, risc))
+    auto error = importCommon<CIRisc>(json, insurance, context, risc);
+    if (imported)
+        *imported = risc;
+    if (error)
         return error;
     trySetVehicleSpesificValuesFor(risc, json);
     return std::nullopt;

@@ -27,9 +27,12 @@ public:
     static std::shared_ptr<CIRisc> newOrExistingRiscWith(const QString &riscNumber,
                                                          const std::shared_ptr<Insurance> &insurance,
                                                          const ContextPtr &context);
+    // Imports the risk into `insurance`, found by its number or made; `imported` (when given) gets
+    // the risk that was found or made, also when the import fails after that.
     static std::optional<RequestError> insertOrUpdateRiscFrom(const QJsonObject &json,
                                                               const std::shared_ptr<Insurance> &insurance,
-                                                              const ContextPtr &context);
+                                                              const ContextPtr &context,
+                                                              std::shared_ptr<Risc> *imported = nullptr);
     static void trySetVehicleSpesificValuesFor(const std::shared_ptr<CIRisc> &risc, const QJsonObject &json);
 };
 

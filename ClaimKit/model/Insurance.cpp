@@ -67,20 +67,6 @@ namespace {
 
 using RiscIDs = QSet<platform::ObjectID>;
 
-// Notes the risk of `insurance` that importing `json` as a `Kind` found or made: the one with the
-// JSON's risk number and of that kind, as Risc::newOrExisting finds it.
-template <typename Kind>
-void noteImported(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, RiscIDs *imported)
-{
-    if (!imported)
-        return;
-    const auto number = modeljson::string(json, rawValue(Risc::JSONKeys::RiscNumber));
-    for (const auto &risc : insurance->allRiscs()) {
-        if (number && risc->riscNumber() == *number && std::dynamic_pointer_cast<Kind>(risc))
-            imported->insert(risc->objectID());
-    }
-}
-
 } // namespace
 
 std::optional<RequestError> Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(const QJsonArray &json,
@@ -168,15 +154,19 @@ std::optional<RequestError> Insurance::importInsurance(const QJsonObject &json, 
 
     const QJsonArray travel = Risc::whitelistedRiscsJSONFrom(*riscs, numbers.travel);
     const QJsonArray car = Risc::whitelistedRiscsJSONFrom(*riscs, numbers.vehicle);
-    for (const QJsonValue &risc : travel) {
-        if (auto error = TIRisc::insertOrUpdateRiscFrom(risc.toObject(), insurance, context))
+    // Each import hands back the risk it found or made: that one stays when the list's sweep runs.
+    std::shared_ptr<Risc> risc;
+    for (const QJsonValue &element : travel) {
+        if (auto error = TIRisc::insertOrUpdateRiscFrom(element.toObject(), insurance, context, &risc))
             return error;
-        noteImported<TIRisc>(risc.toObject(), insurance, imported);
+        if (imported)
+            imported->insert(risc->objectID());
     }
-    for (const QJsonValue &risc : car) {
-        if (auto error = CIRisc::insertOrUpdateRiscFrom(risc.toObject(), insurance, context))
+    for (const QJsonValue &element : car) {
+        if (auto error = CIRisc::insertOrUpdateRiscFrom(element.toObject(), insurance, context, &risc))
             return error;
-        noteImported<CIRisc>(risc.toObject(), insurance, imported);
+        if (imported)
+            imported->insert(risc->objectID());
     }
     customer->addInsurance(insurance);
     if (known && !known->contains(*description))

@@ -30,10 +30,13 @@ std::shared_ptr<TIRisc> TIRisc::newOrExistingRiscWith(const QString &riscNumber,
 
 std::optional<RequestError> TIRisc::insertOrUpdateRiscFrom(const QJsonObject &json,
                                                            const std::shared_ptr<Insurance> &insurance,
-                                                           const ContextPtr &context)
+                                                           const ContextPtr &context, std::shared_ptr<Risc> *imported)
 {
     std::shared_ptr<TIRisc> risc;
-    if (auto error = importCommon<TIRisc>(json, insurance, context, risc))
+    auto error = importCommon<TIRisc>(json, insurance, context, risc);
+    if (imported)
+        *imported = risc;
+    if (error)
         return error;
     trySetTravelSpesificValuesFor(risc, json);
     return std::nullopt;

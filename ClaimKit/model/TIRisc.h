@@ -25,9 +25,12 @@ public:
     static std::shared_ptr<TIRisc> newOrExistingRiscWith(const QString &riscNumber,
                                                          const std::shared_ptr<Insurance> &insurance,
                                                          const ContextPtr &context);
+    // Imports the risk into `insurance`, found by its number or made; `imported` (when given) gets
+    // the risk that was found or made, also when the import fails after that.
     static std::optional<RequestError> insertOrUpdateRiscFrom(const QJsonObject &json,
                                                               const std::shared_ptr<Insurance> &insurance,
-                                                              const ContextPtr &context);
+                                                              const ContextPtr &context,
+                                                              std::shared_ptr<Risc> *imported = nullptr);
     static void trySetTravelSpesificValuesFor(const std::shared_ptr<TIRisc> &risc, const QJsonObject &json);
 };
 

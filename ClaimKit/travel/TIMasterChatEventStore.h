@@ -2,8 +2,6 @@
 
 #include "ClaimKit/chat/CompoundChatEventStore.h"
 
-#include <functional>
-
 namespace ck {
 
 class IncidentReporter;
@@ -13,12 +11,6 @@ class IncidentReporter;
 // is made for every chat, on the chat's claim, and owns its segments. Main thread only.
 class TIMasterChatEventStore final : public CompoundChatEventStore {
 public:
-    // The claim calculator's step store (ClaimCalculatorChatEventStore), joined to the travel chat
-    // where the calculator is built: until a factory is set, the travel chat goes from saving
-    // straight to the claim's details.
-    using ClaimCalculatorStoreFactory = std::function<ChatEventStorePtr(IncidentReporter &claim)>;
-    static void setClaimCalculatorStoreFactory(ClaimCalculatorStoreFactory factory);
-
     explicit TIMasterChatEventStore(IncidentReporter &claim);
 };
 

@@ -1,6 +1,5 @@
 #include "ClaimKit/travel/TravelFlow.h"
 
-#include "ClaimKit/calculator/ClaimCalculatorChatEventStore.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReport.h"
 #include "ClaimKit/travel/TIGenericReport.h"
@@ -18,8 +17,6 @@ void installTravelFlow()
     installTravelReports();
     ChatEventStoreController::setTravelMasterStoreFactory(
         [](IncidentReporter &claim) { return std::make_shared<TIMasterChatEventStore>(claim); });
-    TIMasterChatEventStore::setClaimCalculatorStoreFactory(
-        [](IncidentReporter &claim) { return std::make_shared<ClaimCalculatorChatEventStore>(claim); });
 }
 
 } // namespace ck

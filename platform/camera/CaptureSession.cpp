@@ -3,7 +3,10 @@
 #include "platform/camera/CaptureDeviceProvider.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVideoSink>
+
+#include <utility>
 
 namespace platform {
 
@@ -18,10 +21,33 @@ QSize resolutionOf(const QString &preset)
 
 } // namespace
 
+// A picture asked of the camera: its completion runs once, with whichever comes first of the
+// camera's answer, the time limit and the session's stop.
+class CaptureSession::PendingStill {
+public:
+    explicit PendingStill(FrameSource::StillCompletion completion) : m_completion(std::move(completion)) {}
+
+    void finish(std::optional<QByteArray> jpeg, std::optional<CameraError> error)
+    {
+        FrameSource::StillCompletion completion;
+        {
+            std::lock_guard lock(m_mutex);
+            completion = std::exchange(m_completion, nullptr);
+        }
+        if (completion)
+            completion(std::move(jpeg), std::move(error));
+    }
+
+private:
+    std::mutex m_mutex;
+    FrameSource::StillCompletion m_completion;
+};
+
 CaptureSession::CaptureSession(QObject *parent) : QObject(parent) {}
 
 CaptureSession::~CaptureSession()
 {
+    failPendingStills(QStringLiteral("The capture session was closed"));
     if (auto source = input()) {
         source->setPreviewSink(nullptr);
         source->stopRunning();
@@ -98,8 +124,18 @@ void CaptureSession::startRunning()
 
 void CaptureSession::stopRunning()
 {
+    failPendingStills(QStringLiteral("The capture session stopped before the picture was taken"));
     if (auto source = input())
         source->stopRunning();
+}
+
+void CaptureSession::failPendingStills(const QString &message)
+{
+    auto pending = std::exchange(m_pendingStills, {});
+    for (const auto &still : pending) {
+        if (auto waiting = still.lock())
+            waiting->finish(std::nullopt, CameraError{CameraError::Kind::CaptureFailed, message});
+    }
 }
 
 bool CaptureSession::isRunning() const
@@ -114,7 +150,19 @@ void CaptureSession::captureStillImage(FrameSource::StillCompletion completion)
         completion(std::nullopt, CameraError{CameraError::Kind::NotConnected, QStringLiteral("No video connection")});
         return;
     }
-    input()->captureStill(resolutionOf(m_preset), std::move(completion));
+    auto pending = std::make_shared<PendingStill>(std::move(completion));
+    std::erase_if(m_pendingStills, [](const std::weak_ptr<PendingStill> &still) { return still.expired(); });
+    m_pendingStills.push_back(pending);
+    const std::weak_ptr<PendingStill> awaited = pending;
+    QTimer::singleShot(kStillImageTimeout, this, [awaited] {
+        if (auto waiting = awaited.lock())
+            waiting->finish(std::nullopt, CameraError{CameraError::Kind::CaptureFailed,
+                                                      QStringLiteral("The camera did not hand over the picture in time")});
+    });
+    // The camera holds the request until it answers; a late answer finds it finished and is dropped.
+    input()->captureStill(resolutionOf(m_preset), [pending](std::optional<QByteArray> jpeg, std::optional<CameraError> error) {
+        pending->finish(std::move(jpeg), std::move(error));
+    });
 }
 
 DeviceOrientation CaptureSession::deviceOrientation() const

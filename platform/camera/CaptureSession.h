@@ -6,12 +6,15 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QVideoSink;
 
@@ -28,7 +31,7 @@ inline const QString kCaptureSessionPreset1280x720 = QStringLiteral("1280x720");
 // A camera session: one camera as input, a still-image output for JPEG pictures and a live
 // preview. Made and used on the main thread; startRunning() may be called from another thread
 // (starting a camera may take a while), and whoever does so must let that call end before the
-// session goes.
+// session goes. stopRunning() and the session's end fail the pictures still awaited.
 class CaptureSession final : public QObject {
 public:
     explicit CaptureSession(QObject *parent = nullptr);
@@ -56,7 +59,10 @@ public:
     void stopRunning();
     bool isRunning() const;
     // Takes one picture through the still-image output. Without a video connection the completion
-    // runs at once with NotConnected; otherwise once, on any thread.
+    // runs at once with NotConnected; otherwise once, on any thread. A picture the camera has not
+    // handed over within kStillImageTimeout, or by the time the session stops or goes, fails with
+    // CaptureFailed, and whatever the camera hands over later is dropped.
+    static constexpr std::chrono::milliseconds kStillImageTimeout{4000};
     void captureStillImage(FrameSource::StillCompletion completion);
     DeviceOrientation deviceOrientation() const;
 
@@ -64,13 +70,17 @@ public:
     QString description() const;
 
 private:
+    class PendingStill;
     std::shared_ptr<FrameSource> input() const;
+    // Fails the pictures still awaited (main thread).
+    void failPendingStills(const QString &message);
 
     mutable std::mutex m_mutex; // guards m_input: startRunning() may come from another thread
     std::shared_ptr<FrameSource> m_input;
     QString m_preset = kCaptureSessionPreset1280x720;
     bool m_hasOutput = false;
     QVideoSink *m_preview = nullptr;
+    std::vector<std::weak_ptr<PendingStill>> m_pendingStills; // main thread
 };
 
 } // namespace platform

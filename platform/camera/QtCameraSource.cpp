@@ -75,6 +75,11 @@ bool QtCameraSource::open(CameraError *error)
     QObject::connect(m_qcamera, &QCamera::errorOccurred, m_context.get(), [this](QCamera::Error, const QString &text) {
         failAll({CameraError::Kind::CaptureFailed, text});
     });
+    // A camera that stops, asked to or on its own, hands over no picture it still owes.
+    QObject::connect(m_qcamera, &QCamera::activeChanged, m_context.get(), [this](bool active) {
+        if (!active)
+            failAll({CameraError::Kind::CaptureFailed, QStringLiteral("%1 stopped").arg(m_device.description())});
+    });
     QObject::connect(m_devices, &QMediaDevices::videoInputsChanged, m_context.get(), [this] {
         if (QMediaDevices::videoInputs().contains(m_camera))
             return;
@@ -107,10 +112,12 @@ void QtCameraSource::applyRunning()
     }
     if (!m_qcamera)
         return;
-    if (m_wantsToRun && !m_gone)
+    if (m_wantsToRun && !m_gone) {
         m_qcamera->start();
-    else
+    } else {
         m_qcamera->stop();
+        failAll({CameraError::Kind::CaptureFailed, QStringLiteral("%1 stopped").arg(m_device.description())});
+    }
 }
 
 bool QtCameraSource::isRunning() const

@@ -483,8 +483,17 @@ void TableView::recycle(TableViewCell *cell)
 
 void TableView::setHeaderOrFooter(QPointer<QWidget> &slot, qreal &fixedHeight, QWidget *view)
 {
-    if (slot == view)
+    if (slot == view) {
+        // Set again, as on the platform, after its owner gave it another height: the table takes it.
+        if (!view || fixedHeight < 0 || fixedHeight == view->height())
+            return;
+        fixedHeight = view->height();
+        if (!m_needsReload) {
+            updateContentSize();
+            layoutCells(false);
+        }
         return;
+    }
     if (slot) {
         slot->hide();
         slot->deleteLater();

@@ -121,11 +121,15 @@ public:
 
     // Views above the first and below the last section; the table owns them and deletes a
     // replaced one later. Their height is their own (a resized widget's height, else their
-    // height for the table's width); the width is the table's.
+    // height for the table's width); the width is the table's. A view that was given a size and
+    // is resized later is set again for the table to take its new height.
     QWidget *tableHeaderView() const { return m_headerView; }
     void setTableHeaderView(QWidget *view);
     QWidget *tableFooterView() const { return m_footerView; }
     void setTableFooterView(QWidget *view);
+    // The footer view's rectangle in content coordinates (what scrollRectToVisible takes); empty
+    // without a footer view. Its geometry() is in the viewport's and moves as the table scrolls.
+    QRectF rectForTableFooterView() const;
 
     // Cells that exist now: on screen, leaving, and in the reuse pool (for tests and benches).
     int cellWidgetCount() const;

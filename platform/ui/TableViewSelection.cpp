@@ -21,6 +21,14 @@ QRectF TableView::rectForRow(const IndexPath &indexPath) const
     return QRectF(0, m_layout->rowTop(indexPath), viewport()->width(), m_layout->rowHeight(indexPath));
 }
 
+QRectF TableView::rectForTableFooterView() const
+{
+    const_cast<TableView *>(this)->layoutIfNeeded();
+    if (!m_footerView)
+        return {};
+    return QRectF(0, m_layout->footerViewTop(), viewport()->width(), m_layout->footerViewHeight());
+}
+
 void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated)
 {
     layoutIfNeeded();

@@ -7,6 +7,11 @@
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/core/FatalError.h"
 
+#include <QEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
 namespace ck {
 
 using platform::IndexPath;
@@ -44,7 +49,32 @@ void ChatTableViewViewModel::showActions(const std::vector<ChatEventActionPtr> &
     inputView->configure(actions, event);
     inputView->setGeometry(QRect(QPoint(0, 0), inputView->intrinsicContentSize()));
     tableView->setTableFooterView(inputView);
-    tableView->scrollRectToVisible(tableView->tableFooterView()->geometry(), true);
+    m_footerTable = tableView;
+    inputView->installEventFilter(this);
+    scrollAnswerAreaToVisible(tableView);
+}
+
+void ChatTableViewViewModel::scrollAnswerAreaToVisible(TableView *tableView)
+{
+    // The footer's own geometry is in the viewport's coordinates; the scroll takes the content's.
+    if (m_chatInputView && tableView->tableFooterView() == m_chatInputView)
+        tableView->scrollRectToVisible(tableView->rectForTableFooterView(), true);
+}
+
+bool ChatTableViewViewModel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The answer area asks to be laid out again when what it shows changes; when its height
+    // changes with it, the footer takes the new height and is scrolled into view again.
+    if (event->type() == QEvent::LayoutRequest && watched == m_chatInputView && m_footerTable
+        && m_footerTable->tableFooterView() == m_chatInputView) {
+        const int height = m_chatInputView->intrinsicContentSize().height();
+        if (height != m_chatInputView->height()) {
+            m_chatInputView->resize(m_chatInputView->width(), height);
+            m_footerTable->setTableFooterView(m_chatInputView);
+            scrollAnswerAreaToVisible(m_footerTable);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ChatTableViewViewModel::removeCurrentEventActionsIn(TableView *tableView)
@@ -60,6 +90,8 @@ void ChatTableViewViewModel::reloadCellAt(const IndexPath &indexPath, TableView 
     tableView->beginUpdates();
     tableView->endUpdates();
     tableView->scrollToRow(indexPath, TableView::ScrollPosition::Bottom, true);
+    // While a question waits for its answer, its answers stay in view below the row.
+    scrollAnswerAreaToVisible(tableView);
 }
 
 void ChatTableViewViewModel::removeElement(const ChatEventPtr &event, TableView *tableView)
@@ -67,12 +99,30 @@ void ChatTableViewViewModel::removeElement(const ChatEventPtr &event, TableView 
     for (std::size_t i = 0; i < m_elements.size(); ++i) {
         if (m_elements[i].event->id != event->id)
             continue;
+        // The segments of one chat reuse ids ("q1", "q2"): the row of the cell that failed goes,
+        // not an earlier message of the same id.
+        if (m_failingKey && m_elements[i].key != *m_failingKey && hasElement(*m_failingKey, event->id))
+            continue;
         tableView->beginUpdates();
         m_elements.erase(m_elements.begin() + std::ptrdiff_t(i));
         tableView->deleteRows({IndexPath::forRow(int(i))}, TableView::RowAnimation::None);
         tableView->endUpdates();
         return;
     }
+}
+
+bool ChatTableViewViewModel::hasElement(std::uint64_t key, const QString &id) const
+{
+    return std::any_of(m_elements.begin(), m_elements.end(),
+                       [&](const Element &element) { return element.key == key && element.event->id == id; });
+}
+
+void ChatTableViewViewModel::failedToPrepare(QWidget *cell, const AnyError &error, const ChatEventPtr &event)
+{
+    const Element *element = elementOfCell(cell);
+    const QScopedValueRollback failing(m_failingKey, element ? std::optional(element->key) : std::nullopt);
+    if (m_delegate)
+        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
 }
 
 std::optional<int> ChatTableViewViewModel::rowOfCell(const QWidget *cell) const
@@ -187,12 +237,11 @@ void ChatTableViewViewModel::chatBotTableViewDidPrepareEmbedableContent(ChatBotT
         element->event->embedableContent = content;
 }
 
-void ChatTableViewViewModel::chatBotTableViewFailedToPrepareEmbedableContentWith(ChatBotTableViewCell &,
+void ChatTableViewViewModel::chatBotTableViewFailedToPrepareEmbedableContentWith(ChatBotTableViewCell &cell,
                                                                                 const AnyError &error,
                                                                                 const ChatEventPtr &event)
 {
-    if (m_delegate)
-        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
+    failedToPrepare(&cell, error, event);
 }
 
 void ChatTableViewViewModel::userChatBubbleTableViewCellDidFinishDisplaying(UserChatBubbleTableViewCell &cell,
@@ -231,12 +280,11 @@ void ChatTableViewViewModel::statusCardTableViewCellDidPrepareEmbedableContent(S
         element->event->embedableContent = content;
 }
 
-void ChatTableViewViewModel::statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &,
+void ChatTableViewViewModel::statusCardTableViewCellFailedToPrepareEmbedableContentWith(StatusCardTableViewCell &cell,
                                                                                        const AnyError &error,
                                                                                        const ChatEventPtr &event)
 {
-    if (m_delegate)
-        m_delegate->chatTableViewViewModelFailedToPrepareContentFor(*this, event, error);
+    failedToPrepare(&cell, error, event);
 }
 
 void ChatTableViewViewModel::chatInputViewDidSelect(ChatInputView &, const ChatEventActionPtr &action, const QVariant &value)

@@ -53,13 +53,18 @@ public:
     void connectTo(platform::TableView *tableView);
     // Adds a row at the end (faded in) and scrolls it to the top.
     void append(const ChatEventPtr &event, platform::TableView *tableView);
-    // Makes a new answer area for the event's input-control kind the table's footer.
+    // Makes a new answer area for the event's input-control kind the table's footer and scrolls it
+    // into view; again when it changes height.
     void showActions(const std::vector<ChatEventActionPtr> &actions, const ChatEventPtr &event,
                      platform::TableView *tableView);
+    // Scrolls the answer area, while there is one, wholly into the visible part of the table.
+    void scrollAnswerAreaToVisible(platform::TableView *tableView);
     void removeCurrentEventActionsIn(platform::TableView *tableView);
-    // Lays the rows out again with their heights and scrolls the row to the bottom.
+    // Lays the rows out again with their heights and scrolls the row to the bottom, and the
+    // answer area, while there is one, into view.
     void reloadCellAt(const platform::IndexPath &indexPath, platform::TableView *tableView);
-    // Deletes the first row whose event has the event's id; nothing when there is none.
+    // Deletes the first row whose event has the event's id; nothing when there is none. Told of a
+    // cell whose content failed, the row that cell shows, though an earlier row has the same id.
     void removeElement(const ChatEventPtr &event, platform::TableView *tableView);
 
     // Read-only views of the elements, for the screen and tests.
@@ -97,6 +102,9 @@ public:
                                                                     const ChatEventPtr &event) override;
     void chatInputViewDidSelect(ChatInputView &view, const ChatEventActionPtr &action, const QVariant &value) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Element {
         std::uint64_t key;
@@ -105,12 +113,17 @@ private:
     Element *elementOfCell(const QWidget *cell);
     void didFinishDisplaying(QWidget *cell, const ChatEventPtr &event);
     void recievedHeight(QWidget *cell, qreal height);
+    void failedToPrepare(QWidget *cell, const AnyError &error, const ChatEventPtr &event);
+    bool hasElement(std::uint64_t key, const QString &id) const;
 
     std::vector<Element> m_elements;
     std::uint64_t m_nextKey = 1;
     // Which element each cell was last configured for.
     QHash<const QWidget *, std::uint64_t> m_cellElements;
+    // While a cell's failure is reported: the element that cell shows.
+    std::optional<std::uint64_t> m_failingKey;
     QPointer<ChatInputView> m_chatInputView;
+    QPointer<platform::TableView> m_footerTable; // the table m_chatInputView is the footer of
     ChatTableViewViewModelDelegate *m_delegate = nullptr;
 };
 

@@ -133,6 +133,9 @@ void ChatViewController::keyboardAboutToShow(const platform::Notification &notif
     const QMarginsF insets(0, 0, 0, frame.toRect().height());
     m_chatTableView->setContentInset(insets);
     m_chatTableView->setScrollIndicatorInsets(insets);
+    // The answer being typed stays above the keyboard.
+    if (m_model)
+        m_model->scrollAnswerAreaToVisible(m_chatTableView);
 }
 
 void ChatViewController::keyboardWillBeHidden(const platform::Notification &)

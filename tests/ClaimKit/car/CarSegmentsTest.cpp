@@ -112,7 +112,7 @@ TEST_F(CarSegments, EveryCarScriptParsesAndCarriesTheIdsItsProvidersLookFor)
         {std::make_shared<OCCDamageReportChatEventStore>(claim), {"q3"}, {}},
         {std::make_shared<AR1000ChatEventStore>(claim), {"q1", "q3-a1-fq1"}, {"q1-a1", "q1-a2", "q1-a3", "q2-a1", "q2-a2"}},
         {std::make_shared<AR9000ChatEventStore>(claim), {"q1", "q2", "q2-a2-fq1", "q3"},
-         {"q2-a1", "q3-a1", "q2-a3-fq1-a1", "q2-no-workshops-a1"}},
+         {"q2-a1", "q3-a1", "q2-a3-fq1-a1"}},
         {std::make_shared<AR9100ChatEventStore>(), {}, {"q1-a2", "q3-a1"}},
         {std::make_shared<CIOrderWorkshopChatEventStore>(claim),
          {"q1", "q2", "q3", "q3-a2-fq1", "q4", "q4-no-workshop", "q4-no-rental", "q4-a1-fq1", "q4-a2-fq1"},
@@ -352,11 +352,13 @@ TEST_F(CarSegments, GlassStepsWithoutWorkshops)
 {
     const AR9000ContentProviderStore store(IncidentReporter::currentReporter());
     auto report = cartest::reportFor("AR9000");
-    // An empty search leads to its own message, not to an error.
-    EXPECT_EQ(redirect(store.embedableContentProvider("q2")), (std::pair<bool, std::optional<QString>>{true, "q2-no-workshops"}));
+    auto &glass = dynamic_cast<AR9000Report &>(*report);
+    EXPECT_EQ(prepare(store.embedableContentProvider("q2")).reason(), QStringLiteral("No fetched workshops to work with"));
+    // An empty search fails at the suggestion too, where the chat's error step offers a call.
+    glass.fetchedWorkshops = std::vector<CIPSVWorkshop>{};
+    EXPECT_EQ(redirect(store.embedableContentProvider("q2")).first, false);
     EXPECT_EQ(prepare(store.embedableContentProvider("q2")).reason(), QStringLiteral("No fetched workshops to work with"));
     EXPECT_EQ(prepare(store.embedableContentProvider("q3")).reason(), QStringLiteral("No workshop to work with"));
-    auto &glass = dynamic_cast<AR9000Report &>(*report);
     glass.fetchedWorkshops = std::vector{cartest::workshop("B", "111"), cartest::workshop("A", "222")};
     EXPECT_EQ(redirect(store.embedableContentProvider("q2")).first, false);
     auto suggested = prepare(store.embedableContentProvider("q2")).content;
@@ -385,8 +387,7 @@ TEST_F(CarSegments, RedirectTargetsAreUniqueInEveryCarChat)
         const char *home;
     } targets[] = {{"q1-depricated", "ClaimKit.IncidentPickerDateChatEventStore"},
                    {"q4-no-workshop", "ClaimKit.CIOrderWorkshopChatEventStore"},
-                   {"q4-no-rental", "ClaimKit.CIOrderWorkshopChatEventStore"},
-                   {"q2-no-workshops", "ClaimKit.AR9000ChatEventStore"}};
+                   {"q4-no-rental", "ClaimKit.CIOrderWorkshopChatEventStore"}};
     for (const auto &t : targets) {
         QStringList holders;
         for (const auto &store : damage) {

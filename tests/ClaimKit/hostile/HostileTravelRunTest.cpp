@@ -91,8 +91,10 @@ void HostileTravelRun::emergencyHelpMatrix(int part)
     matrix.onlyPart(part, 2);
     matrix.run(
         [] {
-            return journey({"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
-                            "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI", "q2-a1", "q1-a1"});
+            return journey(QStringList{"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
+                                       "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI",
+                                       "q2-a1"}
+                           + traveltest::kNoExpenses + QStringList{"q1-a1"});
         },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
@@ -113,8 +115,9 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
     FaultMatrix matrix(sandbox, QStringLiteral("travel guide"));
     matrix.run(
         [] {
-            return journey({"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE", "SYKEHUS_NAVN=Hospiten Roca",
-                            "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+            return journey(QStringList{"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE", "SYKEHUS_NAVN=Hospiten Roca",
+                                       "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1"}
+                           + traveltest::kNoExpenses + QStringList{"q1-a1"});
         },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);

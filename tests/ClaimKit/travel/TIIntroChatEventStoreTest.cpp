@@ -149,18 +149,16 @@ TEST_F(TravelIntro, ATravelRiskOpensTheTravelChatOnceInstalled)
     QStringList segments;
     for (const auto &segment : master->eventStores)
         segments << segment->identifier();
-    // The installed flow has the claim calculator between saving and the claim's details.
-    EXPECT_EQ(segments, (QStringList{"ClaimKit.TIIntroChatEventStore", "ClaimKit.PostSOSIncidentPickerCompoundChatEventStore",
+    // The claim calculator lies between saving and the claim's details, in every travel chat.
+    const QStringList travelSegments{"ClaimKit.TIIntroChatEventStore", "ClaimKit.PostSOSIncidentPickerCompoundChatEventStore",
                                      "ClaimKit.ProcessguideChatEventStore", "ClaimKit.SaveIncidentChatEventStore",
-                                     "ClaimKit.ClaimCalculatorChatEventStore", "ClaimKit.TILocalChatDataEventStore"}));
-
-    // Without a calculator factory the chat goes from saving straight to the claim's details.
-    TIMasterChatEventStore::setClaimCalculatorStoreFactory({});
-    TIMasterChatEventStore withoutCalculator(IncidentReporter::currentReporter());
-    ASSERT_EQ(withoutCalculator.eventStores.size(), 5u);
-    EXPECT_EQ(withoutCalculator.eventStores[3]->identifier(), "ClaimKit.SaveIncidentChatEventStore");
-    EXPECT_EQ(withoutCalculator.eventStores[4]->identifier(), "ClaimKit.TILocalChatDataEventStore");
+                                     "ClaimKit.ClaimCalculatorChatEventStore", "ClaimKit.TILocalChatDataEventStore"};
+    EXPECT_EQ(segments, travelSegments);
     ChatEventStoreController::setTravelMasterStoreFactory({});
+    QStringList made;
+    for (const auto &segment : TIMasterChatEventStore(IncidentReporter::currentReporter()).eventStores)
+        made << segment->identifier();
+    EXPECT_EQ(made, travelSegments) << "a master store made without the installed flow";
 }
 
 } // namespace tiintrochateventstoretest

@@ -211,9 +211,10 @@ TEST_F(TravelChat, AWholeClaimWithEmergencyHelpAgainstTheSandbox)
 {
     ASSERT_TRUE(locateTheTraveller());
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
-    guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
-                                                   "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action",
-                                                   "INNLAGT:NEI", "q2-a1", "q1-a1"});
+    guidetest::GuideCustomer customer(controller, QStringList{"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110",
+                                                              "SYKDOM_TYPE:AKUTT", "SYMPTOMER=Feber og magesmerter",
+                                                              "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI", "q2-a1"}
+                                                      + traveltest::kNoExpenses + QStringList{"q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
@@ -258,9 +259,10 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
     host->demo = true;
     ASSERT_TRUE(locateTheTraveller());
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
-    guidetest::GuideCustomer customer(controller, {"q1-a1", "q2-a2", "provider-10", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
-                                                   "SYMPTOMER=Feber", "BEHANDLINGSDATO-show-date-action", "INNLAGT:JA",
-                                                   "q2-a1", "q1-a1"});
+    guidetest::GuideCustomer customer(controller, QStringList{"q1-a1", "q2-a2", "provider-10", "q5-a1", "q6-a2", "RE110",
+                                                              "SYKDOM_TYPE:AKUTT", "SYMPTOMER=Feber",
+                                                              "BEHANDLINGSDATO-show-date-action", "INNLAGT:JA", "q2-a1"}
+                                                      + traveltest::kNoExpenses + QStringList{"q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
@@ -273,9 +275,10 @@ TEST_F(TravelChat, DemoModeRunsTheSameClaimWithoutTheBackEnd)
 TEST_F(TravelChat, WithoutEmergencyHelpTheChatAsksForTheDateAndTheWholeIncident)
 {
     ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
-    guidetest::GuideCustomer customer(controller, {"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
-                                                   "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
-                                                   "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1", "q1-a1"});
+    guidetest::GuideCustomer customer(controller, QStringList{"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
+                                                              "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
+                                                              "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1"}
+                                                      + traveltest::kNoExpenses + QStringList{"q1-a1"});
     controller.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs)) << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));

@@ -32,7 +32,7 @@ protected:
     {
         ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
         guidetest::GuideCustomer customer(controller, QStringList{"q1-a2", "q1-a1", "RE1000", "RE120"} + guideChoices
-                                                          + QStringList{"q2-a1", "q1-a1"});
+                                                          + QStringList{"q2-a1"} + traveltest::kNoExpenses + QStringList{"q1-a1"});
         controller.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs))
             << qPrintable(customer.transcript.join('\n'));
@@ -157,10 +157,6 @@ TEST_F(TravelGuideFlow, AGuideWithoutQuestionsIsPassedOverAndTheClaimGoesOn)
 // is told that expenses can be sent later, the claim is archived, and the claim details follow.
 TEST_F(TravelGuideFlow, CalculatorsThatCannotBeFetchedLeaveTheClaimArchivedAndGoOnToItsDetails)
 {
-    // The installed flow's calculator step, for this test only.
-    ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory(
-        [](ck::IncidentReporter &claim) { return std::make_shared<ck::ClaimCalculatorChatEventStore>(claim); });
-    const std::shared_ptr<void> uninstall(nullptr, [](void *) { ck::TIMasterChatEventStore::setClaimCalculatorStoreFactory({}); });
     nextGuide(guide({group(1, {textQuestion(1)})}));
     testsupport::httpsFetch(sandbox.baseUrl() + "/__sandbox/erstatningskalkulator/next-answer?method=GET&status=500",
                             testsupport::SandboxProcess::caFile(), "PUT", R"({"feilmelding":"Intern feil"})");

@@ -20,6 +20,10 @@ public:
 };
 
 // The travel risk the sandbox knows, of a customer named Kari with a mobile number.
+// The customer's "Nei" to each expense question that the claim calculators ask once the claim is
+// saved (the sandbox's calculators, and the demo data's of either guide).
+inline const QStringList kNoExpenses{"MEDISINSK-negative", "TRANSPORT-negative", "OVERNATTING-negative"};
+
 inline std::shared_ptr<ck::TIRisc> sandboxTravelRisc()
 {
     auto risc = chattest::RiscFixtures::travelRisc();

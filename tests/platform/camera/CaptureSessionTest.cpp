@@ -127,6 +127,40 @@ TEST_F(CaptureSessionTest, ACameraThatGoesAwayMidPictureFailsThatPictureOnce)
     EXPECT_EQ(held.callCount(), 1);
 }
 
+// A camera that keeps a picture to itself: the session fails it when it stops, or once the time
+// limit has passed, each picture once; what the camera hands over later is dropped.
+TEST_F(CaptureSessionTest, APictureTheCameraDoesNotHandOverFailsOnStopOrAfterTheTimeLimit)
+{
+    startSession();
+    camera->setHoldsStills(true);
+    Still untilStopped;
+    session.captureStillImage(untilStopped.completion());
+    EXPECT_EQ(camera->heldStills(), 1);
+    session.stopRunning();
+    ASSERT_EQ(untilStopped.callCount(), 1);
+    EXPECT_FALSE(untilStopped.jpeg);
+    EXPECT_EQ(untilStopped.error->kind, CameraError::Kind::CaptureFailed);
+
+    queue.addOperation([this] { session.startRunning(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.hasVideoConnection(); }, kWaitMs));
+    Still unanswered;
+    session.captureStillImage(unanswered.completion());
+    EXPECT_EQ(camera->heldStills(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unanswered.callCount() == 1; }, kWaitMs + 2 * int(CaptureSession::kStillImageTimeout.count())));
+    EXPECT_FALSE(unanswered.jpeg);
+    EXPECT_EQ(unanswered.error->kind, CameraError::Kind::CaptureFailed);
+
+    camera->setHoldsStills(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return camera->stillsTaken() == 2; }, kWaitMs));
+    // The camera's late answers come on a queue of their own; another picture after them is answered.
+    Still answered;
+    session.captureStillImage(answered.completion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.callCount() == 1; }, kWaitMs));
+    EXPECT_TRUE(answered.jpeg);
+    EXPECT_EQ(untilStopped.callCount(), 1);
+    EXPECT_EQ(unanswered.callCount(), 1);
+}
+
 TEST_F(CaptureSessionTest, InputsAndOutputsThatCannotBeAdded)
 {
     camera->setRefusal(QStringLiteral("Kameraet brukes av et annet program"));

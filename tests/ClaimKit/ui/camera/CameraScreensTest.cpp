@@ -60,6 +60,14 @@ bool reviewing(const CameraInputViewController &screen)
     return screen.photoPreviewView()->isVisible() && screen.acceptPhotoButton()->isEnabled();
 }
 
+// Waits until what the main queue holds now has run.
+bool afterWhatIsPosted(PresentingWindow &phone)
+{
+    const auto marker = std::make_shared<bool>(false);
+    platform::MainQueue::async([marker] { *marker = true; });
+    return phone.waitFor([&] { return *marker; });
+}
+
 // Two events: the question whose button opens the damaged-car camera, and the thanks after it.
 class CameraStepStore final : public DefaultChatEventStoreType {
 public:
@@ -229,11 +237,7 @@ TEST_F(CameraScreensAgainstTheSandbox, AQuickSecondShutterPressSendsAndKeepsOnly
     camera.camera->setHoldsStills(false);
     ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
     // Whatever the camera still had to deliver has arrived once a marker posted after it has run.
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker;
-    }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     QTest::mouseClick(screen->rejectPhotoButton(), Qt::LeftButton);
     EXPECT_TRUE(screen->cameraInputViewViewModel()->capturedImages().empty());
     QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
@@ -276,11 +280,7 @@ TEST_F(CameraScreensAgainstTheSandbox, ClosingDuringTheUploadCancelsAndIgnoresIt
     ASSERT_TRUE(phone.waitFor([&] { return !phone.presented(); }));
     ASSERT_TRUE(phone.waitFor([&] { return !uploadPaths().isEmpty(); })) << "the upload under way runs to its end";
     // Its answer comes back on the main queue; a marker posted after it has run has seen it.
-    bool marker = false;
-    ASSERT_TRUE(phone.waitFor([&] {
-        platform::MainQueue::async([&] { marker = true; });
-        return marker;
-    }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
     EXPECT_EQ(phone.receiver.calls, QStringList{QStringLiteral("canceled")});
     EXPECT_TRUE(camera.library->localIdentifiers().isEmpty()) << "a closed step saves nothing";
 }
@@ -327,6 +327,104 @@ TEST(CameraScreens, ACameraThatGoesAwayAndASaveThatFailsAreToldToTheCustomer)
     EXPECT_TRUE(reviewing(*screen));
     EXPECT_TRUE(phone.receiver.calls.isEmpty());
     EXPECT_EQ(IncidentReporter::currentReporter().occDamagedCarImage(), earlierPhoto) << "no photo recorded for the claim";
+}
+
+} // namespace camerascreenstest
+
+namespace camerascreenstest {
+
+// The screen with its camera running, as the customer finds it.
+CameraInputDamagedCarViewController *openCamera(PresentingWindow &phone, CameraAndLibrary &camera)
+{
+    IncidentReporter::currentReporter().prepareForCreatingReport(describedCar());
+    auto *screen = phone.present<CameraInputDamagedCarViewController>(
+        modalEvent(QStringLiteral("occ-car"), CameraInputDamagedCarViewController::storyboardName));
+    camera.attach(*screen);
+    EXPECT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    return screen;
+}
+
+// The camera never hands over the picture: after a few seconds the customer is told, and the
+// shutter takes the next photo.
+TEST(CameraScreens, APictureTheCameraNeverHandsOverIsToldAndTheShutterWorksAgain)
+{
+    CameraAndLibrary camera;
+    PresentingWindow phone;
+    auto *screen = openCamera(phone, camera);
+    camera.camera->setHoldsStills(true);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_EQ(camera.camera->heldStills(), 1);
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Bildet kunne ikke tas. Prøv igjen.", "OK"}));
+    EXPECT_FALSE(screen->photoPreviewView()->isVisible());
+    saveScreenshot(&phone.window, QStringLiteral("camera-picture-not-handed-over"));
+    saveScreenshot(screen->presentedAlert(), QStringLiteral("camera-picture-not-handed-over-alert"));
+    clickAlertButton(*screen, QStringLiteral("OK"));
+
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    EXPECT_EQ(camera.camera->heldStills(), 2) << "the shutter asks the camera again";
+    camera.camera->setHoldsStills(false);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    // The first picture, handed over late, is dropped: once the camera has answered both, a marker
+    // posted after that has seen them.
+    ASSERT_TRUE(phone.waitFor([&] { return camera.camera->stillsTaken() == 2; }));
+    ASSERT_TRUE(afterWhatIsPosted(phone));
+    EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
+}
+
+// While a photo is under review the shutter takes none: the customer judges the photo first.
+TEST(CameraScreens, TheShutterTakesNoPhotoWhileOneIsUnderReview)
+{
+    CameraAndLibrary camera;
+    PresentingWindow phone;
+    auto *screen = openCamera(phone, camera);
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+    const auto underReview = screen->capturedPhotoView()->image();
+    ASSERT_TRUE(underReview);
+
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(afterWhatIsPosted(phone));
+    EXPECT_EQ(camera.camera->stillsTaken(), 1);
+    EXPECT_EQ(screen->cameraInputViewViewModel()->capturedImages().size(), 1u);
+    EXPECT_TRUE(reviewing(*screen));
+    EXPECT_EQ(screen->capturedPhotoView()->image()->cacheKey(), underReview->cacheKey());
+    saveScreenshot(&phone.window, QStringLiteral("camera-shutter-during-review"));
+}
+
+} // namespace camerascreenstest
+
+namespace camerascreenstest {
+
+// The host that hands the framework its headers goes while the fresh token for the upload comes:
+// nothing is sent, the log says why, and the customer is told and may try again.
+TEST_F(CameraScreensAgainstTheSandbox, AnUploadWhoseHostWentWhileTheTokenCameSendsNothing)
+{
+    class LeavingHost final : public TestHost {
+    public:
+        void didUpdateCSRFToken(const QString &token) override
+        {
+            TestHost::didUpdateCSRFToken(token);
+            ck::setFrameworkDelegate(nullptr);
+        }
+    };
+    auto *screen = phone.present<CameraInputDamageReportViewController>(
+        modalEvent(QStringLiteral("occ-report"), CameraInputDamageReportViewController::storyboardName));
+    camera.attach(*screen);
+    ASSERT_TRUE(phone.waitFor([&] { return screen->isAppeared() && screen->previewView()->frameCount() > 0; }));
+    QTest::mouseClick(screen->takePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return reviewing(*screen); }));
+
+    const auto leaving = std::make_shared<LeavingHost>();
+    ck::setFrameworkDelegate(leaving);
+    QTest::mouseClick(screen->acceptPhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(phone.waitFor([&] { return !alertText(*screen).isEmpty(); }));
+    EXPECT_EQ(alertText(*screen), (QStringList{"Beklager", "Noe galt skjedde når vi skulle laste opp bildet.", "Prøv igjen", "Avbryt"}));
+    EXPECT_EQ(leaving->tokens().size(), 1);
+    EXPECT_TRUE(log->messages(ck::LogLevel::Error).contains(QStringLiteral("No authenticated header for uploading to OCC")))
+        << qPrintable(log->messages().join('\n'));
+    EXPECT_TRUE(uploadPaths().isEmpty());
+    EXPECT_TRUE(phone.receiver.calls.isEmpty());
 }
 
 } // namespace camerascreenstest

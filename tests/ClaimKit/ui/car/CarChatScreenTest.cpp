@@ -1,13 +1,16 @@
 #include "../chat/ChatScreenDriver.h"
 #include "../../core/SandboxFixture.h"
 
+#include "ClaimKit/car/CIIntroChatEventStore.h"
 #include "ClaimKit/car/CarFlow.h"
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/ChatEventStoreController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/ui/car/CarServiceCenterViewController.h"
 #include "ClaimKit/ui/car/RoadsideAssistanceViewController.h"
 #include "ClaimKit/ui/car/SelectDamageAreaCarView.h"
 #include "ClaimKit/ui/car/SelectDamageAreaViewController.h"
+#include "ClaimKit/ui/car/SuggestedWorkshopView.h"
 #include "ClaimKit/capture/CameraInputViewViewModel.h"
 #include "ClaimKit/ui/camera/CameraInputDamageReportViewController.h"
 #include "ClaimKit/ui/camera/CameraInputDamagedCarViewController.h"
@@ -292,6 +295,47 @@ TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
     for (const auto &entry : backEndRequests())
         searched |= entry.toObject().value("path").toString() == QLatin1String("/ip-web/skader/psv/glasskade/0150");
     EXPECT_TRUE(searched);
+}
+
+// A search that finds no glass workshop: the chat never asks for a call without offering one; its
+// error step comes with the call answer, which phones the insurer.
+TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
+{
+    auto chat = openChat(QStringLiteral("car-glass-none"));
+    ANSWER(*chat, "q1-a1");
+    ANSWER(*chat, "q1-a2");
+    ANSWER(*chat, "AR9000");
+    ANSWER(*chat, "MV060");
+    // The workshop service answers the search from here on with an empty list.
+    host->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/odd-car-answers/empty/"));
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(ChatController::errorActionId()) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    chat->settle();
+    // The call answer lies inside the window, under the text that offers it.
+    ASSERT_TRUE(chat->waitFor([&] {
+        QWidget *area = chat->table().tableFooterView();
+        return area && !chat->table().isScrollAnimating()
+            && chat->window.rect().contains(QRect(area->mapTo(&chat->window, QPoint(0, 0)), area->size()));
+    }));
+    chat->shot(QStringLiteral("no-glass-workshop"));
+    // The suggestion that could not be made leaves no row behind, and every earlier message stays,
+    // the intro's of the same id among them.
+    for (auto *suggestion : chat->window.findChildren<SuggestedWorkshopView *>())
+        EXPECT_FALSE(suggestion->isVisible());
+    const QStringList introLines = CIIntroChatEventStore(IncidentReporter::currentReporter()).event(QStringLiteral("q2"))->messageLines;
+    EXPECT_TRUE(chat->transcriptHas(QStringLiteral("bot: ") + introLines.join(u' '))) << qPrintable(chat->transcript().join('\n'));
+    EXPECT_EQ(chat->answerButton(ChatController::errorActionId())->text(), QStringLiteral("Ja, jeg vil ringe."));
+    const QStringList transcript = chat->transcript();
+    EXPECT_EQ(transcript.last(), QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' '));
+    for (const QString &row : transcript)
+        EXPECT_FALSE(row.contains(QStringLiteral("Ring oss"))) << qPrintable(row);
+    bool searched = false;
+    for (const auto &entry : sandbox.requests())
+        searched |= entry.toObject().value("path").toString() == QLatin1String("/odd-car-answers/empty/ip-web/skader/psv/glasskade/0150");
+    EXPECT_TRUE(searched);
+    ANSWER(*chat, "error-event-action");
+    ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
+    EXPECT_EQ(host->opened().front().scheme(), QStringLiteral("tel"));
 }
 
 TEST_F(CarChatScreen, RoadsideToASearchedPlace)

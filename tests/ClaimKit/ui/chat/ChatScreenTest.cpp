@@ -7,11 +7,15 @@
 #include "ClaimKit/ui/chat/GenericMessageContentView.h"
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
+#include "ClaimKit/ui/input/ListInputControllerView.h"
+#include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +297,125 @@ TEST(ChatScreen, AMessageShowsNoEmptyBubbleBeforeItsFirstLine)
     // The dots of the next line stand below the bubble, clear of its text.
     ASSERT_TRUE(chat.waitFor([&] { return dots->isVisible(); }));
     EXPECT_GE(dots->y(), cell->genericMessageContentView()->geometry().bottom());
+}
+
+namespace answerarea {
+
+ChatEventPtr scripted(const QString &id, QStringList lines, std::optional<QString> next, QStringList actionIds = {},
+                   const QString &control = QStringLiteral("ButtonInput"))
+{
+    auto made = std::make_shared<ChatEvent>();
+    made->id = id;
+    made->messageLines = std::move(lines);
+    made->contentIdentifier = QStringLiteral("SMSContentView");
+    made->continuingEventId = std::move(next);
+    if (!actionIds.isEmpty())
+        made->actionIds = actionIds;
+    made->controllType = control;
+    return made;
+}
+
+ChatEventActionPtr button(const QString &id, const QString &title, const QString &next)
+{
+    return std::make_shared<ButtonInputAction>(id, title, next, false, nullptr, std::any(), true, QVariant(title));
+}
+
+// Four questions whose answer areas differ (two buttons, four buttons, a text field, a list),
+// each after messages long enough that the chat has scrolled well past its first screen.
+class FourQuestions final : public DefaultChatEventStoreType {
+public:
+    FourQuestions()
+    {
+        const QStringList longLines{
+            QStringLiteral("Vi trenger noen opplysninger om skaden før vi kan behandle saken din."),
+            QStringLiteral("Svarene dine lagres underveis, så du kan gå tilbake og se over dem senere."),
+            QStringLiteral("Det tar bare noen minutter, og du kan når som helst ringe oss om du står fast.")};
+        events = {scripted(QStringLiteral("m1"), longLines, QStringLiteral("m2")),
+                  scripted(QStringLiteral("m2"), longLines, QStringLiteral("two")),
+                  scripted(QStringLiteral("two"), {QStringLiteral("Var noen andre involvert?")}, std::nullopt,
+                        {QStringLiteral("two-yes"), QStringLiteral("two-no")}),
+                  scripted(QStringLiteral("m3"), longLines, QStringLiteral("four")),
+                  scripted(QStringLiteral("four"), {QStringLiteral("Hva slags skade gjelder det?")}, std::nullopt,
+                        {QStringLiteral("four-1"), QStringLiteral("four-2"), QStringLiteral("four-3"), QStringLiteral("four-4")}),
+                  scripted(QStringLiteral("text"), {QStringLiteral("Hvor skjedde det?")}, std::nullopt,
+                        {QStringLiteral("text-place")}, QStringLiteral("TextInput")),
+                  scripted(QStringLiteral("m4"), longLines, QStringLiteral("list")),
+                  scripted(QStringLiteral("list"), {QStringLiteral("Hvilket land var du i?")}, std::nullopt,
+                        {QStringLiteral("list-country")}, QStringLiteral("ListInput")),
+                  scripted(QStringLiteral("end"), {QStringLiteral("Takk for svarene!")}, std::nullopt)};
+        actions = {button(QStringLiteral("two-yes"), QStringLiteral("Ja"), QStringLiteral("m3")),
+                   button(QStringLiteral("two-no"), QStringLiteral("Nei"), QStringLiteral("m3")),
+                   button(QStringLiteral("four-1"), QStringLiteral("Kollisjon"), QStringLiteral("text")),
+                   button(QStringLiteral("four-2"), QStringLiteral("Glass"), QStringLiteral("text")),
+                   button(QStringLiteral("four-3"), QStringLiteral("Hærverk"), QStringLiteral("text")),
+                   button(QStringLiteral("four-4"), QStringLiteral("Påkjørsel av dyr"), QStringLiteral("text")),
+                   std::make_shared<TextInputAction>(QStringLiteral("text-place"), QStringLiteral("Sted"), QStringLiteral("m4"),
+                                                     false, nullptr, std::any(), true, nullptr)};
+        std::vector<ListInputValue> countries;
+        for (const char *country : {"Norge", "Sverige", "Danmark", "Finland", "Island", "Tyskland"})
+            countries.push_back({QString::fromUtf8(country), QString::fromUtf8(country)});
+        actions.push_back(std::make_shared<ListInputAction>(true, QStringLiteral("list-country"), QStringLiteral("Land"),
+                                                            QStringLiteral("end"), false, nullptr, std::any(), countries));
+    }
+};
+
+} // namespace answerarea
+
+// After every question the whole answer area lies inside the part of the window the customer
+// sees (above the keyboard while it is up), however far the chat has scrolled and whatever the
+// answer area holds.
+TEST(ChatScreen, EveryQuestionsAnswerAreaLiesInsideTheWindow)
+{
+    ChatScreenDriver chat(std::make_shared<answerarea::FourQuestions>(), QStringLiteral("answer-area"));
+    auto answerAreaInView = [&](ChatInputControllType kind) {
+        const ChatInputView *area = chat.model().chatInputView();
+        // The whole area: as tall as what it shows (a list that grows once it is in the window, too).
+        if (!area || area->controllType() != kind || chat.table().tableFooterView() != area || !area->isVisible()
+            || area->height() <= 0 || area->height() != area->intrinsicContentSize().height()
+            || chat.table().isScrollAnimating())
+            return false;
+        QRect seen(chat.table().viewport()->mapTo(&chat.window, QPoint(0, 0)), chat.table().viewport()->size());
+        seen &= chat.window.rect();
+        if (chat.window.keyboard() && chat.window.keyboard()->isVisible())
+            seen.setBottom(std::min(seen.bottom(), chat.window.keyboard()->frame().top() - 1));
+        return seen.contains(QRect(area->mapTo(&chat.window, QPoint(0, 0)), area->size()));
+    };
+    auto expectInView = [&](ChatInputControllType kind, const QString &step) {
+        const bool inView = chat.waitFor([&] { return answerAreaInView(kind); });
+        chat.shot(step);
+        return inView;
+    };
+
+    ASSERT_TRUE(expectInView(ChatInputControllType::ButtonInput, QStringLiteral("two-buttons")));
+    EXPECT_GT(chat.table().contentOffset().y(), 0) << "the chat has scrolled";
+    ASSERT_TRUE(chat.answer(QStringLiteral("two-no")));
+
+    ASSERT_TRUE(expectInView(ChatInputControllType::ButtonInput, QStringLiteral("four-buttons")));
+    ASSERT_TRUE(chat.answerButton(QStringLiteral("four-4")));
+    ASSERT_TRUE(chat.answer(QStringLiteral("four-4")));
+
+    ASSERT_TRUE(expectInView(ChatInputControllType::TextInput, QStringLiteral("text-field")));
+    auto *field = chat.window.findChild<SVKFFTextField *>(QStringLiteral("textField-text-place"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(chat.waitFor([&] { return field->isFirstResponder() && chat.window.keyboard()->isVisible(); }));
+    ASSERT_TRUE(expectInView(ChatInputControllType::TextInput, QStringLiteral("text-field-keyboard")));
+    // The keyboard goes, and comes back when the customer taps the field again: the field stays above it.
+    field->inputTextField()->clearFocus();
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.window.keyboard()->isVisible(); }));
+    QTest::mouseClick(field->inputTextField(), Qt::LeftButton);
+    ASSERT_TRUE(chat.waitFor([&] { return chat.window.keyboard()->isVisible(); }));
+    ASSERT_TRUE(expectInView(ChatInputControllType::TextInput, QStringLiteral("text-field-keyboard-again")));
+    QTest::keyClicks(field->inputTextField(), QStringLiteral("Oslo"));
+    QTest::keyClick(field->inputTextField(), Qt::Key_Return);
+
+    ASSERT_TRUE(expectInView(ChatInputControllType::ListInput, QStringLiteral("list")));
+    auto *list = chat.window.findChild<ListInputControllerView *>();
+    ASSERT_TRUE(list);
+    platform::TableViewCell *sweden = list->valuesTableView()->cellForRow(platform::IndexPath::forRow(1));
+    ASSERT_TRUE(sweden);
+    QTest::mouseClick(sweden, Qt::LeftButton);
+    ASSERT_TRUE(chat.waitFor([&] { return chat.transcriptHas(QStringLiteral("bot: Takk for svarene!")); }))
+        << qPrintable(chat.transcript().join('\n'));
+    EXPECT_TRUE(chat.transcriptHas(QStringLiteral("customer: Oslo")));
+    EXPECT_TRUE(chat.transcriptHas(QStringLiteral("customer: Sverige")));
 }

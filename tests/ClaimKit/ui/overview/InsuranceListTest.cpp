@@ -11,7 +11,13 @@
 #include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+
+#include "ManualClock.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -239,6 +245,113 @@ TEST_F(InsuranceList, TheHostsLeftBarButton)
     overviewHost->leftButton = std::nullopt;
     auto *list = presentList();
     EXPECT_EQ(list->navigationItem()->leftBarButtonItem(), nullptr);
+}
+
+} // namespace insurancelisttest
+
+namespace insurancelisttest {
+
+// The car chat opened from the list, as the demo customer meets it: the intro lists each coverage
+// once, and after every answer the next question's answers lie wholly inside the window.
+TEST_F(InsuranceList, TheCarChatFromTheListKeepsEveryQuestionsAnswersInTheWindow)
+{
+    ManualClockInstalled installed;
+    auto waitFor = [&](const std::function<bool()> &condition) {
+        return QTest::qWaitFor([&] {
+            if (condition())
+                return true;
+            installed.clock->advance(0.1);
+            return condition();
+        }, kWaitMs);
+    };
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return visibleCards().size() == 2; }));
+    QTest::mouseClick(visibleCards()[0], Qt::LeftButton);
+    platform::NavigationController *navigation = list->navigationController();
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2 && !navigation->isTransitioning(); }));
+    auto *chat = qobject_cast<ChatViewController *>(navigation->topViewController());
+    ASSERT_TRUE(chat);
+    platform::TableView *table = chat->chatTableView();
+
+    // The answer button titled `title` of the question shown, once its whole answer area lies
+    // inside the window.
+    auto answerInView = [&](const QString &title) -> QAbstractButton * {
+        QWidget *area = table->tableFooterView();
+        if (!area || !area->isVisible() || table->isScrollAnimating())
+            return nullptr;
+        const QRect seen = QRect(table->viewport()->mapTo(window.get(), QPoint(0, 0)), table->viewport()->size()) & window->rect();
+        if (!seen.contains(QRect(area->mapTo(window.get(), QPoint(0, 0)), area->size())))
+            return nullptr;
+        for (auto *button : area->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text() == title)
+                return button;
+        return nullptr;
+    };
+    // Each question by the answer the customer gives it; the last is only looked at (the fourth
+    // answer of "Hva slags skade gjelder det?").
+    const QStringList answers{QStringLiteral("I dag"), QStringLiteral("Hopp over bildet"),
+                              QStringLiteral("Kollisjon eller påkjørsel"), QStringLiteral("Påkjørsel av dyr")};
+    for (const QString &answer : answers) {
+        QAbstractButton *button = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (button = answerInView(answer)) != nullptr; })) << qPrintable(answer);
+        shot(QStringLiteral("car-chat-answers-%1").arg(answers.indexOf(answer) + 1));
+        if (answer == answers.front()) {
+            // The intro, still on screen, lists what the car's insurance covers, each once.
+            QString shown;
+            for (auto *label : table->findChildren<platform::Label *>())
+                if (label->isVisible())
+                    shown += label->text() + u'\n';
+            EXPECT_EQ(shown.count(QStringLiteral("Kollisjon og utforkjøring")), 1) << qPrintable(shown);
+            EXPECT_EQ(shown.count(QStringLiteral("Leiebil i inntil 30 dager")), 1) << qPrintable(shown);
+        }
+        if (answer != answers.back())
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+} // namespace insurancelisttest
+
+namespace insurancelisttest {
+
+// A stored copy of a risk the list still holds (the same number, kind and insurance) is not what
+// the import brought in: the next import updates one of them and the list's sweep takes the other,
+// so the customer sees each insurance once.
+TEST_F(InsuranceList, AStoredCopyOfAnImportedRiskGoesWithTheNextImport)
+{
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 2; }, kWaitMs));
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
+
+    auto context = DataManager::sharedManager().managedObjectContext();
+    std::shared_ptr<CIRisc> car;
+    const auto stored = context->fetch(platform::FetchRequest(Risc::entityName()));
+    ASSERT_TRUE(stored);
+    for (const auto &object : *stored)
+        if (auto found = std::dynamic_pointer_cast<CIRisc>(object))
+            car = found;
+    ASSERT_TRUE(car && car->insurance());
+    auto copy = CIRisc::create(context);
+    for (const char *attribute : {"riscNumber", "productRiscNumber", "insuranceNumber", "effectiveDate", "effectiveUntillDate"})
+        copy->setValue(QString::fromLatin1(attribute), car->value(QString::fromLatin1(attribute)));
+    copy->setValue(QStringLiteral("registrationNumber"), QStringLiteral("EL 12345"));
+    car->insurance()->addRisc(copy);
+    ASSERT_TRUE(context->save());
+
+    list = presentList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rowCount(list), 3) << "the copy is stored";
+    ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(list) == 2 && visibleCards().size() == 2; }, kWaitMs))
+        << rowCount(list);
+    EXPECT_EQ(cardTitles(visibleCards()), (QStringList{"EL 12345", "Reiseforsikring"}));
+    EXPECT_FALSE(shownAlert());
+    shot(QStringLiteral("stored-copy-gone"));
 }
 
 } // namespace insurancelisttest

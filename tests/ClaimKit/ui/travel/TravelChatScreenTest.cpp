@@ -7,7 +7,6 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/TIGenericReport.h"
-#include "ClaimKit/travel/TravelFlow.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerDropDownPickerTableViewCell.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerViewController.h"
 #include "ClaimKit/ui/processguide/GridAnswerCell.h"
@@ -41,15 +40,9 @@ const QString kKind = QStringLiteral("c65e40b2-110c-5533-b82c-f22bb5246c44");
 const QString kDescription = QStringLiteral("24613373-2140-5fa7-8c36-fe9542554171");
 const QString kAmount = QStringLiteral("4cea3f47-0e68-5911-9035-f52ffce7aa52");
 
+// The travel chat is made here without the flow's install: it has its calculator step all the same.
 class TravelChatScreen : public traveltest::TravelTest {
 protected:
-    // The chat as the framework's entry sets it up: with the calculator step.
-    void SetUp() override
-    {
-        TravelTest::SetUp();
-        installTravelFlow();
-    }
-
     template <class Screen>
     static Screen *presented(TravelChatScreenDriver &chat)
     {
