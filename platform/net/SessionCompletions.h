@@ -1,13 +1,16 @@
 #pragma once
 
-// Internal to platform/net: the completions that sessions hand to operation queues, counted until
-// they have run (or been dropped with their queue), so that the network's end can wait for them.
+// Internal to platform/net: the completions of sessions' tasks, counted from the task's start until
+// the completion has run on its operation queue (or been dropped with the queue), so that the
+// network's end can wait for them: a cancellation may reach a task through a protocol's threads
+// (the app's response cache hands its loads' failures to a global queue) after the network's own
+// end. A completion for the main queue is counted until it is posted.
 
 #include <memory>
 
 namespace platform::netdetail {
 
-// Held by a completion's work from the moment it is handed to its queue; counted out when it goes.
+// Held by a task from its start, then by its completion's work; counted out when it goes.
 class SessionCompletionInFlight {
 public:
     static std::shared_ptr<SessionCompletionInFlight> make();

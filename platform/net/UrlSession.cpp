@@ -101,6 +101,7 @@ private:
     void complete(std::optional<QByteArray> data, std::optional<NetError> error)
     {
         DataTaskCompletion completion;
+        std::shared_ptr<netdetail::SessionCompletionInFlight> inFlight;
         std::optional<HttpResponse> response;
         {
             std::lock_guard lock(m_mutex);
@@ -112,6 +113,7 @@ private:
                 m_response.reset();
             response = m_response;
             completion = std::move(m_completion);
+            inFlight = std::move(m_inFlight);
             m_load.reset();
         }
         std::shared_ptr<UrlSessionTask> keepAlive;
@@ -131,11 +133,13 @@ private:
                          error = std::move(error), keepAlive] { completion(data, response, error); });
             return;
         }
-        // Counted until it has run, and what it holds has gone, or until its queue drops it: the
-        // network's end waits for the completions of the cancellations it made.
+        // Counted, from the task's start, until it has run and what it holds has gone, or until its
+        // queue drops it: the network's end waits for the completions of the cancellations it made,
+        // those that reach the task through a protocol's own threads included. (A completion for
+        // the main queue is counted until it is posted: the main thread may be the one waiting.)
         queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
                      error = std::move(error), keepAlive = std::move(keepAlive),
-                     inFlight = netdetail::SessionCompletionInFlight::make()]() mutable {
+                     inFlight = std::move(inFlight)]() mutable {
             completion(data, response, error);
             completion = nullptr;
             keepAlive.reset();
@@ -150,6 +154,7 @@ private:
     State m_state = State::Suspended;
     DataTaskCompletion m_completion;
     std::shared_ptr<UrlLoad> m_load;
+    std::shared_ptr<netdetail::SessionCompletionInFlight> m_inFlight; // from resume() to completion
     std::optional<HttpResponse> m_response;
     std::optional<NetError> m_error;
     QByteArray m_data;
@@ -195,6 +200,7 @@ void SessionTask::resume()
         if (m_state != State::Suspended)
             return;
         m_state = State::Running;
+        m_inFlight = netdetail::SessionCompletionInFlight::make();
     }
     {
         std::lock_guard lock(m_session->mutex);
