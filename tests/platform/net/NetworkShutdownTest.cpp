@@ -4,6 +4,7 @@
 #include <platform/dispatch/Semaphore.h>
 #include <platform/net/NetworkShutdown.h>
 #include <platform/net/UrlLoader.h>
+#include <platform/net/UrlProtocol.h>
 #include <platform/net/UrlSession.h>
 
 #include <QTcpServer>
@@ -218,4 +219,77 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^the completion had returned when the end returned\n$");
+}
+
+namespace {
+
+// Forwards its request to the network and hands the forwarded load's failure to a global queue
+// before it answers, as the app's response cache does.
+class QueueingForwarder final : public UrlProtocol {
+public:
+    using UrlProtocol::UrlProtocol;
+    static bool canInitWithRequest(const UrlRequest &request)
+    {
+        return !UrlProtocol::propertyForKey(QStringLiteral("forwarded"), request);
+    }
+    void startLoading() override
+    {
+        UrlRequest forwarded = request();
+        UrlProtocol::setProperty(true, QStringLiteral("forwarded"), forwarded);
+        m_load = UrlLoader::start(forwarded, std::make_shared<Relay>(client()), withoutCacheOrCookies());
+    }
+    void stopLoading() override { m_load->cancel(); }
+
+private:
+    class Relay final : public UrlProtocolClient {
+    public:
+        explicit Relay(std::shared_ptr<UrlProtocolClient> client)
+            : m_client(std::move(client))
+        {
+        }
+        void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
+        void urlProtocolDidLoadData(const QByteArray &) override {}
+        void urlProtocolDidFinishLoading() override {}
+        void urlProtocolDidFailWithError(const NetError &error) override
+        {
+            GlobalQueue::async(QueuePriority::Utility, [client = m_client, error] { client->urlProtocolDidFailWithError(error); });
+        }
+
+    private:
+        std::shared_ptr<UrlProtocolClient> m_client;
+    };
+
+    std::shared_ptr<UrlLoad> m_load;
+};
+
+} // namespace
+
+// A cancellation that reaches a session's task through a protocol's own threads, after the
+// network thread has gone, still has its completion run before the end returns.
+TEST(NetworkShutdownDeathTest, TheEndWaitsForACancellationThatComesThroughAProtocol)
+{
+    EXPECT_EXIT(
+        {
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            UrlProtocol::registerClass<QueueingForwarder>();
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            configuration.consultRegisteredProtocols = true;
+            const auto session = UrlSession::create(configuration);
+            std::atomic_bool cancelled{false};
+            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
+                                          [&](auto, auto, std::optional<NetError> error) {
+                                              cancelled = error && error->code == UrlErrorCode::Cancelled;
+                                          });
+            task->resume();
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            ::alarm(30);
+            shutDownNetwork();
+            std::fprintf(stderr, "the task's completion had %s when the end returned\n", cancelled ? "run" : "not run");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^the task's completion had run when the end returned\n$");
 }
