@@ -98,6 +98,6 @@ TEST(Shell, ADemoRunRemovesTheFoldersOfKilledDemoRuns)
     EXPECT_EQ(next.exitCode(), 0);
     QStringList expected{living, link};
     expected.sort();
-    EXPECT_EQ(demoFolders(), expected);
+    EXPECT_EQ(demoFolders().join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
     EXPECT_TRUE(QFileInfo(outside.filePath(QStringLiteral("kept"))).isDir());
 }
