@@ -1,9 +1,11 @@
 # Compiler flags shared by every tree: the suite's, the benchmarks' and the fuzz targets'.
 
 add_compile_options(-Wall -Wextra)
-# CI builds with warnings as errors, so that a new warning stops the landing instead of hiding in
-# the log (scripts/env.sh turns it on where CI=true, and .ci/run always).
-option(SVK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+# Warnings are errors, so that a new warning stops the build instead of hiding in the log; in every
+# tree, so that a developer's compile lines are CI's and the compiler cache serves the one from the
+# other. The benchmarks' Release tree turns it off (scripts/bench): the optimiser's own warnings
+# must not stop a measure.
+option(SVK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 if(SVK_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()

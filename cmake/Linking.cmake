@@ -1,16 +1,18 @@
 # Link settings that keep the build's many link steps short.
-#  - The fastest linker Debian has here: mold, else lld, else the default (SVK_LINKER overrides:
-#    mold, lld, bfd, gold or "default").
+#  - lld where it is installed (scripts/setup installs it), else the default (SVK_LINKER overrides:
+#    lld, mold, bfd, gold or "default"). Not mold, though it links faster: Debian's mold (1.10) may
+#    start the range the loader makes read-only after relocation with a thread-local byte alone in
+#    the page before the first writable one, which nothing maps; the loader then refuses the
+#    program ("cannot apply additional memory protection after relocation: Cannot allocate
+#    memory"), and a one-line change elsewhere decides whether it does. lld starts that range with
+#    the writable segment. tests/buildchecks checks every program and library the build links.
 #  - A program is not linked again when only a shared library it links (libClaimKit.so) was; the
 #    dynamic loader picks the new one up.
 
-set(SVK_LINKER "" CACHE STRING "Linker for gcc's -fuse-ld (mold, lld, bfd, gold; empty: the fastest installed; default: the compiler's)")
+set(SVK_LINKER "" CACHE STRING "Linker for gcc's -fuse-ld (lld, mold, bfd, gold; empty: lld where installed; default: the compiler's)")
 if(SVK_LINKER STREQUAL "")
-  find_program(SVK_MOLD_PROGRAM mold)
   find_program(SVK_LLD_PROGRAM ld.lld)
-  if(SVK_MOLD_PROGRAM)
-    set(svk_linker mold)
-  elseif(SVK_LLD_PROGRAM)
+  if(SVK_LLD_PROGRAM)
     set(svk_linker lld)
   else()
     set(svk_linker default)

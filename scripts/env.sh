@@ -10,15 +10,15 @@ export CCACHE_BASEDIR="$SVK_ROOT"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 JOBS="${JOBS:-$(nproc)}"
-# Warnings are errors in CI (CI=true, or .ci/run); a developer's build only shows them.
-if [ -z "${SVK_WARNINGS_AS_ERRORS:-}" ]; then
-  if [ "${CI:-}" = true ]; then SVK_WARNINGS_AS_ERRORS=ON; else SVK_WARNINGS_AS_ERRORS=OFF; fi
-fi
 
+# Warnings are errors in every tree, a developer's as CI's: the compile lines are then the same, so
+# that CI's build and a developer's serve each other from the cache (the flag is given each time, so
+# that a build folder configured before keeps no other setting). The benchmarks' tree turns it off
+# among its extra arguments (scripts/bench).
 svk_configure() { # build-dir build-type [extra cmake args...]
   local dir="$1" type="$2"; shift 2
   cmake -S "$SVK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-        -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS="$SVK_WARNINGS_AS_ERRORS" "$@" >/dev/null
+        -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
 svk_ctest() { # build-dir [ctest args...]

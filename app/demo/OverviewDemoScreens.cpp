@@ -1,6 +1,7 @@
 #include "app/demo/OverviewDemoScreens.h"
 
 #include "app/demo/DemoClaim.h"
+#include "app/demo/DemoFolders.h"
 #include "app/demo/ScreenRegistry.h"
 
 #include "ClaimKit/car/CarCardData.h"
@@ -14,8 +15,6 @@
 
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/ViewController.h>
-
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -68,11 +67,11 @@ private:
 };
 
 // Each screen starts from an empty framework database of its own, in a folder that goes with the
-// next screen's or at exit.
+// next screen's or at exit (or, should the run be killed, with a later demo run's sweep).
 void freshDatabase()
 {
     static std::unique_ptr<QTemporaryDir> folder;
-    folder = std::make_unique<QTemporaryDir>();
+    folder = demofolders::make();
     ck::DataManager::sharedManager().resetDatabase();
     ck::DataManager::sharedManager().setApplicationDocumentsDirectory(folder->path());
 }

@@ -1,5 +1,6 @@
 #include "app/demo/ScreenRegistry.h"
 
+#include "app/demo/DemoFolders.h"
 #include "app/demo/DemoScreens.h"
 
 #include "ClaimKit/ui/entry/ClaimKitScreens.h"
@@ -46,6 +47,8 @@ std::unique_ptr<platform::ViewController> ScreenRegistry::make(const QString &na
         return nullptr;
     // The framework's screens are made here without its entry, which installs them otherwise.
     ck::installClaimKitScreens();
+    // What demo runs that were killed left in the temporary folder goes before this run adds its own.
+    [[maybe_unused]] static const bool swept = (demofolders::sweepLeftBehind(), true);
     return it->second.factory();
 }
 

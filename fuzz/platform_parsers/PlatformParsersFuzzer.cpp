@@ -3,7 +3,9 @@
 // has a valid position, a decoded tile or photo stays within its limits, a cookie read from a
 // Set-Cookie value matches the address it came from, the cookie file and a cache entry (as a killed
 // process may leave them) are read or refused without a crash, and a stored answer's Cache-Control
-// and Expires fields give a freshness that follows from what they say.
+// and Expires fields give a freshness that follows from what they say; the Cookie header a page's
+// request is forwarded with carries the page's own pairs as the page sent them, then the jar's
+// cookies of the names the page did not send, each once.
 #include "FuzzFatalError.h"
 
 #include "platform/location/Geocoder.h"
@@ -15,6 +17,7 @@
 #include "platform/net/UrlCache.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/photos/ImageDecoder.h"
+#include "platform/web/NetForwarder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -149,6 +153,53 @@ void readFreshness(const QByteArray &bytes)
     }
 }
 
+// The input is the Cookie fields a page's request carries, one a line, then an empty line and the
+// jar's cookies for the address, "name=value" one a line.
+void mergeCookieHeader(const QByteArray &bytes)
+{
+    QList<QByteArray> engine;
+    QList<platform::HttpCookie> jar;
+    bool inJar = false;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!inJar && line.isEmpty()) {
+            inJar = true;
+        } else if (!inJar) {
+            engine.append(line);
+        } else {
+            platform::HttpCookie cookie;
+            const QString text = QString::fromUtf8(line);
+            cookie.name = text.section(QLatin1Char('='), 0, 0);
+            cookie.value = text.section(QLatin1Char('='), 1);
+            cookie.domain = QStringLiteral("www.solvarkin.test");
+            jar.append(cookie);
+        }
+    }
+    // What the header must say, from the inputs' own terms: the page's pairs as sent, then the
+    // first jar cookie of each name that neither the page nor an earlier jar cookie has.
+    QStringList expected;
+    QSet<QString> names;
+    for (const QByteArray &field : engine) {
+        for (const QByteArray &pair : field.split(';')) {
+            const QString text = QString::fromUtf8(pair.trimmed());
+            if (!text.isEmpty()) {
+                expected.append(text);
+                names.insert(text.section(QLatin1Char('='), 0, 0).trimmed());
+            }
+        }
+    }
+    for (const platform::HttpCookie &cookie : jar) {
+        if (!names.contains(cookie.name)) {
+            names.insert(cookie.name);
+            expected.append(cookie.name + QLatin1Char('=') + cookie.value);
+        }
+    }
+    const std::optional<QString> header = platform::web::NetForwarder::mergedCookieHeader(engine, jar);
+    require(header.has_value() == !expected.isEmpty(), "a Cookie header for no cookie, or none for some");
+    if (header)
+        require(*header == expected.join(QStringLiteral("; ")),
+                "a Cookie header other than the page's pairs and the jar's other cookies");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -163,14 +214,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     runParser(false, [&] {
-        switch (data[0] % 7) {
+        switch (data[0] % 8) {
         case 0: return readPlacemark(bytes);
         case 1: return decodeTile(bytes);
         case 2: return decodePhoto(bytes);
         case 3: return readSetCookie(bytes);
         case 4: return readCookieFile(bytes);
         case 5: return readCacheEntry(bytes);
-        default: return readFreshness(bytes);
+        case 6: return readFreshness(bytes);
+        default: return mergeCookieHeader(bytes);
         }
     });
     return 0;

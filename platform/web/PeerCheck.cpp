@@ -57,7 +57,12 @@ std::optional<ClientSocket> clientSocket(int clientPort, int serverPort)
         alignas(nlmsghdr) char buffer[8192];
         const ssize_t length = ::recv(fd, buffer, sizeof(buffer), 0);
         int remaining = int(length);
-        for (auto *reply = reinterpret_cast<nlmsghdr *>(buffer); length > 0 && NLMSG_OK(reply, remaining);
+        // NLMSG_OK, with the signs of its comparison made plain (clang warns on the macro's own).
+        const auto whole = [&](const nlmsghdr *reply) {
+            return remaining >= int(sizeof(nlmsghdr)) && reply->nlmsg_len >= sizeof(nlmsghdr)
+                   && reply->nlmsg_len <= unsigned(remaining);
+        };
+        for (auto *reply = reinterpret_cast<nlmsghdr *>(buffer); length > 0 && whole(reply);
              reply = NLMSG_NEXT(reply, remaining)) {
             if (reply->nlmsg_type != SOCK_DIAG_BY_FAMILY)
                 break;   // NLMSG_ERROR: no such socket

@@ -15,24 +15,27 @@ namespace testsupport {
 namespace {
 
 // A program that ran no test says nothing, yet GoogleTest calls it a success: a file whose tests
-// dropped out of the build (behind an #ifdef, out of the source list) would pass unseen. Unless a
-// filter asked for a part of the tests (a death test's child process runs with one too), no test
-// is a failure. A share of a split program counts its own tests: GoogleTest deals the tests to the
-// shares in turn, so a share is empty only when the program has fewer tests than shares, which
-// means it lost tests or its share count is stale (cmake/Svk.cmake); either wants a look.
+// dropped out of the build (behind an #ifdef, out of the source list), or a test renamed away from
+// the filter a run names it by (GTEST_FILTER, --gtest_filter, an exclusion as much as a choice),
+// would pass unseen. So a run of no test fails, whatever its filter, unless the run says that none
+// is expected (SVK_NO_TEST_EXPECTED=1). A share of a split program counts its own tests: GoogleTest
+// deals the tests to the shares in turn, so a share is empty only when the program has fewer tests
+// than shares, which means it lost tests or its share count is stale (cmake/Svk.cmake); either
+// wants a look. A death test's child runs the one test it was started for and never gets here.
 int refuseEmptyRun()
 {
     const ::testing::UnitTest &run = *::testing::UnitTest::GetInstance();
-    if (run.test_to_run_count() > 0 || GTEST_FLAG_GET(list_tests) || GTEST_FLAG_GET(filter) != "*")
+    if (run.test_to_run_count() > 0 || GTEST_FLAG_GET(list_tests) || qgetenv("SVK_NO_TEST_EXPECTED") == "1")
         return 0;
     const QByteArray shards = qgetenv("GTEST_TOTAL_SHARDS");
     if (shards.isEmpty())
-        std::fprintf(stderr, "%s ran no test (%d tests in the program, %d of them disabled)\n",
-                     qPrintable(QCoreApplication::applicationName()), run.total_test_count(), run.disabled_test_count());
+        std::fprintf(stderr, "%s ran no test (filter \"%s\", %d tests in the program, %d of them disabled)\n",
+                     qPrintable(QCoreApplication::applicationName()), GTEST_FLAG_GET(filter).c_str(), run.total_test_count(),
+                     run.disabled_test_count());
     else
-        std::fprintf(stderr, "%s ran no test: its share %s of %s is empty (%d tests in the program)\n",
+        std::fprintf(stderr, "%s ran no test: its share %s of %s is empty (filter \"%s\", %d tests in the program)\n",
                      qPrintable(QCoreApplication::applicationName()), qgetenv("GTEST_SHARD_INDEX").constData(),
-                     shards.constData(), run.total_test_count());
+                     shards.constData(), GTEST_FLAG_GET(filter).c_str(), run.total_test_count());
     return 1;
 }
 

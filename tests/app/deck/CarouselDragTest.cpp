@@ -187,14 +187,22 @@ TEST_F(CarouselDrag, ACardPageScrollsUnderAVerticalDragWhileSwipesAndTapsStayThe
     auto scrollY = [&] { return decktest::evaluate(card, QStringLiteral("window.scrollY")).toDouble(); };
     const QPoint middle = inWindow(card, QPoint(card->width() / 2, card->height() / 2));
 
-    // A drag mostly upwards scrolls the page down with the finger (once the page has been drawn,
-    // when it takes input), and the carousel stays on its page.
+    // A drag mostly upwards scrolls the page down with the finger, and the carousel stays on its
+    // page. A page takes input only some time after it has been drawn (on a loaded machine, after
+    // a first drag may have been lost): the drag is sent again until the page answers, and the
+    // page has then scrolled 160 points for each drag it took.
     decktest::evaluate(card, QStringLiteral("window.drawn = 0; requestAnimationFrame(() => requestAnimationFrame(() => drawn = 1)); true"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return decktest::evaluate(card, QStringLiteral("window.drawn")).toInt() == 1; }, 20000));
-    drag(middle, QPoint(10, -160), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scrollY() >= 160; }, 10000)) << "the page did not scroll: " << scrollY();
+    int drags = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        drag(middle, QPoint(10, -160), 0);
+        ++drags;
+        return QTest::qWaitFor([&] { return scrollY() > 0; }, 2000);
+    }, 30000)) << "the page did not scroll under " << drags << " drags";
     ASSERT_TRUE(waitForRest());
-    EXPECT_EQ(scrollY(), 160);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::fmod(scrollY(), 160) == 0; }, 10000)) << scrollY();
+    EXPECT_GE(scrollY(), 160);
+    EXPECT_LE(scrollY(), 160 * drags);
     EXPECT_EQ(carousel()->contentOffset().x(), page);
     EXPECT_FALSE(deck->carousel->selectedCardCell()) << "a drag opens nothing";
     EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);

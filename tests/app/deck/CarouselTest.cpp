@@ -216,8 +216,10 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
     ASSERT_GT(decktest::evaluate(login, tall).toInt(), login->height());
     ASSERT_GT(decktest::evaluate(&plain, tall).toInt(), plain.height());
 
-    // One notch to each page, the login page first, until the plain page has moved (a page takes
-    // the wheel once it has been drawn).
+    // One notch to each page, the login page first, until the plain page has moved. A page takes
+    // the wheel only once it has been drawn, and on a loaded machine the plain window's first
+    // frames, and each answer from its page, may take seconds: both pages are awaited drawn, and
+    // each notch is given time to show before the next is sent.
     auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
         for (platform::web::WebView *view : {login, &plain}) {
             QWidget *target = view->engineView()->focusProxy();
@@ -228,17 +230,21 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
         }
     };
     ASSERT_TRUE(login->engineView()->focusProxy() && plain.engineView()->focusProxy());
+    for (platform::web::WebView *view : {login, &plain}) {
+        decktest::evaluate(view, QStringLiteral("window.drawn = 0; requestAnimationFrame(() => requestAnimationFrame(() => drawn = 1)); true"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return decktest::evaluate(view, QStringLiteral("window.drawn")).toInt() == 1; }, 30000));
+    }
     const QString scrolled = QStringLiteral("window.scrollY");
     ASSERT_TRUE(QTest::qWaitFor([&] {
         wheel(Qt::NoModifier, -120);
-        return decktest::evaluate(&plain, scrolled).toDouble() > 0;
-    }, 20000));
+        return QTest::qWaitFor([&] { return decktest::evaluate(&plain, scrolled).toDouble() > 0; }, 2000);
+    }, 60000)) << "the plain page did not scroll";
     EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0) << "the login page scrolled";
 
     ASSERT_TRUE(QTest::qWaitFor([&] {
         wheel(Qt::ControlModifier, 120);
-        return plain.engineView()->zoomFactor() > 1;
-    }, 20000));
+        return QTest::qWaitFor([&] { return plain.engineView()->zoomFactor() > 1; }, 2000);
+    }, 60000)) << "the plain page did not zoom";
     EXPECT_EQ(login->engineView()->zoomFactor(), 1.0) << "the login page zoomed";
     EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0);
 }

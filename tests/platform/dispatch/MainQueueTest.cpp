@@ -173,9 +173,13 @@ TEST(MainQueue, WorkForAContextThatDiesFirstIsDropped)
                     if (dies == Dies::WhileTimed)
                         letPostedWorkRun(-1); // a worker's timer is started on the main thread by now
                     context.destroy();
+                    // The survivor's work was posted just after the context's, with the same
+                    // delay: once it has run, the context's is due too, and a marker posted now
+                    // with a longer delay runs after it. Under load a turn of the main queue may
+                    // take long, so the survivor is awaited rather than given a fixed margin.
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return survivorRan; }, 10000));
                     letPostedWorkRun(seconds);
                     EXPECT_FALSE(ran);
-                    EXPECT_TRUE(survivorRan);
                 }
             }
         }

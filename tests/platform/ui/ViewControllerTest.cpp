@@ -262,5 +262,3 @@ TEST(Storyboard, InstantiatesRegisteredScenesAndNothingElse)
     EXPECT_FALSE(platform::Storyboard::exists(QStringLiteral("Unknown")));
     EXPECT_TRUE(log.isEmpty()) << "instantiating loads no view";
 }
-
-#include "ViewControllerTest.moc"

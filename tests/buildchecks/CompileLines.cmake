@@ -1,0 +1,22 @@
+# cmake -DCOMPILE_COMMANDS=<build>/compile_commands.json -P CompileLines.cmake
+cmake_minimum_required(VERSION 3.25)
+# Every compile line of the suite's tree treats warnings as errors, as CI's does: the lines are then
+# one for developers and CI, and the compiler cache serves each from what the other compiled.
+file(STRINGS "${COMPILE_COMMANDS}" commands REGEX "\"command\": ")
+list(LENGTH commands count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no compile line in ${COMPILE_COMMANDS}")
+endif()
+set(lenient)
+foreach(command IN LISTS commands)
+  if(NOT command MATCHES " -Werror ")
+    string(REGEX REPLACE ".* -c ([^\"]*)\".*" "\\1" file "${command}")
+    list(APPEND lenient "${file}")
+  endif()
+endforeach()
+if(lenient)
+  list(LENGTH lenient lenient_count)
+  list(GET lenient 0 first)
+  message(FATAL_ERROR "${lenient_count} of ${count} files compile without -Werror, ${first} among them")
+endif()
+message(STATUS "all ${count} compile lines treat warnings as errors")

@@ -1,0 +1,22 @@
+# cmake -DSOURCE_DIR=<clone> -P MocIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+# A source that includes its own moc file ("X.moc") declares a class for moc to read (Q_OBJECT,
+# Q_GADGET or Q_NAMESPACE); else AutoMoc warns on every fresh build and the include is dead.
+set(needless)
+foreach(folder IN ITEMS platform ClaimKit app sandbox tests bench fuzz)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#include \"[^\"]+\\.moc\"")
+    if(includes)
+      file(STRINGS "${source}" declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(NOT declarations)
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+        list(APPEND needless "${name}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(needless)
+  list(JOIN needless ", " needless)
+  message(FATAL_ERROR "including a moc file without a class for moc: ${needless}")
+endif()
