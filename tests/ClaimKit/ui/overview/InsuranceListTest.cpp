@@ -183,16 +183,10 @@ TEST_F(InsuranceList, EmptyCustomerFailedFetchesAndUnknownKindsNeverBreakTheList
 // of the empty state.
 TEST_F(InsuranceList, AFailedFetchKeepsTheStoredInsurances)
 {
-    auto *list = presentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 2; }, kWaitMs));
-    auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
-    ASSERT_TRUE(close);
-    QTest::mouseClick(close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(visitAndClose());
 
     overviewHost->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/server-error/"));
-    list = presentList();
+    auto *list = presentList();
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->acitvityIndicator()->isAnimating()) << "the stored cards show at once";
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }, 30000));
@@ -320,13 +314,7 @@ namespace insurancelisttest {
 // so the customer sees each insurance once.
 TEST_F(InsuranceList, AStoredCopyOfAnImportedRiskGoesWithTheNextImport)
 {
-    auto *list = presentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 2; }, kWaitMs));
-    auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
-    ASSERT_TRUE(close);
-    QTest::mouseClick(close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(visitAndClose());
 
     auto context = DataManager::sharedManager().managedObjectContext();
     std::shared_ptr<CIRisc> car;
@@ -343,7 +331,7 @@ TEST_F(InsuranceList, AStoredCopyOfAnImportedRiskGoesWithTheNextImport)
     car->insurance()->addRisc(copy);
     ASSERT_TRUE(context->save());
 
-    list = presentList();
+    auto *list = presentList();
     ASSERT_TRUE(list);
     EXPECT_EQ(rowCount(list), 3) << "the copy is stored";
     ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,6 +66,19 @@ protected:
         if (!navigation || navigation->viewControllers().empty())
             return nullptr;
         return qobject_cast<ck::InsuranceListTableViewController *>(navigation->viewControllers().front());
+    }
+
+    // A first visit: the list shows the two insurances the sandbox has (and the store keeps them),
+    // then the customer closes it.
+    void visitAndClose()
+    {
+        auto *list = presentList();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 2; }, kWaitMs));
+        auto *close = window->findChild<QPushButton *>(QStringLiteral("navigationLeftButton0"));
+        ASSERT_TRUE(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overviewHost->dismissals == 1; }, kWaitMs));
     }
 
     static int rowCount(ck::InsuranceListTableViewController *list)
