@@ -367,21 +367,8 @@ public:
 TEST(ChatScreen, EveryQuestionsAnswerAreaLiesInsideTheWindow)
 {
     ChatScreenDriver chat(std::make_shared<answerarea::FourQuestions>(), QStringLiteral("answer-area"));
-    auto answerAreaInView = [&](ChatInputControllType kind) {
-        const ChatInputView *area = chat.model().chatInputView();
-        // The whole area: as tall as what it shows (a list that grows once it is in the window, too).
-        if (!area || area->controllType() != kind || chat.table().tableFooterView() != area || !area->isVisible()
-            || area->height() <= 0 || area->height() != area->intrinsicContentSize().height()
-            || chat.table().isScrollAnimating())
-            return false;
-        QRect seen(chat.table().viewport()->mapTo(&chat.window, QPoint(0, 0)), chat.table().viewport()->size());
-        seen &= chat.window.rect();
-        if (chat.window.keyboard() && chat.window.keyboard()->isVisible())
-            seen.setBottom(std::min(seen.bottom(), chat.window.keyboard()->frame().top() - 1));
-        return seen.contains(QRect(area->mapTo(&chat.window, QPoint(0, 0)), area->size()));
-    };
     auto expectInView = [&](ChatInputControllType kind, const QString &step) {
-        const bool inView = chat.waitFor([&] { return answerAreaInView(kind); });
+        const bool inView = chat.waitFor([&] { return chat.answerAreaRestsInView(kind); });
         chat.shot(step);
         return inView;
     };
