@@ -18,6 +18,12 @@ std::shared_ptr<const TextMeasurer> &installed()
 
 qreal TextMeasurer::layoutLines(QTextLayout &layout, qreal width, int maximumLines)
 {
+    // QTextLayout breaks only at the line separator; a line feed is laid out as a space.
+    if (layout.text().contains(QLatin1Char('\n'))) {
+        QString text = layout.text();
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout.setText(text);
+    }
     QTextOption option = layout.textOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -42,9 +48,7 @@ qreal TextMeasurer::height(const QString &text, qreal width, const QFont &font, 
 {
     if (text.isEmpty())
         return 0;
-    QString laidOut = text;
-    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
+    QTextLayout layout(text, font);
     return layoutLines(layout, width, maximumLines);
 }
 

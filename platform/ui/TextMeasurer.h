@@ -25,7 +25,8 @@ public:
     static void setShared(std::shared_ptr<const TextMeasurer> measurer);
 
     // Breaks `layout` (text and font set) into lines of `width`, at most `maximumLines`, placing
-    // them one under the other from y 0; returns the height. Label paints what this lays out.
+    // them one under the other from y 0; returns the height. A line feed ends a line: the
+    // layout's text then holds a line separator in its place. Label paints what this lays out.
     static qreal layoutLines(QTextLayout &layout, qreal width, int maximumLines);
 };
 

@@ -73,15 +73,22 @@ QSize ListInputControllerView::intrinsicContentSize() const
         content = (m_isMultiselect ? kit::ListInput::estimatedHeaderHeight : 0)
                   + kit::ListInput::rowHeight * qreal(m_values.size());
     }
-    const qreal cap = topmostView()->height() * kit::ListInput::heightCapFactor;
+    const qreal cap = capReferenceView()->height() * kit::ListInput::heightCapFactor;
     return QSize(width(), int(std::min(content + kit::ListInput::addedHeight, cap)));
 }
 
-const QWidget *ListInputControllerView::topmostView() const
+const QWidget *ListInputControllerView::capReferenceView() const
 {
+    // The chat table model configures and first measures the answer area before it is in the
+    // table, made with the table's size: then the area is the topmost view. Once it is the
+    // table's footer it is measured again when it asks for a layout, and the topmost view is
+    // the window; the table it stands in keeps the cap where the first measure put it.
     const QWidget *view = this;
-    while (view->parentWidget())
+    while (view->parentWidget()) {
         view = view->parentWidget();
+        if (qobject_cast<const platform::TableView *>(view))
+            return view;
+    }
     return view;
 }
 

@@ -33,7 +33,8 @@ public:
     bool isMultiselect() const { return m_isMultiselect; }
 
     void configure(const std::vector<ChatEventActionPtr> &actions, const ChatEventPtr &event) override;
-    // The table's content height and 18, at most half the height of the topmost view.
+    // The table's content height and 18, at most half the height of the chat table (of the
+    // topmost view while the control stands in no table).
     QSize intrinsicContentSize() const override;
 
     int tableViewNumberOfRowsInSection(platform::TableView *tableView, int section) override;
@@ -48,7 +49,8 @@ public:
 private:
     void reportSelectedValues();
     void updateDoneButton();
-    const QWidget *topmostView() const;
+    // The view whose half height caps the control: the table it stands in, else the topmost view.
+    const QWidget *capReferenceView() const;
 
     platform::TableView *m_valuesTableView = nullptr;
     ListInputMultiselectHeaderView *m_multiselectHeaderView = nullptr;

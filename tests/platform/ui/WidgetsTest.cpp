@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,21 @@ TEST(TextMeasurer, MeasuresWrappedTextAndCanBeReplaced)
     EXPECT_EQ(label.heightForWidth(120), 123);
     platform::TextMeasurer::setShared(nullptr);
     EXPECT_EQ(label.heightForWidth(120), measurer.height(sentence, 120, font));
+}
+
+// A layout handed in with line feeds (as a cell that reads line widths builds one) breaks at them:
+// each line as wide as its own text, not the lines laid end to end.
+TEST(TextMeasurer, ALineFeedEndsALineOfALayoutItBreaks)
+{
+    const QFont font = bodyFont();
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(QStringLiteral("Støtfanger\nPanser"), font);
+    const qreal height = platform::TextMeasurer::layoutLines(layout, 300, 0);
+    ASSERT_EQ(layout.lineCount(), 2);
+    EXPECT_NEAR(layout.lineAt(0).naturalTextWidth(), metrics.horizontalAdvance(QStringLiteral("Støtfanger")), 1);
+    EXPECT_NEAR(layout.lineAt(1).naturalTextWidth(), metrics.horizontalAdvance(QStringLiteral("Panser")), 1);
+    EXPECT_EQ(height, platform::TextMeasurer::shared().height(QStringLiteral("Støtfanger\nPanser"), 300, font));
+    EXPECT_EQ(height, platform::TextMeasurer::shared().height(QStringLiteral("a\nb"), 300, font));
 }
 
 TEST(Animation, CompletionsSayWhetherTheAnimationRanToItsEnd)

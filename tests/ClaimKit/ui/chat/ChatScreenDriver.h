@@ -16,9 +16,12 @@
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "ClaimKit/ui/chat/UserChatBubbleTableViewCell.h"
+#include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 #include "ManualClock.h"
@@ -139,6 +142,27 @@ public:
             const int count = model().elementCount();
             return count > 0 && model().elementAt(count - 1)->isDisplayedOnce;
         });
+    }
+
+    // Whether the chat rests with the whole answer area of `kind` where the customer sees it: the
+    // table's footer, as tall as what it shows (a list that grows once it is in the window, too),
+    // inside the visible part of the table and above the keyboard while that is up, with neither
+    // the table's scroll nor the keyboard's slide running.
+    bool answerAreaRestsInView(ck::ChatInputControllType kind) const
+    {
+        const ck::ChatInputView *area = model().chatInputView();
+        if (!area || area->controllType() != kind || table().tableFooterView() != area || !area->isVisible()
+            || area->height() <= 0 || area->height() != area->intrinsicContentSize().height() || table().isScrollAnimating())
+            return false;
+        QRect seen(table().viewport()->mapTo(&window, QPoint(0, 0)), table().viewport()->size());
+        seen &= window.rect();
+        if (window.keyboard() && window.keyboard()->isVisible()) {
+            const QWidget *panel = window.findChild<QWidget *>(QStringLiteral("simulatedKeyboard"));
+            if (panel && panel->isVisible() && panel->geometry() != window.keyboard()->frame())
+                return false;
+            seen.setBottom(std::min(seen.bottom(), window.keyboard()->frame().top() - 1));
+        }
+        return seen.contains(QRect(area->mapTo(&window, QPoint(0, 0)), area->size()));
     }
 
     void shot(const QString &step)

@@ -8,6 +8,9 @@
 #include "ClaimKit/ui/input/ChatInputControllerView.h"
 #include "ClaimKit/ui/input/ChatInputView.h"
 #include "ClaimKit/ui/input/ListInputControllerView.h"
+#include "ClaimKit/ui/input/ListInputMultiselectHeaderView.h"
+#include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/kit/SVKFFPrimaryButton.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 #include "ClaimKit/ui/kit/TypingDotsAnimationView.h"
 #include "ClaimKit/ui/kit/ViewAnimation.h"
@@ -16,6 +19,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+
+#include <QFontMetricsF>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -367,21 +373,8 @@ public:
 TEST(ChatScreen, EveryQuestionsAnswerAreaLiesInsideTheWindow)
 {
     ChatScreenDriver chat(std::make_shared<answerarea::FourQuestions>(), QStringLiteral("answer-area"));
-    auto answerAreaInView = [&](ChatInputControllType kind) {
-        const ChatInputView *area = chat.model().chatInputView();
-        // The whole area: as tall as what it shows (a list that grows once it is in the window, too).
-        if (!area || area->controllType() != kind || chat.table().tableFooterView() != area || !area->isVisible()
-            || area->height() <= 0 || area->height() != area->intrinsicContentSize().height()
-            || chat.table().isScrollAnimating())
-            return false;
-        QRect seen(chat.table().viewport()->mapTo(&chat.window, QPoint(0, 0)), chat.table().viewport()->size());
-        seen &= chat.window.rect();
-        if (chat.window.keyboard() && chat.window.keyboard()->isVisible())
-            seen.setBottom(std::min(seen.bottom(), chat.window.keyboard()->frame().top() - 1));
-        return seen.contains(QRect(area->mapTo(&chat.window, QPoint(0, 0)), area->size()));
-    };
     auto expectInView = [&](ChatInputControllType kind, const QString &step) {
-        const bool inView = chat.waitFor([&] { return answerAreaInView(kind); });
+        const bool inView = chat.waitFor([&] { return chat.answerAreaRestsInView(kind); });
         chat.shot(step);
         return inView;
     };
@@ -418,4 +411,98 @@ TEST(ChatScreen, EveryQuestionsAnswerAreaLiesInsideTheWindow)
         << qPrintable(chat.transcript().join('\n'));
     EXPECT_TRUE(chat.transcriptHas(QStringLiteral("customer: Oslo")));
     EXPECT_TRUE(chat.transcriptHas(QStringLiteral("customer: Sverige")));
+}
+
+namespace multiplechoice {
+
+// One multiple-choice question about the car's damaged parts, more of them than half the chat
+// holds, and a closing message.
+class DamagedParts final : public DefaultChatEventStoreType {
+public:
+    DamagedParts()
+    {
+        auto question = answerarea::scripted(QStringLiteral("parts"), {QStringLiteral("Hvilke deler er skadet?")}, std::nullopt,
+                                             {QStringLiteral("parts-list")}, QStringLiteral("ListInput"));
+        question->isMultiselect = true;
+        events = {question, answerarea::scripted(QStringLiteral("end"), {QStringLiteral("Takk!")}, std::nullopt)};
+        std::vector<ListInputValue> parts;
+        for (const char *part : {"Støtfanger", "Panser", "Frontrute", "Sidespeil", "Dør", "Lykt"})
+            parts.push_back({QString::fromUtf8(part), QString::fromUtf8(part)});
+        actions = {std::make_shared<ListInputAction>(true, QStringLiteral("parts-list"), QStringLiteral("Deler"),
+                                                     QStringLiteral("end"), false, nullptr, std::any(), parts)};
+    }
+};
+
+// The left-most column of the bubble's colour and of the text's ink in a picture of the cell.
+struct BubbleAndInk {
+    int bubbleLeft = -1;
+    int inkLeft = -1;
+};
+
+BubbleAndInk leftEdges(const QImage &picture)
+{
+    const QRgb bubble = SVKFFColor::lightBlue().rgb() & 0xffffff;
+    BubbleAndInk edges;
+    auto further = [](int &edge, int x) { edge = edge < 0 ? x : std::min(edge, x); };
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if ((pixel & 0xffffff) == bubble)
+                further(edges.bubbleLeft, x);
+            else if (qGray(pixel) < 120)
+                further(edges.inkLeft, x);
+        }
+    }
+    return edges;
+}
+
+} // namespace multiplechoice
+
+// A multiple-choice list longer than the chat shows takes half the chat table, however often the
+// table lays it out again; the customer's answer of two parts shows one part a line, in a bubble
+// as wide as the wider one: as much blue left of the text as a one-line answer has.
+TEST(ChatScreen, AMultipleChoiceListTakesHalfTheChatAndItsAnswerBubbleFitsItsWidestLine)
+{
+    ChatScreenDriver chat(std::make_shared<multiplechoice::DamagedParts>(), QStringLiteral("multiple-choice"));
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerAreaRestsInView(ChatInputControllType::ListInput); }));
+    chat.shot(QStringLiteral("list"));
+    const ChatInputView *area = chat.model().chatInputView();
+    EXPECT_EQ(area->height(), chat.table().height() / 2);
+    auto *list = chat.window.findChild<ListInputControllerView *>();
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->valuesTableView()->contentSize().height(), list->valuesTableView()->height()) << "the rest scrolls";
+
+    for (int row : {0, 1}) {
+        platform::TableViewCell *part = list->valuesTableView()->cellForRow(platform::IndexPath::forRow(row));
+        ASSERT_TRUE(part) << row;
+        QTest::mouseClick(part, Qt::LeftButton);
+    }
+    QAbstractButton *done = list->multiselectHeaderView()->doneButton();
+    ASSERT_TRUE(chat.waitFor([&] { return done->isEnabled(); }));
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_TRUE(chat.waitFor([&] { return chat.transcriptHas(QStringLiteral("bot: Takk!")); }))
+        << qPrintable(chat.transcript().join('\n'));
+    ASSERT_TRUE(chat.settle());
+    chat.shot(QStringLiteral("answer"));
+
+    const int answerRow = int(chat.transcript().indexOf(QStringLiteral("customer: Støtfanger\nPanser")));
+    ASSERT_GE(answerRow, 0) << qPrintable(chat.transcript().join('\n'));
+    auto *bubble = qobject_cast<UserChatBubbleTableViewCell *>(chat.table().cellForRow(platform::IndexPath::forRow(answerRow)));
+    ASSERT_TRUE(bubble);
+    // One part a line: the row holds two lines of the bubble's font.
+    const qreal line = QFontMetricsF(bubble->answerLabel()->font()).lineSpacing();
+    EXPECT_GE(bubble->height(), 85 + 2 * line - 1);
+    EXPECT_LT(bubble->height(), 85 + 3 * line);
+
+    // The same cell with the wider part alone gives the blue a one-line answer has left of its text.
+    UserChatBubbleTableViewCell single;
+    single.resize(bubble->size());
+    single.configure(ChatEvent::answerBubble({QStringLiteral("Støtfanger")}, QStringLiteral("single")));
+    const multiplechoice::BubbleAndInk two = multiplechoice::leftEdges(bubble->grab().toImage());
+    const multiplechoice::BubbleAndInk one = multiplechoice::leftEdges(single.grab().toImage());
+    ASSERT_GE(two.bubbleLeft, 0);
+    ASSERT_GE(one.bubbleLeft, 0);
+    EXPECT_NEAR(two.inkLeft - two.bubbleLeft, one.inkLeft - one.bubbleLeft, 1)
+        << "blue left of the text: " << two.inkLeft - two.bubbleLeft << " against " << one.inkLeft - one.bubbleLeft;
+    EXPECT_NEAR(two.bubbleLeft, one.bubbleLeft, 1);
 }

@@ -92,8 +92,12 @@ TEST_F(GuideInTheChat, HiddenAndShownQuestionsValidatedAnswersAndTheGridReachThe
     ASSERT_TRUE(chat.answer("MELDT_FLYSELSKAP:JA"));
     ASSERT_TRUE(botAsked("Hva er referansenummeret (PIR) fra flyselskapet?"));
 
-    // A reference in the wrong form stays in its field with the validator's message.
+    // A reference in the wrong form stays in its field with the validator's message, above the
+    // keyboard once the chat has come to rest.
     ASSERT_TRUE(typeAnswer("PIR_NUMMER", "12345"));
+    ASSERT_TRUE(chat.waitFor([&] {
+        return chat.window.keyboard()->isVisible() && chat.answerAreaRestsInView(ChatInputControllType::TextInput);
+    }));
     chat.shot("invalid-reference");
     EXPECT_FALSE(chat.transcriptHas("customer: 12345"));
     EXPECT_FALSE(textField("PIR_NUMMER")->labelText().isEmpty());
