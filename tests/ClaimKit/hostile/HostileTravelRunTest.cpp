@@ -158,4 +158,30 @@ TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
     }
 }
 
+// After emergency help the chat asks only which kind of damage it was ("Hva slags skade gjelder
+// det?"), with no way out of its own: a picker answer none of whose entries can be read ends at
+// the error step, with its call, as a picker answer of another wrong shape does.
+TEST_F(HostileTravelRun, APickerWithoutOneReadableIncidentEndsAtTheErrorStep)
+{
+    ASSERT_TRUE(locateTheTraveller());
+    const QByteArray unreadable = R"([{}, {"kode": "RE1000", "tekst": "Sykdom"}, {"kode": null, "ulykkestyper": [null]}])";
+    for (const QString &fault : {QStringLiteral("array"), QStringLiteral("given")}) {
+        SCOPED_TRACE(fault.toStdString());
+        testsupport::clearHostile(sandbox);
+        reset();
+        sandbox.clearRequests();
+        // The picker is the first of the claim's requests below /prosessguide/, and the only one
+        // made when it fails.
+        ASSERT_TRUE(fault == QLatin1String("given")
+                        ? hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), unreadable)
+                        : testsupport::setHostile(sandbox, fault, QStringLiteral("/prosessguide/"), QStringLiteral("GET")));
+        const Ending ending = journey(kEmergencyHelpThenTheClaim);
+        EXPECT_TRUE(ending.transcript.contains(QStringLiteral("offered error-event [error-event-action]")))
+            << qPrintable(ending.transcript);
+        EXPECT_FALSE(ending.transcript.contains(QStringLiteral("Hva slags skade gjelder det?"))) << qPrintable(ending.transcript);
+        EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+        ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
+    }
+}
+
 } // namespace hostiletravelruntest
