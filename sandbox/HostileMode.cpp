@@ -65,7 +65,8 @@ const QStringList &HostileMode::faultNames()
 {
     static const QStringList names{QStringLiteral("slow"),      QStringLiteral("huge"),   QStringLiteral("huge-chunked"),
                                    QStringLiteral("truncated"), QStringLiteral("object"), QStringLiteral("array"),
-                                   QStringLiteral("utf8"),      QStringLiteral("empty"),  QStringLiteral("500")};
+                                   QStringLiteral("utf8"),      QStringLiteral("empty"),  QStringLiteral("500"),
+                                   QStringLiteral("given")};
     return names;
 }
 
@@ -81,9 +82,10 @@ void HostileMode::installControlRoutes(httplib::Server &server)
         rule.method = object.value(QStringLiteral("method")).toString().toUpper();
         rule.times = object.value(QStringLiteral("times")).toInt(-1);
         rule.intervalMs = object.value(QStringLiteral("interval")).toInt(1000);
+        rule.body = object.value(QStringLiteral("body")).toString().toUtf8();
         rule.pattern = QRegularExpression(QRegularExpression::escape(rule.match).replace(QStringLiteral("\\*"), QStringLiteral("[^/]+")));
         if (error.error != QJsonParseError::NoError || !document.isObject() || !faultNames().contains(rule.fault)
-            || rule.intervalMs <= 0) {
+            || rule.intervalMs <= 0 || (rule.fault == QLatin1String("given") && !object.value(QStringLiteral("body")).isString())) {
             sendJson(response, R"({"error":"expected {\"fault\": one of the fault names, \"match\": a path part}"})", 400);
             return;
         }
@@ -193,6 +195,8 @@ bool HostileMode::answer(const httplib::Request &request, httplib::Response &res
         sendJson(response, R"([1,"2",null,{"unexpected":true}])");
     } else if (fault == QLatin1String("utf8")) {
         sendJson(response, QByteArray("{\"msg\":\"\xC3\x28\xFF\",\"id\":\"\xFE\xFE\",\"data\":[\"\xED\xA0\x80\"]}"));
+    } else if (fault == QLatin1String("given")) {
+        sendJson(response, rule->body);
     } else if (fault == QLatin1String("empty")) {
         sendText(response, QByteArray(), kJson);
     } else {

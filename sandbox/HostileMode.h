@@ -41,6 +41,8 @@ namespace sandbox {
 //   utf8          a JSON object whose strings are not valid UTF-8
 //   empty         status 200 with an empty body
 //   500           status 500 with a JSON error body
+//   given         status 200 with the rule's "body" (a text) as a JSON answer, sent as it stands:
+//                 a test's own answer of the wrong shape
 // Every hostile answer closes its connection afterwards (the request's body may be left unread).
 class HostileMode {
 public:
@@ -62,6 +64,7 @@ private:
         int times = -1;
         int hits = 0;
         int intervalMs = 1000;
+        QByteArray body; // the "given" fault's answer
         // Body bytes the rule's answers have handed to their connections.
         std::shared_ptr<std::atomic<qint64>> sent = std::make_shared<std::atomic<qint64>>(0);
     };

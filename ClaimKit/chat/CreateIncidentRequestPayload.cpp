@@ -38,6 +38,10 @@ std::optional<CreatedIncidentResponse> CreatedIncidentResponse::fromJson(const Q
     const QJsonValue claim = json.value(QLatin1String("skadenr"));
     if (!insurance.isString() || !running.isString() || !claim.isString())
         return std::nullopt;
+    // The numbers name the claim in the addresses of the archive, the photos and the orders that
+    // follow: an empty one would send those to an address without the claim.
+    if (insurance.toString().isEmpty() || running.toString().isEmpty() || claim.toString().isEmpty())
+        return std::nullopt;
     CreatedIncidentResponse response{insurance.toString(), running.toString(), std::nullopt, claim.toString()};
     const QJsonValue deductible = json.value(QLatin1String("egenandel"));
     if (deductible.isString())

@@ -14,7 +14,7 @@ struct CreatedIncidentResponse {
     std::optional<QString> deductibleCost;
     QString claimNumber;
 
-    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing or not a text.
+    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing, not a text or empty.
     static std::optional<CreatedIncidentResponse> fromJson(const QJsonObject &json);
     QString description() const;
 };

@@ -78,7 +78,16 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
                                       *self, QStringLiteral("Failed to fetch incidentpicker."), underlying));
                 return;
             }
-            self->m_incidentPicker = IncidentPicker::fromJson(body);
+            IncidentPicker picker = IncidentPicker::fromJson(body);
+            // A list none of whose entries could be read is an answer of the wrong shape, as an
+            // object would be, not a back end with nothing to offer: it fails as the fetch does, so
+            // the chat shows its error step, not a question without answers (the travel chat after
+            // emergency help asks only the sub level, with no way out of its own).
+            if (!body.isEmpty() && picker.topLevelIncidents.empty()) {
+                completion(false, ChatEventStoreError::initializationFailed(*self, QStringLiteral("Failed to fetch incidentpicker.")));
+                return;
+            }
+            self->m_incidentPicker = std::move(picker);
             std::vector<ChatEventActionPtr> made;
             for (const IPTopLevelIncident &entry : self->m_incidentPicker->availableTopLevelIncidents()) {
                 made.push_back(std::make_shared<IncidentPickerChatEventAction>(

@@ -50,6 +50,10 @@ public:
 
     const std::optional<IncidentPicker> &incidentPicker() const { return m_incidentPicker; }
 
+    // Fetches the picker and offers its available top-level entries. Fails as a failed fetch when
+    // the answer is no list of objects, or a list none of whose entries could be read. An empty
+    // list is read, as one whose entries are all unavailable: "q1" then offers only the script's
+    // way out.
     void initialize(StoreCompletion completion) override;
     void actionsFor(const ChatEventPtr &event, ActionsCompletion completion) override;
     // Has the reporter build the report from the registered choices.

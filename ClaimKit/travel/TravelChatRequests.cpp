@@ -6,6 +6,8 @@
 #include "ClaimKit/core/JSONSerializer.h"
 #include "ClaimKit/core/Logger.h"
 
+#include <limits>
+
 namespace ck {
 
 namespace {
@@ -117,7 +119,9 @@ void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDate
         completion(std::nullopt, std::nullopt, std::nullopt);
         return;
     }
-    qint64 sum = start;
+    // Added up in 128 bits, which no list of 64-bit amounts held in memory can overflow: only the
+    // total has to fit, whatever order the payouts come in.
+    __int128 sum = start;
     const QDate day = today.toLocalTime().date();
     const bool demo = start != 0;
     for (const auto &[date, amount] : read) {
@@ -129,7 +133,13 @@ void TravelChatRequests::readClaimDetails(const QJsonObject &answer, const QDate
         if (date.toLocalTime().date() == day)
             sum += amount;
     }
-    completion(sum, QStringLiteral("1,6"), std::nullopt);
+    // A total past a 64-bit amount is no amount that was paid: the answer is read as one whose
+    // payouts could not be read.
+    if (sum > std::numeric_limits<qint64>::max() || sum < std::numeric_limits<qint64>::min()) {
+        completion(std::nullopt, std::nullopt, std::nullopt);
+        return;
+    }
+    completion(qint64(sum), QStringLiteral("1,6"), std::nullopt);
 }
 
 void TravelChatRequests::fetchClaimDetails(const QString &insuranceNumber, const QString &runningNumber, TravelChatRequests::DetailsCompletion completion)

@@ -46,8 +46,9 @@ struct TravelChatRequests {
     static QJsonObject smsConfirmationBody(const EmergencyServiceContact &service);
 
     // The claim-details answer: the sum of the payouts made today (same calendar date as `today`,
-    // in the device's time zone), starting from `start`, and the processing time "1,6". The demo
-    // answer starts from 960 and logs each payout's date.
+    // in the device's time zone), starting from `start`, and the processing time "1,6"; nothing,
+    // as for payouts that cannot be read, when that sum does not fit 64 bits. The demo answer
+    // starts from 960 and logs each payout's date.
     static void readClaimDetails(const QJsonObject &answer, const QDateTime &today, qint64 start,
                                  const DetailsCompletion &completion);
 };

@@ -47,7 +47,7 @@ TEST(CreateIncidentPayload, BodyHoldsTheFixedAnswersThenTheKindsOwn)
     EXPECT_EQ(answers[1].toObject()["values"].toArray()[0].toString(), QStringLiteral("b"));
 }
 
-TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTexts)
+TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmpty)
 {
     struct Case {
         const char *json;
@@ -60,6 +60,11 @@ TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTexts)
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": 4000})", true, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": 2, "skadenr": "3"})", false, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": "2"})", false, std::nullopt},
+        // An empty number is as good as none: the claim's addresses are made of them.
+        {R"({"forsikringsnr": "", "skadelopenr": "2", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": ""})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": ""})", true, QString("")},
     };
     for (const Case &c : cases) {
         const auto response = CreatedIncidentResponse::fromJson(json(c.json));

@@ -1,6 +1,8 @@
 #include "ChatTestSupport.h"
 #include "RiscFixtures.h"
 #include "../core/RecordingLogOutput.h"
+#include "../core/SandboxFixture.h"
+#include "../hostile/GivenAnswer.h"
 
 #include "ClaimKit/car/CarReports.h"
 #include "ClaimKit/chat/IncidentPickerChatEventAction.h"
@@ -176,4 +178,61 @@ TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
     EXPECT_TRUE(done);
     EXPECT_TRUE(std::dynamic_pointer_cast<AR1000Report>(reporter.currentReport()));
     Logger::removeAllOutputsForTesting();
+}
+
+// The picker step against the back end. A list none of whose entries can be read (or whose codes
+// the framework knows) is an answer of the wrong shape and fails as a failed fetch does; a list
+// that is read offers its available entries and the script's way out, even when that is all.
+class IncidentPickerAnswers : public SandboxTest {
+protected:
+    void TearDown() override
+    {
+        testsupport::clearHostile(sandbox);
+        SandboxTest::TearDown();
+    }
+};
+
+TEST_F(IncidentPickerAnswers, AListWithoutOneReadableIncidentIsAFailedFetch)
+{
+    struct Case {
+        const char *answer;
+        bool fails;
+        QStringList offered; // at "q1"
+    };
+    const Case cases[] = {
+        {R"([{}, {"kode": "AR1000", "tekst": "Kollisjon"}, {"kode": null, "ulykkestyper": []}, {"unexpected": true}])", true, {}},
+        {R"([{"kode": "AR7777", "tekst": "Ny skadetype", "valgbar": true, "ulykkestyper": []}])", true, {}},
+        {R"([])", false, {"q1-a1"}},
+        {R"([{"kode": "AR1000", "tekst": "Kollisjon", "valgbar": false, "ulykkestyper": []}])", false, {"q1-a1"}},
+        {R"([{}, {"kode": "AR9000", "tekst": "Glass", "valgbar": true, "ulykkestyper": []}])", false, {"AR9000", "q1-a1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        testsupport::clearHostile(sandbox);
+        ASSERT_TRUE(hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), c.answer));
+        IncidentReporter::currentReporter().prepareForCreatingReport(chattest::RiscFixtures::carRisc());
+        auto store = std::make_shared<IncidentPickerChatEventStore>(IncidentReporter::currentReporter());
+        std::optional<bool> succeeded;
+        std::optional<ChatEventStoreError> failure;
+        store->initialize([&](bool success, std::optional<ChatEventStoreError> error) {
+            succeeded = success;
+            failure = std::move(error);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded.has_value(); }, kWaitMs));
+        EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+        if (c.fails) {
+            EXPECT_FALSE(*succeeded);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->kind(), ChatEventStoreError::Case::InitializationFailed);
+            EXPECT_EQ(failure->reason(), QStringLiteral("Failed to fetch incidentpicker."));
+            EXPECT_FALSE(failure->underlayingError());
+            EXPECT_FALSE(store->incidentPicker());
+            continue;
+        }
+        EXPECT_TRUE(*succeeded);
+        EXPECT_FALSE(failure);
+        std::vector<ChatEventActionPtr> offered;
+        store->actionsFor(store->event(QStringLiteral("q1")), [&](auto actions) { offered = std::move(actions); });
+        EXPECT_EQ(ids(offered), c.offered);
+    }
 }

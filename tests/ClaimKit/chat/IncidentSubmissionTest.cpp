@@ -127,6 +127,8 @@ TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)
     const Case cases[] = {
         {R"({"feilmelding": "Skaden er allerede meldt"})", "Failed to construct CreatedIncidentResponse because of: Skaden er allerede meldt"},
         {R"({"forsikringsnr": "80001", "skadenr": "1"})", R"(Failed to construct CreatedIncidentResponse form json {"forsikringsnr":"80001","skadenr":"1"})"},
+        {R"({"forsikringsnr": "80001", "skadelopenr": "", "skadenr": "80001,"})",
+         R"(Failed to construct CreatedIncidentResponse form json {"forsikringsnr":"80001","skadelopenr":"","skadenr":"80001,"})"},
         {"[]", "Unexpected json format from create incident response"},
     };
     for (const Case &c : cases) {
@@ -141,6 +143,11 @@ TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)
         EXPECT_EQ(requestError->parsingText(), c.error);
         EXPECT_FALSE(report->createdIncidentResponse);
     }
+    // None of them was archived: an archive request made after them reaches the back end after
+    // one of theirs would have, and is the only one there.
+    NetworkManager::archiveIncident("0", "etter", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/0/etter").isEmpty(); }, kWaitMs));
+    EXPECT_EQ(requestsTo("POST", "/skademelding/arkiv/").size(), 1);
 }
 
 TEST_F(IncidentSubmission, NoNetworkIsATransportFailure)

@@ -1,3 +1,4 @@
+#include "GivenAnswer.h"
 #include "HostileRun.h"
 
 #include "../car/CarCustomer.h"
@@ -129,6 +130,53 @@ TEST_F(HostileCarRun, RoadsideByTheInsurer)
                    checkClaim(faulted, QStringLiteral("/ip-web/skader/80001/2/mv"));
                },
                &reset);
+}
+
+// An answer to the claim's creation with one of its numbers an empty text is no claim: the
+// customer meets it as an answer without the number (the chat's error step, or the roadside
+// screen's failure where that screen creates the claim), and nothing is sent to an address with
+// the claim's number left out (the archive, the photos, the workshop or roadside order).
+TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
+{
+    const QStringList damage{"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI",
+                             "q2-a1", "q1-a1", "q1-a1-fq3-a2", "q1-a1-fq3-a2-fq1-a2", "q3-a2", "q4-a1", "q1-a1", "end-chat-action"};
+    const QStringList roadside{"q1-a1", "q1-a2", "AR9100", "MV050", "q1-a1", "q3-a1"};
+    struct Case {
+        QStringList choices;
+        QString workshop;
+        QString creation;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "", "skadenr": "80001,", "egenandel": "4000"})"},
+        {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
+         R"({"forsikringsnr": "", "skadelopenr": "5", "skadenr": "80001,5"})"},
+        {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"), R"({"forsikringsnr": "80001", "skadelopenr": "", "skadenr": ""})"},
+    };
+    for (const Case &c : cases) {
+        // The same answer without the numbers that are empty: how the customer meets a claim without its number.
+        QString missing;
+        for (const QByteArray &answer : {hostiletest::withoutEmptyTexts(c.answer), c.answer}) {
+            SCOPED_TRACE(answer.toStdString());
+            testsupport::clearHostile(sandbox);
+            reset();
+            sandbox.clearRequests();
+            ASSERT_TRUE(hostiletest::answerWith(sandbox, c.creation, QStringLiteral("POST"), answer));
+            const Ending ending = journey(c.choices, c.workshop);
+            EXPECT_TRUE(ending.errorStep || ending.screenFailure) << qPrintable(ending.transcript);
+            if (missing.isEmpty())
+                missing = ending.transcript;
+            else
+                EXPECT_EQ(ending.transcript, missing);
+            EXPECT_EQ(postsTo(c.creation), 1);
+            const auto report = IncidentReporter::currentReporter().currentReport();
+            EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());
+            ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
+            const QStringList withoutTheNumber = hostiletest::withAnEmptySegment(sandbox.requests());
+            EXPECT_TRUE(withoutTheNumber.isEmpty()) << qPrintable(withoutTheNumber.join(u'\n'));
+        }
+    }
 }
 
 } // namespace hostilecarruntest

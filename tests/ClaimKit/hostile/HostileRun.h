@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTest>
@@ -63,6 +64,46 @@ inline qint64 peakMemoryKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// Waits until no request that reached the sandbox is still open (a stalled answer's connection
+// closed); false if one still is after the wait.
+[[nodiscard]] inline bool waitForQuiet(const testsupport::SandboxProcess &sandbox)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const auto &entry : sandbox.arrivedRequests()) {
+                if (entry.toObject().value(QStringLiteral("status")).toInt() == 0)
+                    return false;
+            }
+            return true;
+        },
+        10000);
+}
+
+// The requests whose path leaves a segment empty ("/psv/80001//mv", "/arkiv/80001/"): an address
+// made with a number that was not there.
+inline QStringList withAnEmptySegment(const QJsonArray &log)
+{
+    QStringList found;
+    for (const auto &entry : log) {
+        const QJsonObject object = entry.toObject();
+        const QString path = object.value(QStringLiteral("path")).toString();
+        if (path.contains(QLatin1String("//")) || (path.size() > 1 && path.endsWith(u'/')))
+            found << object.value(QStringLiteral("method")).toString() + u' ' + path;
+    }
+    return found;
+}
+
+// A JSON object's text without its members that are empty texts.
+inline QByteArray withoutEmptyTexts(const QByteArray &json)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    for (const QString &key : object.keys()) {
+        if (object.value(key) == QJsonValue(QString()))
+            object.remove(key);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 // A request of a journey as the sandbox saw it.
@@ -233,20 +274,7 @@ public:
     }
 
 private:
-    // Waits until no request of the run is still open at the sandbox (a stalled answer's connection
-    // closed); false if one still is after the wait.
-    [[nodiscard]] bool waitForQuiet()
-    {
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto &entry : m_sandbox.arrivedRequests()) {
-                    if (entry.toObject().value(QStringLiteral("status")).toInt() == 0)
-                        return false;
-                }
-                return true;
-            },
-            10000);
-    }
+    [[nodiscard]] bool waitForQuiet() { return hostiletest::waitForQuiet(m_sandbox); }
 
     void print() const
     {

@@ -1,3 +1,4 @@
+#include "GivenAnswer.h"
 #include "HostileRun.h"
 
 #include "../processguide/GuideCustomer.h"
@@ -17,6 +18,15 @@ using hostiletest::Request;
 using traveltest::TravelTest;
 
 namespace hostiletravelruntest {
+
+const QStringList kEmergencyHelpThenTheClaim = QStringList{"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110",
+                                                            "SYKDOM_TYPE:AKUTT", "SYMPTOMER=Feber og magesmerter",
+                                                            "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI", "q2-a1"}
+                                                + traveltest::kNoExpenses + QStringList{"q1-a1"};
+const QStringList kGuideWithoutEmergencyHelp = QStringList{"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE",
+                                                           "SYKEHUS_NAVN=Hospiten Roca", "INNLAGT_DATO-show-date-action",
+                                                           "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1"}
+                                               + traveltest::kNoExpenses + QStringList{"q1-a1"};
 
 class HostileTravelRun : public TravelTest {
 protected:
@@ -90,12 +100,7 @@ void HostileTravelRun::emergencyHelpMatrix(int part)
     FaultMatrix matrix(sandbox, QStringLiteral("travel emergency help, part %1 of 2").arg(part + 1));
     matrix.onlyPart(part, 2);
     matrix.run(
-        [] {
-            return journey(QStringList{"q1-a1", "q2-a2", "provider-14", "q5-a1", "q6-a2", "RE110", "SYKDOM_TYPE:AKUTT",
-                                       "SYMPTOMER=Feber og magesmerter", "BEHANDLINGSDATO-show-date-action", "INNLAGT:NEI",
-                                       "q2-a1"}
-                           + traveltest::kNoExpenses + QStringList{"q1-a1"});
-        },
+        [] { return journey(kEmergencyHelpThenTheClaim); },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
 }
@@ -114,13 +119,69 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
 {
     FaultMatrix matrix(sandbox, QStringLiteral("travel guide"));
     matrix.run(
-        [] {
-            return journey(QStringList{"q1-a2", "q1-a1", "RE1000", "RE120", "INNLEGGELSE_ARSAK:SKADE", "SYKEHUS_NAVN=Hospiten Roca",
-                                       "INNLAGT_DATO-show-date-action", "UTSKREVET:JA", "HJEMTRANSPORT:NEI", "q2-a1"}
-                           + traveltest::kNoExpenses + QStringList{"q1-a1"});
-        },
+        [] { return journey(kGuideWithoutEmergencyHelp); },
         [this](const Request &faulted, const QString &, const Ending &) { checkClaim(faulted, QStringLiteral("/prosessguide/re/")); },
         &reset);
+}
+
+// An answer to the claim's creation with one of its numbers an empty text is no claim, in either
+// guide: the customer gets the error step, as for the answer without that number, and nothing is
+// asked of an address with the claim's number left out (the claim details, the calculators).
+TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
+{
+    ASSERT_TRUE(locateTheTraveller());
+    const QString creation = QStringLiteral("/prosessguide/re/");
+    struct Case {
+        QStringList choices;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "", "skadenr": "72380952,"})"},
+        {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "72380952", "skadelopenr": "3", "skadenr": ""})"},
+    };
+    for (const Case &c : cases) {
+        for (const QByteArray &answer : {c.answer, hostiletest::withoutEmptyTexts(c.answer)}) {
+            SCOPED_TRACE(answer.toStdString());
+            testsupport::clearHostile(sandbox);
+            reset();
+            sandbox.clearRequests();
+            ASSERT_TRUE(hostiletest::answerWith(sandbox, creation, QStringLiteral("POST"), answer));
+            const Ending ending = journey(c.choices);
+            EXPECT_TRUE(ending.errorStep) << qPrintable(ending.transcript);
+            EXPECT_EQ(postsTo(creation), 1);
+            const auto report = IncidentReporter::currentReporter().currentReport();
+            EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());
+            ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
+            const QStringList withoutTheNumber = hostiletest::withAnEmptySegment(sandbox.requests());
+            EXPECT_TRUE(withoutTheNumber.isEmpty()) << qPrintable(withoutTheNumber.join(u'\n'));
+        }
+    }
+}
+
+// After emergency help the chat asks only which kind of damage it was ("Hva slags skade gjelder
+// det?"), with no way out of its own: a picker answer none of whose entries can be read ends at
+// the error step, with its call, as a picker answer of another wrong shape does.
+TEST_F(HostileTravelRun, APickerWithoutOneReadableIncidentEndsAtTheErrorStep)
+{
+    ASSERT_TRUE(locateTheTraveller());
+    const QByteArray unreadable = R"([{}, {"kode": "RE1000", "tekst": "Sykdom"}, {"kode": null, "ulykkestyper": [null]}])";
+    for (const QString &fault : {QStringLiteral("array"), QStringLiteral("given")}) {
+        SCOPED_TRACE(fault.toStdString());
+        testsupport::clearHostile(sandbox);
+        reset();
+        sandbox.clearRequests();
+        // The picker is the first of the claim's requests below /prosessguide/, and the only one
+        // made when it fails.
+        ASSERT_TRUE(fault == QLatin1String("given")
+                        ? hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), unreadable)
+                        : testsupport::setHostile(sandbox, fault, QStringLiteral("/prosessguide/"), QStringLiteral("GET")));
+        const Ending ending = journey(kEmergencyHelpThenTheClaim);
+        EXPECT_TRUE(ending.transcript.contains(QStringLiteral("offered error-event [error-event-action]")))
+            << qPrintable(ending.transcript);
+        EXPECT_FALSE(ending.transcript.contains(QStringLiteral("Hva slags skade gjelder det?"))) << qPrintable(ending.transcript);
+        EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+        ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
+    }
 }
 
 } // namespace hostiletravelruntest

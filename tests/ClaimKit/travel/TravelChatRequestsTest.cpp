@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 using namespace ck;
 
 namespace {
@@ -93,4 +95,51 @@ TEST(ClaimDetailsAnswer, PayoutsOfTodayAreSummed)
     EXPECT_EQ(missing.error->kind(), RequestError::Kind::ModelJSONParsingError);
     EXPECT_EQ(missing.error->parsingText(), "No status or available payouts");
     EXPECT_TRUE(run({{"avslag", false}, {"utbetalinger", QJsonObject{}}}).error);
+}
+
+TEST(ClaimDetailsAnswer, ASumThatDoesNotFitIsNoAmount)
+{
+    const QDateTime today = QDateTime::currentDateTime();
+    constexpr qint64 half = qint64(1) << 62;
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    auto payouts = [&](std::initializer_list<qint64> amounts) {
+        QJsonArray list;
+        for (const qint64 amount : amounts)
+            list.append(QJsonObject{{"utbetalingsdato", today.toMSecsSinceEpoch()}, {"belop", amount}});
+        // Through the JSON text, as an answer arrives.
+        const QJsonObject answer{{"avslag", false}, {"utbetalinger", list}};
+        return QJsonDocument::fromJson(QJsonDocument(answer).toJson()).object();
+    };
+    struct Case {
+        QJsonObject answer;
+        qint64 start;
+        std::optional<qint64> amount;
+    };
+    const Case cases[] = {
+        {payouts({half, half}), 0, std::nullopt},
+        {payouts({-half, -half, -half}), 0, std::nullopt},
+        {payouts({largest - 960, 1}), 960, std::nullopt},
+        {payouts({half, half - 1, half}), 0, std::nullopt},
+        // Only the total has to fit, up to the largest amount, in any order.
+        {payouts({half, half - 1, half}), -half, largest},
+        {payouts({half, half, -half}), 0, half},
+        {payouts({-half, -half, half, -half}), 0, std::numeric_limits<qint64>::min()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.answer).toJson(QJsonDocument::Compact).toStdString());
+        int calls = 0;
+        std::optional<qint64> amount;
+        std::optional<QString> text;
+        std::optional<RequestError> error;
+        TravelChatRequests::readClaimDetails(c.answer, today, c.start, [&](auto a, auto t, const auto &e) {
+            ++calls;
+            amount = a;
+            text = t;
+            error = e;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(amount, c.amount);
+        EXPECT_EQ(text.has_value(), c.amount.has_value());
+        EXPECT_FALSE(error);
+    }
 }
