@@ -13,7 +13,8 @@ public:
     static QString getCurrentDeviceUUID();
     static QString getDeviceVersion();
     // A random UUID made once per installation and kept in the keychain outside the app's own items,
-    // so that clearing the app's items does not change it.
+    // so that clearing the app's items does not change it. Read (or made) once per process and the
+    // same for the rest of it, kept by the keychain or not.
     static QString identifierForVendor();
 };
 

@@ -3,6 +3,9 @@
 #include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
+
+#include <atomic>
 
 namespace svk {
 
@@ -15,11 +18,29 @@ QString serviceName()
     return name.isEmpty() ? QStringLiteral("Solvarkin") : name;
 }
 
+// The app's keychain, which says once in the log when the keychain does not keep what the session
+// writes (a desktop without an unlocked keyring): a sign-in then lasts no longer than the process.
+// Neither the key nor the value is logged.
+class SessionKeychain final : public platform::KeychainSecretStore {
+public:
+    using KeychainSecretStore::KeychainSecretStore;
 
-platform::KeychainSecretStore &keychain()
+    Outcome setData(const QByteArray &data, const QString &key) override
+    {
+        const Outcome outcome = KeychainSecretStore::setData(data, key);
+        if (outcome == Outcome::Failed && !m_saidNotKept.exchange(true))
+            qWarning("keychain: no keychain keeps the session's items; the session cannot be kept across starts");
+        return outcome;
+    }
+
+private:
+    std::atomic_bool m_saidNotKept{false};
+};
+
+SessionKeychain &keychain()
 {
-    static platform::KeychainSecretStore store(
-        serviceName(), {QStringLiteral("token"), QStringLiteral("csrf-token"), QStringLiteral("devid")});
+    static SessionKeychain store(serviceName(),
+                                 {QStringLiteral("token"), QStringLiteral("csrf-token"), QStringLiteral("devid")});
     return store;
 }
 } // namespace

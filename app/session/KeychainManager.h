@@ -5,7 +5,9 @@
 namespace svk {
 
 // The app's one keychain: the items "token", "csrf-token" and "devid" under the application's name.
-// Nothing is cached in memory; every read goes to the keychain.
+// Nothing is cached in memory; every read goes to the keychain. The first write that the keychain
+// refuses (no keyring, or a locked one) says once in the log that the session is not kept across
+// starts.
 class KeychainManager {
 public:
     static platform::SecretStore &sharedManager();

@@ -18,9 +18,19 @@ namespace {
 // may run on any thread and may only write.
 int g_signalPipe[2] = {-1, -1};
 
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Handled once, whichever of the three comes first: each of them takes its default action again
+// before the main thread hears of it, so the next one ends the process. (SA_RESETHAND alone would
+// reset only the signal that came.) sigaction() may be called from a handler.
 void onTerminationSignal(int)
 {
     const int savedErrno = errno;
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (const int signal : kTerminationSignals)
+        ::sigaction(signal, &byDefault, nullptr);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -46,10 +56,12 @@ void quitOnTerminationSignals()
     });
     struct sigaction action = {};
     action.sa_handler = &onTerminationSignal;
+    // While the handler runs, the other two wait: they then find their default action.
     sigemptyset(&action.sa_mask);
-    // Handled once: the signal's own action comes back for the next one.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    for (const int signal : kTerminationSignals)
+        sigaddset(&action.sa_mask, signal);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kTerminationSignals)
         ::sigaction(signal, &action, nullptr);
 }
 

@@ -21,10 +21,17 @@
 namespace platform {
 namespace {
 
-// How long a caller waits for the keychain daemon before treating the call as failed.
+// How long a caller waits for the keychain daemon before it stops waiting (the job goes on).
 constexpr auto kJobTimeout = std::chrono::seconds(15);
 
 struct JobOutcome {
+    enum class Ending {
+        NotStarted, // refused before it was posted: the keychain is closed, nothing was done
+        Answered,   // the job ended, with `error`
+        Abandoned,  // the caller stopped waiting while the job was under way (the application went,
+                    // or no answer in time): what it did is not known
+    };
+    Ending ending = Ending::NotStarted;
     QKeychain::Error error = QKeychain::OtherError;
     QByteArray data;
 };
@@ -52,7 +59,8 @@ struct PendingJob {
 // The keychain library's jobs need the application object: they run event loops of their own,
 // which refuse to run without one. Once the application object has begun to go (its destructor
 // waits for the global queues' threads, one of which may wait here), a job started then never
-// ends. So from then on every job waiting, and every job asked for, fails at once.
+// ends. So from then on every job waiting is abandoned, and every job asked for is refused, for
+// the rest of the process.
 class KeychainThread {
 public:
     static KeychainThread &instance()
@@ -67,23 +75,27 @@ public:
     {
         auto pending = std::make_shared<PendingJob>();
         {
+            // Posted under the lock, so that no job is posted once the application's end has
+            // answered the callers waiting.
             std::lock_guard lock(m_mutex);
-            if (m_applicationEnding || !QCoreApplication::instance())
+            if (closed())
                 return JobOutcome{};
             m_waiting.insert(pending);
-        }
-        QMetaObject::invokeMethod(m_context, [makeJob, collect, pending]() {
-            QKeychain::Job *job = makeJob();
-            job->setAutoDelete(true);
-            QObject::connect(job, &QKeychain::Job::finished, job, [collect, pending](QKeychain::Job *finished) {
-                JobOutcome outcome;
-                outcome.error = finished->error();
-                collect(finished, outcome);
-                pending->end(std::move(outcome));
+            QMetaObject::invokeMethod(m_context, [makeJob, collect, pending]() {
+                QKeychain::Job *job = makeJob();
+                job->setAutoDelete(true);
+                QObject::connect(job, &QKeychain::Job::finished, job, [collect, pending](QKeychain::Job *finished) {
+                    JobOutcome outcome;
+                    outcome.ending = JobOutcome::Ending::Answered;
+                    outcome.error = finished->error();
+                    collect(finished, outcome);
+                    pending->end(std::move(outcome));
+                });
+                job->start();
             });
-            job->start();
-        });
+        }
         JobOutcome outcome;
+        outcome.ending = JobOutcome::Ending::Abandoned;
         {
             std::unique_lock lock(pending->mutex);
             if (pending->ended.wait_for(lock, kJobTimeout, [&] { return pending->outcome.has_value(); }))
@@ -94,15 +106,20 @@ public:
         return outcome;
     }
 
-    // Starts a job on the keychain thread without waiting for it.
+    // Starts a job on the keychain thread without waiting for it; none (false) once the keychain
+    // is closed.
     template <typename MakeJob>
-    void start(MakeJob makeJob)
+    bool start(MakeJob makeJob)
     {
+        std::lock_guard lock(m_mutex);
+        if (closed())
+            return false;
         QMetaObject::invokeMethod(m_context, [makeJob]() {
             QKeychain::Job *job = makeJob();
             job->setAutoDelete(true);
             job->start();
         });
+        return true;
     }
 
 private:
@@ -122,6 +139,10 @@ private:
         m_thread.wait();
     }
 
+    // Under m_mutex. Without an application object no job could end: before the first one is
+    // made, and after one has begun to go (which closes the keychain for good).
+    bool closed() const { return m_applicationEnding || !QCoreApplication::instance(); }
+
     static void applicationEnds()
     {
         KeychainThread &self = instance();
@@ -131,8 +152,10 @@ private:
             self.m_applicationEnding = true;
             waiting.swap(self.m_waiting);
         }
+        JobOutcome abandoned;
+        abandoned.ending = JobOutcome::Ending::Abandoned;
         for (const auto &pending : waiting)
-            pending->end(JobOutcome{});
+            pending->end(abandoned);
     }
 
     QThread m_thread;
@@ -141,6 +164,20 @@ private:
     bool m_applicationEnding = false;                  // under m_mutex
     std::set<std::shared_ptr<PendingJob>> m_waiting;   // under m_mutex
 };
+
+// A write's or a removal's outcome; `done` tells which answers of the keychain mean it is done.
+SecretStore::Outcome outcomeOf(const JobOutcome &job, bool done)
+{
+    switch (job.ending) {
+    case JobOutcome::Ending::NotStarted:
+        return SecretStore::Outcome::Failed;
+    case JobOutcome::Ending::Abandoned:
+        return SecretStore::Outcome::Unknown;
+    case JobOutcome::Ending::Answered:
+        break;
+    }
+    return done ? SecretStore::Outcome::Done : SecretStore::Outcome::Failed;
+}
 
 // Keys written through any store of a service in this process, so that clear() reaches them.
 QMutex writtenKeysMutex;
@@ -158,7 +195,7 @@ KeychainSecretStore::KeychainSecretStore(QString service, QStringList knownKeys)
 {
 }
 
-bool KeychainSecretStore::setData(const QByteArray &data, const QString &key)
+SecretStore::Outcome KeychainSecretStore::setData(const QByteArray &data, const QString &key)
 {
     {
         QMutexLocker lock(&writtenKeysMutex);
@@ -173,7 +210,7 @@ bool KeychainSecretStore::setData(const QByteArray &data, const QString &key)
             return job;
         },
         [](QKeychain::Job *, JobOutcome &) {});
-    return outcome.error == QKeychain::NoError;
+    return outcomeOf(outcome, outcome.error == QKeychain::NoError);
 }
 
 std::optional<QByteArray> KeychainSecretStore::data(const QString &key)
@@ -189,22 +226,22 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key)
             if (job->error() == QKeychain::NoError)
                 outcome.data = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
         });
-    if (outcome.error != QKeychain::NoError)
+    if (outcome.ending != JobOutcome::Ending::Answered || outcome.error != QKeychain::NoError)
         return std::nullopt;
     return outcome.data;
 }
 
-void KeychainSecretStore::prepare(const QString &key)
+bool KeychainSecretStore::prepare(const QString &key)
 {
     const QString service = m_service;
-    KeychainThread::instance().start([service, key]() {
+    return KeychainThread::instance().start([service, key]() {
         auto *job = new QKeychain::ReadPasswordJob(service);
         job->setKey(key);
         return job;
     });
 }
 
-bool KeychainSecretStore::remove(const QString &key)
+SecretStore::Outcome KeychainSecretStore::remove(const QString &key)
 {
     const QString service = m_service;
     const JobOutcome outcome = KeychainThread::instance().run(
@@ -214,20 +251,24 @@ bool KeychainSecretStore::remove(const QString &key)
             return job;
         },
         [](QKeychain::Job *, JobOutcome &) {});
-    return outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
+    return outcomeOf(outcome, outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);
 }
 
-bool KeychainSecretStore::clear()
+SecretStore::Outcome KeychainSecretStore::clear()
 {
     QSet<QString> keys(m_knownKeys.cbegin(), m_knownKeys.cend());
     {
         QMutexLocker lock(&writtenKeysMutex);
         keys.unite(writtenKeys().value(m_service));
     }
-    bool allGone = true;
-    for (const QString &key : std::as_const(keys))
-        allGone = remove(key) && allGone;
-    return allGone;
+    bool failed = false;
+    bool unknown = false;
+    for (const QString &key : std::as_const(keys)) {
+        const Outcome removed = remove(key);
+        failed = failed || removed == Outcome::Failed;
+        unknown = unknown || removed == Outcome::Unknown;
+    }
+    return failed ? Outcome::Failed : unknown ? Outcome::Unknown : Outcome::Done;
 }
 
 } // namespace platform

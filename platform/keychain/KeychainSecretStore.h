@@ -11,9 +11,15 @@ namespace platform {
 //
 // QtKeychain's jobs are asynchronous and need an event loop, so all of them run on one keychain
 // thread of the process; the calls here post a job there and wait for its end. They may therefore be
-// made from any thread, the main thread included, and are serialised with one another. A call fails
-// (as a keychain that does not answer) once the application object has begun to go, and a call
-// still waiting then fails at once: the keychain's jobs cannot end without the application object.
+// made from any thread, the main thread included, and are serialised with one another. A caller
+// stops waiting after 15 s without an answer: a read then yields none, a write or removal is Unknown.
+//
+// The keychain's jobs cannot end without the application object, so the keychain is open only while
+// one lives: before the first is made, and from the moment it begins to go (its post routines, before
+// it waits for the global queues' threads), every call is refused at once (a read yields none, a write
+// or removal is Failed, prepare() starts nothing) and a call still waiting is answered at once: a read
+// with none, a write or removal with Unknown, since the job may yet reach the keychain. The keychain
+// stays closed for the rest of the process: a second application object made later finds it closed.
 //
 // The Secret Service offers no listing through QtKeychain, so clear() deletes the keys the owner
 // names at construction plus every key written through any store of the same service in this process.
@@ -21,16 +27,17 @@ class KeychainSecretStore : public SecretStore {
 public:
     KeychainSecretStore(QString service, QStringList knownKeys);
 
-    bool setData(const QByteArray &data, const QString &key) override;
+    Outcome setData(const QByteArray &data, const QString &key) override;
     std::optional<QByteArray> data(const QString &key) override;
-    bool remove(const QString &key) override;
-    bool clear() override;
+    Outcome remove(const QString &key) override;
+    Outcome clear() override;
 
     // Makes the keychain ready for a read of `key` that is coming: the process's first job connects
     // to the keychain daemon, which takes a while. This starts a read of `key` on the keychain
     // thread and returns at once; its answer is dropped, so nothing is kept in memory. Made early
     // in a start, while the caller does other work, it takes that wait off the first real read.
-    void prepare(const QString &key);
+    // False when the keychain is closed (see above): nothing was started.
+    bool prepare(const QString &key);
 
     const QString &service() const { return m_service; }
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool SecretStore::setText(const QString &text, const QString &key)
+SecretStore::Outcome SecretStore::setText(const QString &text, const QString &key)
 {
     return setData(text.toUtf8(), key);
 }

@@ -11,20 +11,29 @@ namespace platform {
 // may be made from any thread.
 class SecretStore {
 public:
+    // What became of a write or a removal.
+    enum class Outcome {
+        Done,    // written; for a removal, the item is gone (also when it never existed)
+        Failed,  // the store refused it or could not be asked: nothing was done
+        Unknown, // the call stopped waiting while it was under way: it may have been done or not,
+                 // or still be done; nothing a caller may act on as a failure
+    };
+
     virtual ~SecretStore() = default;
 
-    // Replaces the item `key` with `data`. False when the store refused the write.
-    virtual bool setData(const QByteArray &data, const QString &key) = 0;
+    // Replaces the item `key` with `data`.
+    virtual Outcome setData(const QByteArray &data, const QString &key) = 0;
     // The item's bytes; none when there is no such item or it cannot be read.
     virtual std::optional<QByteArray> data(const QString &key) = 0;
-    // Deletes the item `key`; true when it is gone afterwards (also when it never existed).
-    virtual bool remove(const QString &key) = 0;
-    // Deletes every item of this store.
-    virtual bool clear() = 0;
+    // Deletes the item `key`.
+    virtual Outcome remove(const QString &key) = 0;
+    // Deletes every item of this store: Done when every one is gone, Failed when one may remain,
+    // Unknown when none failed but one's removal is not known.
+    virtual Outcome clear() = 0;
 
     // The text form: UTF-8 bytes without terminator. text() yields none for an absent item and for
     // bytes that are not valid UTF-8.
-    virtual bool setText(const QString &text, const QString &key);
+    virtual Outcome setText(const QString &text, const QString &key);
     virtual std::optional<QString> text(const QString &key);
 };
 

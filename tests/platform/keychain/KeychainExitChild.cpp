@@ -1,35 +1,183 @@
-// A program whose application object goes while a global queue's thread reads the keychain: the
-// application's end waits for that thread, and the read, which can no longer be answered, fails.
+// Programs whose application object goes while a global queue's thread uses the keychain; the
+// application's end waits for that thread. The first argument names the case:
+//
+//   read-in-flight, write-in-flight, remove-in-flight: the call starts before the application goes
+//     and is still under way when it goes;
+//   after-the-end: the calls are made once the application object has begun to go;
+//   before-the-application: the calls are made before any application object was made.
+//
+// Every case runs against a session bus that accepts the keychain's connection and never answers,
+// so a job that was started never ends by itself: a call that reached the keychain would wait for
+// the keychain's time limit.
+//
+// Each prints what the calls gave, one line each.
 #include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <thread>
 
-int main(int argc, char *argv[])
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using platform::KeychainSecretStore;
+using Outcome = platform::SecretStore::Outcome;
+
+namespace {
+
+const char *nameOf(Outcome outcome)
 {
-    std::atomic_bool read{false};
-    platform::KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+    switch (outcome) {
+    case Outcome::Done:
+        return "done";
+    case Outcome::Failed:
+        return "failed";
+    case Outcome::Unknown:
+        return "unknown";
+    }
+    return "?";
+}
+
+void say(const char *what, const char *outcome)
+{
+    std::printf("%s: %s\n", what, outcome);
+    std::fflush(stdout);
+}
+
+// A session bus of this process's own that takes connections and never says a word: a keychain
+// job that connects to it stays under way until the connection closes.
+class SilentBus {
+public:
+    SilentBus()
+    {
+        const QByteArray path = m_folder.filePath(QStringLiteral("bus")).toLocal8Bit();
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0) {
+            std::printf("no bus: %s\n", std::strerror(errno));
+            std::exit(5);
+        }
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    }
+    ~SilentBus()
+    {
+        if (m_caller >= 0)
+            ::close(m_caller);
+        ::close(m_listener);
+    }
+
+    // Waits until the keychain connects: its job is then under way.
+    bool waitForCaller()
+    {
+        pollfd ready = {m_listener, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) != 1)
+            return false;
+        m_caller = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_caller >= 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    int m_listener = -1;
+    int m_caller = -1;
+};
+
+// Makes the application object, starts `call` on a global queue's thread, waits until the
+// keychain's job has connected to the bus (so that the call is under way) and lets the application
+// go while it is.
+int untilTheEnd(int argc, char *argv[], SilentBus &bus, const std::function<void()> &call)
+{
+    std::atomic_bool called{false};
     {
         QCoreApplication application(argc, argv);
-        // Connected to the keychain daemon, as the app is once it has launched.
-        store.setData("ok", QStringLiteral("token"));
-        if (store.data(QStringLiteral("token")) != QByteArray("ok")) {
-            std::printf("the keychain does not answer\n");
+        QThreadPool::globalInstance()->start([&] {
+            call();
+            called = true;
+        });
+        if (!bus.waitForCaller()) {
+            std::printf("the keychain never connected\n");
             return 3;
         }
-        QThreadPool::globalInstance()->start([&store, &read] {
+    }
+    // The bus closes with `bus`: the job, still open on the keychain thread, then ends.
+    return called ? 0 : 4;
+}
+
+int inFlight(int argc, char *argv[], const std::function<void(KeychainSecretStore &)> &call)
+{
+    SilentBus bus;
+    KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+    return untilTheEnd(argc, argv, bus, [&] { call(store); });
+}
+
+// Every call a caller can make, each of which must be refused.
+void callEveryWay(KeychainSecretStore &store)
+{
+    say("prepare", store.prepare(QStringLiteral("token")) ? "started" : "refused");
+    say("read", store.data(QStringLiteral("token")) ? "answered" : "none");
+    say("write", nameOf(store.setData("late", QStringLiteral("token"))));
+    say("remove", nameOf(store.remove(QStringLiteral("token"))));
+}
+
+int afterTheEnd(int argc, char *argv[])
+{
+    SilentBus bus;
+    std::atomic_bool called{false};
+    KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+    {
+        QCoreApplication application(argc, argv);
+        // The keychain prepared at the start, as the app's is.
+        if (!store.prepare(QStringLiteral("token")) || !bus.waitForCaller()) {
+            std::printf("the keychain never connected\n");
+            return 3;
+        }
+        QThreadPool::globalInstance()->start([&] {
             // The application object has begun to go (and waits for this thread).
             while (QCoreApplication::instance())
                 std::this_thread::yield();
-            const bool answered = store.data(QStringLiteral("token")).has_value();
-            std::printf("read at the application's end: %s\n", answered ? "answered" : "failed");
-            std::fflush(stdout);
-            read = true;
+            callEveryWay(store);
+            called = true;
         });
     }
-    return read ? 0 : 4;
+    return called ? 0 : 4;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QByteArray which = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (which == "read-in-flight")
+        return inFlight(argc, argv, [](KeychainSecretStore &store) {
+            say("read", store.data(QStringLiteral("token")) ? "answered" : "none");
+        });
+    if (which == "write-in-flight")
+        return inFlight(argc, argv, [](KeychainSecretStore &store) {
+            say("write", nameOf(store.setData("new", QStringLiteral("token"))));
+        });
+    if (which == "remove-in-flight")
+        return inFlight(argc, argv, [](KeychainSecretStore &store) {
+            say("remove", nameOf(store.remove(QStringLiteral("token"))));
+        });
+    if (which == "after-the-end")
+        return afterTheEnd(argc, argv);
+    if (which == "before-the-application") {
+        SilentBus bus;
+        KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+        callEveryWay(store);
+        return 0;
+    }
+    std::printf("no such case\n");
+    return 2;
 }

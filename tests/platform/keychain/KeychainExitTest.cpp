@@ -1,26 +1,83 @@
-// The application's end does not wait for a keychain read that can no longer be answered.
+// The application's end against keychain calls (KeychainExitChild.cpp): a call under way when the
+// application goes is answered at once, without a failure that a write's caller could act on, and
+// a call made after that is refused at once.
 #include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-TEST(KeychainSecretStore, AReadAtTheApplicationsEndFailsAtOnceInsteadOfHoldingTheEnd)
+namespace {
+
+struct Ended {
+    bool ended = false;
+    int exitCode = -1;
+    std::string output;
+    qint64 milliseconds = 0;
+};
+
+Ended runChild(const QString &which)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    child.start(QStringLiteral(KEYCHAIN_EXIT_CHILD), {});
-    ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
+    child.start(QStringLiteral(KEYCHAIN_EXIT_CHILD), {which});
+    Ended result;
+    if (!child.waitForStarted(10000))
+        return result;
+    result.ended = child.waitForFinished(60000);
+    if (!result.ended) {
         child.kill();
         child.waitForFinished(10000);
     }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
-    EXPECT_EQ(child.readAllStandardOutput().toStdString(), "read at the application's end: failed\n");
-    // The keychain's own time limit, 15 s, is what the end waited for before.
-    EXPECT_LT(clock.elapsed(), 10000);
+    result.milliseconds = clock.elapsed();
+    result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    result.output = child.readAllStandardOutput().toStdString();
+    return result;
+}
+
+} // namespace
+
+// The keychain's own time limit, 15 s, is what the end would wait for without its answer.
+TEST(KeychainSecretStore, ACallUnderWayWhenTheApplicationGoesIsAnsweredAtOnce)
+{
+    const struct {
+        const char *which;
+        const char *output;
+    } cases[] = {
+        {"read-in-flight", "read: none\n"},
+        // Posted to the keychain before the end, a write or a removal may yet be done.
+        {"write-in-flight", "write: unknown\n"},
+        {"remove-in-flight", "remove: unknown\n"},
+    };
+    for (const auto &expected : cases) {
+        SCOPED_TRACE(expected.which);
+        const Ended child = runChild(QString::fromLatin1(expected.which));
+        ASSERT_TRUE(child.ended);
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.output, expected.output);
+        EXPECT_LT(child.milliseconds, 10000);
+    }
+}
+
+// Without an application object no keychain job can end: before the first one and once it has
+// begun to go, every call is refused at once, preparing included.
+TEST(KeychainSecretStore, ACallWithoutTheApplicationObjectIsRefusedAtOnce)
+{
+    const struct {
+        const char *which;
+        const char *output;
+    } cases[] = {
+        {"after-the-end", "prepare: refused\nread: none\nwrite: failed\nremove: failed\n"},
+        {"before-the-application", "prepare: refused\nread: none\nwrite: failed\nremove: failed\n"},
+    };
+    for (const auto &expected : cases) {
+        SCOPED_TRACE(expected.which);
+        const Ended child = runChild(QString::fromLatin1(expected.which));
+        ASSERT_TRUE(child.ended);
+        EXPECT_EQ(child.exitCode, 0);
+        // Nothing was posted, so nothing was done.
+        EXPECT_EQ(child.output, expected.output);
+        EXPECT_LT(child.milliseconds, 10000);
+    }
 }

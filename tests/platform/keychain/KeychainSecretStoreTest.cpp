@@ -8,6 +8,7 @@
 #include <vector>
 
 using platform::KeychainSecretStore;
+using Outcome = platform::SecretStore::Outcome;
 
 namespace {
 
@@ -24,27 +25,27 @@ TEST(KeychainSecretStore, TextRoundTripsAndOverwrites)
     KeychainSecretStore store(freshService(), {});
     EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
 
-    ASSERT_TRUE(store.setText(QStringLiteral("s3cr3t-æøå"), QStringLiteral("token")));
+    ASSERT_EQ(store.setText(QStringLiteral("s3cr3t-æøå"), QStringLiteral("token")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("s3cr3t-æøå"));
     EXPECT_EQ(store.data(QStringLiteral("token")), QByteArray("s3cr3t-\xc3\xa6\xc3\xb8\xc3\xa5"));
 
-    ASSERT_TRUE(store.setText(QStringLiteral("ny"), QStringLiteral("token")));
+    ASSERT_EQ(store.setText(QStringLiteral("ny"), QStringLiteral("token")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("ny"));
 
     // An empty value is an item all the same.
-    ASSERT_TRUE(store.setText(QString(), QStringLiteral("token")));
+    ASSERT_EQ(store.setText(QString(), QStringLiteral("token")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("token")), QString());
 }
 
 TEST(KeychainSecretStore, BytesThatAreNotUtf8ReadAsNoText)
 {
     KeychainSecretStore store(freshService(), {});
-    ASSERT_TRUE(store.setData(QByteArray("\xff\xfe\x00", 3), QStringLiteral("devid")));
+    ASSERT_EQ(store.setData(QByteArray("\xff\xfe\x00", 3), QStringLiteral("devid")), Outcome::Done);
     EXPECT_EQ(store.data(QStringLiteral("devid")), QByteArray("\xff\xfe\x00", 3));
     EXPECT_FALSE(store.text(QStringLiteral("devid")).has_value());
 
     // Text written over the bytes reads back as text (one data type per key).
-    ASSERT_TRUE(store.setText(QStringLiteral("abc"), QStringLiteral("devid")));
+    ASSERT_EQ(store.setText(QStringLiteral("abc"), QStringLiteral("devid")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("devid")), QStringLiteral("abc"));
 }
 
@@ -60,11 +61,11 @@ TEST(KeychainSecretStore, RemoveAndClearReachOnlyThisService)
     writer.setText(QStringLiteral("d"), QStringLiteral("devid")); // written by another store instance
     neighbour.setText(QStringLiteral("n"), QStringLiteral("token"));
 
-    EXPECT_TRUE(owner.remove(QStringLiteral("csrf-token")));
+    EXPECT_EQ(owner.remove(QStringLiteral("csrf-token")), Outcome::Done);
     EXPECT_FALSE(owner.text(QStringLiteral("csrf-token")).has_value());
-    EXPECT_TRUE(owner.remove(QStringLiteral("csrf-token"))); // already gone is fine
+    EXPECT_EQ(owner.remove(QStringLiteral("csrf-token")), Outcome::Done); // already gone is fine
 
-    EXPECT_TRUE(owner.clear());
+    EXPECT_EQ(owner.clear(), Outcome::Done);
     EXPECT_FALSE(owner.text(QStringLiteral("token")).has_value());
     EXPECT_FALSE(owner.text(QStringLiteral("devid")).has_value());
     EXPECT_EQ(neighbour.text(QStringLiteral("token")), QStringLiteral("n"));
@@ -80,14 +81,14 @@ TEST(KeychainSecretStore, PreparingChangesNoAnswer)
     EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
 
     store.prepare(QStringLiteral("token"));
-    ASSERT_TRUE(store.setText(QStringLiteral("t1"), QStringLiteral("token")));
+    ASSERT_EQ(store.setText(QStringLiteral("t1"), QStringLiteral("token")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("t1"));
 
     store.prepare(QStringLiteral("token"));
-    ASSERT_TRUE(store.setText(QStringLiteral("t2"), QStringLiteral("token")));
+    ASSERT_EQ(store.setText(QStringLiteral("t2"), QStringLiteral("token")), Outcome::Done);
     store.prepare(QStringLiteral("token"));
     EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("t2"));
-    EXPECT_TRUE(store.clear());
+    EXPECT_EQ(store.clear(), Outcome::Done);
     EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
 }
 
@@ -104,7 +105,7 @@ TEST(KeychainSecretStore, CallsFromManyThreadsAreSafe)
     }
     for (std::thread &thread : threads)
         thread.join();
-    EXPECT_TRUE(store.clear());
+    EXPECT_EQ(store.clear(), Outcome::Done);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(store.text(QStringLiteral("k%1").arg(i)).has_value());
 }
