@@ -251,7 +251,8 @@ public:
         : m_state(std::make_shared<SessionState>())
     {
         m_state->configuration = configuration;
-        m_state->name = QStringLiteral("session %1 on %2").arg(g_nextSessionNumber.fetch_add(1)).arg(delegateQueue.name());
+        m_state->name = QStringLiteral("session %1 on %2")
+                            .arg(QString::number(g_nextSessionNumber.fetch_add(1)), delegateQueue.name());
         m_state->delegateQueue = std::move(delegateQueue);
     }
 
