@@ -4,6 +4,7 @@
 #include "ClaimKit/core/Logger.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace ck {
 
@@ -17,13 +18,15 @@ std::optional<QUrl> appendingPath(const QUrl &base, const QString &path)
         return std::nullopt;
     // Characters outside the path set, plus "?", ";" and "#", are escaped; "%" stays so that
     // segments the routes encoded are sent as they are.
+    // A constant, not a static object: a request's completion may build its description while the
+    // exit handlers destroy the statics.
+    constexpr std::string_view kept = "/%!$&'()*+,=:@-._~";
     QByteArray encodedPath;
-    static const QByteArray kept = "/%!$&'()*+,=:@-._~";
     for (const char byte : path.toUtf8()) {
         const auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) && c < 0x80)
             encodedPath += char(c);
-        else if (kept.contains(char(c)))
+        else if (kept.find(char(c)) != std::string_view::npos)
             encodedPath += char(c);
         else
             encodedPath += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,11 @@ int unlimitedThreadCount()
     return std::max(QThread::idealThreadCount(), 4);
 }
 
+// The queue (its Private) and the operation this thread is running, null elsewhere: a queue
+// destroyed by its own operation must not wait for that operation.
+thread_local const void *t_runningQueue = nullptr;
+thread_local const Operation *t_runningOperation = nullptr;
+
 } // namespace
 
 struct OperationQueue::Private {
@@ -171,8 +177,13 @@ struct OperationQueue::Private {
 
     void run(const std::shared_ptr<Operation> &operation)
     {
-        if (!operation->isCancelled())
+        if (!operation->isCancelled()) {
+            t_runningQueue = this;
+            t_runningOperation = operation.get();
             operation->main();
+            t_runningQueue = nullptr;
+            t_runningOperation = nullptr;
+        }
         std::unique_lock lock(mutex);
         operation->m_executing = false;
         running.erase(std::find(running.begin(), running.end(), operation));
@@ -208,6 +219,9 @@ OperationQueue::OperationQueue(QString name)
 
 OperationQueue::~OperationQueue()
 {
+    // Destroyed by one of its own operations (it held the last reference): that operation cannot
+    // return before this does, so it is not waited for.
+    const bool fromOwnOperation = t_runningQueue == d.get();
     std::vector<std::shared_ptr<Operation>> running;
     {
         std::unique_lock lock(d->mutex);
@@ -218,16 +232,20 @@ OperationQueue::~OperationQueue()
             operation->m_cancelled = true;
         d->unlockAndWake(lock);
     }
-    // Outside the lock: an interrupted operation may finish (and so take the lock) at once.
-    for (const auto &operation : running)
-        operation->interrupt();
+    // Outside the lock: an interrupted operation may finish (and so take the lock) at once. The
+    // operation that destroys the queue is not interrupted: it is not waiting for anything.
+    for (const auto &operation : running) {
+        if (!fromOwnOperation || operation.get() != t_runningOperation)
+            operation->interrupt();
+    }
     running.clear();
+    const size_t ownOperations = fromOwnOperation ? 1 : 0;
     {
         std::unique_lock lock(d->mutex);
         const auto limit = std::chrono::duration<double>(kCloseTimeLimit);
-        if (!d->changed.wait_for(lock, limit, [this] { return d->running.empty(); })) {
+        if (!d->changed.wait_for(lock, limit, [&] { return d->running.size() <= ownOperations; })) {
             qWarning("OperationQueue \"%s\": %d operation(s) still running after %.0f s; left to finish on their own",
-                     qPrintable(d->name), int(d->running.size()), kCloseTimeLimit);
+                     qPrintable(d->name), int(d->running.size() - ownOperations), kCloseTimeLimit);
             // Their workers still use the queue's state and threads: those stay for the rest of
             // the process rather than be destroyed under them.
             lock.unlock();
@@ -235,6 +253,15 @@ OperationQueue::~OperationQueue()
             return;
         }
         // Operations that finished meanwhile told their dependents' queues already (run()).
+    }
+    if (fromOwnOperation) {
+        // This thread is one of the pool's, and a pool cannot be ended from its own thread: a
+        // thread of its own ends it once the calling operation has returned.
+        std::thread([d = std::move(d)]() mutable {
+            d->pool.waitForDone();
+            d.reset();
+        }).detach();
+        return;
     }
     // The last worker may still be returning from run(); let it leave before Private goes.
     d->pool.waitForDone();

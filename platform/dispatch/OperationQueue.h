@@ -73,8 +73,8 @@ private:
 
 // Runs operations on worker threads, in the order added, at most `maxConcurrentOperationCount`
 // at a time (1: a serial queue). Suspending stops new operations from starting; running ones go on.
-// Each queue has worker threads of its own, so operations may block. Neither the destructor nor
-// waitUntilAllOperationsAreFinished() may be called from one of the queue's own operations, and
+// Each queue has worker threads of its own, so operations may block.
+// waitUntilAllOperationsAreFinished() may not be called from one of the queue's own operations, and
 // waiting on a suspended queue that holds operations waits until it is resumed.
 class OperationQueue {
 public:
@@ -86,7 +86,9 @@ public:
     explicit OperationQueue(QString name = {});
     // Cancels what has not started, cancels and interrupts what runs and waits for it to return,
     // at most kCloseTimeLimit seconds: an operation still running then is left to finish on its
-    // own (the queue's threads and state stay until the process ends), with a warning.
+    // own (the queue's threads and state stay until the process ends), with a warning. Called
+    // from one of the queue's own operations (which held the last reference), it neither
+    // interrupts nor waits for that one: the queue's threads end once it has returned.
     ~OperationQueue();
     OperationQueue(const OperationQueue &) = delete;
     OperationQueue &operator=(const OperationQueue &) = delete;

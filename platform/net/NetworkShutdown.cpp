@@ -1,5 +1,6 @@
-// The end of the network: the network thread cancels what is open and ends, it is joined, and the
-// completions its cancellations handed to the sessions' queues have run.
+// The end of the network (the network thread's shutDown() and destructor, and the loop's last work):
+// the network thread cancels what is open and ends, it is joined, and the completions of the
+// sessions' tasks that were open when the end began have run.
 
 #include "platform/net/NetworkShutdown.h"
 
@@ -14,8 +15,11 @@ namespace platform {
 
 void shutDownNetwork()
 {
+    // What is open now is what this end waits for: a task resumed from here on completes with a
+    // cancellation without holding it (a completion that tries again does not keep the end going).
+    netdetail::awaitTasksOpenNow();
     netdetail::NetworkThread::instance().shutDown();
-    netdetail::waitForSessionCompletions();
+    netdetail::waitForAwaitedTasks();
 }
 
 } // namespace platform
@@ -79,8 +83,11 @@ void NetworkThread::shutDown()
     d->multi = nullptr;
 }
 
-// A program that did not end the network itself ends it here, among the static destructors, where
-// the queues that take the cancellations' completions may have gone already: said on stderr when it
+// Among the static destructors, so the exit handlers have begun: what a completion would read may
+// already have been destroyed, and the destructors after this one go on destroying. So from here on
+// no session's completion is called (those running are waited for, at most
+// kCompletionTimeLimit), and then the loop ends as shutDown() ends it (its transfer calls run while
+// this thread joins it). A program that did not end the network itself is told on stderr when it
 // had anything to cancel.
 NetworkThread::~NetworkThread()
 {
@@ -89,6 +96,7 @@ NetworkThread::~NetworkThread()
         std::lock_guard once(d->shutDownMutex);
         endedBefore = d->shutDown;
     }
+    dropCompletionsFromNowOn();
     shutDown();
     if (!endedBefore && d->cancelledAtEnd > 0)
         std::fprintf(stderr, "network: ended in the exit handlers with %d transfer(s) open; platform::shutDownNetwork() "

@@ -1,5 +1,7 @@
 // The network thread and its loop: one thread owns the multi handle and runs every transfer call;
-// other threads post commands (a start, a cancel) and wake it with curl_multi_wakeup.
+// other threads post commands (a start, a cancel) and wake it with curl_multi_wakeup. The thread is
+// made here (the constructor); its end is in NetworkShutdown.cpp: shutDown(), the loop's last work
+// (cancelEverythingOpen), and the destructors of the thread and of its private state.
 
 #include "platform/net/NetworkThread.h"
 

@@ -57,7 +57,8 @@ public:
     void cancel(quint64 id);
     // Stops the loop for good: open transfers complete with Cancelled on the network thread, which
     // then ends and is joined, and the multi handle is cleaned up. Later calls return at once. Not
-    // from a transfer call. The destructor calls it.
+    // from a transfer call. The destructor (a static's, in the exit handlers) stops sessions'
+    // completions from being called, then calls it. Both are in NetworkShutdown.cpp.
     void shutDown();
 
 private:

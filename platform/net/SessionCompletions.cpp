@@ -1,55 +1,112 @@
 #include "platform/net/SessionCompletions.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace platform::netdetail {
 
 namespace {
 
-struct Count {
+struct Registry {
     std::mutex mutex;
     std::condition_variable changed;
-    int inFlight = 0;
+    std::set<ResumeToCompletion *> open; // under mutex
+    int awaited = 0;                      // under mutex: how many of them an end waits for
+    bool dropping = false;                // under mutex: completions are no longer called
+    int running = 0;                      // under mutex: completions being called
 };
 
-// Lives for the process: a completion may go after the static destructors have run.
-Count &count()
+// Lives for the process: a task's completion may go after the static destructors have run.
+Registry &registry()
 {
-    static auto *const shared = new Count;
+    static auto *const shared = new Registry;
     return *shared;
 }
 
 } // namespace
 
-std::shared_ptr<SessionCompletionInFlight> SessionCompletionInFlight::make()
+std::shared_ptr<ResumeToCompletion> ResumeToCompletion::make(const QUrl &url, const QString &session)
 {
-    return std::shared_ptr<SessionCompletionInFlight>(new SessionCompletionInFlight);
+    return std::shared_ptr<ResumeToCompletion>(new ResumeToCompletion(url, session));
 }
 
-SessionCompletionInFlight::SessionCompletionInFlight()
+ResumeToCompletion::ResumeToCompletion(const QUrl &url, const QString &session)
+    : m_url(url)
+    , m_session(session)
 {
-    std::lock_guard lock(count().mutex);
-    ++count().inFlight;
+    std::lock_guard lock(registry().mutex);
+    registry().open.insert(this);
 }
 
-SessionCompletionInFlight::~SessionCompletionInFlight()
+ResumeToCompletion::~ResumeToCompletion()
 {
-    std::lock_guard lock(count().mutex);
-    if (--count().inFlight == 0)
-        count().changed.notify_all();
+    std::lock_guard lock(registry().mutex);
+    registry().open.erase(this);
+    if (m_awaited && --registry().awaited == 0)
+        registry().changed.notify_all();
 }
 
-void waitForSessionCompletions()
+void awaitTasksOpenNow()
 {
-    std::unique_lock lock(count().mutex);
-    const auto limit = std::chrono::duration<double>(kSessionCompletionTimeLimit);
-    if (!count().changed.wait_for(lock, limit, [] { return count().inFlight == 0; }))
-        qWarning("network end: %d completion(s) still waiting for their queues after %.0f s",
-                 count().inFlight, kSessionCompletionTimeLimit);
+    std::lock_guard lock(registry().mutex);
+    for (ResumeToCompletion *task : registry().open) {
+        if (!std::exchange(task->m_awaited, true))
+            ++registry().awaited;
+    }
+}
+
+void waitForAwaitedTasks()
+{
+    Registry &tasks = registry();
+    std::unique_lock lock(tasks.mutex);
+    const auto limit = std::chrono::duration<double>(kCompletionTimeLimit);
+    if (tasks.changed.wait_for(lock, limit, [&] { return tasks.awaited == 0; }))
+        return;
+    // Named without query, fragment or user info, as the network's errors name their URLs.
+    constexpr int kNamed = 10;
+    QStringList named;
+    for (const ResumeToCompletion *task : tasks.open) {
+        if (task->m_awaited && named.size() < kNamed)
+            named.append(task->m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                         + QStringLiteral(" (") + task->m_session + u')');
+    }
+    if (tasks.awaited > kNamed)
+        named.append(QStringLiteral("and %1 more").arg(tasks.awaited - kNamed));
+    qWarning("network end: %d task(s) not completed after %.0f s, not waited for any longer: %s", tasks.awaited,
+             kCompletionTimeLimit, qPrintable(named.join(QStringLiteral(", "))));
+}
+
+bool completionMayBegin()
+{
+    std::lock_guard lock(registry().mutex);
+    if (registry().dropping)
+        return false;
+    ++registry().running;
+    return true;
+}
+
+void completionReturned()
+{
+    std::lock_guard lock(registry().mutex);
+    if (--registry().running == 0)
+        registry().changed.notify_all();
+}
+
+void dropCompletionsFromNowOn()
+{
+    Registry &tasks = registry();
+    std::unique_lock lock(tasks.mutex);
+    tasks.dropping = true;
+    const auto limit = std::chrono::duration<double>(kCompletionTimeLimit);
+    if (!tasks.changed.wait_for(lock, limit, [&] { return tasks.running == 0; }))
+        qWarning("network end: %d completion(s) still running after %.0f s, not waited for any longer", tasks.running,
+                 kCompletionTimeLimit);
 }
 
 } // namespace platform::netdetail

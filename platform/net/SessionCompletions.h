@@ -1,30 +1,56 @@
 #pragma once
 
-// Internal to platform/net: the completions of sessions' tasks, counted from the task's start until
-// the completion has run on its operation queue (or been dropped with the queue), so that the
-// network's end can wait for them: a cancellation may reach a task through a protocol's threads
-// (the app's response cache hands its loads' failures to a global queue) after the network's own
-// end. A completion for the main queue is counted until it is posted.
+// Internal to platform/net: the sessions' tasks from resume() to the end of their completions, so
+// that the network's end can wait for the ones it ended: a cancellation may reach a task through a
+// protocol's threads (the app's response cache hands its loads' failures to a global queue) after
+// the network thread has gone.
+
+#include <QString>
+#include <QUrl>
 
 #include <memory>
 
 namespace platform::netdetail {
 
-// Held by a task from its start, then by its completion's work; counted out when it goes.
-class SessionCompletionInFlight {
+// One resumed task, from resume() until its completion has run on its operation queue and let go
+// of what it held, or has been dropped (with its queue, or in the exit handlers). Held by the task,
+// then by its completion's work. A completion for the main queue is counted until it is posted:
+// the main thread may be the one that waits.
+class ResumeToCompletion {
 public:
-    static std::shared_ptr<SessionCompletionInFlight> make();
-    ~SessionCompletionInFlight();
-    SessionCompletionInFlight(const SessionCompletionInFlight &) = delete;
-    SessionCompletionInFlight &operator=(const SessionCompletionInFlight &) = delete;
+    // `session` says which session the task is of, for the end's warning.
+    static std::shared_ptr<ResumeToCompletion> make(const QUrl &url, const QString &session);
+    ~ResumeToCompletion();
+    ResumeToCompletion(const ResumeToCompletion &) = delete;
+    ResumeToCompletion &operator=(const ResumeToCompletion &) = delete;
 
 private:
-    SessionCompletionInFlight();
+    ResumeToCompletion(const QUrl &url, const QString &session);
+    friend void awaitTasksOpenNow();
+    friend void waitForAwaitedTasks();
+
+    const QUrl m_url;
+    const QString m_session;
+    bool m_awaited = false; // under the registry's mutex: open when an end began
 };
 
-// Waits until every completion counted in has gone, at most kSessionCompletionTimeLimit seconds:
-// one that waits for the caller's thread could never run, so the wait ends then with a warning.
-constexpr double kSessionCompletionTimeLimit = 5.0;
-void waitForSessionCompletions();
+// The end's side. Marks every task counted now as one that waitForAwaitedTasks() waits for; a task
+// resumed afterwards is not waited for.
+void awaitTasksOpenNow();
+// Waits until every task marked so far has gone, at most kCompletionTimeLimit seconds: a completion
+// that waits for the calling thread could never return. At the limit it warns, naming the tasks
+// still counted (URL, session), and returns.
+constexpr double kCompletionTimeLimit = 5.0;
+void waitForAwaitedTasks();
+
+// Around a completion's call on its queue: false once completions are dropped (the completion is
+// not called); otherwise true, and the completion counts as running until completionReturned().
+bool completionMayBegin();
+void completionReturned();
+// For the network's end in the exit handlers, where what a completion reads may already have been
+// destroyed: from now on a completion that has not begun is dropped (never called; what it holds is
+// let go on its queue). Returns once those running have returned, at most kCompletionTimeLimit
+// seconds (then with a warning).
+void dropCompletionsFromNowOn();
 
 } // namespace platform::netdetail

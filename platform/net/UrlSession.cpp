@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 std::atomic<quint64> g_nextTaskIdentifier{1};
+std::atomic<int> g_nextSessionNumber{1};
 
 class SessionTask;
 
@@ -25,6 +26,8 @@ struct SessionState {
     std::mutex mutex;
     UrlSessionConfiguration configuration;
     DelegateQueue delegateQueue = DelegateQueue::mainQueue();
+    // Names the session in the network end's warning; set before any task exists.
+    QString name;
     // Resumed tasks stay alive here until they complete, whoever else holds them.
     std::map<quint64, std::shared_ptr<UrlSessionTask>> running;
 };
@@ -101,7 +104,7 @@ private:
     void complete(std::optional<QByteArray> data, std::optional<NetError> error)
     {
         DataTaskCompletion completion;
-        std::shared_ptr<netdetail::SessionCompletionInFlight> inFlight;
+        std::shared_ptr<netdetail::ResumeToCompletion> resumeToCompletion;
         std::optional<HttpResponse> response;
         {
             std::lock_guard lock(m_mutex);
@@ -113,7 +116,7 @@ private:
                 m_response.reset();
             response = m_response;
             completion = std::move(m_completion);
-            inFlight = std::move(m_inFlight);
+            resumeToCompletion = std::move(m_resumeToCompletion);
             m_load.reset();
         }
         std::shared_ptr<UrlSessionTask> keepAlive;
@@ -133,17 +136,23 @@ private:
                          error = std::move(error), keepAlive] { completion(data, response, error); });
             return;
         }
-        // Counted, from the task's start, until it has run and what it holds has gone, or until its
-        // queue drops it: the network's end waits for the completions of the cancellations it made,
+        // Counted, from resume(), until it has run and let go of what it held, or until its queue
+        // drops it: the network's end waits for the completions of the cancellations it made,
         // those that reach the task through a protocol's own threads included. (A completion for
         // the main queue is counted until it is posted: the main thread may be the one waiting.)
+        // Once the exit handlers have begun it is dropped rather than called.
         queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
                      error = std::move(error), keepAlive = std::move(keepAlive),
-                     inFlight = std::move(inFlight)]() mutable {
-            completion(data, response, error);
+                     resumeToCompletion = std::move(resumeToCompletion)]() mutable {
+            if (netdetail::completionMayBegin()) {
+                completion(data, response, error);
+                netdetail::completionReturned();
+            }
             completion = nullptr;
+            // Completed before anything that may block: the task may be the last holder of its
+            // session, and so of this queue, whose end then runs here.
+            resumeToCompletion.reset();
             keepAlive.reset();
-            inFlight.reset();
         });
     }
 
@@ -154,7 +163,7 @@ private:
     State m_state = State::Suspended;
     DataTaskCompletion m_completion;
     std::shared_ptr<UrlLoad> m_load;
-    std::shared_ptr<netdetail::SessionCompletionInFlight> m_inFlight; // from resume() to completion
+    std::shared_ptr<netdetail::ResumeToCompletion> m_resumeToCompletion; // from resume() to its completion's end
     std::optional<HttpResponse> m_response;
     std::optional<NetError> m_error;
     QByteArray m_data;
@@ -200,7 +209,7 @@ void SessionTask::resume()
         if (m_state != State::Suspended)
             return;
         m_state = State::Running;
-        m_inFlight = netdetail::SessionCompletionInFlight::make();
+        m_resumeToCompletion = netdetail::ResumeToCompletion::make(m_request.url, m_session->name);
     }
     {
         std::lock_guard lock(m_session->mutex);
@@ -242,6 +251,8 @@ public:
         : m_state(std::make_shared<SessionState>())
     {
         m_state->configuration = configuration;
+        m_state->name = QStringLiteral("session %1 on %2")
+                            .arg(QString::number(g_nextSessionNumber.fetch_add(1)), delegateQueue.name());
         m_state->delegateQueue = std::move(delegateQueue);
     }
 
@@ -307,6 +318,11 @@ DelegateQueue DelegateQueue::serialQueue(const QString &name)
     auto queue = std::make_shared<OperationQueue>(name);
     queue->setMaxConcurrentOperationCount(1);
     return operationQueue(std::move(queue));
+}
+
+QString DelegateQueue::name() const
+{
+    return m_queue ? QStringLiteral("\"%1\"").arg(m_queue->name()) : QStringLiteral("the main queue");
 }
 
 void DelegateQueue::async(std::function<void()> work) const

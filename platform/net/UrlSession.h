@@ -57,6 +57,8 @@ public:
 
     void async(std::function<void()> work) const;
     bool isMainQueue() const { return !m_queue; }
+    // The operation queue's name in quotes, or "the main queue".
+    QString name() const;
 
 private:
     std::shared_ptr<OperationQueue> m_queue; // null: the main queue

@@ -1,6 +1,8 @@
 #include <platform/dispatch/OperationQueue.h>
 #include <platform/dispatch/Semaphore.h>
 
+#include <QDir>
+#include <QFile>
 #include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,58 @@ TEST(OperationQueue, DestructionInterruptsWhatRunsAndWaitsOnlyUpToItsLimit)
     EXPECT_FALSE(deaf->isFinished());
     deaf->release.signal(); // it ends on the queue's threads, which stayed
     EXPECT_TRUE(QTest::qWaitFor([&] { return deaf->isFinished(); }, 5000));
+}
+
+namespace {
+
+// How many of the process's threads carry `name` (a queue's threads carry the queue's name).
+int threadsNamed(const QByteArray &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+std::atomic_int g_warnings{0};
+
+} // namespace
+
+// The last holder of a queue lets go of it inside one of the queue's own operations (a session's
+// last task completing after its owner dropped the session): the queue drops what waits, returns
+// without waiting for the operation that ended it (which could never return first), warns of
+// nothing, and its threads end once that operation has returned.
+TEST(OperationQueue, AQueueEndedByItsOwnOperationClosesWithoutWaitingForIt)
+{
+    const QByteArray name = "self-ending";
+    auto queue = std::make_shared<OperationQueue>(QString::fromLatin1(name));
+    queue->setMaxConcurrentOperationCount(1);
+    g_warnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
+        if (type == QtWarningMsg)
+            ++g_warnings;
+    });
+    Semaphore go;
+    Semaphore ended;
+    std::atomic_bool laterRan{false};
+    queue->addOperation([&] {
+        go.wait();
+        queue.reset();
+        ended.signal();
+    });
+    queue->addOperation([&] { laterRan = true; });
+    // The thread names itself as it starts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsNamed(name) == 1; }, 20000));
+    go.signal();
+    ASSERT_TRUE(ended.wait(4 * OperationQueue::kCloseTimeLimit));
+    EXPECT_EQ(g_warnings.load(), 0) << "the queue waited for the operation that ended it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsNamed(name) == 0; }, 20000)) << "the queue's threads stayed";
+    EXPECT_FALSE(laterRan);
+    qInstallMessageHandler(previous);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,15 @@ inline void pointAtSandbox(const testsupport::SandboxProcess &sandbox)
 inline QUrl hostUrl(const QString &pathAndQuery)
 {
     return QUrl(QStringLiteral("https://") + kHost + pathAndQuery);
+}
+
+// A closed port of 127.0.0.1, which refuses at once; an invalid address if none could be found.
+inline QUrl refusingUrl()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
 }
 
 // A fixture with one sandbox for the whole suite, the web host pointed at it and its request log

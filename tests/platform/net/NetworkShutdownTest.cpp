@@ -1,5 +1,7 @@
 // A process that ends with loads still open: the network thread ends each of them with a
 // cancellation before it goes, so that nobody is left waiting for an answer that cannot come.
+#include "NetTestSupport.h"
+
 #include <platform/dispatch/Dispatch.h>
 #include <platform/dispatch/Semaphore.h>
 #include <platform/net/NetworkShutdown.h>
@@ -7,13 +9,21 @@
 #include <platform/net/UrlProtocol.h>
 #include <platform/net/UrlSession.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -179,8 +189,58 @@ TEST(NetworkShutdownDeathTest, WaitersBlockedOnTheirRequestsAreAnsweredBeforeThe
         testing::ExitedWithCode(0), "^cancelled before the end returned: 6 of 6\n$");
 }
 
+namespace {
+
+// What happened, in the order it happened, from any thread.
+class Events {
+public:
+    void note(const char *event)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_text.empty())
+            m_text += ", ";
+        m_text += event;
+    }
+    std::string text()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// Notes an event when its load fails, on the thread that reports it.
+class NotingClient final : public UrlProtocolClient {
+public:
+    NotingClient(Events *events, const char *event, Semaphore *told)
+        : m_events(events)
+        , m_event(event)
+        , m_told(told)
+    {
+    }
+    void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
+    void urlProtocolDidLoadData(const QByteArray &) override {}
+    void urlProtocolDidFinishLoading() override {}
+    void urlProtocolDidFailWithError(const NetError &) override
+    {
+        m_events->note(m_event);
+        m_told->signal();
+    }
+
+private:
+    Events *m_events;
+    const char *m_event;
+    Semaphore *m_told;
+};
+
+} // namespace
+
 // A completion that is running when the end comes has returned before the end does: after it, no
-// thread of the network's runs a completion while the process goes on to end.
+// thread of the network's runs a completion while the process goes on to end. The completion holds
+// on until the end is known to be under way (the end's cancellation of another load has arrived).
 TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
 {
     EXPECT_EXIT(
@@ -188,37 +248,38 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
             QTcpServer silent;
             if (!silent.listen(QHostAddress::LocalHost))
                 std::_Exit(3);
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration);
-            std::atomic_bool running{false};
-            std::atomic_bool ending{false};
-            std::atomic_bool finished{false};
-            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
-                                          [&](auto, auto, auto) {
-                                              running = true;
-                                              // Still at work when the end is asked for, and for a
-                                              // while after.
-                                              while (!ending.load())
-                                                  std::this_thread::yield();
-                                              std::atomic_int work{0};
-                                              while (work.fetch_add(1) < 100000000) {
-                                              }
-                                              finished = true;
-                                          });
+            Events events;
+            Semaphore running;
+            Semaphore endUnderWay;
+            auto task = session->dataTask(url, [&](auto, auto, auto) {
+                running.signal();
+                endUnderWay.wait();
+                events.note("the completion returned");
+            });
+            // The end cancels this one from the network thread, once it has begun.
+            const auto witness = UrlLoader::start(
+                UrlRequest(url), std::make_shared<NotingClient>(&events, "the end was under way", &endUnderWay),
+                withoutCacheOrCookies());
             task->resume();
-            if (!silent.waitForNewConnection(10000))
-                std::_Exit(4);
+            for (int connections = 0; connections < 2;) {
+                if (!silent.waitForNewConnection(10000))
+                    std::_Exit(4);
+                while (silent.nextPendingConnection())
+                    ++connections;
+            }
             task->cancel();
-            while (!running.load())
-                std::this_thread::yield();
+            running.wait();
             ::alarm(30);
-            ending = true;
             shutDownNetwork();
-            std::fprintf(stderr, "the completion had %s when the end returned\n", finished ? "returned" : "not returned");
+            events.note("the end returned");
+            std::fprintf(stderr, "%s\n", events.text().c_str());
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "^the completion had returned when the end returned\n$");
+        testing::ExitedWithCode(0), "^the end was under way, the completion returned, the end returned\n$");
 }
 
 namespace {
@@ -292,4 +353,198 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACancellationThatComesThroughAProto
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^the task's completion had run when the end returned\n$");
+}
+
+namespace {
+
+// How many of the process's threads carry `name` (a queue's threads carry the queue's name).
+int threadsNamed(const QByteArray &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// A session dropped by its owner while a task is under way (a map closed while its tiles load): the
+// task's completion is the last holder of the session's own queue, which then closes without
+// waiting for that completion; its threads end, and the end finds nothing left to wait for.
+TEST(NetworkShutdownDeathTest, ASessionDroppedWithATaskUnderWayLeavesNothingBehind)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            const QUrl refused = nettest::refusingUrl();
+            if (!refused.isValid())
+                std::_Exit(3);
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            auto session = UrlSession::create(configuration, DelegateQueue::serialQueue(QStringLiteral("dropped-session")));
+            Semaphore completed;
+            auto task = session->dataTask(refused, [&completed](auto, auto, auto) { completed.signal(); });
+            task->resume();
+            task.reset();
+            session.reset();
+            if (!completed.wait(30.0))
+                std::_Exit(4);
+            const auto before = std::chrono::steady_clock::now();
+            shutDownNetwork();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
+            const bool threadsEnded = QTest::qWaitFor([] { return threadsNamed("dropped-session") == 0; }, 20000);
+            std::fprintf(stderr, "the end took %s; the queue's threads %s\n",
+                         took.count() < 1.0 ? "under a second" : "a second or more", threadsEnded ? "ended" : "stayed");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^the end took under a second; the queue's threads ended\n$");
+}
+
+// A completion that tries again when its request fails, as a client that polls does: the end waits
+// for the task that was open when it began, not for the tries made after it, each of which
+// completes at once with a cancellation.
+TEST(NetworkShutdownDeathTest, TheEndDoesNotWaitForTasksResumedAfterItBegan)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            const auto session = UrlSession::create(configuration);
+            std::atomic_bool stop{false};
+            std::atomic_int tries{0};
+            std::atomic_int cancelled{0};
+            Semaphore stopped;
+            std::function<void()> attempt = [&] {
+                session
+                    ->dataTask(url,
+                               [&](auto, auto, std::optional<NetError> error) {
+                                   ++tries;
+                                   if (error && error->code == UrlErrorCode::Cancelled)
+                                       ++cancelled;
+                                   if (stop.load())
+                                       stopped.signal();
+                                   else
+                                       attempt();
+                               })
+                    ->resume();
+            };
+            attempt();
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            shutDownNetwork();
+            stop = true;
+            if (!stopped.wait(30.0))
+                std::_Exit(5);
+            std::fprintf(stderr, "the end returned; %s\n",
+                         tries.load() > 1 && cancelled.load() == tries.load() ? "every try completed cancelled"
+                                                                              : "a try was not cancelled");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^the end returned; every try completed cancelled\n$");
+}
+
+// A completion that outlasts the end's limit: the end returns then, and its warning names the task
+// it still counts, by URL (without its query) and session.
+TEST(NetworkShutdownDeathTest, AtItsLimitTheEndNamesTheTasksItStillCounts)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/stuck?token=kept-out").arg(silent.serverPort()));
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            const auto session = UrlSession::create(configuration, DelegateQueue::serialQueue(QStringLiteral("stuck-queue")));
+            Semaphore running;
+            Semaphore release;
+            Semaphore returned;
+            auto task = session->dataTask(url, [&](auto, auto, auto) {
+                running.signal();
+                release.wait();
+                returned.signal();
+            });
+            task->resume();
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            task->cancel();
+            running.wait();
+            shutDownNetwork();
+            release.signal();
+            returned.wait();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^network end: 1 task\\(s\\) not completed after 5 s, not waited for any longer: "
+        "http://127.0.0.1:[0-9]+/stuck \\(session [0-9]+ on \"stuck-queue\"\\)\n$");
+}
+
+namespace {
+
+// Where the completion of a task left open at exit went: called, or let go without a call.
+struct Fate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    const char *value = nullptr;
+
+    void settle(const char *outcome)
+    {
+        std::lock_guard lock(mutex);
+        if (!value)
+            value = outcome;
+        changed.notify_all();
+    }
+};
+
+Fate *g_fate = nullptr;
+
+struct LetGoNote {
+    ~LetGoNote() { g_fate->settle("let go without a call"); }
+};
+
+void reportFate()
+{
+    std::unique_lock lock(g_fate->mutex);
+    g_fate->changed.wait_for(lock, std::chrono::seconds(20), [] { return g_fate->value != nullptr; });
+    std::fprintf(stderr, "the completion was %s\n", g_fate->value ? g_fate->value : "neither called nor let go");
+}
+
+} // namespace
+
+// A program that ends with a task open has its network ended in the exit handlers, which by then
+// may have destroyed what a completion reads (statics of the caller's): the cancellation does not
+// call the task's completion, and what the completion held is let go.
+TEST(NetworkShutdownDeathTest, AtExitACompletionIsLetGoWithoutACall)
+{
+    EXPECT_EXIT(
+        {
+            // Runs after the network's end: registered before the network thread is made.
+            g_fate = new Fate;
+            std::atexit(reportFate);
+            QTcpServer silent;
+            if (!silent.listen(QHostAddress::LocalHost))
+                std::_Exit(3);
+            UrlSessionConfiguration configuration;
+            configuration.useUrlCache = false;
+            const auto session = UrlSession::create(configuration);
+            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
+                                          [note = std::make_shared<LetGoNote>()](auto, auto, auto) { g_fate->settle("called"); });
+            task->resume();
+            if (!silent.waitForNewConnection(10000))
+                std::_Exit(4);
+            ::alarm(30);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^network: ended in the exit handlers with 1 transfer\\(s\\) open;[^\n]*\nthe completion was let go without a call\n$");
 }

@@ -1,5 +1,7 @@
 // The network thread sleeps in poll until a command wakes it (or a second has passed); a lost
 // wake-up does not fail a load, it makes every later one wait for that second.
+#include "NetTestSupport.h"
+
 #include <platform/dispatch/Semaphore.h>
 #include <platform/net/UrlLoader.h>
 
@@ -31,15 +33,6 @@ UrlLoadOptions networkOnly()
     return options;
 }
 
-// A closed port of 127.0.0.1, which refuses at once; an invalid address if none could be found.
-QUrl refusingUrl()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return {};
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
-}
-
 class IgnoringClient final : public UrlProtocolClient {
 public:
     void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
@@ -57,7 +50,13 @@ public:
         , m_left(links)
     {
     }
-    void start() { m_load = UrlLoader::start(m_request, shared_from_this(), m_options); }
+    // The first load is started by the test's thread, the next ones from the network thread.
+    void start()
+    {
+        auto load = UrlLoader::start(m_request, shared_from_this(), m_options);
+        std::lock_guard lock(m_mutex);
+        m_load = std::move(load);
+    }
     void urlProtocolDidReceiveResponse(const HttpResponse &, UrlCacheStoragePolicy) override {}
     void urlProtocolDidLoadData(const QByteArray &) override {}
     void urlProtocolDidFinishLoading() override { next(); }
@@ -76,13 +75,14 @@ private:
     UrlRequest m_request;
     UrlLoadOptions m_options;
     std::atomic_int m_left;
-    std::shared_ptr<UrlLoad> m_load;
+    std::mutex m_mutex;
+    std::shared_ptr<UrlLoad> m_load; // under m_mutex
 };
 
 TEST(NetworkThreadWake, EveryCommandWakesTheLoopAfterABurstFromManyThreads)
 {
     // A closed port of 127.0.0.1 refuses at once: each load ends within one turn of the loop.
-    const QUrl closedPort = refusingUrl();
+    const QUrl closedPort = nettest::refusingUrl();
     ASSERT_TRUE(closedPort.isValid());
     const UrlRequest refused(closedPort);
     const UrlLoadOptions options = networkOnly();
@@ -125,8 +125,8 @@ public:
 
 // A thread that starts a load and blocks in a semaphore, as a request operation does: its wait ends
 // when another thread signals it, while the load stays open; and that load, left behind, is still
-// read to its end.
-TEST(NetworkThreadWake, AWaiterDrivingTheLoopWakesForItsSignalAndLeavesOpenLoadsToTheNetwork)
+// read to its end by the network thread.
+TEST(NetworkThreadWake, AThreadBlockedBesideItsOpenLoadWakesAtItsSignalAndTheLoadIsStillReadToItsEnd)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -238,9 +238,9 @@ public:
 
 // A thread that waited for one load starts another and blocks outside any semaphore of ours: the
 // second load is still carried out.
-TEST(NetworkThreadWake, ACommandOfAWaiterThatThenDoesNotWaitIsStillCarriedOut)
+TEST(NetworkThreadWake, ALoadStartedByAThreadThatThenBlocksElsewhereIsStillCarriedOut)
 {
-    const QUrl closedPort = refusingUrl();
+    const QUrl closedPort = nettest::refusingUrl();
     ASSERT_TRUE(closedPort.isValid());
     const UrlRequest refused(closedPort);
     const UrlLoadOptions options = networkOnly();

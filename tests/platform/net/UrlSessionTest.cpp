@@ -333,14 +333,17 @@ TEST_F(UrlSessionTest, RequestTimeOutCountsSilenceAndResourceTimeOutCountsEveryt
     EXPECT_EQ(silent.error->code, UrlErrorCode::TimedOut);
     EXPECT_FALSE(silent.response || silent.data);
 
-    // Four pieces 200 ms apart: never near 2 s of silence, even on a loaded machine, but at least
-    // 600 ms in all.
-    const UrlRequest stream(hostUrl(QStringLiteral("/net/stream?chunks=4&ms=200")));
-    configuration.timeoutIntervalForRequest = 2;
+    // Sixteen pieces 100 ms apart: every silence a tenth of the 1 s limit, the whole answer at least
+    // 1.5 s, so that a limit counted over the whole answer would end it.
+    const UrlRequest stream(hostUrl(QStringLiteral("/net/stream?chunks=16&ms=100")));
+    configuration.timeoutIntervalForRequest = 1;
     session->setConfiguration(configuration);
+    QElapsedTimer answering;
+    answering.start();
     const auto steady = run(session, stream);
     ASSERT_FALSE(steady.error) << steady.error->debugDescription().toStdString();
-    EXPECT_EQ(steady.data->size(), 32);
+    EXPECT_EQ(steady.data->size(), 16 * 8);
+    EXPECT_GT(answering.elapsed(), 1000);
 
     configuration.timeoutIntervalForResource = 0.4;
     session->setConfiguration(configuration);
