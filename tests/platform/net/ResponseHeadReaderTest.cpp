@@ -215,14 +215,16 @@ struct Result {
     std::optional<NetError> error;
 };
 
-// A server that folds one field without end held the network thread for as long as the square of
-// its lines: every other request of the process waited. Now the network serves another request
-// while the head is under way, and refuses the head once it passes the limit.
+// A head of many fields whose last one then goes on in folded lines held the network thread for
+// as long as the fields times the folded lines: every other request of the process waited. Now
+// the network serves another request while such a head is under way, and refuses the head once
+// it passes the limit.
 TEST(LargeResponseHead, AnEndlessFoldedHeadIsRefusedWhileOtherRequestsAreServed)
 {
-    // Folded blanks up to 16 KB short of the limit at once; the rest takes the head past the
-    // limit (and stays below libcurl's own, so that the refusal is the reader's).
-    QByteArray start = "HTTP/1.1 200 OK\r\nX-Folded: start\r\n";
+    // 10,000 short fields, then folded blanks up to 16 KB short of the limit, at once; the rest
+    // takes the head past the limit (and stays below libcurl's own, so that the refusal is the
+    // reader's).
+    QByteArray start = "HTTP/1.1 200 OK\r\n" + QByteArray("a:\n").repeated(10000) + "X-Folded: start\r\n";
     const qint64 firstPart = ResponseHeadReader::kMaximumBytes - 16 * 1024;
     start += QByteArray(" \n").repeated((firstPart - start.size()) / 2);
     const QByteArray rest = QByteArray(" \n").repeated(16 * 1024);
