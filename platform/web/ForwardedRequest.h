@@ -12,8 +12,8 @@
 
 namespace platform::web {
 
-// The host a Host field names: lower case, without blanks around it or a port after it (an IPv6
-// literal in brackets is kept whole).
+// The host a Host field names: trimmed, in lower case, and cut at its last colon (the port) unless
+// it holds a bracket (an IPv6 literal is kept whole). The caller compares it with its own hosts.
 QByteArray hostOf(const std::string &hostField);
 
 // The request for the forwarder: https://<host of its Host field><its target>, its end-to-end
