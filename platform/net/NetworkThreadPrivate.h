@@ -5,6 +5,7 @@
 // callbacks, completion and time limits) and NetworkShutdown.cpp (the end of the loop).
 
 #include "platform/net/NetworkThread.h"
+#include "platform/net/ResponseHeadReader.h"
 #include "platform/net/TrustStore.h"
 
 #include <curl/curl.h>
@@ -31,8 +32,7 @@ struct Transfer {
     TransferRequest request;
     std::shared_ptr<TransferHandler> handler;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    int statusCode = 0;
-    HttpHeaders headers;
+    ResponseHeadReader head;
     bool headDelivered = false;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/net/CurlErrors.h"
 #include "platform/net/EncodedUrl.h"
+#include "platform/net/ResponseHeadReader.h"
 
 #include <platform/core/DevelopmentOverrides.h>
 
@@ -26,47 +27,25 @@ size_t onHeader(char *buffer, size_t size, size_t count, void *userdata)
     transfer->answerBytes += qint64(length);
     if (transfer->headDelivered)
         return length; // trailers
-    QByteArray line(buffer, qsizetype(length));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    if (line.startsWith("HTTP/")) {
-        transfer->headers = HttpHeaders();
-        const QList<QByteArray> parts = line.split(' ');
-        transfer->statusCode = parts.value(1).toInt();
+    switch (transfer->head.read(QByteArrayView(buffer, qsizetype(length)))) {
+    case ResponseHeadReader::Step::NeedsMore:
         return length;
+    case ResponseHeadReader::Step::TooLarge:
+        return 0;
+    case ResponseHeadReader::Step::Ended:
+        break;
     }
-    if (line.isEmpty()) {
-        const int status = transfer->statusCode;
-        if (status >= 100 && status < 200 && status != 101)
-            return length; // an interim answer; the real head follows
-        const qint64 limit = transfer->request.maximumBodyBytes;
-        if (limit > 0 && transfer->request.method.toUpper() != "HEAD") {
-            bool known = false;
-            const qint64 announced = transfer->headers.value(QStringLiteral("Content-Length")).trimmed().toLongLong(&known);
-            if (known && announced > limit) {
-                // Refused before a byte of it is read.
-                transfer->tooLarge = true;
-                return 0;
-            }
+    const qint64 limit = transfer->request.maximumBodyBytes;
+    if (limit > 0 && transfer->request.method.toUpper() != "HEAD") {
+        const std::optional<qint64> announced = transfer->head.contentLength();
+        if (announced && *announced > limit) {
+            // Refused before a byte of it is read.
+            transfer->tooLarge = true;
+            return 0;
         }
-        transfer->headDelivered = true;
-        transfer->handler->transferDidReceiveHead(status, transfer->headers);
-        return length;
     }
-    if ((line.startsWith(' ') || line.startsWith('\t')) && !transfer->headers.isEmpty()) {
-        // An obsolete folded line continues the previous field.
-        auto fields = transfer->headers.fields();
-        auto last = fields.takeLast();
-        HttpHeaders rebuilt;
-        for (const auto &field : fields)
-            rebuilt.add(field.first, field.second);
-        rebuilt.add(last.first, last.second + QLatin1Char(' ') + QString::fromUtf8(line.trimmed()));
-        transfer->headers = rebuilt;
-        return length;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        transfer->headers.add(QString::fromLatin1(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed()));
+    transfer->headDelivered = true;
+    transfer->handler->transferDidReceiveHead(transfer->head.statusCode(), transfer->head.headers());
     return length;
 }
 
@@ -186,6 +165,9 @@ void NetworkThread::Private::complete(quint64 id, CURLcode result)
         error = transfer->tooLarge
             ? NetError(UrlErrorCode::DataLengthExceedsMaximum, transfer->request.url,
                        QStringLiteral("more than %1 bytes").arg(transfer->request.maximumBodyBytes))
+            : transfer->head.isTooLarge()
+            ? NetError(UrlErrorCode::BadServerResponse, transfer->request.url,
+                       QStringLiteral("a response head of more than %1 bytes").arg(ResponseHeadReader::kMaximumBytes))
             : errorFromCurl(result, verifyResult, transfer->request.url, transfer->errorBuffer);
     }
     retire(*transfer);

@@ -1,5 +1,6 @@
 #include "platform/web/LoopbackBridge.h"
 
+#include "platform/web/ForwardedRequest.h"
 #include "platform/web/LoopbackBridgeServer.h"
 
 #include <openssl/ssl.h>
@@ -26,31 +27,11 @@ constexpr auto kHeadWait = 10min;
 // How often a waiting worker looks whether the bridge is stopping.
 constexpr auto kStopPoll = 100ms;
 
-// Fields about this connection only, and those the bridge sets itself.
-bool isHopByHopRequestField(const QByteArray &lowerName)
-{
-    static const QList<QByteArray> names = {
-        "host", "connection", "keep-alive", "proxy-connection", "te", "trailer", "transfer-encoding",
-        "upgrade", "content-length", "accept-encoding", "expect",
-        // the HTTP library adds these to every request it parses
-        "remote_addr", "remote_port", "local_addr", "local_port"};
-    return names.contains(lowerName);
-}
-
 bool isDroppedResponseField(const QByteArray &lowerName)
 {
     static const QList<QByteArray> names = {"connection", "keep-alive", "proxy-connection", "transfer-encoding",
                                             "content-length", "content-encoding", "trailer", "upgrade"};
     return names.contains(lowerName);
-}
-
-QByteArray hostOf(const std::string &hostField)
-{
-    QByteArray host = QByteArray::fromStdString(hostField).trimmed().toLower();
-    const qsizetype colon = host.lastIndexOf(':');
-    if (colon >= 0 && !host.contains(']'))
-        host.truncate(colon);
-    return host;
 }
 
 // Ends the connection under the library, so that nothing it writes afterwards arrives.
@@ -209,27 +190,6 @@ httplib::Server::HandlerResponse screen(httplib::Request &request, httplib::Resp
         return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
-}
-
-// The request for the forwarder; none when its address is no address.
-std::optional<BridgeRequest> toBridgeRequest(const httplib::Request &request)
-{
-    BridgeRequest forwarded;
-    forwarded.method = QByteArray::fromStdString(request.method);
-    const QByteArray address = "https://" + hostOf(request.get_header_value("Host"))
-        + QByteArray::fromStdString(request.target);
-    forwarded.url = QUrl::fromEncoded(address, QUrl::StrictMode);
-    if (!forwarded.url.isValid())
-        forwarded.url = QUrl::fromEncoded(address, QUrl::TolerantMode);
-    if (!forwarded.url.isValid() || !request.target.starts_with('/'))
-        return std::nullopt;
-    for (const auto &[name, value] : request.headers) {
-        const QByteArray fieldName = QByteArray::fromStdString(name);
-        if (!isHopByHopRequestField(fieldName.toLower()))
-            forwarded.headers.append({fieldName, QByteArray::fromStdString(value)});
-    }
-    forwarded.body = QByteArray::fromStdString(request.body);
-    return forwarded;
 }
 
 // A load that failed (no connection, time-out, a protocol's failure) must look like a network
