@@ -1,7 +1,9 @@
 // A small GET against the loopback sandbox: through UrlSession (protocol registry, cookie jar,
-// URL cache, network thread, delegate queue) and as a bare libcurl easy request with the same
-// transport options. Both keep their connection between requests. Each is run in several
-// repetitions, interleaved in random order so that a noisy spell on the machine falls on both;
+// URL cache, network thread) as the framework's request operations make it, by a thread that waits
+// for the answer and runs the completion itself; the same with the completion on the session's
+// delegate queue; through the URL loader alone; and as a bare libcurl easy request with the same
+// transport options. All keep their connection between requests. Each is run in several
+// repetitions, interleaved in random order so that a noisy spell on the machine falls on all;
 // prints the ratio of the medians of every request but each repetition's first.
 #include "SandboxProcess.h"
 #include "bench/support/Summary.h"
@@ -12,6 +14,7 @@
 #include <platform/net/UrlCache.h>
 #include <platform/net/UrlLoader.h>
 #include <platform/net/UrlSession.h>
+#include <platform/net/UrlSessionWaiter.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -109,17 +112,51 @@ void record(const char *name, benchmark::State &state, bool &first, double ms)
     first = false;
 }
 
-void BM_UrlSessionGet(benchmark::State &state)
+std::shared_ptr<platform::UrlSession> benchSession(platform::CookieStore &cookies)
 {
-    platform::CookieStore cookies;
     platform::UrlSessionConfiguration configuration;
     configuration.httpCookieStorage = &cookies;
     configuration.urlCache = std::make_shared<platform::UrlCache>(1 << 20, 0);
     configuration.consultRegisteredProtocols = true;
-    const auto session = platform::UrlSession::create(configuration);
-    const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
+    return platform::UrlSession::create(configuration);
+}
+
+platform::UrlRequest benchRequest()
+{
+    return platform::UrlRequest(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
+}
+
+// As a request operation's worker: it waits, and the completion runs on it.
+void BM_UrlSessionGet(benchmark::State &state)
+{
+    platform::CookieStore cookies;
+    const auto session = benchSession(cookies);
+    const platform::UrlRequest request = benchRequest();
     bool first = true;
     const CpuMeter meter("session", state);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        const auto waiter = std::make_shared<platform::UrlSessionWaiter>();
+        session->waitingDataTask(request, waiter, [&](auto data, auto response, auto) {
+            ok = data && response && response->statusCode == 200;
+        })->resume();
+        waiter->wait();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        record("session", state, first, ms);
+        if (!ok)
+            state.SkipWithError("UrlSession GET failed");
+    }
+}
+
+// The completion on the session's delegate queue, which signals the waiting thread.
+void BM_UrlSessionGetOnDelegateQueue(benchmark::State &state)
+{
+    platform::CookieStore cookies;
+    const auto session = benchSession(cookies);
+    const platform::UrlRequest request = benchRequest();
+    bool first = true;
+    const CpuMeter meter("session-delegate-queue", state);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         platform::Semaphore done;
@@ -130,9 +167,9 @@ void BM_UrlSessionGet(benchmark::State &state)
         })->resume();
         done.wait();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        record("session", state, first, ms);
+        record("session-delegate-queue", state, first, ms);
         if (!ok)
-            state.SkipWithError("UrlSession GET failed");
+            state.SkipWithError("UrlSession GET on the delegate queue failed");
     }
 }
 
@@ -213,6 +250,12 @@ BENCHMARK(BM_UrlSessionGet)
     ->Iterations(kRequestsPerRepetition)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UrlSessionGetOnDelegateQueue)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kRequestsPerRepetition)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareCurlGet)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
@@ -243,7 +286,7 @@ int main(int argc, char **argv)
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
     overrides.connectTo = {connectTo()};
 
-    // The repetitions of the three run in random order; arguments given after these override them.
+    // The repetitions of the four run in random order; arguments given after these override them.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
@@ -253,6 +296,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const double session = median(timings["session"]);
+    const double delegateQueue = median(timings["session-delegate-queue"]);
     const double curl = median(timings["curl"]);
     for (auto &[name, values] : timings) {
         std::sort(values.begin(), values.end());
@@ -267,10 +311,15 @@ int main(int argc, char **argv)
     if (session > 0 && curl > 0)
         std::printf("bench_net: median UrlSession %.3f ms, bare libcurl %.3f ms, ratio %.2f (goal <= 1.3)\n", session,
                     curl, session / curl);
+    if (delegateQueue > 0 && curl > 0)
+        std::printf("bench_net: median UrlSession with the delegate queue %.3f ms, ratio %.2f\n", delegateQueue,
+                    delegateQueue / curl);
     svkbench::summaryBuild("bench_net");
     if (session > 0 && curl > 0)
-        svkbench::summary("UrlSession GET / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
+        svkbench::summary("UrlSession GET, waiting caller / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
                           "<= 1.3x", session / curl <= 1.3);
+    if (delegateQueue > 0 && curl > 0)
+        svkbench::summary("UrlSession GET on the delegate queue / bare libcurl", svkbench::format("%.2fx (medians)", delegateQueue / curl));
     sandbox.reset();
     return 0;
 }

@@ -19,6 +19,7 @@ namespace platform {
 class CookieStore;
 class OperationQueue;
 class UrlCache;
+class UrlSessionWaiter;
 
 struct UrlSessionConfiguration {
     // Platform defaults: 60 s request time-out, 7 days resource time-out, no speed or size limit, no additional headers,
@@ -100,6 +101,12 @@ public:
 
     virtual std::shared_ptr<UrlSessionTask> dataTask(const UrlRequest &request, DataTaskCompletion completion) = 0;
     std::shared_ptr<UrlSessionTask> dataTask(const QUrl &url, DataTaskCompletion completion);
+    // For a caller whose thread only waits for the answer (a request operation's worker): as
+    // dataTask(), but the completion skips the delegate queue; it is handed to `waiter`, whose
+    // wait() runs it on the waiting thread (see UrlSessionWaiter). The caller waits once it has
+    // resumed the task.
+    virtual std::shared_ptr<UrlSessionTask> waitingDataTask(const UrlRequest &request, std::shared_ptr<UrlSessionWaiter> waiter,
+                                                            DataTaskCompletion completion) = 0;
     // Sends `body` as the request's body; the request's method is kept (POST when it was GET).
     virtual std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const QByteArray &body,
                                                        DataTaskCompletion completion) = 0;
