@@ -403,7 +403,8 @@ TEST_F(SandboxTest, RequestOperationsAreAnsweredWithoutTheSessionsQueue)
         std::make_shared<NetURLSession>(platform::UrlSession::create(configuration, platform::DelegateQueue::operationQueue(held))));
 
     const auto answered = runJSON(answer(200, "{\"svar\": 1}").request());
-    ASSERT_TRUE(answered.result && answered.result->isSuccess()) << answered.result->error()->description().toStdString();
+    ASSERT_TRUE(answered.result);
+    ASSERT_TRUE(answered.result->isSuccess()) << answered.result->error()->description().toStdString();
     EXPECT_EQ(answered.result->value()->toObject().value("svar").toInt(), 1);
     EXPECT_TRUE(answered.onMain);
 
