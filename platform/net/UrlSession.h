@@ -67,8 +67,9 @@ using DataTaskCompletion = std::function<void(std::optional<QByteArray> data, st
                                               std::optional<NetError> error)>;
 
 // One request of a session. Made suspended; resume() starts it. The completion runs exactly once
-// on the session's delegate queue: with the body (possibly empty) and the response on success
-// (any HTTP status), or with the error alone (a cancelled task: Cancelled).
+// on the session's delegate queue (a waiting caller's task: on the thread that waits, see
+// UrlSession::waitingDataTask): with the body (possibly empty) and the response on success (any
+// HTTP status), or with the error alone (a cancelled task: Cancelled).
 class UrlSessionTask {
 public:
     enum class State { Running = 0, Suspended = 1, Canceling = 2, Completed = 3 };
