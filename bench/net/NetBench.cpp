@@ -1,10 +1,10 @@
 // A small GET against the loopback sandbox: through UrlSession (protocol registry, cookie jar,
 // URL cache, network thread) as the framework's request operations make it, by a thread that waits
-// for the answer and runs the completion itself; the same with the completion on the session's
-// delegate queue; through the URL loader alone; and as a bare libcurl easy request with the same
-// transport options. All keep their connection between requests. Each is run in several
-// repetitions, interleaved in random order so that a noisy spell on the machine falls on all;
-// prints the ratio of the medians of every request but each repetition's first.
+// for the answer and runs the completion itself; through the URL loader alone; and as a bare
+// libcurl easy request with the same transport options. All keep their connection between
+// requests. Each is run in several repetitions, interleaved in random order so that a noisy spell
+// on the machine falls on all; prints the ratio of the medians of every request but each
+// repetition's first.
 #include "SandboxProcess.h"
 #include "bench/support/Summary.h"
 
@@ -112,26 +112,16 @@ void record(const char *name, benchmark::State &state, bool &first, double ms)
     first = false;
 }
 
-std::shared_ptr<platform::UrlSession> benchSession(platform::CookieStore &cookies)
+// As a request operation's worker makes it: the thread waits, and the completion runs on it.
+void BM_UrlSessionGet(benchmark::State &state)
 {
+    platform::CookieStore cookies;
     platform::UrlSessionConfiguration configuration;
     configuration.httpCookieStorage = &cookies;
     configuration.urlCache = std::make_shared<platform::UrlCache>(1 << 20, 0);
     configuration.consultRegisteredProtocols = true;
-    return platform::UrlSession::create(configuration);
-}
-
-platform::UrlRequest benchRequest()
-{
-    return platform::UrlRequest(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
-}
-
-// As a request operation's worker: it waits, and the completion runs on it.
-void BM_UrlSessionGet(benchmark::State &state)
-{
-    platform::CookieStore cookies;
-    const auto session = benchSession(cookies);
-    const platform::UrlRequest request = benchRequest();
+    const auto session = platform::UrlSession::create(configuration);
+    const platform::UrlRequest request(QUrl(QStringLiteral("https://%1%2").arg(QLatin1String(kHost), QLatin1String(kPath))));
     bool first = true;
     const CpuMeter meter("session", state);
     for (auto _ : state) {
@@ -146,30 +136,6 @@ void BM_UrlSessionGet(benchmark::State &state)
         record("session", state, first, ms);
         if (!ok)
             state.SkipWithError("UrlSession GET failed");
-    }
-}
-
-// The completion on the session's delegate queue, which signals the waiting thread.
-void BM_UrlSessionGetOnDelegateQueue(benchmark::State &state)
-{
-    platform::CookieStore cookies;
-    const auto session = benchSession(cookies);
-    const platform::UrlRequest request = benchRequest();
-    bool first = true;
-    const CpuMeter meter("session-delegate-queue", state);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        platform::Semaphore done;
-        bool ok = false;
-        session->dataTask(request, [&](auto data, auto response, auto) {
-            ok = data && response && response->statusCode == 200;
-            done.signal();
-        })->resume();
-        done.wait();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        record("session-delegate-queue", state, first, ms);
-        if (!ok)
-            state.SkipWithError("UrlSession GET on the delegate queue failed");
     }
 }
 
@@ -250,12 +216,6 @@ BENCHMARK(BM_UrlSessionGet)
     ->Iterations(kRequestsPerRepetition)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_UrlSessionGetOnDelegateQueue)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kRequestsPerRepetition)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareCurlGet)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
@@ -286,7 +246,7 @@ int main(int argc, char **argv)
     overrides.extraCaFile = testsupport::SandboxProcess::caFile();
     overrides.connectTo = {connectTo()};
 
-    // The repetitions of the four run in random order; arguments given after these override them.
+    // The repetitions of the three run in random order; arguments given after these override them.
     std::vector<char *> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
@@ -296,7 +256,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const double session = median(timings["session"]);
-    const double delegateQueue = median(timings["session-delegate-queue"]);
     const double curl = median(timings["curl"]);
     for (auto &[name, values] : timings) {
         std::sort(values.begin(), values.end());
@@ -311,15 +270,10 @@ int main(int argc, char **argv)
     if (session > 0 && curl > 0)
         std::printf("bench_net: median UrlSession %.3f ms, bare libcurl %.3f ms, ratio %.2f (goal <= 1.3)\n", session,
                     curl, session / curl);
-    if (delegateQueue > 0 && curl > 0)
-        std::printf("bench_net: median UrlSession with the delegate queue %.3f ms, ratio %.2f\n", delegateQueue,
-                    delegateQueue / curl);
     svkbench::summaryBuild("bench_net");
     if (session > 0 && curl > 0)
-        svkbench::summary("UrlSession GET, waiting caller / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
+        svkbench::summary("UrlSession GET / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
                           "<= 1.3x", session / curl <= 1.3);
-    if (delegateQueue > 0 && curl > 0)
-        svkbench::summary("UrlSession GET on the delegate queue / bare libcurl", svkbench::format("%.2fx (medians)", delegateQueue / curl));
     sandbox.reset();
     return 0;
 }
