@@ -3,6 +3,7 @@
 #include "ClaimKit/core/DefaultHTTPHeaders.h"
 
 #include <platform/net/AnswerLimits.h>
+#include <platform/net/UrlSessionWaiter.h>
 
 
 namespace ck {
@@ -16,6 +17,48 @@ public:
 private:
     std::shared_ptr<platform::UrlSessionTask> m_task;
 };
+
+class NetWaitingDataTask : public WaitingDataTask {
+public:
+    NetWaitingDataTask(std::shared_ptr<platform::UrlSessionTask> task, std::shared_ptr<platform::UrlSessionWaiter> waiter)
+        : m_task(std::move(task)), m_waiter(std::move(waiter))
+    {
+    }
+    void cancel() override { m_task->cancel(); }
+    void wait() override { m_waiter->wait(); }
+
+private:
+    std::shared_ptr<platform::UrlSessionTask> m_task;
+    std::shared_ptr<platform::UrlSessionWaiter> m_waiter;
+};
+
+platform::UrlRequest platformRequest(const URLRequest &request)
+{
+    platform::UrlRequest netRequest(request.url);
+    netRequest.httpMethod = request.httpMethod;
+    for (const auto &[name, value] : request.headerFields)
+        netRequest.setValue(value, name);
+    netRequest.httpBody = request.httpBody;
+    return netRequest;
+}
+
+// The platform's outcome in the request layer's types.
+platform::DataTaskCompletion converting(URLSession::DataTaskCompletion completion)
+{
+    return [completion = std::move(completion)](std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
+                                                std::optional<platform::NetError> error) {
+        std::optional<HTTPURLResponse> head;
+        if (response) {
+            head = HTTPURLResponse{response->url, response->statusCode, {}};
+            for (const auto &field : response->allHeaderFields.fields())
+                head->headerFields.append(field);
+        }
+        std::optional<PlatformError> failure;
+        if (error)
+            failure = PlatformError{error->domain, error->rawCode(), error->localizedDescription()};
+        completion(std::move(data), std::move(head), std::move(failure));
+    };
+}
 } // namespace
 
 platform::UrlSessionConfiguration NetURLSession::sessionConfiguration(const HTTPHeaders &headers)
@@ -52,27 +95,17 @@ NetURLSession::NetURLSession(std::shared_ptr<platform::UrlSession> session) : m_
 
 std::shared_ptr<DataTask> NetURLSession::dataTask(const URLRequest &request, DataTaskCompletion completion)
 {
-    platform::UrlRequest netRequest(request.url);
-    netRequest.httpMethod = request.httpMethod;
-    for (const auto &[name, value] : request.headerFields)
-        netRequest.setValue(value, name);
-    netRequest.httpBody = request.httpBody;
-    auto task = m_session->dataTask(netRequest, [completion](std::optional<QByteArray> data,
-                                                             std::optional<platform::HttpResponse> response,
-                                                             std::optional<platform::NetError> error) {
-        std::optional<HTTPURLResponse> head;
-        if (response) {
-            head = HTTPURLResponse{response->url, response->statusCode, {}};
-            for (const auto &field : response->allHeaderFields.fields())
-                head->headerFields.append(field);
-        }
-        std::optional<PlatformError> failure;
-        if (error)
-            failure = PlatformError{error->domain, error->rawCode(), error->localizedDescription()};
-        completion(std::move(data), std::move(head), std::move(failure));
-    });
+    auto task = m_session->dataTask(platformRequest(request), converting(std::move(completion)));
     task->resume();
     return std::make_shared<NetDataTask>(task);
+}
+
+std::shared_ptr<WaitingDataTask> NetURLSession::waitingDataTask(const URLRequest &request, DataTaskCompletion completion)
+{
+    auto waiter = std::make_shared<platform::UrlSessionWaiter>();
+    auto task = m_session->waitingDataTask(platformRequest(request), waiter, converting(std::move(completion)));
+    task->resume();
+    return std::make_shared<NetWaitingDataTask>(task, waiter);
 }
 
 } // namespace ck

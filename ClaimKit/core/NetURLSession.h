@@ -24,6 +24,7 @@ public:
 
     explicit NetURLSession(std::shared_ptr<platform::UrlSession> session);
     std::shared_ptr<DataTask> dataTask(const URLRequest &request, DataTaskCompletion completion) override;
+    std::shared_ptr<WaitingDataTask> waitingDataTask(const URLRequest &request, DataTaskCompletion completion) override;
 
 private:
     std::shared_ptr<platform::UrlSession> m_session;

@@ -84,22 +84,24 @@ Result<URLRequest, RequestError> NetworkRequest::urlRequest() const
     return Result<URLRequest, RequestError>::success(*encoded.value());
 }
 
-std::shared_ptr<DataTask> NetworkRequest::execute(Completion completion) const
+std::optional<URLRequest> NetworkRequest::startingRequest(const Completion &completion) const
 {
     const auto built = urlRequest();
     if (!built.isSuccess()) {
         logFailedRequestWithError(built.error()->description());
         completion(Result<QByteArray, RequestError>::failure(*built.error()));
-        return nullptr;
+        return std::nullopt;
     }
     logRequest();
-    if (!underlyingSession)
-        return nullptr;
+    return *built.value();
+}
+
+URLSession::DataTaskCompletion NetworkRequest::validating(Completion completion) const
+{
     NetworkRequest copy = *this;
     copy.underlyingSession.reset();
-    return underlyingSession->dataTask(*built.value(), [copy, completion](std::optional<QByteArray> data,
-                                                                          std::optional<HTTPURLResponse> response,
-                                                                          std::optional<PlatformError> error) {
+    return [copy, completion](std::optional<QByteArray> data, std::optional<HTTPURLResponse> response,
+                              std::optional<PlatformError> error) {
         const auto valid = copy.validate(response, error);
         if (!valid.isSuccess()) {
             completion(Result<QByteArray, RequestError>::failure(*valid.error()));
@@ -111,7 +113,23 @@ std::shared_ptr<DataTask> NetworkRequest::execute(Completion completion) const
         }
         copy.logSuccessfullRequestWithResponse(*response);
         completion(Result<QByteArray, RequestError>::success(*data));
-    });
+    };
+}
+
+std::shared_ptr<DataTask> NetworkRequest::execute(Completion completion) const
+{
+    const auto request = startingRequest(completion);
+    if (!request || !underlyingSession)
+        return nullptr;
+    return underlyingSession->dataTask(*request, validating(std::move(completion)));
+}
+
+std::shared_ptr<WaitingDataTask> NetworkRequest::executeWaiting(Completion completion) const
+{
+    const auto request = startingRequest(completion);
+    if (!request || !underlyingSession)
+        return nullptr;
+    return underlyingSession->waitingDataTask(*request, validating(std::move(completion)));
 }
 
 Result<bool, RequestError> NetworkRequest::validate(const std::optional<HTTPURLResponse> &response,

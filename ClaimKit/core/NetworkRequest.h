@@ -63,6 +63,9 @@ public:
     // Starts the data task; the completion runs once, on the session's queue, or at once on the
     // calling thread when the URL request cannot be built. No session: no task, no completion.
     std::shared_ptr<DataTask> execute(Completion completion) const;
+    // The same for a caller that only waits for the outcome on its own thread: the completion runs
+    // inside the task's wait(), on the waiting thread, or at once when the URL request cannot be built.
+    std::shared_ptr<WaitingDataTask> executeWaiting(Completion completion) const;
     Result<bool, RequestError> validate(const std::optional<HTTPURLResponse> &response,
                                         const std::optional<PlatformError> &error) const;
     // "GET https://host/ip-web/kunde", or "GET - NIL URL" without a base URL.
@@ -76,6 +79,10 @@ public:
 
 private:
     QString descriptionForLogs() const;
+    // The URL request, logged; none when it cannot be built, after the completion has had the error.
+    std::optional<URLRequest> startingRequest(const Completion &completion) const;
+    // The data task's completion: the answer validated into the body or a RequestError.
+    URLSession::DataTaskCompletion validating(Completion completion) const;
 };
 
 // The base URL with `path` appended: one "/" between them; characters that cannot stand in a path,

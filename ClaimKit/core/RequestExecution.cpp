@@ -5,7 +5,6 @@
 #include "ClaimKit/core/NetURLSession.h"
 
 #include <platform/dispatch/Dispatch.h>
-#include <platform/dispatch/Semaphore.h>
 
 namespace ck {
 
@@ -82,13 +81,11 @@ std::shared_ptr<DataTask> RequestOperation::task() const
 
 void RequestOperation::main()
 {
-    auto semaphore = std::make_shared<platform::Semaphore>(0);
-    auto task = m_request.execute([this, semaphore](const DataResult &outcome) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_result = outcome;
-        }
-        semaphore->signal();
+    // The worker only waits for its request: the outcome comes straight from the network thread,
+    // and its validation and store run here, on the worker, inside wait().
+    auto task = m_request.executeWaiting([this](const DataResult &outcome) {
+        std::lock_guard lock(m_mutex);
+        m_result = outcome;
     });
     bool interrupted = false;
     {
@@ -99,7 +96,9 @@ void RequestOperation::main()
     // Interrupted before the task was known, interrupt() found nothing to cancel.
     if (interrupted && task)
         task->cancel();
-    semaphore->wait();
+    // No task: the request could not be built (the outcome is stored already) or has no session.
+    if (task)
+        task->wait();
     if (completionBlock)
         completionBlock();
 }

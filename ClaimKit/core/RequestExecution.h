@@ -19,8 +19,8 @@ namespace ck {
 using DataResult = Result<QByteArray, RequestError>;
 using JSONResult = Result<QJsonValue, RequestError>;
 
-// Runs one request to its end on a worker of the network manager's queue: the worker blocks on a
-// semaphore until the request has completed.
+// Runs one request to its end on a worker of the network manager's queue: the worker waits for the
+// request's task, whose completion (the answer's validation, the outcome's store) then runs on it.
 class RequestOperation : public platform::Operation {
 public:
     explicit RequestOperation(NetworkRequest request);

@@ -1,8 +1,10 @@
 // A small GET against the loopback sandbox: through UrlSession (protocol registry, cookie jar,
-// URL cache, network thread, delegate queue) and as a bare libcurl easy request with the same
-// transport options. Both keep their connection between requests. Each is run in several
-// repetitions, interleaved in random order so that a noisy spell on the machine falls on both;
-// prints the ratio of the medians of every request but each repetition's first.
+// URL cache, network thread) as the framework's request operations make it, by a thread that waits
+// for the answer and runs the completion itself; through the URL loader alone; and as a bare
+// libcurl easy request with the same transport options. All keep their connection between
+// requests. Each is run in several repetitions, interleaved in random order so that a noisy spell
+// on the machine falls on all; prints the ratio of the medians of every request but each
+// repetition's first.
 #include "SandboxProcess.h"
 #include "bench/support/Summary.h"
 
@@ -12,6 +14,7 @@
 #include <platform/net/UrlCache.h>
 #include <platform/net/UrlLoader.h>
 #include <platform/net/UrlSession.h>
+#include <platform/net/UrlSessionWaiter.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -109,6 +112,7 @@ void record(const char *name, benchmark::State &state, bool &first, double ms)
     first = false;
 }
 
+// As a request operation's worker makes it: the thread waits, and the completion runs on it.
 void BM_UrlSessionGet(benchmark::State &state)
 {
     platform::CookieStore cookies;
@@ -122,13 +126,12 @@ void BM_UrlSessionGet(benchmark::State &state)
     const CpuMeter meter("session", state);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        platform::Semaphore done;
         bool ok = false;
-        session->dataTask(request, [&](auto data, auto response, auto) {
+        const auto waiter = std::make_shared<platform::UrlSessionWaiter>();
+        session->waitingDataTask(request, waiter, [&](auto data, auto response, auto) {
             ok = data && response && response->statusCode == 200;
-            done.signal();
         })->resume();
-        done.wait();
+        waiter->wait();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         record("session", state, first, ms);
         if (!ok)

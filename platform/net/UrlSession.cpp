@@ -3,6 +3,7 @@
 #include "platform/net/NetworkThread.h"
 #include "platform/net/SessionCompletions.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/net/UrlSessionWaiter.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/dispatch/OperationQueue.h>
@@ -36,10 +37,12 @@ namespace {
 
 class SessionTask final : public UrlSessionTask, public std::enable_shared_from_this<SessionTask> {
 public:
-    SessionTask(std::shared_ptr<SessionState> session, UrlRequest request, DataTaskCompletion completion)
+    SessionTask(std::shared_ptr<SessionState> session, UrlRequest request, DataTaskCompletion completion,
+                std::shared_ptr<UrlSessionWaiter> waiter = nullptr)
         : m_identifier(g_nextTaskIdentifier.fetch_add(1))
         , m_session(std::move(session))
         , m_request(std::move(request))
+        , m_waiter(std::move(waiter))
         , m_completion(std::move(completion))
     {
     }
@@ -131,7 +134,7 @@ private:
         if (!completion)
             return;
         const DelegateQueue &queue = m_session->delegateQueue;
-        if (queue.isMainQueue()) {
+        if (queue.isMainQueue() && !m_waiter) {
             queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
                          error = std::move(error), keepAlive] { completion(data, response, error); });
             return;
@@ -140,10 +143,11 @@ private:
         // drops it: the network's end waits for the completions of the cancellations it made,
         // those that reach the task through a protocol's own threads included. (A completion for
         // the main queue is counted until it is posted: the main thread may be the one waiting.)
-        // Once the exit handlers have begun it is dropped rather than called.
-        queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
-                     error = std::move(error), keepAlive = std::move(keepAlive),
-                     resumeToCompletion = std::move(resumeToCompletion)]() mutable {
+        // A waiting caller's completion goes to its waiter instead, and is counted until it has run
+        // on the waiting thread. Once the exit handlers have begun it is dropped rather than called.
+        deliver([completion = std::move(completion), data = std::move(data), response = std::move(response),
+                 error = std::move(error), keepAlive = std::move(keepAlive),
+                 resumeToCompletion = std::move(resumeToCompletion)]() mutable {
             if (netdetail::completionMayBegin()) {
                 completion(data, response, error);
                 netdetail::completionReturned();
@@ -156,9 +160,19 @@ private:
         });
     }
 
+    void deliver(std::function<void()> work) const
+    {
+        if (m_waiter)
+            m_waiter->hand(std::move(work));
+        else
+            m_session->delegateQueue.async(std::move(work));
+    }
+
     const quint64 m_identifier;
     std::shared_ptr<SessionState> m_session;
     const UrlRequest m_request;
+    // Set for a waiting caller: the completion is handed there, not to the delegate queue.
+    const std::shared_ptr<UrlSessionWaiter> m_waiter;
     mutable std::mutex m_mutex;
     State m_state = State::Suspended;
     DataTaskCompletion m_completion;
@@ -269,6 +283,11 @@ public:
     std::shared_ptr<UrlSessionTask> dataTask(const UrlRequest &request, DataTaskCompletion completion) override
     {
         return std::make_shared<SessionTask>(m_state, request, std::move(completion));
+    }
+    std::shared_ptr<UrlSessionTask> waitingDataTask(const UrlRequest &request, std::shared_ptr<UrlSessionWaiter> waiter,
+                                                    DataTaskCompletion completion) override
+    {
+        return std::make_shared<SessionTask>(m_state, request, std::move(completion), std::move(waiter));
     }
     std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const QByteArray &body,
                                                DataTaskCompletion completion) override

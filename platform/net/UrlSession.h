@@ -19,6 +19,7 @@ namespace platform {
 class CookieStore;
 class OperationQueue;
 class UrlCache;
+class UrlSessionWaiter;
 
 struct UrlSessionConfiguration {
     // Platform defaults: 60 s request time-out, 7 days resource time-out, no speed or size limit, no additional headers,
@@ -68,8 +69,9 @@ using DataTaskCompletion = std::function<void(std::optional<QByteArray> data, st
                                               std::optional<NetError> error)>;
 
 // One request of a session. Made suspended; resume() starts it. The completion runs exactly once
-// on the session's delegate queue: with the body (possibly empty) and the response on success
-// (any HTTP status), or with the error alone (a cancelled task: Cancelled).
+// on the session's delegate queue (a waiting caller's task: on the thread that waits, see
+// UrlSession::waitingDataTask): with the body (possibly empty) and the response on success (any
+// HTTP status), or with the error alone (a cancelled task: Cancelled).
 class UrlSessionTask {
 public:
     enum class State { Running = 0, Suspended = 1, Canceling = 2, Completed = 3 };
@@ -102,6 +104,12 @@ public:
 
     virtual std::shared_ptr<UrlSessionTask> dataTask(const UrlRequest &request, DataTaskCompletion completion) = 0;
     std::shared_ptr<UrlSessionTask> dataTask(const QUrl &url, DataTaskCompletion completion);
+    // For a caller whose thread only waits for the answer (a request operation's worker): as
+    // dataTask(), but the completion skips the delegate queue; it is handed to `waiter`, whose
+    // wait() runs it on the waiting thread (see UrlSessionWaiter). The caller waits once it has
+    // resumed the task.
+    virtual std::shared_ptr<UrlSessionTask> waitingDataTask(const UrlRequest &request, std::shared_ptr<UrlSessionWaiter> waiter,
+                                                            DataTaskCompletion completion) = 0;
     // Sends `body` as the request's body; the request's method is kept (POST when it was GET).
     virtual std::shared_ptr<UrlSessionTask> uploadTask(const UrlRequest &request, const QByteArray &body,
                                                        DataTaskCompletion completion) = 0;

@@ -11,6 +11,7 @@
 #include <ClaimKit/core/TaskManager.h>
 
 #include <platform/dispatch/Dispatch.h>
+#include <platform/dispatch/OperationQueue.h>
 #include <platform/net/UrlSession.h>
 
 #include <QJsonDocument>
@@ -388,4 +389,38 @@ TEST(RequestExecutionDeathTest, RequestsAndTasksStillOpenAtExitEndAtOnce)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "request: failed -999\n");
+}
+
+// A request operation's worker only waits for its request: the answer, a failure and a
+// cancellation each reach it without the session's delegate queue, here one that never runs.
+TEST_F(SandboxTest, RequestOperationsAreAnsweredWithoutTheSessionsQueue)
+{
+    const auto held = std::make_shared<platform::OperationQueue>(QStringLiteral("held"));
+    held->setSuspended(true);
+    auto configuration = platform::UrlSessionConfiguration::defaultSessionConfiguration();
+    configuration.useUrlCache = false;
+    NetworkManager::setSessionForTesting(
+        std::make_shared<NetURLSession>(platform::UrlSession::create(configuration, platform::DelegateQueue::operationQueue(held))));
+
+    const auto answered = runJSON(answer(200, "{\"svar\": 1}").request());
+    ASSERT_TRUE(answered.result);
+    ASSERT_TRUE(answered.result->isSuccess()) << answered.result->error()->description().toStdString();
+    EXPECT_EQ(answered.result->value()->toObject().value("svar").toInt(), 1);
+    EXPECT_TRUE(answered.onMain);
+
+    const auto failed = runJSON(answer(404, "{}").request());
+    ASSERT_TRUE(failed.result);
+    EXPECT_EQ(failed.result->error(), RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
+
+    QTcpServer silent;
+    const QUrl base = silentBackEnd(silent);
+    std::optional<DataResult> cancelled;
+    const auto operation = NetworkManager::execute(requestTo(base), [&](const DataResult &outcome) { cancelled = outcome; });
+    ASSERT_TRUE(silent.waitForNewConnection(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return operation->task() != nullptr; }, kWaitMs));
+    operation->task()->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.has_value(); }, kWaitMs));
+    ASSERT_TRUE(cancelled->error() && cancelled->error()->urlError() && cancelled->error()->urlError()->error());
+    EXPECT_EQ(cancelled->error()->urlError()->error()->code, long(platform::UrlErrorCode::Cancelled));
+    EXPECT_EQ(held->operationCount(), 0);
 }
