@@ -120,7 +120,11 @@ protected:
     }
     void TearDown() override
     {
+        // The tiles the map asked for are loaded before the loader and its cache folder go: a
+        // tile still on its way would be stored in the folder after its removal, or reach the
+        // next test's sandbox log.
         m_map.reset();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_tiles->isIdle(); }, 20000));
         m_tiles.reset();
     }
 
