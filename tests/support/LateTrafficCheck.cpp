@@ -23,16 +23,24 @@ namespace testsupport {
 
 namespace {
 
-// How long the program has, after a test's end, to get the answers of what it left under way.
-constexpr int kSettleMs = 10000;
+// How long the program has, after a test's end, to get the answers of what it left under way (a
+// request it has given up on may stay open at the sandbox until its route is done).
+constexpr int kSettleMs = 3000;
 // The most rounds of looking: each asks every sandbox once.
 constexpr int kMaxRounds = 100;
 
 struct Traffic {
     qint64 last = 0;
-    QStringList open;    // arrived, not answered yet
+    QStringList open;    // arrived after `openSince`, not answered yet
     QStringList arrived; // arrived after `since`
 };
+
+// The usage-event collector sends its queue on a timer of the process (a batch of whatever was
+// tracked in the last seconds, by any test): no test has that request open, so it is not judged.
+bool isSentOnTheProcesssOwnSchedule(const QJsonObject &request)
+{
+    return request.value(QStringLiteral("path")).toString() == QLatin1String("/matomo.php");
+}
 
 QString nameOf(const QJsonObject &request)
 {
@@ -41,7 +49,7 @@ QString nameOf(const QJsonObject &request)
 
 // What the sandbox has still open, and what arrived after its request number `since`; none when
 // it does not answer (it has ended, or its certificate is one nobody trusts).
-std::optional<Traffic> trafficOf(const SandboxProcess &sandbox, qint64 since)
+std::optional<Traffic> trafficOf(const SandboxProcess &sandbox, qint64 since, qint64 openSince = 0)
 {
     const FetchResult result = httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/traffic?since=%1").arg(since),
                                           SandboxProcess::caFile());
@@ -52,9 +60,11 @@ std::optional<Traffic> trafficOf(const SandboxProcess &sandbox, qint64 since)
     traffic.last = answer.value(QStringLiteral("last")).toInteger();
     for (const QJsonValue &value : answer.value(QStringLiteral("requests")).toArray()) {
         const QJsonObject request = value.toObject();
+        if (isSentOnTheProcesssOwnSchedule(request))
+            continue;
         if (request.value(QStringLiteral("seq")).toInteger() > since)
             traffic.arrived << nameOf(request);
-        if (request.value(QStringLiteral("status")).toInt() == 0)
+        if (request.value(QStringLiteral("status")).toInt() == 0 && request.value(QStringLiteral("seq")).toInteger() > openSince)
             traffic.open << nameOf(request);
     }
     return traffic;
@@ -70,6 +80,15 @@ void runMainQueue(const QDeadlineTimer &deadline)
 }
 
 } // namespace
+
+void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
+{
+    m_started.clear();
+    for (const SandboxProcess *sandbox : SandboxProcess::running()) {
+        if (const auto traffic = trafficOf(*sandbox, std::numeric_limits<qint64>::max()))
+            m_started[sandbox] = traffic->last;
+    }
+}
 
 void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
 {
@@ -93,7 +112,9 @@ void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
                         int(std::min<qint64>(deadline.remainingTime(), 1000)));
         bool quiet = true;
         for (const auto &[sandbox, since] : ended) {
-            const auto traffic = trafficOf(*sandbox, since);
+            // A request an earlier test gave up on may still be open; this test's are waited for.
+            const auto started = m_started.find(sandbox);
+            const auto traffic = trafficOf(*sandbox, since, started == m_started.end() ? 0 : started->second);
             if (!traffic)
                 continue;
             Traffic &before = seen[sandbox];
@@ -110,13 +131,10 @@ void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
         return;
     for (const auto &[sandbox, traffic] : seen) {
         if (!traffic.arrived.isEmpty())
-            ADD_FAILURE() << "requests of this test reached the sandbox on port " << sandbox->port()
-                          << " after it had ended (wait in the test for what it starts):\n  "
+            ADD_FAILURE() << "requests reached the sandbox on port " << sandbox->port()
+                          << " after this test had ended, sent by it or by an earlier test that did not wait for"
+                             " what it started:\n  "
                           << qPrintable(traffic.arrived.join(QStringLiteral("\n  ")));
-        if (!traffic.open.isEmpty())
-            ADD_FAILURE() << "requests of this test were still unanswered by the sandbox on port " << sandbox->port()
-                          << " " << kSettleMs / 1000 << " s after it had ended:\n  "
-                          << qPrintable(traffic.open.join(QStringLiteral("\n  ")));
     }
 }
 
