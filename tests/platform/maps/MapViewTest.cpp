@@ -199,6 +199,9 @@ TEST_F(MapViewTest, FitsItsPinsAndDrawsTheTilesUnderThem)
 
 TEST_F(MapViewTest, ATileThatFailsOrIsNoPictureLeavesThePlainBackground)
 {
+    // The map's first loader has its tiles before it goes: one that arrives as it goes would still
+    // be written to the cache folder, also after the test has removed it.
+    ASSERT_TRUE(waitForTiles());
     m_tiles = loader(QStringLiteral("holes"), m_cache.path());
     m_map->setTileLoader(m_tiles.get());
     m_map->resize(720, 540);
