@@ -98,6 +98,8 @@ QByteArray RequestLog::trafficJson(qint64 since) const
         requests.append(QJsonObject{{QStringLiteral("method"), entry.value(QStringLiteral("method"))},
                                     {QStringLiteral("path"), entry.value(QStringLiteral("path"))},
                                     {QStringLiteral("status"), status},
+                                    {QStringLiteral("userAgent"),
+                                     entry.value(QStringLiteral("headers")).toObject().value(QStringLiteral("user-agent"))},
                                     {QStringLiteral("seq"), entry.value(QStringLiteral("seq"))}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("last"), m_lastSeq}, {QStringLiteral("requests"), requests}})

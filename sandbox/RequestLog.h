@@ -30,7 +30,8 @@ public:
     QByteArray toJson(bool includeOpen = false) const;
     // For the tests' check that no request of a test that has ended is still under way: the
     // number of the last request that arrived ("last"; 0 before any), and in "requests" (method,
-    // path, status, seq) those that arrived after number `since` or are still being worked on.
+    // path, status, seq, userAgent) those that arrived after number `since` or are still being
+    // worked on.
     // Every entry carries its number ("seq"), which clear() does not reset.
     QByteArray trafficJson(qint64 since) const;
     void clear();

@@ -35,11 +35,14 @@ struct Traffic {
     QStringList arrived; // arrived after `since`
 };
 
-// The usage-event collector sends its queue on a timer of the process (a batch of whatever was
-// tracked in the last seconds, by any test): no test has that request open, so it is not judged.
+// Requests sent on a schedule no test controls are not judged (they are still waited for): the
+// usage-event collector sends its queue on a timer of the process (a batch of whatever was tracked
+// in the last seconds, by any test), and a web view's engine loads on its own time (a page's icon
+// after the page, a card page beside the one shown).
 bool isSentOnTheProcesssOwnSchedule(const QJsonObject &request)
 {
-    return request.value(QStringLiteral("path")).toString() == QLatin1String("/matomo.php");
+    return request.value(QStringLiteral("path")).toString() == QLatin1String("/matomo.php")
+        || request.value(QStringLiteral("userAgent")).toString().contains(QLatin1String("QtWebEngine"));
 }
 
 QString nameOf(const QJsonObject &request)
@@ -60,9 +63,7 @@ std::optional<Traffic> trafficOf(const SandboxProcess &sandbox, qint64 since, qi
     traffic.last = answer.value(QStringLiteral("last")).toInteger();
     for (const QJsonValue &value : answer.value(QStringLiteral("requests")).toArray()) {
         const QJsonObject request = value.toObject();
-        if (isSentOnTheProcesssOwnSchedule(request))
-            continue;
-        if (request.value(QStringLiteral("seq")).toInteger() > since)
+        if (request.value(QStringLiteral("seq")).toInteger() > since && !isSentOnTheProcesssOwnSchedule(request))
             traffic.arrived << nameOf(request);
         if (request.value(QStringLiteral("status")).toInt() == 0 && request.value(QStringLiteral("seq")).toInteger() > openSince)
             traffic.open << nameOf(request);
