@@ -54,6 +54,7 @@ void RequestLog::begin(const httplib::Request &request)
     entry.insert(QStringLiteral("time"), QDateTime::currentMSecsSinceEpoch());
 
     std::lock_guard lock(m_mutex);
+    entry.insert(QStringLiteral("seq"), ++m_lastSeq);
     m_open[&request] = m_entries.size();
     m_entries.push_back(entry);
 }
@@ -84,6 +85,25 @@ QByteArray RequestLog::toJson(bool includeOpen) const
         }
     }
     return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+QByteArray RequestLog::trafficJson(qint64 since) const
+{
+    QJsonArray requests;
+    std::lock_guard lock(m_mutex);
+    for (const QJsonObject &entry : m_entries) {
+        const int status = entry.value(QStringLiteral("status")).toInt();
+        if (status != 0 && entry.value(QStringLiteral("seq")).toInteger() <= since)
+            continue;
+        requests.append(QJsonObject{{QStringLiteral("method"), entry.value(QStringLiteral("method"))},
+                                    {QStringLiteral("path"), entry.value(QStringLiteral("path"))},
+                                    {QStringLiteral("status"), status},
+                                    {QStringLiteral("userAgent"),
+                                     entry.value(QStringLiteral("headers")).toObject().value(QStringLiteral("user-agent"))},
+                                    {QStringLiteral("seq"), entry.value(QStringLiteral("seq"))}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("last"), m_lastSeq}, {QStringLiteral("requests"), requests}})
+        .toJson(QJsonDocument::Compact);
 }
 
 void RequestLog::clear()

@@ -28,6 +28,12 @@ public:
     // The route has run: adds the body it read and the status, just before the answer leaves.
     void complete(const httplib::Request &request, int status);
     QByteArray toJson(bool includeOpen = false) const;
+    // For the tests' check that no request of a test that has ended is still under way: the
+    // number of the last request that arrived ("last"; 0 before any), and in "requests" (method,
+    // path, status, seq, userAgent) those that arrived after number `since` or are still being
+    // worked on.
+    // Every entry carries its number ("seq"), which clear() does not reset.
+    QByteArray trafficJson(qint64 since) const;
     void clear();
 
 private:
@@ -35,6 +41,7 @@ private:
     std::vector<QJsonObject> m_entries;
     // Requests begun and not yet completed, and where their entries are (gone after clear()).
     std::map<const httplib::Request *, size_t> m_open;
+    qint64 m_lastSeq = 0;
 };
 
 } // namespace sandbox

@@ -58,6 +58,10 @@ int SandboxServer::bind()
     m_server->Get("/__sandbox/requests", [this](const httplib::Request &request, httplib::Response &response) {
         sendJson(response, m_log.toJson(request.has_param("open")));
     });
+    // What arrived after request number "since", and what is still being worked on (RequestLog).
+    m_server->Get("/__sandbox/traffic", [this](const httplib::Request &request, httplib::Response &response) {
+        sendJson(response, m_log.trafficJson(QByteArray::fromStdString(request.get_param_value("since")).toLongLong()));
+    });
     m_server->Delete("/__sandbox/requests", [this](const httplib::Request &, httplib::Response &response) {
         m_log.clear();
         response.status = 204;

@@ -22,7 +22,8 @@ struct Options {
 };
 
 // The HTTPS back end on 127.0.0.1: static fixtures by path, the registered routes, a log line
-// per request and the request log under /__sandbox/requests (see RequestLog).
+// per request and the request log under /__sandbox/requests, with what is still under way and what
+// arrived after a given request under /__sandbox/traffic (see RequestLog).
 class SandboxServer {
 public:
     explicit SandboxServer(Options options);

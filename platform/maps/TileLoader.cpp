@@ -144,13 +144,11 @@ void TileLoader::startServerRequest(const TileKey &key)
             std::optional<QImage> image;
             if (!error && response && response->statusCode == 200 && data)
                 image = TileDecoder::decode(*data);
-            if (image) {
-                GlobalQueue::async(QueuePriority::Background, [cache, server, key, bytes = *data] {
-                    QString failure;
-                    if (!cache.write(server, key, bytes, &failure))
-                        qWarning("map tiles: not cached: %s", qPrintable(failure));
-                });
-            }
+            // Stored here, before the tile is handed back: once the loader has nothing on its way,
+            // no write of its is left that could make its folder again after its owner removed it.
+            QString failure;
+            if (image && !cache.write(server, key, *data, &failure))
+                qWarning("map tiles: not cached: %s", qPrintable(failure));
             MainQueue::async(self, [self, key, image] { self->serverAnswered(key, image); });
         });
     task->resume();

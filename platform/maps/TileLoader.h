@@ -25,9 +25,10 @@ class UrlSession;
 // plain background in its place. The newest request goes first, and at most kMaxConnections
 // requests are open at once.
 //
-// Owner and thread: the main thread. Disk work runs on the global queues and the server's answers
-// are read on the session's queue; both hand their result back to the main queue, where it is
-// dropped if the loader has gone.
+// Owner and thread: the main thread. Disk reads and trims run on the global queues; the server's
+// answers are read, and a good tile written to disk, on the session's queue. Both hand their result
+// back to the main queue, where it is dropped if the loader has gone: a tile is on disk before it
+// is handed back, so a loader with nothing on its way has no write left.
 class TileLoader : public QObject {
     Q_OBJECT
 public:

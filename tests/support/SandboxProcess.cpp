@@ -22,6 +22,20 @@ void SandboxProcess::endWithThisProcess(QProcess &process)
     });
 }
 
+namespace {
+// Kept for the process: a sandbox of a function-local static goes among the static destructors.
+std::vector<const SandboxProcess *> &runningSandboxes()
+{
+    static auto *const sandboxes = new std::vector<const SandboxProcess *>;
+    return *sandboxes;
+}
+} // namespace
+
+std::vector<const SandboxProcess *> SandboxProcess::running()
+{
+    return runningSandboxes();
+}
+
 QString SandboxProcess::caDir()
 {
     return qEnvironmentVariable("SVK_SANDBOX_CA_DIR");
@@ -45,10 +59,13 @@ SandboxProcess::SandboxProcess(const QString &certificateName)
     while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
         m_process.waitForReadyRead(10000);
     m_port = m_process.readLine().trimmed().toInt();
+    if (m_port > 0)
+        runningSandboxes().push_back(this);
 }
 
 SandboxProcess::~SandboxProcess()
 {
+    std::erase(runningSandboxes(), this);
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <vector>
+
 namespace testsupport {
 
 // Starts the sandbox back end on a free port for the life of the object.
@@ -32,6 +34,10 @@ public:
     // Also the requests that have arrived and are still being worked on (status 0).
     QJsonArray arrivedRequests() const;
     void clearRequests() const;
+
+    // The sandboxes of this process that are running now (main thread): the check at each test's
+    // end asks them what arrived after the test (LateTrafficCheck.h).
+    static std::vector<const SandboxProcess *> running();
 
 private:
     QProcess m_process;

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "LateTrafficCheck.h"
+
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/net/NetworkShutdown.h>
 
@@ -54,6 +56,9 @@ int runTests(int &argc, char **argv)
     platform::DevelopmentOverrides::setEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // After the result printer: a listener's test end runs before those added earlier, so what
+    // the check finds is printed with the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LateTrafficCheck);
     // The program's fixtures and helper programs are named relative to its build folder
     // (svk_test_paths in cmake/Svk.cmake), where CTest runs it; run by hand from elsewhere, it
     // moves there. After GoogleTest's start: a death test's child goes back to the folder the

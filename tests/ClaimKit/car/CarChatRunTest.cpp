@@ -40,6 +40,17 @@ protected:
         ASSERT_TRUE(customer.leftChat) << qPrintable(customer.transcript.join('\n') + "\nfailed: " + customer.modalFailures.join(','));
     }
 
+    // The chat sends the created claim to the archive without waiting for the answer; a test that
+    // creates a claim waits until the answer has been handled, so that the request can reach no
+    // later test's log. True once it was handled, whether it was accepted or not.
+    bool archiveAnswered() const
+    {
+        return QTest::qWaitFor([&] {
+            const QString text = log->allText();
+            return text.contains(QLatin1String("Incident successfully archived")) || text.contains(QLatin1String("Failed to archive incident"));
+        }, kWaitMs);
+    }
+
     // The bodies the back end got on routes whose path contains `part`, in order.
     QList<QJsonObject> bodies(const QString &method, const QString &part) const
     {
@@ -149,6 +160,8 @@ TEST_F(CarChatRun, RoadsideByTheInsurerCreatesTheClaimOnce)
     const auto orders = bodies("POST", "/ip-web/skader/veihjelp/80001/" + running);
     ASSERT_EQ(orders.size(), 2);
     EXPECT_EQ(orders[0], (QJsonObject{{"lokasjonFra", "Storgata 1, 0155 Oslo. Koordinater: 59.9138, 10.7522"}}));
+    ASSERT_TRUE(archiveAnswered()) << qPrintable(paths().join('\n'));
+    EXPECT_TRUE(log->allText().contains(QLatin1String("Incident successfully archived"))) << qPrintable(log->allText());
 }
 
 TEST_F(CarChatRun, DemoModeSendsNothing)

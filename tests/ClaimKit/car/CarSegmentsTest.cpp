@@ -50,10 +50,16 @@ struct Prepared {
     }
 };
 
-// Providers of these steps complete on the main thread, at once when called there.
+// Providers of these steps complete on the main thread, at once when called there. A provider
+// that a store does not have fails the test where it is asked for, and the helpers below hand back
+// what an unanswered call would, so that the test goes on to its next check.
 Prepared prepare(const EmbedableContentProviderPtr &provider)
 {
     Prepared result;
+    if (!provider) {
+        ADD_FAILURE() << "no content provider";
+        return result;
+    }
     provider->prepareContent([&](EmbedableContentPtr content, OptionalError error) { result = {true, content, error}; });
     return result;
 }
@@ -61,6 +67,10 @@ Prepared prepare(const EmbedableContentProviderPtr &provider)
 std::pair<bool, std::optional<QString>> redirect(const EmbedableContentProviderPtr &provider)
 {
     std::pair<bool, std::optional<QString>> answer{false, QStringLiteral("not called")};
+    if (!provider) {
+        ADD_FAILURE() << "no content provider";
+        return answer;
+    }
     provider->redirectEventId([&](bool flag, std::optional<QString> id) { answer = {flag, id}; });
     return answer;
 }
@@ -69,11 +79,16 @@ struct Ran {
     int calls = 0;
     bool success = false;
     OptionalError error;
+    QString reason() const { return error ? error->description() : QString(); }
 };
 
 Ran run(const ActionCommandProviderPtr &command, std::any handOff = {})
 {
     Ran result;
+    if (!command) {
+        ADD_FAILURE() << "no command provider";
+        return result;
+    }
     ButtonInputAction action;
     action.commandHandOffAttributes = std::move(handOff);
     command->execute(action, QVariant(), nullptr, [&](bool success, OptionalError error) {
@@ -278,7 +293,9 @@ TEST_F(CarSegments, WorkshopOrderSkipsQuestionsTheCaseMakesPointless)
     EXPECT_EQ(component->actionHandOffContent->front().embedableText->value("{workshop}"), QStringLiteral("Verksted W-9"));
     order.fetchedWorkshops.reset();
     EXPECT_EQ(prepare(store.embedableContentProvider("q3")).reason(), QStringLiteral("No workshops to work with"));
-    EXPECT_TRUE(prepare(store.embedableContentProvider("q3-a2-fq1")).content->carCardData()->workshops->empty());
+    const auto list = prepare(store.embedableContentProvider("q3-a2-fq1")).content;
+    ASSERT_TRUE(list && list->carCardData() && list->carCardData()->workshops);
+    EXPECT_TRUE(list->carCardData()->workshops->empty());
     // "{prefixHelperText}" is empty for MV020 only.
     EXPECT_EQ(prepare(store.embedableContentProvider("q1")).text().value("{prefixHelperText}"), QString());
     cartest::reportFor("AR2000", "MV028");
@@ -306,11 +323,11 @@ TEST_F(CarSegments, AnswersRegisterOnTheReportAndCompleteOnce)
     // Crash answers need a collision report.
     const auto refused = run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q1-a3"));
     EXPECT_FALSE(refused.success);
-    EXPECT_EQ(refused.error->description(), QStringLiteral("No CICrashAccountable report to work with"));
+    EXPECT_EQ(refused.reason(), QStringLiteral("No CICrashAccountable report to work with"));
     cartest::reportFor("AR9100");
     const auto noOrder = run(order.actionCommandProvider("q4-a1"));
     EXPECT_EQ(noOrder.calls, 1);
-    EXPECT_EQ(noOrder.error->description(), QStringLiteral("No CIPSVWorkshopOrderable report to work with"));
+    EXPECT_EQ(noOrder.reason(), QStringLiteral("No CIPSVWorkshopOrderable report to work with"));
     cartest::reportFor("AR1000");
     run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q1-a3"));
     run(AR1000CommandProviderStore(IncidentReporter::currentReporter()).actionCommandProvider("q2-a1"));
@@ -362,13 +379,17 @@ TEST_F(CarSegments, GlassStepsWithoutWorkshops)
     glass.fetchedWorkshops = std::vector{cartest::workshop("B", "111"), cartest::workshop("A", "222")};
     EXPECT_EQ(redirect(store.embedableContentProvider("q2")).first, false);
     auto suggested = prepare(store.embedableContentProvider("q2")).content;
+    ASSERT_TRUE(suggested && suggested->carCardData() && suggested->carCardData()->suggestedWorkshop);
     EXPECT_EQ(suggested->carCardData()->suggestedWorkshop->id, QStringLiteral("B"));
+    ASSERT_TRUE(suggested->actionHandOffContent && !suggested->actionHandOffContent->empty());
     EXPECT_EQ(std::any_cast<QString>(suggested->actionHandOffContent->front().commandHandOffAttributes), QStringLiteral("111"));
     glass.selectedWorkshop = cartest::workshop("A", "222");
     const auto chosen = prepare(store.embedableContentProvider("q3"));
     EXPECT_EQ(chosen.text(), (PlaceholderMap{{"{workshop}", "Verksted A"}, {"{phoneNumber}", "222"}}));
     glass.fetchedWorkshops.reset();
-    EXPECT_FALSE(prepare(store.embedableContentProvider("q2-a2-fq1")).content->carCardData()->workshops);
+    const auto all = prepare(store.embedableContentProvider("q2-a2-fq1")).content;
+    ASSERT_TRUE(all && all->carCardData());
+    EXPECT_FALSE(all->carCardData()->workshops);
 }
 
 // A redirect target is looked up across the whole chat, and the last segment holding the id wins:

@@ -121,3 +121,28 @@ TEST_F(ModelTest, InsuranceListImportsTravelRisksBeforeCarRisks)
         EXPECT_EQ(CIRisc::fetchAll(mainContext()).size(), c.carReached ? 1u : 0u) << c.riscs;
     }
 }
+
+// A stored copy of a risk (the same number, kind and insurance) is not what the import brought in:
+// the import updates the one it finds and the sweep takes the copy, so the list holds it once.
+TEST_F(ModelTest, InsuranceListSweepsAStoredCopyOfAnImportedRisk)
+{
+    Customer::newOrUpdatedFrom(object(R"({"id":"c1"})"), mainContext());
+    const QJsonArray list = array(R"([{"beskrivelse":"Bil","risikoer":[
+        {"risikonummer":"1","produktrisikonummer":"1465","dekninger":[]},
+        {"risikonummer":"2","produktrisikonummer":"1884","dekninger":[]}]}])");
+    ASSERT_FALSE(Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(list, mainContext()));
+    auto insurance = Insurance::fetchSingle(mainContext(), predicate(Insurance::Attributes::InsuranceDescription, QStringLiteral("Bil")));
+    ASSERT_TRUE(insurance);
+    for (const auto &risc : insurance->allRiscs()) {
+        auto copy = risc->entity()->name() == CIRisc::entityName() ? std::shared_ptr<Risc>(CIRisc::create(mainContext()))
+                                                                   : std::shared_ptr<Risc>(TIRisc::create(mainContext()));
+        copy->setValue(QStringLiteral("riscNumber"), risc->riscNumber());
+        insurance->addRisc(copy);
+    }
+    ASSERT_TRUE(mainContext()->save());
+    ASSERT_EQ(riscSummary(insurance), QStringList({"CIRisc:1", "CIRisc:1", "TIRisc:2", "TIRisc:2"}));
+
+    ASSERT_FALSE(Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(list, mainContext()));
+    EXPECT_EQ(riscSummary(insurance), QStringList({"CIRisc:1", "TIRisc:2"}));
+    EXPECT_EQ(Risc::fetchAll(mainContext()).size(), 2u);
+}

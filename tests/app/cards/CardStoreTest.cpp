@@ -13,6 +13,8 @@
 #include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
+#include <platform/net/CookieStore.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -108,9 +110,16 @@ TEST_F(CardStoreRoads, SignedInFetchesTheCustomersDeckAfterAPingAndLogoutDeletes
     const QJsonArray pings = Backend::shared().requestsTo("/ip-web/kunde/ping");
     ASSERT_EQ(pings.size(), 1);
 
-    // The logout deletes the signed-in deck at once, before the new fetch has answered.
+    // The logout, as the app's comes once the back end has ended the web session: it deletes the
+    // signed-in deck at once, before the new fetch has answered, and that fetch brings the
+    // signed-out deck (the test waits for it: its answer is the store's until the store goes).
+    platform::CookieStore::shared().deleteAllCookies();
     TokenStore::deleteToken();
     platform::NotificationCenter::defaultCenter().post(Notification::LOGOUT_EVENT);
+    EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+    ASSERT_TRUE(newCards.waitFor(2));
+    EXPECT_EQ(systemNames(store.cards()), signedOutDeck);
+    EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
     EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
 }
 

@@ -78,6 +78,9 @@ TEST_F(Carousel, ATapOpensOnlyWhatTheCustomerMaySeeAndBackReturns)
     ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
     EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
     EXPECT_TRUE(deck->carousel->view()->isVisible());
+    // The login card's page, which loads beside the others, is waited for: its request must not
+    // reach the back end after the test.
+    EXPECT_TRUE(deck->waitForCardPage(0)) << "the login card";
 }
 
 TEST(CardTransitionRules, DurationsAndZoom)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <mutex>
 
 using namespace platform;
@@ -68,6 +69,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return session.hasVideoConnection(); }, kWaitMs));
     }
 
+    // A picture's record, kept by the fixture: a test that fails with a picture still held returns
+    // at once, and the session (or the camera) fails that picture as it goes, after the test's own
+    // locals have gone. The records are made before, and so outlive, the session and the camera.
+    Still &still() { return stills.emplace_back(); }
+
+    std::list<Still> stills;
     std::shared_ptr<FakeFrameSource> camera;
     CaptureSession session;
     OperationQueue queue{QStringLiteral("sessionQueue")};
@@ -79,7 +86,7 @@ TEST_F(CaptureSessionTest, TakesJpegPicturesInTheSensorsOrientationAndFeedsThePr
     startSession();
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview->videoFrame().isValid(); }, kWaitMs));
 
-    Still first, second;
+    Still &first = still(), &second = still();
     session.captureStillImage(first.completion());
     session.captureStillImage(second.completion());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.callCount() == 1 && second.callCount() == 1; }, kWaitMs));
@@ -90,16 +97,20 @@ TEST_F(CaptureSessionTest, TakesJpegPicturesInTheSensorsOrientationAndFeedsThePr
     EXPECT_NE(*first.jpeg, *second.jpeg) << "each picture is a picture of its own";
 
     session.setSessionPreset(QStringLiteral("640x480"));
-    Still small;
+    Still &small = still();
     session.captureStillImage(small.completion());
     ASSERT_TRUE(QTest::qWaitFor([&] { return small.callCount() == 1; }, kWaitMs));
-    EXPECT_EQ(ImageDecoder::decode(*small.jpeg)->size(), QSize(640, 480));
+    ASSERT_TRUE(small.jpeg);
+    const auto smallPicture = ImageDecoder::decode(*small.jpeg);
+    ASSERT_TRUE(smallPicture);
+    EXPECT_EQ(smallPicture->size(), QSize(640, 480));
 
     session.stopRunning();
     EXPECT_FALSE(session.hasVideoConnection());
-    Still stopped;
+    Still &stopped = still();
     session.captureStillImage(stopped.completion());
-    EXPECT_EQ(stopped.callCount(), 1);
+    ASSERT_EQ(stopped.callCount(), 1);
+    ASSERT_TRUE(stopped.error);
     EXPECT_EQ(stopped.error->kind, CameraError::Kind::NotConnected);
 }
 
@@ -107,7 +118,7 @@ TEST_F(CaptureSessionTest, ACameraThatGoesAwayMidPictureFailsThatPictureOnce)
 {
     startSession();
     camera->setHoldsStills(true);
-    Still held;
+    Still &held = still();
     session.captureStillImage(held.completion());
     EXPECT_EQ(camera->heldStills(), 1);
     EXPECT_EQ(held.callCount(), 0);
@@ -115,11 +126,12 @@ TEST_F(CaptureSessionTest, ACameraThatGoesAwayMidPictureFailsThatPictureOnce)
     camera->disappear();
     ASSERT_EQ(held.callCount(), 1);
     EXPECT_FALSE(held.jpeg);
+    ASSERT_TRUE(held.error);
     EXPECT_EQ(held.error->kind, CameraError::Kind::DeviceGone);
     EXPECT_FALSE(session.hasVideoConnection());
     EXPECT_FALSE(CaptureDeviceProvider::defaultDevice(CaptureDevicePosition::Back)) << "a camera that went is not listed";
 
-    Still after;
+    Still &after = still();
     session.captureStillImage(after.completion());
     EXPECT_EQ(after.callCount(), 1);
     EXPECT_TRUE(after.error);
@@ -133,27 +145,29 @@ TEST_F(CaptureSessionTest, APictureTheCameraDoesNotHandOverFailsOnStopOrAfterThe
 {
     startSession();
     camera->setHoldsStills(true);
-    Still untilStopped;
+    Still &untilStopped = still();
     session.captureStillImage(untilStopped.completion());
     EXPECT_EQ(camera->heldStills(), 1);
     session.stopRunning();
     ASSERT_EQ(untilStopped.callCount(), 1);
     EXPECT_FALSE(untilStopped.jpeg);
+    ASSERT_TRUE(untilStopped.error);
     EXPECT_EQ(untilStopped.error->kind, CameraError::Kind::CaptureFailed);
 
     queue.addOperation([this] { session.startRunning(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.hasVideoConnection(); }, kWaitMs));
-    Still unanswered;
+    Still &unanswered = still();
     session.captureStillImage(unanswered.completion());
     EXPECT_EQ(camera->heldStills(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return unanswered.callCount() == 1; }, kWaitMs + 2 * int(CaptureSession::kStillImageTimeout.count())));
     EXPECT_FALSE(unanswered.jpeg);
+    ASSERT_TRUE(unanswered.error);
     EXPECT_EQ(unanswered.error->kind, CameraError::Kind::CaptureFailed);
 
     camera->setHoldsStills(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return camera->stillsTaken() == 2; }, kWaitMs));
     // The camera's late answers come on a queue of their own; another picture after them is answered.
-    Still answered;
+    Still &answered = still();
     session.captureStillImage(answered.completion());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered.callCount() == 1; }, kWaitMs));
     EXPECT_TRUE(answered.jpeg);

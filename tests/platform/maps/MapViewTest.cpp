@@ -120,7 +120,11 @@ protected:
     }
     void TearDown() override
     {
+        // The tiles the map asked for are loaded before the loader and its cache folder go: a
+        // tile still on its way would be stored in the folder after its removal, or reach the
+        // next test's sandbox log.
         m_map.reset();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_tiles->isIdle(); }, 20000));
         m_tiles.reset();
     }
 
@@ -195,6 +199,9 @@ TEST_F(MapViewTest, FitsItsPinsAndDrawsTheTilesUnderThem)
 
 TEST_F(MapViewTest, ATileThatFailsOrIsNoPictureLeavesThePlainBackground)
 {
+    // The map's first loader has its tiles before it goes: one that arrives as it goes would still
+    // be written to the cache folder, also after the test has removed it.
+    ASSERT_TRUE(waitForTiles());
     m_tiles = loader(QStringLiteral("holes"), m_cache.path());
     m_map->setTileLoader(m_tiles.get());
     m_map->resize(720, 540);

@@ -10,9 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 using namespace platform;
 
@@ -122,6 +126,64 @@ TEST_F(TileLoaderTest, ACorruptFileOnDiskIsFetchedAgain)
     EXPECT_EQ(tiles->serverRequestCount(), 1);
     // The good tile replaces the broken one on disk.
     ASSERT_TRUE(QTest::qWaitFor([&] { return TileDecoder::decode(readFile(file)).has_value(); }, 10000));
+}
+
+// The global queues' threads held busy for the life of the object (released also when a check
+// fails and the test returns early), so that work posted there meanwhile waits.
+class GlobalQueuesHeld {
+public:
+    GlobalQueuesHeld()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i) {
+            pool->start([this] {
+                m_running.release();
+                m_release.acquire();
+            });
+        }
+    }
+    ~GlobalQueuesHeld() { release(); }
+    // Whether every thread is held.
+    bool holding() { return m_running.tryAcquire(m_threads, 10000); }
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        m_release.release(m_threads);
+        QThreadPool::globalInstance()->waitForDone(10000);
+    }
+
+private:
+    int m_threads = 0;
+    bool m_released = false;
+    QSemaphore m_running;
+    QSemaphore m_release;
+};
+
+// A tile is on disk by the time the loader hands it over, so that once the loader has nothing on
+// its way no write of it is left: its owner can remove the cache's folder, and it stays removed.
+TEST_F(TileLoaderTest, ATileIsStoredBeforeItIsHandedOver)
+{
+    QTemporaryDir cache;
+    auto tiles = loader(QStringLiteral("map"), cache.path());
+    const TileKey key{13, 4400, 2400};
+    tiles->request(key);
+    // The disk has answered (nothing) and the server has the request: from now on only the
+    // answer's own work is left.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !s_sandbox->arrivedRequests().isEmpty(); }, 15000));
+    GlobalQueuesHeld held;
+    ASSERT_TRUE(held.holding());
+    ASSERT_TRUE(waitUntilSettled(*tiles, key));
+    ASSERT_EQ(tiles->state(key), TileLoader::State::Ready);
+    const QString file = tiles->diskCache().path(tiles->server().cacheName(), key);
+    EXPECT_TRUE(QFileInfo::exists(file)) << "handed over before it was stored";
+
+    ASSERT_TRUE(tiles->isIdle());
+    tiles.reset();
+    ASSERT_TRUE(cache.remove());
+    held.release();
+    EXPECT_FALSE(QFileInfo::exists(cache.path())) << "a write made the removed folder again";
 }
 
 // Tiles that dribble a byte a second give their connection back within the tile speed window, so
