@@ -83,9 +83,11 @@ endforeach()
 # recompiles little; a test program's are larger. 0 builds every file on its own. A file that
 # cannot share a batch (helpers of the same name at file scope, a using-directive that makes a
 # call ambiguous) sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
-# The benchmarks' and the fuzz targets' trees compile file by file: a batch lets the optimiser
-# inline across the files it joins, which would move the figures a benchmark is compared by.
-if(SVK_BUILD_BENCH OR SVK_BUILD_FUZZ)
+# The benchmarks' tree compiles file by file: a batch lets the optimiser inline across the files it
+# joins, which would move the figures a benchmark is compared by. The fuzz targets' tree (clang,
+# -O0, AddressSanitizer) takes the same batches as the suite's: it compiles the engines whole for
+# its targets, and file by file that was three times the work.
+if(SVK_BUILD_BENCH)
   set(svk_unity_default 0)
 else()
   set(svk_unity_default 8)
@@ -96,6 +98,12 @@ if(SVK_UNITY_BATCH GREATER 0)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SVK_UNITY_BATCH})
 endif()
+
+# The sandbox back end the tests start: this tree's own, or one built in another tree. A sanitizer's
+# tree runs its tests against the suite tree's sandbox, a test helper that it then need not compile
+# with its own flags.
+set(SVK_SANDBOX_PROGRAM "" CACHE FILEPATH
+  "The sandbox program the tests start (empty: the sandbox target of this tree)")
 
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
 # run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
@@ -125,7 +133,12 @@ function(svk_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(environment "SVK_SANDBOX=$<TARGET_FILE:sandbox>;SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
+  if(SVK_SANDBOX_PROGRAM)
+    set(sandbox_program "${SVK_SANDBOX_PROGRAM}")
+  else()
+    set(sandbox_program "$<TARGET_FILE:sandbox>")
+  endif()
+  set(environment "SVK_SANDBOX=${sandbox_program};SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
   set(shards 1)
   if(DEFINED SVK_TEST_SHARDS_${name})
     set(shards ${SVK_TEST_SHARDS_${name}})

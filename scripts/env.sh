@@ -21,6 +21,11 @@ svk_configure() { # build-dir build-type [extra cmake args...]
         -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
+# The fuzz targets' tree (scripts/fuzz-smoke; scripts/build-times --fuzz): clang, AddressSanitizer,
+# libFuzzer's coverage in every file, no tests.
+SVK_FUZZ_CMAKE_ARGS=(-DCMAKE_CXX_COMPILER=clang++ -DSVK_BUILD_FUZZ=ON -DSVK_BUILD_TESTS=OFF
+                     "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link")
+
 svk_ctest() { # build-dir [ctest args...]
   # Runs CTest in the build folder as the suite runs everywhere: offscreen, with HOME and
   # XDG_RUNTIME_DIR in fresh temporary folders, on a private D-Bus session with an unlocked
