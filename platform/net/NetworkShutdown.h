@@ -10,8 +10,8 @@ namespace platform {
 //   its loop and ends; the multi handle is then cleaned up. A request made later is cancelled at
 //   once, on the caller's thread.
 // - It then waits for the sessions' tasks that were open (resumed, their completion not yet run)
-//   when it began, until each task's completion has run on its operation queue and let go of what
-//   it held, or has been dropped with its queue: at most 5 s in all (a completion that waits for the
+//   when it began, until each task's completion has run on its operation queue (a waiting caller's:
+//   on the waiting thread) and let go of what it held, or has been dropped with its queue: at most 5 s in all (a completion that waits for the
 //   calling thread could never return). At the limit it warns, naming each task still counted (its
 //   URL and session), and returns.
 // - It does not wait for a task resumed after it began (it completes with a cancellation, and a
