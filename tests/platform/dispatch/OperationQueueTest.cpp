@@ -1,8 +1,8 @@
+#include "ProcessThreads.h"
+
 #include <platform/dispatch/OperationQueue.h>
 #include <platform/dispatch/Semaphore.h>
 
-#include <QDir>
-#include <QFile>
 #include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
@@ -242,19 +242,6 @@ TEST(OperationQueue, DestructionInterruptsWhatRunsAndWaitsOnlyUpToItsLimit)
 
 namespace {
 
-// How many of the process's threads carry `name` (a queue's threads carry the queue's name).
-int threadsNamed(const QByteArray &name)
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            ++count;
-    }
-    return count;
-}
-
 std::atomic_int g_warnings{0};
 
 } // namespace
@@ -283,11 +270,11 @@ TEST(OperationQueue, AQueueEndedByItsOwnOperationClosesWithoutWaitingForIt)
     });
     queue->addOperation([&] { laterRan = true; });
     // The thread names itself as it starts.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsNamed(name) == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::threadsNamed(name) == 1; }, 20000));
     go.signal();
     ASSERT_TRUE(ended.wait(4 * OperationQueue::kCloseTimeLimit));
     EXPECT_EQ(g_warnings.load(), 0) << "the queue waited for the operation that ended it";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsNamed(name) == 0; }, 20000)) << "the queue's threads stayed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::threadsNamed(name) == 0; }, 20000)) << "the queue's threads stayed";
     EXPECT_FALSE(laterRan);
     qInstallMessageHandler(previous);
 }

@@ -42,6 +42,18 @@ inline QUrl refusingUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
 }
 
+// Takes the connections a silent server is given until `count` have come (each wait at most 10 s);
+// false when fewer came.
+inline bool acceptConnections(QTcpServer &server, int count)
+{
+    int connections = 0;
+    while (connections < count && server.waitForNewConnection(10000)) {
+        while (server.nextPendingConnection())
+            ++connections;
+    }
+    return connections >= count;
+}
+
 // A fixture with one sandbox for the whole suite, the web host pointed at it and its request log
 // emptied before each test.
 class SandboxTest : public ::testing::Test {

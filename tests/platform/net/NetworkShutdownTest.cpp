@@ -1,6 +1,7 @@
 // A process that ends with loads still open: the network thread ends each of them with a
 // cancellation before it goes, so that nobody is left waiting for an answer that cannot come.
 #include "NetTestSupport.h"
+#include "ProcessThreads.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/dispatch/Semaphore.h>
@@ -9,8 +10,6 @@
 #include <platform/net/UrlProtocol.h>
 #include <platform/net/UrlSession.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
 #include <QtCore/qtestsupport_core.h>
 
@@ -171,12 +170,7 @@ TEST(NetworkShutdownDeathTest, WaitersBlockedOnTheirRequestsAreAnsweredBeforeThe
                     done.wait();
                 });
             }
-            int connections = 0;
-            while (connections < kWaiters && silent.waitForNewConnection(10000)) {
-                while (silent.nextPendingConnection())
-                    ++connections;
-            }
-            if (connections < kWaiters || blocked.load() < kWaiters)
+            if (!nettest::acceptConnections(silent, kWaiters) || blocked.load() < kWaiters)
                 std::_Exit(4);
             ::alarm(30);
             shutDownNetwork();
@@ -355,23 +349,6 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACancellationThatComesThroughAProto
         testing::ExitedWithCode(0), "^the task's completion had run when the end returned\n$");
 }
 
-namespace {
-
-// How many of the process's threads carry `name` (a queue's threads carry the queue's name).
-int threadsNamed(const QByteArray &name)
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
-
 // A session dropped by its owner while a task is under way (a map closed while its tiles load): the
 // task's completion is the last holder of the session's own queue, which then closes without
 // waiting for that completion; its threads end, and the end finds nothing left to wait for.
@@ -396,7 +373,7 @@ TEST(NetworkShutdownDeathTest, ASessionDroppedWithATaskUnderWayLeavesNothingBehi
             const auto before = std::chrono::steady_clock::now();
             shutDownNetwork();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
-            const bool threadsEnded = QTest::qWaitFor([] { return threadsNamed("dropped-session") == 0; }, 20000);
+            const bool threadsEnded = QTest::qWaitFor([] { return testsupport::threadsNamed("dropped-session") == 0; }, 20000);
             std::fprintf(stderr, "the end took %s; the queue's threads %s\n",
                          took.count() < 1.0 ? "under a second" : "a second or more", threadsEnded ? "ended" : "stayed");
             std::exit(0);

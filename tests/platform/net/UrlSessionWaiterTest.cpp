@@ -197,12 +197,7 @@ TEST(UrlSessionWaiterDeathTest, WaitersAreAnsweredOnTheirOwnThreadsBeforeTheEndR
             std::vector<std::thread> waiters;
             for (int i = 0; i < kWaiters; ++i)
                 waiters.emplace_back(wait);
-            int connections = 0;
-            while (connections < kWaiters && silent.waitForNewConnection(10000)) {
-                while (silent.nextPendingConnection())
-                    ++connections;
-            }
-            if (connections < kWaiters || waiting.load() < kWaiters)
+            if (!nettest::acceptConnections(silent, kWaiters) || waiting.load() < kWaiters)
                 std::_Exit(4);
             // An end that hangs is ended here, by the signal, and fails the test.
             ::alarm(30);
