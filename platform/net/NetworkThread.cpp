@@ -60,9 +60,34 @@ bool NetworkThread::Private::post(std::function<void()> command)
         return false;
     const bool first = commands.empty();
     commands.push_back(std::move(command));
-    if (first)
+    commandsWaiting.store(true, std::memory_order_release);
+    if (first && !lingering)
         curl_multi_wakeup(multi);
     return true;
+}
+
+// Right after the last open transfer has completed, the next command is often close behind: a
+// caller that waited for its answer starts its next request. Waking a thread asleep in poll costs
+// more than a small request's own work where an idle core sleeps deeply (a virtual machine's
+// halted CPU), so the loop stays awake for kLinger first, yielding its core to any thread that
+// needs it, and a command posted meanwhile needs no wake-up. True when a command came; the loop
+// then runs it without sleeping. At most kLinger of a core per burst of requests.
+bool NetworkThread::Private::lingerForCommands()
+{
+    {
+        std::lock_guard lock(commandMutex);
+        if (!commands.empty())
+            return true;
+        lingering = true;
+    }
+    const auto end = Clock::now() + kLinger;
+    while (!commandsWaiting.load(std::memory_order_acquire) && !stopping.load() && Clock::now() < end)
+        std::this_thread::yield();
+    // A command posted while lingering did not wake the loop: it is found here, under the lock
+    // that post() checks the mark under.
+    std::lock_guard lock(commandMutex);
+    lingering = false;
+    return !commands.empty();
 }
 
 // The network thread's whole life: commands, transfers and time limits in turn, asleep in poll
@@ -74,6 +99,7 @@ void NetworkThread::Private::run()
         {
             std::lock_guard lock(commandMutex);
             pending.swap(commands);
+            commandsWaiting.store(false, std::memory_order_relaxed);
         }
         for (auto &command : pending)
             command();
@@ -81,16 +107,21 @@ void NetworkThread::Private::run()
         int running = 0;
         curl_multi_perform(multi, &running);
         int queued = 0;
+        bool completed = false;
         while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             quint64 *id = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &id);
             const CURLcode result = message->data.result;
-            if (id)
+            if (id) {
                 complete(*id, result);
+                completed = true;
+            }
         }
         const int waitMs = checkTimeouts();
+        if (completed && transfers.empty() && lingerForCommands())
+            continue;
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
     cancelEverythingOpen();

@@ -43,7 +43,8 @@ public:
 };
 
 // The one thread that drives libcurl: it owns the multi handle, sleeps in poll until a socket, a
-// time limit or a command wakes it, and runs every transfer call. Other threads post commands.
+// time limit or a command wakes it (right after its last open transfer completed, it stays awake
+// for the next command a moment first), and runs every transfer call. Other threads post commands.
 class NetworkThread {
 public:
     static NetworkThread &instance();

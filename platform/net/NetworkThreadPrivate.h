@@ -25,6 +25,9 @@ namespace platform::netdetail {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the loop stays awake for the next command once its last open transfer has completed.
+inline constexpr auto kLinger = std::chrono::microseconds(50);
+
 struct Transfer {
     quint64 id = 0;
     CURL *easy = nullptr;
@@ -64,6 +67,8 @@ struct NetworkThread::Private {
     std::mutex commandMutex;
     std::vector<std::function<void()>> commands; // under commandMutex
     bool closed = false;                         // under commandMutex: the loop takes no more commands
+    bool lingering = false;                      // under commandMutex: awake for the next command, no wake-up needed
+    std::atomic_bool commandsWaiting{false};     // a hint for the lingering loop: commands were posted
     std::atomic<quint64> nextId{1};
 
     // The network thread's alone.
@@ -87,6 +92,7 @@ struct NetworkThread::Private {
     // The loop (NetworkThread.cpp).
     bool post(std::function<void()> command);
     void run();
+    bool lingerForCommands();
 
     // Transfers (NetworkTransfers.cpp).
     CURL *takeHandle();

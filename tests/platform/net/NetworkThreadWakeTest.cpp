@@ -236,6 +236,34 @@ public:
     Semaphore ended;
 };
 
+// A thread that waits for each load and starts the next one as soon as it has its answer, as a
+// request operation's worker does in turn: the loop, awake for a moment after its last transfer
+// ended, takes the command without a wake-up. A command it missed would wait until the loop woke
+// for something else (a time limit of its own or of libcurl's, at most a second).
+TEST(NetworkThreadWake, ALoadStartedJustAfterTheLastOneEndedIsTakenWithoutWaitingForTheLoopsRound)
+{
+    const QUrl closedPort = nettest::refusingUrl();
+    ASSERT_TRUE(closedPort.isValid());
+    const UrlRequest refused(closedPort);
+    const UrlLoadOptions options = networkOnly();
+
+    constexpr int kLoads = 600;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kLoads; ++i) {
+        auto client = std::make_shared<SignalingClient>();
+        auto load = UrlLoader::start(refused, client, options);
+        client->ended.wait();
+        // Gaps of 0 to 39 µs, so that most commands come inside the loop's waking moment.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds((i * 37) % 40);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    // A tenth of a second in all; with the commands posted in the loop's waking moment missed,
+    // over ten seconds on this machine.
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
 // A thread that waited for one load starts another and blocks outside any semaphore of ours: the
 // second load is still carried out.
 TEST(NetworkThreadWake, ALoadStartedByAThreadThatThenBlocksElsewhereIsStillCarriedOut)
