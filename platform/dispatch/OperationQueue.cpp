@@ -109,8 +109,8 @@ int unlimitedThreadCount()
     return std::max(QThread::idealThreadCount(), 4);
 }
 
-// The queue (its Private) and the operation this thread is running, null elsewhere: a queue
-// destroyed by its own operation must not wait for that operation.
+// The queue (its Private) and the operation this thread is running or letting go of, null
+// elsewhere: a queue destroyed by its own operation must not wait for that operation.
 thread_local const void *t_runningQueue = nullptr;
 thread_local const Operation *t_runningOperation = nullptr;
 
@@ -161,7 +161,7 @@ struct OperationQueue::Private {
             it = pending.erase(it);
             running.push_back(operation);
             operation->m_executing = true;
-            pool.start([this, operation] { run(operation); });
+            pool.start([this, held = operation]() mutable { run(std::move(held)); });
         }
         changed.notify_all();
     }
@@ -175,21 +175,25 @@ struct OperationQueue::Private {
             wake();
     }
 
-    void run(const std::shared_ptr<Operation> &operation)
+    // The worker's copy of the operation is the last to go: the operation may hold the last
+    // reference to this queue, which then ends on this thread, knowing it as its own.
+    void run(std::shared_ptr<Operation> operation)
     {
-        if (!operation->isCancelled()) {
-            t_runningQueue = this;
-            t_runningOperation = operation.get();
+        t_runningQueue = this;
+        t_runningOperation = operation.get();
+        if (!operation->isCancelled())
             operation->main();
-            t_runningQueue = nullptr;
-            t_runningOperation = nullptr;
+        {
+            std::unique_lock lock(mutex);
+            operation->m_executing = false;
+            running.erase(std::find(running.begin(), running.end(), operation));
+            finish(operation);
+            startReady();
+            unlockAndWake(lock);
         }
-        std::unique_lock lock(mutex);
-        operation->m_executing = false;
-        running.erase(std::find(running.begin(), running.end(), operation));
-        finish(operation);
-        startReady();
-        unlockAndWake(lock);
+        operation.reset();
+        t_runningQueue = nullptr;
+        t_runningOperation = nullptr;
     }
 
     void finishPendingAsCancelled()
@@ -219,12 +223,16 @@ OperationQueue::OperationQueue(QString name)
 
 OperationQueue::~OperationQueue()
 {
-    // Destroyed by one of its own operations (it held the last reference): that operation cannot
-    // return before this does, so it is not waited for.
+    // Destroyed by one of its own operations, or as its worker let go of one (it held the last
+    // reference): that operation cannot return before this does, so it is not waited for.
     const bool fromOwnOperation = t_runningQueue == d.get();
     std::vector<std::shared_ptr<Operation>> running;
+    size_t ownOperations = 0; // the calling operation, while it still counts as running
     {
         std::unique_lock lock(d->mutex);
+        if (fromOwnOperation)
+            ownOperations = size_t(std::count_if(d->running.begin(), d->running.end(),
+                                                 [](const auto &operation) { return operation.get() == t_runningOperation; }));
         d->closing = true;
         d->finishPendingAsCancelled();
         running = d->running;
@@ -239,7 +247,6 @@ OperationQueue::~OperationQueue()
             operation->interrupt();
     }
     running.clear();
-    const size_t ownOperations = fromOwnOperation ? 1 : 0;
     {
         std::unique_lock lock(d->mutex);
         const auto limit = std::chrono::duration<double>(kCloseTimeLimit);

@@ -87,8 +87,9 @@ public:
     // Cancels what has not started, cancels and interrupts what runs and waits for it to return,
     // at most kCloseTimeLimit seconds: an operation still running then is left to finish on its
     // own (the queue's threads and state stay until the process ends), with a warning. Called
-    // from one of the queue's own operations (which held the last reference), it neither
-    // interrupts nor waits for that one: the queue's threads end once it has returned.
+    // from one of the queue's own operations, or as its worker lets go of one (either held the
+    // last reference), it neither interrupts nor waits for that one: the queue's threads end
+    // once it has returned.
     ~OperationQueue();
     OperationQueue(const OperationQueue &) = delete;
     OperationQueue &operator=(const OperationQueue &) = delete;

@@ -3,6 +3,7 @@
 #include <platform/dispatch/OperationQueue.h>
 #include <platform/dispatch/Semaphore.h>
 
+#include <QScopeGuard>
 #include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,7 @@ TEST(OperationQueue, AQueueEndedByItsOwnOperationClosesWithoutWaitingForIt)
         if (type == QtWarningMsg)
             ++g_warnings;
     });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     Semaphore go;
     Semaphore ended;
     std::atomic_bool laterRan{false};
@@ -276,7 +278,20 @@ TEST(OperationQueue, AQueueEndedByItsOwnOperationClosesWithoutWaitingForIt)
     EXPECT_EQ(g_warnings.load(), 0) << "the queue waited for the operation that ended it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::threadsNamed(name) == 0; }, 20000)) << "the queue's threads stayed";
     EXPECT_FALSE(laterRan);
-    qInstallMessageHandler(previous);
+}
+
+// The same when the operation held the queue's last reference and is let go of once it has run.
+TEST(OperationQueue, AQueueLetGoOfWithItsOwnOperationClosesWithoutWaitingForIt)
+{
+    const QByteArray name = "let-go"; // thread names hold 15 characters
+    auto queue = std::make_shared<OperationQueue>(QString::fromLatin1(name));
+    Semaphore go;
+    queue->addOperation([held = queue, &go] { go.wait(); });
+    queue.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::threadsNamed(name) == 1; }, 20000));
+    go.signal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::threadsNamed(name) == 0; }, 20000))
+        << "the queue's thread waits for itself";
 }
 
 namespace {
