@@ -36,10 +36,9 @@ std::optional<CreatedIncidentResponse> CreatedIncidentResponse::fromJson(const Q
     const QJsonValue insurance = json.value(QLatin1String("forsikringsnr"));
     const QJsonValue running = json.value(QLatin1String("skadelopenr"));
     const QJsonValue claim = json.value(QLatin1String("skadenr"));
-    if (!insurance.isString() || !running.isString() || !claim.isString())
-        return std::nullopt;
-    // The numbers name the claim in the addresses of the archive, the photos and the orders that
-    // follow: an empty one would send those to an address without the claim.
+    // Each a string (any other value reads as an empty one) and none empty: the numbers name the
+    // claim in the addresses of the archive, the photos and the orders that follow, and an empty
+    // one would send those to an address without the claim.
     if (insurance.toString().isEmpty() || running.toString().isEmpty() || claim.toString().isEmpty())
         return std::nullopt;
     CreatedIncidentResponse response{insurance.toString(), running.toString(), std::nullopt, claim.toString()};

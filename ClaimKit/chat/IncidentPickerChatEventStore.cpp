@@ -70,21 +70,17 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
     NetworkManager::fetchIncidentPicker(
         riscreading::identity(*risc), m_claim.incidentDate(),
         [self, completion](const QJsonArray &body, bool success, const std::optional<RequestError> &error) {
-            if (!success) {
-                OptionalError underlying;
-                if (error)
-                    underlying = *error;
-                completion(false, ChatEventStoreError::initializationFailed(
-                                      *self, QStringLiteral("Failed to fetch incidentpicker."), underlying));
-                return;
-            }
             IncidentPicker picker = IncidentPicker::fromJson(body);
             // A list none of whose entries could be read is an answer of the wrong shape, as an
             // object would be, not a back end with nothing to offer: it fails as the fetch does, so
             // the chat shows its error step, not a question without answers (the travel chat after
             // emergency help asks only the sub level, with no way out of its own).
-            if (!body.isEmpty() && picker.topLevelIncidents.empty()) {
-                completion(false, ChatEventStoreError::initializationFailed(*self, QStringLiteral("Failed to fetch incidentpicker.")));
+            if (!success || (!body.isEmpty() && picker.topLevelIncidents.empty())) {
+                OptionalError underlying;
+                if (error)
+                    underlying = *error;
+                completion(false, ChatEventStoreError::initializationFailed(
+                                      *self, QStringLiteral("Failed to fetch incidentpicker."), underlying));
                 return;
             }
             self->m_incidentPicker = std::move(picker);

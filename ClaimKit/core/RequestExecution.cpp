@@ -81,8 +81,9 @@ std::shared_ptr<DataTask> RequestOperation::task() const
 
 void RequestOperation::main()
 {
-    // The worker only waits for its request: the outcome comes straight from the network thread,
-    // and its validation and store run here, on the worker, inside wait().
+    // The worker only waits for its request: the outcome comes straight from the thread that
+    // completes the task (the network thread, a canceller), and its validation and store run here,
+    // on the worker, inside wait().
     auto task = m_request.executeWaiting([this](const DataResult &outcome) {
         std::lock_guard lock(m_mutex);
         m_result = outcome;

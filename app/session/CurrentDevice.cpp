@@ -5,8 +5,6 @@
 #include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -41,18 +39,14 @@ QString CurrentDevice::identifierForVendor()
     // Read or made once, then the same for the life of the process, as the platform's own is: where
     // the keychain keeps nothing (no keyring, or a locked one), the device identifier falls back to
     // this on every call, and a registration and its removal must name the same device.
-    static QMutex mutex;
-    static QString identifier; // under mutex
-    QMutexLocker lock(&mutex);
-    if (!identifier.isEmpty())
-        return identifier;
-    std::optional<QString> stored = vendorStore().text(vendorKey);
-    if (stored && !QUuid::fromString(*stored).isNull()) {
-        identifier = *stored;
-    } else {
-        identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        vendorStore().setText(identifier, vendorKey);
-    }
+    static const QString identifier = [] {
+        std::optional<QString> stored = vendorStore().text(vendorKey);
+        if (stored && !QUuid::fromString(*stored).isNull())
+            return *stored;
+        QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        vendorStore().setText(made, vendorKey);
+        return made;
+    }();
     return identifier;
 }
 

@@ -56,7 +56,7 @@ void quitOnTerminationSignals()
     });
     struct sigaction action = {};
     action.sa_handler = &onTerminationSignal;
-    // While the handler runs, the other two wait: they then find their default action.
+    // While the handler runs, the other two wait on its thread: they then find their default action.
     sigemptyset(&action.sa_mask);
     for (const int signal : kTerminationSignals)
         sigaddset(&action.sa_mask, signal);

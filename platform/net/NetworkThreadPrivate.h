@@ -68,7 +68,7 @@ struct NetworkThread::Private {
     std::vector<std::function<void()>> commands; // under commandMutex
     bool closed = false;                         // under commandMutex: the loop takes no more commands
     bool lingering = false;                      // under commandMutex: awake for the next command, no wake-up needed
-    std::atomic_bool commandsWaiting{false};     // a hint for the lingering loop: commands were posted
+    std::atomic_bool commandsWaiting{false};     // !commands.empty(), read without the lock by the lingering loop
     std::atomic<quint64> nextId{1};
 
     // The network thread's alone.

@@ -26,13 +26,6 @@ Qt::Alignment visualHorizontalAlignment(Qt::Alignment alignment, bool rightToLef
         horizontal ^= sides;
     return horizontal | Qt::AlignAbsolute;
 }
-
-QString laidOutText(const QString &text)
-{
-    QString copy = text;
-    copy.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return copy;
-}
 } // namespace
 
 Label::Label(QWidget *parent)
@@ -149,9 +142,8 @@ void Label::paintEvent(QPaintEvent *)
     if (m_text.isEmpty())
         return;
     const QRect area = contentsRect();
-    const QString text = laidOutText(m_text);
     const QFont drawn = drawnFont();
-    QTextLayout layout(text, drawn);
+    QTextLayout layout(m_text, drawn);
     QTextOption option;
     const bool rightToLeft = m_text.isRightToLeft();
     const Qt::Alignment horizontal = visualHorizontalAlignment(m_alignment, rightToLeft);
@@ -163,6 +155,7 @@ void Label::paintEvent(QPaintEvent *)
     const int fitting = std::max(1, static_cast<int>((area.height() + metrics.leading()) / metrics.lineSpacing()));
     const int lines = m_lines == 0 ? fitting : std::min(m_lines, fitting);
     const qreal height = TextMeasurer::layoutLines(layout, area.width(), lines);
+    const QString text = layout.text(); // line feeds made line separators
 
     QPainter painter(this);
     painter.setPen(m_color);

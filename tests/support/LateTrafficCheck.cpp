@@ -39,7 +39,7 @@ struct Traffic {
 // usage-event collector sends its queue on a timer of the process (a batch of whatever was tracked
 // in the last seconds, by any test), and a web view's engine loads on its own time (a page's icon
 // after the page, a card page beside the one shown).
-bool isSentOnTheProcesssOwnSchedule(const QJsonObject &request)
+bool isSentOnTheProcessOwnSchedule(const QJsonObject &request)
 {
     return request.value(QStringLiteral("path")).toString() == QLatin1String("/matomo.php")
         || request.value(QStringLiteral("userAgent")).toString().contains(QLatin1String("QtWebEngine"));
@@ -63,7 +63,7 @@ std::optional<Traffic> trafficOf(const SandboxProcess &sandbox, qint64 since, qi
     traffic.last = answer.value(QStringLiteral("last")).toInteger();
     for (const QJsonValue &value : answer.value(QStringLiteral("requests")).toArray()) {
         const QJsonObject request = value.toObject();
-        if (request.value(QStringLiteral("seq")).toInteger() > since && !isSentOnTheProcesssOwnSchedule(request))
+        if (request.value(QStringLiteral("seq")).toInteger() > since && !isSentOnTheProcessOwnSchedule(request))
             traffic.arrived << nameOf(request);
         if (request.value(QStringLiteral("status")).toInt() == 0 && request.value(QStringLiteral("seq")).toInteger() > openSince)
             traffic.open << nameOf(request);

@@ -319,7 +319,8 @@ TEST_F(SandboxTest, DemoModeAnswersWithoutTheNetwork)
 
 namespace {
 
-// A back end that takes connections and never answers.
+// A back end that takes connections and never answers. For a death test's child: it ends with
+// status 3 when it cannot listen.
 QUrl silentBackEnd(QTcpServer &server)
 {
     if (!server.listen(QHostAddress::LocalHost))
@@ -413,7 +414,8 @@ TEST_F(SandboxTest, RequestOperationsAreAnsweredWithoutTheSessionsQueue)
     EXPECT_EQ(failed.result->error(), RequestError::httpResponse(HTTPResponseError::fromStatusCode(404)));
 
     QTcpServer silent;
-    const QUrl base = silentBackEnd(silent);
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     std::optional<DataResult> cancelled;
     const auto operation = NetworkManager::execute(requestTo(base), [&](const DataResult &outcome) { cancelled = outcome; });
     ASSERT_TRUE(silent.waitForNewConnection(10000));

@@ -36,6 +36,17 @@ Ended runChild(const QString &which)
     return result;
 }
 
+// The child ran the case to its end at once, with the answers it printed.
+void expectAnsweredAtOnce(const char *which, const char *output)
+{
+    SCOPED_TRACE(which);
+    const Ended child = runChild(QString::fromLatin1(which));
+    ASSERT_TRUE(child.ended);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, output);
+    EXPECT_LT(child.milliseconds, 10000);
+}
+
 } // namespace
 
 // The keychain's own time limit, 15 s, is what the end would wait for without its answer.
@@ -50,34 +61,16 @@ TEST(KeychainSecretStore, ACallUnderWayWhenTheApplicationGoesIsAnsweredAtOnce)
         {"write-in-flight", "write: unknown\n"},
         {"remove-in-flight", "remove: unknown\n"},
     };
-    for (const auto &expected : cases) {
-        SCOPED_TRACE(expected.which);
-        const Ended child = runChild(QString::fromLatin1(expected.which));
-        ASSERT_TRUE(child.ended);
-        EXPECT_EQ(child.exitCode, 0);
-        EXPECT_EQ(child.output, expected.output);
-        EXPECT_LT(child.milliseconds, 10000);
-    }
+    for (const auto &expected : cases)
+        expectAnsweredAtOnce(expected.which, expected.output);
 }
 
 // Without an application object no keychain job can end: before the first one and once it has
 // begun to go, every call is refused at once, preparing included.
 TEST(KeychainSecretStore, ACallWithoutTheApplicationObjectIsRefusedAtOnce)
 {
-    const struct {
-        const char *which;
-        const char *output;
-    } cases[] = {
-        {"after-the-end", "prepare: refused\nread: none\nwrite: failed\nremove: failed\n"},
-        {"before-the-application", "prepare: refused\nread: none\nwrite: failed\nremove: failed\n"},
-    };
-    for (const auto &expected : cases) {
-        SCOPED_TRACE(expected.which);
-        const Ended child = runChild(QString::fromLatin1(expected.which));
-        ASSERT_TRUE(child.ended);
-        EXPECT_EQ(child.exitCode, 0);
-        // Nothing was posted, so nothing was done.
-        EXPECT_EQ(child.output, expected.output);
-        EXPECT_LT(child.milliseconds, 10000);
-    }
+    // Nothing was posted, so nothing was done.
+    const char *const refused = "prepare: refused\nread: none\nwrite: failed\nremove: failed\n";
+    for (const char *which : {"after-the-end", "before-the-application"})
+        expectAnsweredAtOnce(which, refused);
 }

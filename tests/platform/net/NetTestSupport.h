@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,6 +42,15 @@ inline QUrl refusingUrl()
     if (!probe.listen(QHostAddress::LocalHost))
         return {};
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+}
+
+// The address of `server`, listening on 127.0.0.1 and never answering, with `pathAndQuery`. For a
+// death test's child: it ends with status 3 when it cannot listen.
+inline QUrl silentUrl(QTcpServer &server, const QString &pathAndQuery = QStringLiteral("/"))
+{
+    if (!server.listen(QHostAddress::LocalHost))
+        std::_Exit(3);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()) + pathAndQuery);
 }
 
 // Takes the connections a silent server is given until `count` have come (each wait at most 10 s);

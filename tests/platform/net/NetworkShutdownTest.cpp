@@ -91,9 +91,7 @@ TEST(NetworkShutdownDeathTest, LoadsStillOpenAtExitEndCancelled)
         {
             // A back end that takes the connection and never answers.
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const UrlRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+            const UrlRequest request(nettest::silentUrl(silent));
             UrlLoadOptions options;
             options.useUrlCache = false;
             options.consultRegisteredProtocols = false;
@@ -120,9 +118,7 @@ TEST(NetworkShutdownDeathTest, ShutDownEndsOpenLoadsWhileTheQueuesStillRun)
     EXPECT_EXIT(
         {
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const UrlRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+            const UrlRequest request(nettest::silentUrl(silent));
             Semaphore told;
             const auto waiting = UrlLoader::start(request, std::make_shared<QueueingClient>(&told), withoutCacheOrCookies());
             if (!silent.waitForNewConnection(10000))
@@ -147,9 +143,7 @@ TEST(NetworkShutdownDeathTest, WaitersBlockedOnTheirRequestsAreAnsweredBeforeThe
     EXPECT_EXIT(
         {
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            const QUrl url = nettest::silentUrl(silent);
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration);
@@ -240,9 +234,7 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
     EXPECT_EXIT(
         {
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            const QUrl url = nettest::silentUrl(silent);
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration);
@@ -259,12 +251,8 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACompletionThatIsRunning)
                 UrlRequest(url), std::make_shared<NotingClient>(&events, "the end was under way", &endUnderWay),
                 withoutCacheOrCookies());
             task->resume();
-            for (int connections = 0; connections < 2;) {
-                if (!silent.waitForNewConnection(10000))
-                    std::_Exit(4);
-                while (silent.nextPendingConnection())
-                    ++connections;
-            }
+            if (!nettest::acceptConnections(silent, 2))
+                std::_Exit(4);
             task->cancel();
             running.wait();
             ::alarm(30);
@@ -326,15 +314,14 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACancellationThatComesThroughAProto
     EXPECT_EXIT(
         {
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
+            const QUrl url = nettest::silentUrl(silent);
             UrlProtocol::registerClass<QueueingForwarder>();
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             configuration.consultRegisteredProtocols = true;
             const auto session = UrlSession::create(configuration);
             std::atomic_bool cancelled{false};
-            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
+            auto task = session->dataTask(url,
                                           [&](auto, auto, std::optional<NetError> error) {
                                               cancelled = error && error->code == UrlErrorCode::Cancelled;
                                           });
@@ -390,9 +377,7 @@ TEST(NetworkShutdownDeathTest, TheEndDoesNotWaitForTasksResumedAfterItBegan)
         {
             ::alarm(60);
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            const QUrl url = nettest::silentUrl(silent);
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration);
@@ -437,9 +422,7 @@ TEST(NetworkShutdownDeathTest, AtItsLimitTheEndNamesTheTasksItStillCounts)
         {
             ::alarm(60);
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/stuck?token=kept-out").arg(silent.serverPort()));
+            const QUrl url = nettest::silentUrl(silent, QStringLiteral("/stuck?token=kept-out"));
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration, DelegateQueue::serialQueue(QStringLiteral("stuck-queue")));
@@ -509,12 +492,11 @@ TEST(NetworkShutdownDeathTest, AtExitACompletionIsLetGoWithoutACall)
             g_fate = new Fate;
             std::atexit(reportFate);
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
+            const QUrl url = nettest::silentUrl(silent);
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             const auto session = UrlSession::create(configuration);
-            auto task = session->dataTask(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())),
+            auto task = session->dataTask(url,
                                           [note = std::make_shared<LetGoNote>()](auto, auto, auto) { g_fate->settle("called"); });
             task->resume();
             if (!silent.waitForNewConnection(10000))

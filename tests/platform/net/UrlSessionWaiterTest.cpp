@@ -90,10 +90,8 @@ protected:
 
 TEST_F(UrlSessionWaiterTest, TheAnswerOrFailureIsHandedToTheWaitingThread)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
-    closed.close();
+    const QUrl refused = nettest::refusingUrl();
+    ASSERT_TRUE(refused.isValid());
     const struct {
         const char *name;
         QUrl url;
@@ -169,9 +167,7 @@ TEST(UrlSessionWaiterDeathTest, WaitersAreAnsweredOnTheirOwnThreadsBeforeTheEndR
     EXPECT_EXIT(
         {
             QTcpServer silent;
-            if (!silent.listen(QHostAddress::LocalHost))
-                std::_Exit(3);
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+            const QUrl url = nettest::silentUrl(silent);
             UrlSessionConfiguration configuration;
             configuration.useUrlCache = false;
             // A delegate queue that never runs anything: the waiters' completions must not need it.
