@@ -40,11 +40,15 @@ QString CurrentDevice::identifierForVendor()
     // the keychain keeps nothing (no keyring, or a locked one), the device identifier falls back to
     // this on every call, and a registration and its removal must name the same device.
     static const QString identifier = [] {
-        std::optional<QString> stored = vendorStore().text(vendorKey);
+        auto error = platform::SecretStore::ReadError::NotFound;
+        const std::optional<QString> stored = vendorStore().text(vendorKey, &error);
         if (stored && !QUuid::fromString(*stored).isNull())
             return *stored;
         QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        vendorStore().setText(made, vendorKey);
+        // A keychain that cannot be read may hold this installation's identifier: it stays, and the
+        // one made here lasts as long as the process.
+        if (error != platform::SecretStore::ReadError::Unreadable)
+            vendorStore().setText(made, vendorKey);
         return made;
     }();
     return identifier;
@@ -53,10 +57,14 @@ QString CurrentDevice::identifierForVendor()
 QString CurrentDevice::getCurrentDeviceUUID()
 {
     platform::SecretStore &keychain = KeychainManager::sharedManager();
-    if (std::optional<QString> stored = keychain.text(devidKey))
+    auto error = platform::SecretStore::ReadError::NotFound;
+    if (std::optional<QString> stored = keychain.text(devidKey, &error))
         return *stored;
     const QString identifier = identifierForVendor();
-    keychain.setText(identifier, devidKey);
+    // The device the back end knows may be stored where the keychain cannot be read just now: it is
+    // never written over then.
+    if (error != platform::SecretStore::ReadError::Unreadable)
+        keychain.setText(identifier, devidKey);
     return identifier;
 }
 

@@ -213,7 +213,7 @@ SecretStore::Outcome KeychainSecretStore::setData(const QByteArray &data, const 
     return outcomeOf(outcome, outcome.error == QKeychain::NoError);
 }
 
-std::optional<QByteArray> KeychainSecretStore::data(const QString &key)
+std::optional<QByteArray> KeychainSecretStore::data(const QString &key, ReadError *error)
 {
     const QString service = m_service;
     const JobOutcome outcome = KeychainThread::instance().run(
@@ -226,9 +226,12 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key)
             if (job->error() == QKeychain::NoError)
                 outcome.data = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
         });
-    if (outcome.ending != JobOutcome::Ending::Answered || outcome.error != QKeychain::NoError)
-        return std::nullopt;
-    return outcome.data;
+    const bool answered = outcome.ending == JobOutcome::Ending::Answered;
+    if (answered && outcome.error == QKeychain::NoError)
+        return outcome.data;
+    if (error)
+        *error = answered && outcome.error == QKeychain::EntryNotFound ? ReadError::NotFound : ReadError::Unreadable;
+    return std::nullopt;
 }
 
 bool KeychainSecretStore::prepare(const QString &key)

@@ -12,13 +12,16 @@ namespace platform {
 // QtKeychain's jobs are asynchronous and need an event loop, so all of them run on one keychain
 // thread of the process; the calls here post a job there and wait for its end. They may therefore be
 // made from any thread, the main thread included, and are serialised with one another. A caller
-// stops waiting after 15 s without an answer: a read then yields none, a write or removal is Unknown.
+// stops waiting after 15 s without an answer: a read then yields none (Unreadable), a write or
+// removal is Unknown. A read that the keychain answers with any error but a missing item is
+// Unreadable too: a locked or refusing keyring, or none reached.
 //
 // The keychain's jobs cannot end without the application object, so the keychain is open only while
 // one lives: before the first is made, and from the moment it begins to go (its post routines, before
-// it waits for the global queues' threads), every call is refused at once (a read yields none, a write
-// or removal is Failed, prepare() starts nothing) and a call still waiting is answered at once: a read
-// with none, a write or removal with Unknown, since the job may yet reach the keychain. The keychain
+// it waits for the global queues' threads), every call is refused at once (a read yields none,
+// Unreadable, a write or removal is Failed, prepare() starts nothing) and a call still waiting is
+// answered at once: a read with none, Unreadable, a write or removal with Unknown, since the job may
+// yet reach the keychain. The keychain
 // stays closed for the rest of the process: a second application object made later finds it closed.
 //
 // The Secret Service offers no listing through QtKeychain, so clear() deletes the keys the owner
@@ -28,7 +31,7 @@ public:
     KeychainSecretStore(QString service, QStringList knownKeys);
 
     Outcome setData(const QByteArray &data, const QString &key) override;
-    std::optional<QByteArray> data(const QString &key) override;
+    std::optional<QByteArray> data(const QString &key, ReadError *error = nullptr) override;
     Outcome remove(const QString &key) override;
     Outcome clear() override;
 

@@ -29,7 +29,8 @@
 #include <unistd.h>
 
 using platform::KeychainSecretStore;
-using Outcome = platform::SecretStore::Outcome;
+using platform::SecretStore;
+using Outcome = SecretStore::Outcome;
 
 namespace {
 
@@ -42,6 +43,23 @@ const char *nameOf(Outcome outcome)
         return "failed";
     case Outcome::Unknown:
         return "unknown";
+    }
+    return "?";
+}
+
+// A read's answer: the item's bytes, or why there are none.
+const char *readOf(KeychainSecretStore &store)
+{
+    SecretStore::ReadError error = SecretStore::ReadError::NotFound;
+    if (store.data(QStringLiteral("token"), &error))
+        return "answered";
+    switch (error) {
+    case SecretStore::ReadError::NotFound:
+        return "not found";
+    case SecretStore::ReadError::NotText:
+        return "not text";
+    case SecretStore::ReadError::Unreadable:
+        return "unreadable";
     }
     return "?";
 }
@@ -125,7 +143,7 @@ int inFlight(int argc, char *argv[], const std::function<void(KeychainSecretStor
 void callEveryWay(KeychainSecretStore &store)
 {
     say("prepare", store.prepare(QStringLiteral("token")) ? "started" : "refused");
-    say("read", store.data(QStringLiteral("token")) ? "answered" : "none");
+    say("read", readOf(store));
     say("write", nameOf(store.setData("late", QStringLiteral("token"))));
     say("remove", nameOf(store.remove(QStringLiteral("token"))));
 }
@@ -160,7 +178,7 @@ int main(int argc, char *argv[])
     const QByteArray which = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (which == "read-in-flight")
         return inFlight(argc, argv, [](KeychainSecretStore &store) {
-            say("read", store.data(QStringLiteral("token")) ? "answered" : "none");
+            say("read", readOf(store));
         });
     if (which == "write-in-flight")
         return inFlight(argc, argv, [](KeychainSecretStore &store) {

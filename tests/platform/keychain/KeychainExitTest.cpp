@@ -56,7 +56,8 @@ TEST(KeychainSecretStore, ACallUnderWayWhenTheApplicationGoesIsAnsweredAtOnce)
         const char *which;
         const char *output;
     } cases[] = {
-        {"read-in-flight", "read: none\n"},
+        // A read not answered says that the item may be there.
+        {"read-in-flight", "read: unreadable\n"},
         // Posted to the keychain before the end, a write or a removal may yet be done.
         {"write-in-flight", "write: unknown\n"},
         {"remove-in-flight", "remove: unknown\n"},
@@ -70,7 +71,7 @@ TEST(KeychainSecretStore, ACallUnderWayWhenTheApplicationGoesIsAnsweredAtOnce)
 TEST(KeychainSecretStore, ACallWithoutTheApplicationObjectIsRefusedAtOnce)
 {
     // Nothing was posted, so nothing was done.
-    const char *const refused = "prepare: refused\nread: none\nwrite: failed\nremove: failed\n";
+    const char *const refused = "prepare: refused\nread: unreadable\nwrite: failed\nremove: failed\n";
     for (const char *which : {"after-the-end", "before-the-application"})
         expectAnsweredAtOnce(which, refused);
 }

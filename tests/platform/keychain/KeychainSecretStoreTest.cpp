@@ -9,6 +9,7 @@
 
 using platform::KeychainSecretStore;
 using Outcome = platform::SecretStore::Outcome;
+using ReadError = platform::SecretStore::ReadError;
 
 namespace {
 
@@ -23,7 +24,13 @@ QString freshService()
 TEST(KeychainSecretStore, TextRoundTripsAndOverwrites)
 {
     KeychainSecretStore store(freshService(), {});
-    EXPECT_FALSE(store.text(QStringLiteral("token")).has_value());
+    // An item that is not there is told from one that cannot be read.
+    ReadError error = ReadError::Unreadable;
+    EXPECT_FALSE(store.text(QStringLiteral("token"), &error).has_value());
+    EXPECT_EQ(error, ReadError::NotFound);
+    error = ReadError::Unreadable;
+    EXPECT_FALSE(store.data(QStringLiteral("token"), &error).has_value());
+    EXPECT_EQ(error, ReadError::NotFound);
 
     ASSERT_EQ(store.setText(QStringLiteral("s3cr3t-æøå"), QStringLiteral("token")), Outcome::Done);
     EXPECT_EQ(store.text(QStringLiteral("token")), QStringLiteral("s3cr3t-æøå"));
@@ -42,7 +49,9 @@ TEST(KeychainSecretStore, BytesThatAreNotUtf8ReadAsNoText)
     KeychainSecretStore store(freshService(), {});
     ASSERT_EQ(store.setData(QByteArray("\xff\xfe\x00", 3), QStringLiteral("devid")), Outcome::Done);
     EXPECT_EQ(store.data(QStringLiteral("devid")), QByteArray("\xff\xfe\x00", 3));
-    EXPECT_FALSE(store.text(QStringLiteral("devid")).has_value());
+    ReadError error = ReadError::NotFound;
+    EXPECT_FALSE(store.text(QStringLiteral("devid"), &error).has_value());
+    EXPECT_EQ(error, ReadError::NotText);
 
     // Text written over the bytes reads back as text (one data type per key).
     ASSERT_EQ(store.setText(QStringLiteral("abc"), QStringLiteral("devid")), Outcome::Done);
