@@ -21,8 +21,8 @@ namespace platform {
 // it waits for the global queues' threads), every call is refused at once (a read yields none,
 // Unreadable, a write or removal is Failed, prepare() starts nothing) and a call still waiting is
 // answered at once: a read with none, Unreadable, a write or removal with Unknown, since the job may
-// yet reach the keychain. The keychain
-// stays closed for the rest of the process: a second application object made later finds it closed.
+// yet reach the keychain. The keychain stays closed for the rest of the process: a second
+// application object made later finds it closed.
 //
 // The Secret Service offers no listing through QtKeychain, so clear() deletes the keys the owner
 // names at construction plus every key written through any store of the same service in this process.
