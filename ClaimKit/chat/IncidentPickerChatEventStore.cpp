@@ -74,8 +74,9 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
             // A list none of whose entries could be read is an answer of the wrong shape, as an
             // object would be, not a back end with nothing to offer: it fails as the fetch does, so
             // the chat shows its error step, not a question without answers (the travel chat after
-            // emergency help asks only the sub level, with no way out of its own).
-            if (!success || (!body.isEmpty() && picker.topLevelIncidents.empty())) {
+            // emergency help asks only the sub level, with no way out of its own). So does a list
+            // that leaves the questions still to be asked without an answer that leads on.
+            if (!success || (!body.isEmpty() && picker.topLevelIncidents.empty()) || !self->leavesAWayOn(picker)) {
                 OptionalError underlying;
                 if (error)
                     underlying = *error;
@@ -86,6 +87,10 @@ void IncidentPickerChatEventStore::initialize(StoreCompletion completion)
             self->m_incidentPicker = std::move(picker);
             std::vector<ChatEventActionPtr> made;
             for (const IPTopLevelIncident &entry : self->m_incidentPicker->availableTopLevelIncidents()) {
+                // An entry with no sub-level entry to pick would lead to a question without answers:
+                // it is not offered, as an unavailable one is not.
+                if (!self->m_incidentPicker->offersSubLevelIncidents(entry.code))
+                    continue;
                 made.push_back(std::make_shared<IncidentPickerChatEventAction>(
                     entry.code, entry.text, subLevelQuestion, false,
                     std::make_shared<IncidentPickerActionCommandProviderStore::TopLevelActionCommandProvider>(self->m_claim),
@@ -135,10 +140,8 @@ std::vector<ChatEventActionPtr> IncidentPickerChatEventStore::insertSubLevelInci
         Logger::error(QStringLiteral("Unexpected incidentpicker choice found"), __FILE__, QString::fromLatin1(function), __LINE__);
         return {};
     }
-    const auto available = m_incidentPicker->availableTopLevelIncidents();
-    auto entry = std::find_if(available.begin(), available.end(),
-                              [&](const IPTopLevelIncident &incident) { return incident.code == top->code; });
-    if (entry == available.end()) {
+    const auto entry = m_incidentPicker->availableTopLevelIncident(top->code);
+    if (!entry) {
         Logger::error(QStringLiteral("No toplevel incident with code: ") + top->code, __FILE__, QString::fromLatin1(function), __LINE__);
         return {};
     }

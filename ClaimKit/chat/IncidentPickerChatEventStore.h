@@ -50,10 +50,10 @@ public:
 
     const std::optional<IncidentPicker> &incidentPicker() const { return m_incidentPicker; }
 
-    // Fetches the picker and offers its available top-level entries. Fails as a failed fetch when
-    // the answer is no list of objects, or a list none of whose entries could be read. An empty
-    // list is read, as one whose entries are all unavailable: "q1" then offers only the script's
-    // way out.
+    // Fetches the picker and offers its available top-level entries that have a sub-level entry
+    // to pick. Fails as a failed fetch when the answer is no list of objects, a list none of whose
+    // entries could be read, or one that leavesAWayOn refuses. An empty list is read, as one
+    // whose entries are all unavailable: "q1" then offers only the script's way out.
     void initialize(StoreCompletion completion) override;
     void actionsFor(const ChatEventPtr &event, ActionsCompletion completion) override;
     // Has the reporter build the report from the registered choices.
@@ -61,6 +61,9 @@ public:
 
 protected:
     IncidentReporter &claim() const { return m_claim; }
+    // Whether a picker that was read leaves the customer an answer that leads on. Here it always
+    // does: "q1" has the script's way out whatever the picker offers.
+    virtual bool leavesAWayOn(const IncidentPicker &) const { return true; }
 
 private:
     std::vector<ChatEventActionPtr> insertSubLevelIncidentPickerChatEventActions();

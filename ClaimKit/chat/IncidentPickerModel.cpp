@@ -79,4 +79,19 @@ std::vector<IPTopLevelIncident> IncidentPicker::availableTopLevelIncidents() con
     return onlyAvailable(topLevelIncidents);
 }
 
+std::optional<IPTopLevelIncident> IncidentPicker::availableTopLevelIncident(const QString &code) const
+{
+    for (const IPTopLevelIncident &incident : topLevelIncidents) {
+        if (incident.isAvailable && incident.code == code)
+            return incident;
+    }
+    return std::nullopt;
+}
+
+bool IncidentPicker::offersSubLevelIncidents(const QString &code) const
+{
+    const auto incident = availableTopLevelIncident(code);
+    return incident && !incident->availableSubLevelIncidents().empty();
+}
+
 } // namespace ck

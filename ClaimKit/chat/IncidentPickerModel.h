@@ -49,6 +49,11 @@ struct IncidentPicker {
 
     static IncidentPicker fromJson(const QJsonArray &body);
     std::vector<IPTopLevelIncident> availableTopLevelIncidents() const;
+    // The entry whose sub-level entries are offered once `code` is chosen: the first available
+    // top-level entry with that code; nothing when no available entry has it.
+    std::optional<IPTopLevelIncident> availableTopLevelIncident(const QString &code) const;
+    // Whether choosing `code` leads to at least one sub-level entry the customer can pick.
+    bool offersSubLevelIncidents(const QString &code) const;
 };
 
 } // namespace ck

@@ -17,4 +17,11 @@ void TIIncidentPickerChatEventStore::onStoreCompleted(StoreCompletion completion
     });
 }
 
+bool TIIncidentPickerChatEventStore::leavesAWayOn(const IncidentPicker &picker) const
+{
+    const auto &choices = claim().incidentPickerChoices();
+    const auto *top = choices.empty() ? nullptr : choices.front().asTopLevel();
+    return top && picker.offersSubLevelIncidents(top->code);
+}
+
 } // namespace ck

@@ -16,6 +16,14 @@ public:
     bool skipSubLevel = false;
 
     void onStoreCompleted(StoreCompletion completion) override;
+
+protected:
+    // Without its top-level question the store asks only for the sub level of the choice already
+    // registered, and has no way out of its own: a picker that offers no sub-level entry for that
+    // choice (an empty list, one without the code or with it unavailable, or with none of its
+    // sub-level entries to pick) fails as a failed fetch, so the chat shows its error step with
+    // the call.
+    bool leavesAWayOn(const IncidentPicker &picker) const override;
 };
 
 } // namespace ck

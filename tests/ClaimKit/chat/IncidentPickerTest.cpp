@@ -182,7 +182,8 @@ TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
 
 // The picker step against the back end. A list none of whose entries can be read (or whose codes
 // the framework knows) is an answer of the wrong shape and fails as a failed fetch does; a list
-// that is read offers its available entries and the script's way out, even when that is all.
+// that is read offers its available entries that have something to pick below them, and the
+// script's way out, even when that is all.
 class IncidentPickerAnswers : public SandboxTest {
 protected:
     void TearDown() override
@@ -204,7 +205,15 @@ TEST_F(IncidentPickerAnswers, AListWithoutOneReadableIncidentIsAFailedFetch)
         {R"([{"kode": "AR7777", "tekst": "Ny skadetype", "valgbar": true, "ulykkestyper": []}])", true, {}},
         {R"([])", false, {"q1-a1"}},
         {R"([{"kode": "AR1000", "tekst": "Kollisjon", "valgbar": false, "ulykkestyper": []}])", false, {"q1-a1"}},
-        {R"([{}, {"kode": "AR9000", "tekst": "Glass", "valgbar": true, "ulykkestyper": []}])", false, {"AR9000", "q1-a1"}},
+        {R"([{}, {"kode": "AR9000", "tekst": "Glass", "valgbar": true, "ulykkestyper": [
+            {"kode": "MV060", "tekst": "Rute", "valgbar": true, "ulykkesgruppe": "GLASS"}]}])", false, {"AR9000", "q1-a1"}},
+        // An entry with nothing to pick below it would lead to a question without answers.
+        {R"([{"kode": "AR9000", "tekst": "Glass", "valgbar": true, "ulykkestyper": []},
+             {"kode": "AR2000", "tekst": "Kollisjon", "valgbar": true, "ulykkestyper": [
+                 {"kode": "MV020", "tekst": "Påkjørt", "valgbar": true, "ulykkesgruppe": "G1"}]},
+             {"kode": "AR1000", "tekst": "Skade", "valgbar": true, "ulykkestyper": [
+                 {"kode": "MV004", "tekst": "Utforkjøring", "valgbar": false, "ulykkesgruppe": "G1"}]}])",
+         false, {"AR2000", "q1-a1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);

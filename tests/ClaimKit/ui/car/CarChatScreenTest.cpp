@@ -1,5 +1,6 @@
 #include "../chat/ChatScreenDriver.h"
 #include "../../core/SandboxFixture.h"
+#include "../../hostile/GivenAnswer.h"
 
 #include "ClaimKit/car/CIIntroChatEventStore.h"
 #include "ClaimKit/car/CarFlow.h"
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using chatui::ChatScreenDriver;
 using namespace ck;
@@ -334,6 +336,41 @@ TEST_F(CarChatScreen, GlassWithoutWorkshopsOffersTheCall)
         searched |= entry.toObject().value("path").toString() == QLatin1String("/odd-car-answers/empty/ip-web/skader/psv/glasskade/0150");
     EXPECT_TRUE(searched);
     ANSWER(*chat, "error-event-action");
+    ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
+    EXPECT_EQ(host->opened().front().scheme(), QStringLiteral("tel"));
+}
+
+// A kind of incident with nothing to pick below it is not offered, as an unavailable one is not:
+// the customer sees only the kinds that lead on and the way out, which leads to the call.
+TEST_F(CarChatScreen, AKindWithNothingToPickBelowItIsNotOffered)
+{
+    const auto cleared = qScopeGuard([&] { testsupport::clearHostile(sandbox); });
+    // The picker is the first of the claim's requests below /prosessguide/.
+    ASSERT_TRUE(hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), R"([
+        {"kode": "AR1000", "tekst": "Skade på bilen", "valgbar": true, "ulykkestyper": [
+            {"kode": "MV004", "tekst": "Utforkjøring", "valgbar": true, "ulykkesgruppe": "G1"}]},
+        {"kode": "AR9000", "tekst": "Glasskade", "valgbar": true, "ulykkestyper": []},
+        {"kode": "AR9100", "tekst": "Veihjelp", "valgbar": true, "ulykkestyper": [
+            {"kode": "MV050", "tekst": "Motorstopp", "valgbar": false, "ulykkesgruppe": "G9"}]}])"));
+    auto chat = openChat(QStringLiteral("car-picker-nothing-below"));
+    ANSWER(*chat, "q1-a1");
+    ANSWER(*chat, "q1-a2");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("AR1000")) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    chat->settle();
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerAreaRestsInView(ChatInputControllType::ButtonInput); }));
+    chat->shot(QStringLiteral("kinds"));
+    QStringList offered;
+    for (auto *button : chat->model().chatInputView()->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->objectName().startsWith(QStringLiteral("actionButton-")))
+            offered << button->objectName().mid(int(qstrlen("actionButton-")));
+    }
+    EXPECT_EQ(offered.join(u',').toStdString(), "AR1000,q1-a1");
+    EXPECT_EQ(chat->answerButton(QStringLiteral("q1-a1"))->text(), QStringLiteral("Ingen av disse passer"));
+    ANSWER(*chat, "q1-a1");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q1-a1-fq1-a2")) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    ANSWER(*chat, "q1-a1-fq1-a1");
     ASSERT_TRUE(chat->waitFor([&] { return !host->opened().isEmpty(); }));
     EXPECT_EQ(host->opened().front().scheme(), QStringLiteral("tel"));
 }

@@ -3,7 +3,9 @@
 // the calculator's grid, the claim's details and its summary card; against the sandbox with the
 // payloads read back from its request log, and in demo mode.
 #include "TravelChatScreenDriver.h"
+#include "../../hostile/GivenAnswer.h"
 
+#include "ClaimKit/chat/ChatController.h"
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/travel/TIGenericReport.h"
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <map>
 
@@ -352,6 +355,61 @@ TEST_F(TravelChatScreen, WhenTheBackEndCannotHelpTheCustomerIsToldAndOfferedACal
         ASSERT_TRUE(chat.answer(answer));
     EXPECT_EQ(travelHost->opened().size(), before + 1);
     EXPECT_EQ(travelHost->opened().last(), FrameworkConfig::SOSInternational::callURL());
+}
+
+// After emergency help the chat asks only which kind of damage it was ("Hva slags skade gjelder
+// det?"), for the incident the intro registered. A picker answer that gives that incident nothing
+// to pick ends at the error step, with its call in view, never at the question without answers.
+TEST_F(TravelChatScreen, APickerWithNothingToPickForTheIncidentEndsAtTheErrorStep)
+{
+    struct Case {
+        const char *name;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"empty", "[]"},
+        {"without-re1000", R"([{"kode": "RE2000", "tekst": "Bagasje", "valgbar": true, "ulykkestyper": [
+            {"kode": "RE210", "tekst": "Forsinket", "valgbar": true, "ulykkesgruppe": "BAGASJE"}]}])"},
+        {"re1000-unavailable", R"([{"kode": "RE1000", "tekst": "Sykdom", "valgbar": false, "ulykkestyper": [
+            {"kode": "RE110", "tekst": "Akutt sykdom", "valgbar": true, "ulykkesgruppe": "SYKDOM"}]}])"},
+        {"re1000-nothing-available", R"([{"kode": "RE1000", "tekst": "Sykdom", "valgbar": true, "ulykkestyper": [
+            {"kode": "RE110", "tekst": "Akutt sykdom", "valgbar": false, "ulykkesgruppe": "SYKDOM"},
+            {"kode": "RE120", "tekst": "Innleggelse", "valgbar": false, "ulykkesgruppe": "SYKDOM"}]}])"},
+        {"re1000-nothing-below", R"([{"kode": "RE1000", "tekst": "Sykdom", "valgbar": true, "ulykkestyper": []},
+            {"kode": "RE2000", "tekst": "Bagasje", "valgbar": true, "ulykkestyper": [
+                {"kode": "RE210", "tekst": "Forsinket", "valgbar": true, "ulykkesgruppe": "BAGASJE"}]}])"},
+    };
+    const auto cleared = qScopeGuard([&] { testsupport::clearHostile(sandbox); });
+    const QString question = QStringLiteral("bot: Hva slags skade gjelder det?");
+    const QString told = QStringLiteral("bot: ") + ChatController::errorEvent()->messageLines.join(u' ');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::clearHostile(sandbox);
+        // The picker is the first of the claim's requests below /prosessguide/.
+        ASSERT_TRUE(hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), c.answer));
+        IncidentReporter::currentReporter().prepareForCreatingReport(traveltest::sandboxTravelRisc());
+        TravelChatScreenDriver chat(QStringLiteral("travel-picker-%1").arg(QLatin1String(c.name)));
+        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        // "Jeg trenger hjelp nå" registers RE1000; "Nei, jeg vil melde skaden" goes on to the claim.
+        ASSERT_TRUE(chat.answer("q1-a1")) << rows();
+        ASSERT_TRUE(chat.answer("q2-a1")) << rows();
+        const QString call = QStringLiteral("actionButton-") + ChatController::errorActionId();
+        if (!chat.waitFor([&] { return chat.find<QAbstractButton>(call) != nullptr; })) {
+            ADD_FAILURE() << "no call offered:\n" << rows();
+            continue;
+        }
+        chat.settle();
+        // The call lies inside the window, under the text that offers it.
+        auto *button = chat.find<QAbstractButton>(call);
+        ASSERT_TRUE(chat.waitFor([&] {
+            return button->isVisible() && chat.window.rect().contains(QRect(button->mapTo(&chat.window, QPoint(0, 0)), button->size()));
+        })) << rows();
+        EXPECT_EQ(button->text(), QStringLiteral("Ja, jeg vil ringe."));
+        EXPECT_EQ(chat.transcript().last(), told) << rows();
+        EXPECT_FALSE(chat.transcript().contains(question)) << rows();
+        EXPECT_EQ(testsupport::hostileHits(sandbox), 1);
+        chat.shot(QStringLiteral("error-step"));
+    }
 }
 
 // Closing the list steps back to the suggestion, whose answers are offered again.
