@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -82,15 +81,16 @@ inline qint64 peakMemoryKb()
         10000);
 }
 
-// The requests whose path leaves a segment empty or blank ("/psv/80001//mv", "/arkiv/80001/",
-// "/arkiv/80001/%20%20%20/..."): an address made with a number that was not there.
+// The requests whose path (as the sandbox logs it, decoded) leaves a segment empty or only blanks
+// ("/psv/80001//mv", "/arkiv/80001/", "/psv/80001/   /mv"): an address made with a number that
+// was not there.
 inline QStringList withABlankSegment(const QJsonArray &log)
 {
     QStringList found;
     for (const auto &entry : log) {
         const QJsonObject object = entry.toObject();
         const QString path = object.value(QStringLiteral("path")).toString();
-        const QStringList segments = QUrl::fromPercentEncoding(path.toUtf8()).split(u'/');
+        const QStringList segments = path.split(u'/');
         // The first segment is the empty text before the leading slash; "/" alone is the root.
         const bool blank = path.size() > 1 && std::any_of(segments.begin() + 1, segments.end(), [](const QString &segment) {
                                return segment.trimmed().isEmpty();

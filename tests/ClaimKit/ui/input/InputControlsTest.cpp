@@ -305,7 +305,7 @@ TEST_F(InputControlsTest, TheTextControlLogsHowATypedNumberStands)
         const auto log = RecordingLogOutput::install();
         QTest::keyClicks(line, c.typed);
         EXPECT_EQ(field->inputValidated, c.validated);
-        EXPECT_EQ(log->messages(LogLevel::Debug), c.lines);
+        EXPECT_EQ(log->messages(LogLevel::Debug).join(u'|').toStdString(), c.lines.join(u'|').toStdString());
         for (const RecordingLogOutput::Line &written : log->lines())
             EXPECT_TRUE(written.prefix.contains(QLatin1String("rangeValidator(_:processguideValidator:isValid:)")))
                 << qPrintable(written.prefix);
