@@ -14,7 +14,8 @@ struct CreatedIncidentResponse {
     std::optional<QString> deductibleCost;
     QString claimNumber;
 
-    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing, not a text or empty.
+    // Nothing when "forsikringsnr", "skadelopenr" or "skadenr" is missing, not a text, or empty or
+    // only blanks (white space of any kind); the numbers are kept as sent, blanks and all.
     static std::optional<CreatedIncidentResponse> fromJson(const QJsonObject &json);
     QString description() const;
 };

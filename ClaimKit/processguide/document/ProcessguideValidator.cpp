@@ -2,6 +2,7 @@
 
 #include "ClaimKit/core/PersonnummerValidator.h"
 #include "ClaimKit/processguide/document/GuideJSON.h"
+#include "ClaimKit/processguide/document/WholeNumberAnswerCheck.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -84,8 +85,7 @@ bool ProcessguideValidator::accepts(const QString &input) const
         return false;
     if (m_dataType != DataType::Integer)
         return true;
-    const auto number = guidejson::decimalInteger(input);
-    return number && (!m_constraints || isInRange(*number));
+    return readWholeNumber(*this, input) == WholeNumberReading::InRange;
 }
 
 } // namespace ck

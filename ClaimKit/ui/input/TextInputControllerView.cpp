@@ -2,6 +2,7 @@
 
 #include "ClaimKit/processguide/document/ProcessguideValidator.h"
 #include "ClaimKit/processguide/document/TypedDate.h"
+#include "ClaimKit/processguide/document/WholeNumberAnswerCheck.h"
 #include "ClaimKit/core/Logger.h"
 #include "ClaimKit/ui/kit/KitMetrics.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
@@ -150,10 +151,8 @@ void TextInputControllerView::textFieldValidationChanged(SVKFFTextField &field, 
     case DataType::String: field.inputValidated = valid; return;
     case DataType::Integer:
         // A whole number within the question's range, when it has one; the pattern as well.
-        field.inputValidated = valid && checked->accepts(input);
-        if (!field.inputValidated)
-            CK_LOG_DEBUG_IN("rangeValidator(_:processguideValidator:isValid:)",
-                            QStringLiteral("Input value not a whole number in range"));
+        field.inputValidated =
+            checkWholeNumberAnswer(*checked, input, valid, QStringLiteral("rangeValidator(_:processguideValidator:isValid:)"));
         return;
     case DataType::Double:
     case DataType::Float:

@@ -1,8 +1,7 @@
 #include "ClaimKit/ui/processguide/GridQuestionTableViewCell.h"
 
-#include "ClaimKit/core/Logger.h"
-#include "ClaimKit/processguide/document/GuideJSON.h"
 #include "ClaimKit/processguide/document/ProcessguideValidator.h"
+#include "ClaimKit/processguide/document/WholeNumberAnswerCheck.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFTextField.h"
 
@@ -136,19 +135,7 @@ bool GridQuestionTableViewCell::judged(const StringValidateable &validator, bool
     const auto *checked = dynamic_cast<const ProcessguideValidator *>(&validator);
     if (!checked || checked->dataType() != DataType::Integer)
         return valid; // text, decimal and date answers: the validator's check alone
-    const auto number = guidejson::decimalInteger(input);
-    if (!number) {
-        CK_LOG_DEBUG_IN("textField(_:validationChanged:input:validator:)", QStringLiteral("Unable to convert input to value for range check"));
-        return false;
-    }
-    // A validator without a range takes every whole number; one with a range only those in it.
-    if (checked->constraints() && !checked->isInRange(*number)) {
-        CK_LOG_DEBUG_IN("textField(_:validationChanged:input:validator:)", QStringLiteral(">>>>>>>>>  Input value not in range"));
-        return false;
-    }
-    if (valid)
-        CK_LOG_DEBUG_IN("textField(_:validationChanged:input:validator:)", QStringLiteral("Input value valid and in range"));
-    return valid;
+    return checkWholeNumberAnswer(*checked, input, valid, QStringLiteral("textField(_:validationChanged:input:validator:)"));
 }
 
 } // namespace ck

@@ -47,12 +47,13 @@ TEST(CreateIncidentPayload, BodyHoldsTheFixedAnswersThenTheKindsOwn)
     EXPECT_EQ(answers[1].toObject()["values"].toArray()[0].toString(), QStringLiteral("b"));
 }
 
-TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmpty)
+TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmptyOrBlank)
 {
     struct Case {
         const char *json;
         bool builds;
         std::optional<QString> deductible;
+        QString running = QStringLiteral("2");
     };
     const Case cases[] = {
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3"})", true, std::nullopt},
@@ -64,6 +65,13 @@ TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmpty)
         {R"({"forsikringsnr": "", "skadelopenr": "2", "skadenr": "3"})", false, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": "", "skadenr": "3"})", false, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": ""})", false, std::nullopt},
+        // Blanks of any kind are no number either (spaces, a tab, a line feed, a no-break space).
+        {R"({"forsikringsnr": "   ", "skadelopenr": "2", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\t", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": " \n "})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u00a0", "skadenr": "3"})", false, std::nullopt},
+        // A number with blanks around it is kept as sent.
+        {R"({"forsikringsnr": "1", "skadelopenr": " 2\t", "skadenr": "3"})", true, std::nullopt, QStringLiteral(" 2\t")},
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": ""})", true, QString("")},
     };
     for (const Case &c : cases) {
@@ -71,6 +79,7 @@ TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmpty)
         ASSERT_EQ(response.has_value(), c.builds) << c.json;
         if (response) {
             EXPECT_EQ(response->claimNumber, QStringLiteral("3"));
+            EXPECT_EQ(response->claimRunningNumber, c.running) << c.json;
             EXPECT_EQ(response->deductibleCost, c.deductible) << c.json;
         }
     }

@@ -132,10 +132,11 @@ TEST_F(HostileCarRun, RoadsideByTheInsurer)
                &reset);
 }
 
-// An answer to the claim's creation with one of its numbers an empty text is no claim: the
-// customer meets it as an answer without the number (the chat's error step, or the roadside
-// screen's failure where that screen creates the claim), and nothing is sent to an address with
-// the claim's number left out (the archive, the photos, the workshop or roadside order).
+// An answer to the claim's creation with one of its numbers an empty text, or only blanks, is no
+// claim: the customer meets it as an answer without the number (the chat's error step, or the
+// roadside screen's failure where that screen creates the claim), and nothing is sent to an
+// address with the claim's number left out or blank (the archive, the photos, the workshop or
+// roadside order).
 TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
 {
     const QStringList damage{"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI",
@@ -153,11 +154,16 @@ TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
         {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
          R"({"forsikringsnr": "", "skadelopenr": "5", "skadenr": "80001,5"})"},
         {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"), R"({"forsikringsnr": "80001", "skadelopenr": "", "skadenr": ""})"},
+        {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "   ", "skadenr": "80001,", "egenandel": "4000"})"},
+        {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "\t", "skadenr": "\u00a0"})"},
     };
     for (const Case &c : cases) {
-        // The same answer without the numbers that are empty: how the customer meets a claim without its number.
+        // The same answer without the numbers that are empty or blank: how the customer meets a claim
+        // without its number.
         QString missing;
-        for (const QByteArray &answer : {hostiletest::withoutEmptyTexts(c.answer), c.answer}) {
+        for (const QByteArray &answer : {hostiletest::withoutBlankTexts(c.answer), c.answer}) {
             SCOPED_TRACE(answer.toStdString());
             testsupport::clearHostile(sandbox);
             reset();
@@ -173,7 +179,7 @@ TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
             const auto report = IncidentReporter::currentReporter().currentReport();
             EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());
             ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
-            const QStringList withoutTheNumber = hostiletest::withAnEmptySegment(sandbox.requests());
+            const QStringList withoutTheNumber = hostiletest::withABlankSegment(sandbox.requests());
             EXPECT_TRUE(withoutTheNumber.isEmpty()) << qPrintable(withoutTheNumber.join(u'\n'));
         }
     }

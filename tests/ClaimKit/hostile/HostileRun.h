@@ -81,26 +81,32 @@ inline qint64 peakMemoryKb()
         10000);
 }
 
-// The requests whose path leaves a segment empty ("/psv/80001//mv", "/arkiv/80001/"): an address
-// made with a number that was not there.
-inline QStringList withAnEmptySegment(const QJsonArray &log)
+// The requests whose path (as the sandbox logs it, decoded) leaves a segment empty or only blanks
+// ("/psv/80001//mv", "/arkiv/80001/", "/psv/80001/   /mv"): an address made with a number that
+// was not there.
+inline QStringList withABlankSegment(const QJsonArray &log)
 {
     QStringList found;
     for (const auto &entry : log) {
         const QJsonObject object = entry.toObject();
         const QString path = object.value(QStringLiteral("path")).toString();
-        if (path.contains(QLatin1String("//")) || (path.size() > 1 && path.endsWith(u'/')))
+        const QStringList segments = path.split(u'/');
+        // The first segment is the empty text before the leading slash; "/" alone is the root.
+        const bool blank = path.size() > 1 && std::any_of(segments.begin() + 1, segments.end(), [](const QString &segment) {
+                               return segment.trimmed().isEmpty();
+                           });
+        if (blank)
             found << object.value(QStringLiteral("method")).toString() + u' ' + path;
     }
     return found;
 }
 
-// A JSON object's text without its members that are empty texts.
-inline QByteArray withoutEmptyTexts(const QByteArray &json)
+// A JSON object's text without its members that are texts empty or only blanks.
+inline QByteArray withoutBlankTexts(const QByteArray &json)
 {
     QJsonObject object = QJsonDocument::fromJson(json).object();
     for (const QString &key : object.keys()) {
-        if (object.value(key) == QJsonValue(QString()))
+        if (object.value(key).isString() && object.value(key).toString().trimmed().isEmpty())
             object.remove(key);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -124,9 +124,10 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
         &reset);
 }
 
-// An answer to the claim's creation with one of its numbers an empty text is no claim, in either
-// guide: the customer gets the error step, as for the answer without that number, and nothing is
-// asked of an address with the claim's number left out (the claim details, the calculators).
+// An answer to the claim's creation with one of its numbers an empty text, or only blanks, is no
+// claim, in either guide: the customer gets the error step, as for the answer without that number,
+// and nothing is asked of an address with the claim's number left out or blank (the claim details,
+// the calculators).
 TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
 {
     ASSERT_TRUE(locateTheTraveller());
@@ -138,9 +139,11 @@ TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
     const Case cases[] = {
         {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "", "skadenr": "72380952,"})"},
         {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "72380952", "skadelopenr": "3", "skadenr": ""})"},
+        {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "   ", "skadenr": "72380952,"})"},
+        {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "\t", "skadelopenr": "\u00a0", "skadenr": "72380952,3"})"},
     };
     for (const Case &c : cases) {
-        for (const QByteArray &answer : {c.answer, hostiletest::withoutEmptyTexts(c.answer)}) {
+        for (const QByteArray &answer : {c.answer, hostiletest::withoutBlankTexts(c.answer)}) {
             SCOPED_TRACE(answer.toStdString());
             testsupport::clearHostile(sandbox);
             reset();
@@ -152,7 +155,7 @@ TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
             const auto report = IncidentReporter::currentReporter().currentReport();
             EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());
             ASSERT_TRUE(hostiletest::waitForQuiet(sandbox));
-            const QStringList withoutTheNumber = hostiletest::withAnEmptySegment(sandbox.requests());
+            const QStringList withoutTheNumber = hostiletest::withABlankSegment(sandbox.requests());
             EXPECT_TRUE(withoutTheNumber.isEmpty()) << qPrintable(withoutTheNumber.join(u'\n'));
         }
     }

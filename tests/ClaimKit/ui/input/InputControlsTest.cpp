@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 
+#include "../../core/RecordingLogOutput.h"
 #include "ManualClock.h"
 #include "Screenshots.h"
 
@@ -267,6 +268,51 @@ TEST_F(InputControlsTest, TheTextControlHoldsBackAFailingAnswerAndSendsAPassingO
     EXPECT_EQ(receiver.answers[0].action->id, QStringLiteral("count"));
     EXPECT_EQ(receiver.answers[0].value.toString(), QStringLiteral("2"));
     saveScreenshot(&window, QStringLiteral("input-text-sent"));
+}
+
+// Each keystroke in a whole-number field writes how the number stands: no number, out of range,
+// or valid and in range; a number in range that the pattern refuses writes nothing.
+TEST_F(InputControlsTest, TheTextControlLogsHowATypedNumberStands)
+{
+    show(ChatInputControllType::TextInput,
+         {textAction(QStringLiteral("count"), QStringLiteral("Hvor mange personer var involvert?"), numberValidator())},
+         event());
+    auto *text = control<TextInputControllerView>();
+    ASSERT_NE(text, nullptr);
+    SVKFFTextField *field = text->textFields().front();
+    QTRY_VERIFY(field->isFirstResponder());
+    QLineEdit *line = field->inputTextField();
+
+    const QString notANumber = QStringLiteral("Unable to convert input to value for range check");
+    const QString outOfRange = QStringLiteral(">>>>>>>>>  Input value not in range");
+    const QString inRange = QStringLiteral("Input value valid and in range");
+    struct Case {
+        QString typed;
+        QStringList lines; // one for each keystroke that writes one
+        bool validated;
+    };
+    const Case cases[] = {
+        {QStringLiteral("5"), {inRange}, true},
+        {QStringLiteral("25"), {inRange, outOfRange}, false},
+        {QStringLiteral("x"), {notANumber}, false},
+        // "+" is no number; "+5" is 5, in range, but the pattern takes digits only.
+        {QStringLiteral("+5"), {notANumber}, false},
+    };
+    const std::vector<Logger::Output> outputs = Logger::outputs();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        line->clear();
+        const auto log = RecordingLogOutput::install();
+        QTest::keyClicks(line, c.typed);
+        EXPECT_EQ(field->inputValidated, c.validated);
+        EXPECT_EQ(log->messages(LogLevel::Debug).join(u'|').toStdString(), c.lines.join(u'|').toStdString());
+        for (const RecordingLogOutput::Line &written : log->lines())
+            EXPECT_TRUE(written.prefix.contains(QLatin1String("rangeValidator(_:processguideValidator:isValid:)")))
+                << qPrintable(written.prefix);
+    }
+    Logger::removeAllOutputsForTesting();
+    for (const Logger::Output &output : outputs)
+        Logger::addOutput(output);
 }
 
 TEST_F(InputControlsTest, ADateAndTimeQuestionWithAValidatorTakesARealDateAndRefusesAnImpossibleOne)

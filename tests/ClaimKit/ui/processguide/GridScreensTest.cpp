@@ -2,6 +2,8 @@
 // form (with its checks), edited and removed, recorded at done; and grids the back end got wrong.
 #include "GridScreenDriver.h"
 
+#include "../../core/RecordingLogOutput.h"
+
 #include "ClaimKit/processguide/grid/GridAnswerGathering.h"
 #include "ClaimKit/ui/modal/MultiSelectViewController.h"
 #include "ClaimKit/ui/processguide/AddGridAnswerBooleanTableViewCell.h"
@@ -173,15 +175,18 @@ TEST(GridScreens, AnswerCells)
         std::optional<QJsonObject> validator;
         QString typed;
         bool validated;
+        QString lastLine; // the last line the keystrokes wrote
     };
     const Case cases[] = {
         // A whole number without a range passes (it used to fail every number).
-        {"integer, no range", noRange, "42", true},
-        {"integer, no range, not a number", QJsonObject{{"type", "X"}, {"pattern", ".*"}}, "fire", false},
-        {"in range", range, "5", true},
-        {"out of range", range, "11", false},
-        {"no validator", std::nullopt, "abc", false},
+        {"integer, no range", noRange, "42", true, "Input value valid and in range"},
+        {"integer, no range, not a number", QJsonObject{{"type", "X"}, {"pattern", ".*"}}, "fire", false,
+         "Unable to convert input to value for range check"},
+        {"in range", range, "5", true, "Input value valid and in range"},
+        {"out of range", range, "11", false, ">>>>>>>>>  Input value not in range"},
+        {"no validator", std::nullopt, "abc", false, {}},
     };
+    const std::vector<Logger::Output> outputs = Logger::outputs();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         text.validators.reset();
@@ -190,11 +195,18 @@ TEST(GridScreens, AnswerCells)
         cell.configure(text);
         EXPECT_TRUE(cell.getValues().isEmpty());
         EXPECT_EQ(cell.textField()->placeholder(), "Hele kroner");
+        const auto log = RecordingLogOutput::install();
         QTest::keyClicks(field, c.typed);
         EXPECT_EQ(cell.hasValidator(), c.validator.has_value());
         EXPECT_EQ(cell.isValidated(), c.validated);
         EXPECT_EQ(cell.getValues(), QStringList{c.typed});
+        const auto lines = log->lines();
+        EXPECT_EQ(lines.isEmpty() ? QString() : lines.back().message, c.lastLine);
+        EXPECT_TRUE(lines.isEmpty() || lines.back().prefix.contains(QLatin1String("textField(_:validationChanged:input:validator:)")));
     }
+    Logger::removeAllOutputsForTesting();
+    for (const Logger::Output &output : outputs)
+        Logger::addOutput(output);
 
     // Date and time: an untouched cell answers with the moment its picker starts with (now), though
     // its field stays empty until the picker opens; the value keeps what the question asks for,
