@@ -1,9 +1,9 @@
 #include "TestMain.h"
 
 #include "LateTrafficCheck.h"
+#include "NetworkEnd.h"
 
 #include <platform/core/DevelopmentOverrides.h>
-#include <platform/net/NetworkShutdown.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,8 +66,9 @@ int runTests(int &argc, char **argv)
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const int result = RUN_ALL_TESTS();
     // The network ends as the app's does, while the application object and the queues that take
-    // the last completions are still there, not among the static destructors.
-    platform::shutDownNetwork();
+    // the last completions are still there, not among the static destructors; one that does not
+    // end fails the program at once, naming the failed tests.
+    shutDownNetworkOrFail();
     return result != 0 ? result : refuseEmptyRun();
 }
 

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <utility>
 
 using namespace platform;
@@ -134,18 +135,23 @@ class GlobalQueuesHeld {
 public:
     GlobalQueuesHeld()
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        for (int i = 0; i < m_threads; ++i) {
-            pool->start([this] {
-                m_running.release();
-                m_release.acquire();
-            });
-        }
+        m_threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            hold(0);
     }
     ~GlobalQueuesHeld() { release(); }
     // Whether every thread is held.
     bool holding() { return m_running.tryAcquire(m_threads, 10000); }
+    // Lets the work waiting now run, then holds every thread again; true once they are. One thread
+    // is let go, with another hold queued at the lowest priority (the pool takes waiting work by
+    // priority): that thread runs the waiting work, then the hold, and the caller's thread waits
+    // meanwhile, so nothing it would post comes first.
+    bool letWaitingWorkThrough()
+    {
+        hold(std::numeric_limits<int>::min());
+        m_release.release(1);
+        return m_running.tryAcquire(1, 10000);
+    }
     void release()
     {
         if (std::exchange(m_released, true))
@@ -155,6 +161,16 @@ public:
     }
 
 private:
+    void hold(int priority)
+    {
+        QThreadPool::globalInstance()->start(
+            [this] {
+                m_running.release();
+                m_release.acquire();
+            },
+            priority);
+    }
+
     int m_threads = 0;
     bool m_released = false;
     QSemaphore m_running;
@@ -168,12 +184,14 @@ TEST_F(TileLoaderTest, ATileIsStoredBeforeItIsHandedOver)
     QTemporaryDir cache;
     auto tiles = loader(QStringLiteral("map"), cache.path());
     const TileKey key{13, 4400, 2400};
-    tiles->request(key);
-    // The disk has answered (nothing) and the server has the request: from now on only the
-    // answer's own work is left.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !s_sandbox->arrivedRequests().isEmpty(); }, 15000));
+    // The global queues are held before the tile is asked for, and only its disk read (which finds
+    // nothing) is let through, while the main thread waits: the server's request starts after the
+    // queues are held again, so whatever its answer would post there waits until the end of the
+    // test, however fast the server is.
     GlobalQueuesHeld held;
     ASSERT_TRUE(held.holding());
+    tiles->request(key);
+    ASSERT_TRUE(held.letWaitingWorkThrough());
     ASSERT_TRUE(waitUntilSettled(*tiles, key));
     ASSERT_EQ(tiles->state(key), TileLoader::State::Ready);
     const QString file = tiles->diskCache().path(tiles->server().cacheName(), key);

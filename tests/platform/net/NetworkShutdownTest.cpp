@@ -338,7 +338,10 @@ TEST(NetworkShutdownDeathTest, TheEndWaitsForACancellationThatComesThroughAProto
 
 // A session dropped by its owner while a task is under way (a map closed while its tiles load): the
 // task's completion is the last holder of the session's own queue, which then closes without
-// waiting for that completion; its threads end, and the end finds nothing left to wait for.
+// waiting for that completion; its threads end, and the end finds nothing left to wait for. An end
+// that still counted the task would wait out its 5 s limit for it; a bound of 3 s tells that apart
+// from an end that waited for nothing also on a slow machine or in a sanitized build, where a
+// report the sanitizer writes meanwhile can hold the end for a second.
 TEST(NetworkShutdownDeathTest, ASessionDroppedWithATaskUnderWayLeavesNothingBehind)
 {
     EXPECT_EXIT(
@@ -362,10 +365,10 @@ TEST(NetworkShutdownDeathTest, ASessionDroppedWithATaskUnderWayLeavesNothingBehi
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
             const bool threadsEnded = QTest::qWaitFor([] { return testsupport::threadsNamed("dropped-session") == 0; }, 20000);
             std::fprintf(stderr, "the end took %s; the queue's threads %s\n",
-                         took.count() < 1.0 ? "under a second" : "a second or more", threadsEnded ? "ended" : "stayed");
+                         took.count() < 3.0 ? "under 3 s" : "3 s or more", threadsEnded ? "ended" : "stayed");
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "^the end took under a second; the queue's threads ended\n$");
+        testing::ExitedWithCode(0), "^the end took under 3 s; the queue's threads ended\n$");
 }
 
 // A completion that tries again when its request fails, as a client that polls does: the end waits
