@@ -18,3 +18,12 @@ endif()
 # path, which the cache's base directory does not reach. A debugger started in the clone's folder
 # finds the sources.
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+
+# A Debug build carries line tables and function names only (-g1): a failing test's stack trace, a
+# sanitizer's report and a debugger's breakpoints and backtraces keep their files and lines, and
+# the compile skips the types and locals of every template instance, a fifth of a test program's
+# compile. SVK_FULL_DEBUG_INFO gives a debugger the locals (-g).
+option(SVK_FULL_DEBUG_INFO "Full debug information in a Debug build (-g), rather than line tables (-g1)" OFF)
+if(NOT SVK_FULL_DEBUG_INFO)
+  set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+endif()

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace sandbox {
@@ -21,9 +23,16 @@ RouteRegistration::RouteRegistration(const char *name, RouteInstaller installer)
     installers().emplace_back(name, installer);
 }
 
+// In the order of the installers' names, which is the route files' order: where two files answer
+// one path (the risks under /ip-web/forsikringer/ and the web login's landing page below it), the
+// route installed first answers. The order in which the files' registrations run is the link order
+// of their objects, which a unity build does not keep.
 void installAllRoutes(httplib::Server &server, Context &context)
 {
-    for (const auto &[name, installer] : installers())
+    auto sorted = installers();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return std::strcmp(a.first, b.first) < 0; });
+    for (const auto &[name, installer] : sorted)
         installer(server, context);
 }
 

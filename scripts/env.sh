@@ -21,10 +21,17 @@ svk_configure() { # build-dir build-type [extra cmake args...]
         -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
-# The fuzz targets' tree (scripts/fuzz-smoke; scripts/build-times --fuzz): clang, AddressSanitizer,
-# libFuzzer's coverage in every file, no tests.
-SVK_FUZZ_CMAKE_ARGS=(-DCMAKE_CXX_COMPILER=clang++ -DSVK_BUILD_FUZZ=ON -DSVK_BUILD_TESTS=OFF
-                     "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link")
+# The sanitizers' tree (scripts/test-asan, scripts/fuzz-smoke; scripts/build-times --sanitize):
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer (a finding of either is fatal), and
+# libFuzzer's coverage in every file. The sanitizer run's test programs and the fuzz targets are
+# built in this one tree, so that the libraries both link compile once. Its tests start the suite
+# tree's sandbox, a test helper that is not what this tree checks.
+SVK_SANITIZE_DIR="${SVK_SANITIZE_DIR:-$SVK_ROOT/build-sanitize}"
+svk_sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+SVK_SANITIZE_CMAKE_ARGS=(-DCMAKE_CXX_COMPILER=clang++ -DSVK_BUILD_FUZZ=ON
+                         "-DCMAKE_CXX_FLAGS=$svk_sanitizers -fsanitize=fuzzer-no-link -fno-omit-frame-pointer"
+                         "-DCMAKE_EXE_LINKER_FLAGS=$svk_sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$svk_sanitizers"
+                         "-DSVK_SANDBOX_PROGRAM=$BUILD_DIR/sandbox/sandbox")
 
 svk_ctest() { # build-dir [ctest args...]
   # Runs CTest in the build folder as the suite runs everywhere: offscreen, with HOME and

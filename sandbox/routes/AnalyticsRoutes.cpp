@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace analyticsroutes {
+
 namespace {
 
 bool isValidTrackingRequest(const QString &request)
@@ -66,3 +69,5 @@ SANDBOX_ROUTES(analyticsRoutes)
         response.status = 204;
     });
 }
+
+} // namespace analyticsroutes

@@ -6,6 +6,9 @@
 
 #include <httplib.h>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace browsertestroutes {
+
 namespace {
 
 const char kOtherHost[] = "https://valuta.solvarkin.test";
@@ -55,3 +58,5 @@ SANDBOX_ROUTES(browserTestRoutes)
         response.set_redirect(std::string(kOtherHost) + "/nettleser/fremmed.html", 302);
     });
 }
+
+} // namespace browsertestroutes

@@ -20,6 +20,9 @@
 #include <string>
 #include <utility>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace calculatorroutes {
+
 namespace {
 
 struct CalculatorState {
@@ -140,3 +143,5 @@ SANDBOX_ROUTES(calculatorRoutes)
         sandbox::sendJson(response, "{}");
     });
 }
+
+} // namespace calculatorroutes

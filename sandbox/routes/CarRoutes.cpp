@@ -12,6 +12,9 @@
 
 #include <httplib.h>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace carroutes {
+
 namespace {
 
 const char *const kEmptyCase = R"({"id":"PSV-EMPTY","chooseWorkshop":true,"workshops":[],
@@ -64,3 +67,5 @@ SANDBOX_ROUTES(carRoutes)
             sandbox::sendJson(response, "[]");
     });
 }
+
+} // namespace carroutes

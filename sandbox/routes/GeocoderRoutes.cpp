@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace geocoderroutes {
+
 namespace {
 
 QJsonArray places(const sandbox::Context &context)
@@ -76,3 +79,5 @@ SANDBOX_ROUTES(geocoderRoutes)
             sandbox::sendJson(response, QJsonDocument(nearest).toJson(QJsonDocument::Compact));
     });
 }
+
+} // namespace geocoderroutes

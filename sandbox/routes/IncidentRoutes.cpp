@@ -18,6 +18,9 @@
 #include <optional>
 #include <utility>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace incidentroutes {
+
 namespace {
 
 struct IncidentState {
@@ -277,3 +280,5 @@ SANDBOX_ROUTES(incidentRoutes)
         sandbox::sendJson(response, "{}");
     });
 }
+
+} // namespace incidentroutes

@@ -21,6 +21,9 @@
 #include <thread>
 #include <utility>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace insurerapiroutes {
+
 namespace {
 
 void fixture(const sandbox::Context &context, httplib::Response &response, const char *name)
@@ -245,3 +248,5 @@ SANDBOX_ROUTES(insurerApiRoutes)
         sandbox::sendJson(response, "[]");
     });
 }
+
+} // namespace insurerapiroutes

@@ -18,6 +18,9 @@
 #include <mutex>
 #include <string>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace kortstokkroutes {
+
 namespace {
 
 struct DeckState {
@@ -150,3 +153,5 @@ SANDBOX_ROUTES(kortstokkRoutes)
         sandbox::sendJson(response, fixture(context, QStringLiteral("kortstokk/reisekort.json")));
     });
 }
+
+} // namespace kortstokkroutes

@@ -14,6 +14,9 @@
 #include <chrono>
 #include <thread>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace nettestroutes {
+
 namespace {
 
 QString fromStd(const std::string &text)
@@ -155,3 +158,5 @@ SANDBOX_ROUTES(netTestRoutes)
                     sandbox::sendJson(response, QByteArray("{\"received\":") + QByteArray::number(qsizetype(body.size())) + "}");
                 });
 }
+
+} // namespace nettestroutes

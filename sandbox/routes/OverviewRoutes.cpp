@@ -10,6 +10,9 @@
 
 #include <string>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace overviewroutes {
+
 namespace {
 
 void customer(const sandbox::Context &context, httplib::Response &response)
@@ -69,3 +72,5 @@ SANDBOX_ROUTES(overviewRoutes)
             sandbox::sendJson(response, "[]");
     });
 }
+
+} // namespace overviewroutes

@@ -23,6 +23,9 @@
 #include <string>
 #include <thread>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace sessionroutes {
+
 namespace {
 
 const char kSessionCookie[] = "PD-S-SESSION-ID";
@@ -272,3 +275,5 @@ SANDBOX_ROUTES(sessionRoutes)
         sandbox::sendText(response, "<html><body>Du er logget ut</body></html>", "text/html; charset=utf-8");
     });
 }
+
+} // namespace sessionroutes

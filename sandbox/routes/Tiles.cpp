@@ -13,6 +13,9 @@
 
 #include <QString>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace tiles {
+
 namespace {
 
 constexpr int kMaxZoom = 19;
@@ -61,3 +64,5 @@ SANDBOX_ROUTES(tileRoutes)
                    sandbox::sendFixture(context, response, picture, "image/png");
                });
 }
+
+} // namespace tiles

@@ -16,6 +16,9 @@
 #include <QDateTime>
 #include <QString>
 
+// The file's helpers and its installer, apart from the other route files' in a unity batch.
+namespace travelroutes {
+
 namespace {
 
 const char *const kBadProviders = R"([
@@ -109,3 +112,5 @@ SANDBOX_ROUTES(travelRoutes)
             fixture(response, "ClaimPayout");
     });
 }
+
+} // namespace travelroutes
