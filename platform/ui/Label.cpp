@@ -106,7 +106,7 @@ QFont Label::drawnFont() const
 int Label::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const qreal text = TextMeasurer::shared().height(m_text, width - margins.left() - margins.right(), font(), m_lines);
+    const qreal text = TextMeasurer::shared()->height(m_text, width - margins.left() - margins.right(), font(), m_lines);
     return static_cast<int>(std::ceil(text)) + margins.top() + margins.bottom();
 }
 

@@ -52,7 +52,7 @@ qreal TextMeasurer::height(const QString &text, qreal width, const QFont &font, 
     return layoutLines(layout, width, maximumLines);
 }
 
-const TextMeasurer &TextMeasurer::shared() { return *installed(); }
+std::shared_ptr<const TextMeasurer> TextMeasurer::shared() { return installed(); }
 
 void TextMeasurer::setShared(std::shared_ptr<const TextMeasurer> measurer)
 {

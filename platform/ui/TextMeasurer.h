@@ -20,7 +20,9 @@ public:
     // limit). Empty text measures 0; a width below one character still takes a character a line.
     virtual qreal height(const QString &text, qreal width, const QFont &font, int maximumLines = 0) const;
 
-    static const TextMeasurer &shared();
+    // The installed measurer. What it hands out keeps that measurer alive, also after
+    // setShared() has put another in its place.
+    static std::shared_ptr<const TextMeasurer> shared();
     // nullptr puts the font-metrics measurer back.
     static void setShared(std::shared_ptr<const TextMeasurer> measurer);
 

@@ -1,5 +1,6 @@
 #include "platform/webview/WebView.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/webview/CookieSync.h"
 #include "platform/webview/HorizontalDragHandoff.h"
 #include "platform/webview/LinkSchemeHandler.h"
@@ -20,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <utility>
 
 namespace platform::web {
 
@@ -97,9 +99,20 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
 
 WebView::~WebView()
 {
-    // The page, going with the view, answers the script that is running; the scripts still
-    // waiting must not be started on a view that is being taken apart.
-    m_scripts.clear();
+    // The scripts end here, while the queue and the flags are still there, and not in the
+    // children's destructors after them. The page, taken down first, answers the running script
+    // (the engine calls its completion from the page's destructor); the waiting ones are never
+    // started. Every caller hears "no result" on a later turn, none from inside this destructor.
+    m_ending = true;
+    std::deque<PendingScript> waiting = std::exchange(m_scripts, {});
+    QWebEnginePage *page = m_view->page();
+    delete m_view;
+    m_view = nullptr;
+    delete page;
+    for (PendingScript &script : waiting) {
+        if (script.done)
+            platform::MainQueue::async([done = std::move(script.done)] { done(QVariant()); });
+    }
 }
 
 bool WebView::engineLoadsScheme(const QString &scheme)
@@ -246,6 +259,13 @@ void WebView::runNextScript()
     QPointer<WebView> self(this);
     const quint32 world = next.appWorld ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
     m_view->page()->runJavaScript(next.script, world, [self, done = std::move(next.done)](const QVariant &result) {
+        // Answered by the page as the view takes it down (the view is still whole: its
+        // destructor has not returned): the caller hears of it later, and nothing runs next.
+        if (self && self->m_ending) {
+            if (done)
+                platform::MainQueue::async([done] { done(QVariant()); });
+            return;
+        }
         if (done)
             done(result);
         if (self)

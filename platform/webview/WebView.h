@@ -73,7 +73,10 @@ public:
     int httpStatus() const { return m_httpStatus; }
 
     // Runs the script in the page after every script asked for before it has run; `done` receives
-    // its result (an invalid QVariant for undefined or when the page went away).
+    // its result (an invalid QVariant for undefined or when the page went away). A view that goes
+    // ends its scripts in its destructor: the running one and those still waiting (never run then)
+    // each have `done` called with an invalid QVariant, in the order asked, on a later turn of the
+    // main queue, when the view is gone; never from inside the destructor.
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
     // Runs the script as above and waits for its result, running the event loop meanwhile.
     QVariant evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds = 10000);
@@ -113,6 +116,7 @@ private:
     };
     std::deque<PendingScript> m_scripts;
     bool m_scriptRunning = false;
+    bool m_ending = false; // the destructor is taking the page down
 };
 
 } // namespace platform::web

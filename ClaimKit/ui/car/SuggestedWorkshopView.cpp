@@ -92,7 +92,7 @@ void SuggestedWorkshopView::configure(const ChatEventPtr &event, const Embedable
 
 qreal SuggestedWorkshopView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content, qreal constrainedWidth)
 {
-    const qreal textHeight = platform::TextMeasurer::shared().height(
+    const qreal textHeight = platform::TextMeasurer::shared()->height(
         filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return textHeight + Constants::messageLabelTopAndBottomMargin + Constants::mapViewFullHeightConstant;
 }

@@ -62,7 +62,7 @@ void MMSContentView::configure(const ChatEventPtr &event, const EmbedableContent
 qreal MMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
                                        qreal constrainedWidth)
 {
-    const qreal textHeight = platform::TextMeasurer::shared().height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
+    const qreal textHeight = platform::TextMeasurer::shared()->height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return Constants::illustrationImageViewHeight + textHeight + Constants::messageLabelTopAndBottomMargin;
 }
 

@@ -42,7 +42,7 @@ void SMSContentView::configure(const ChatEventPtr &event, const EmbedableContent
 qreal SMSContentView::calculatedHeight(const ChatEventPtr &event, const EmbedableContentPtr &content,
                                        qreal constrainedWidth)
 {
-    const qreal textHeight = platform::TextMeasurer::shared().height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
+    const qreal textHeight = platform::TextMeasurer::shared()->height(MessageBubble::filledText(event, content), constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return textHeight + Constants::messageLabelTopAndBottomMargin;
 }
 

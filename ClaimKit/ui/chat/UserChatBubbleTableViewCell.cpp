@@ -60,7 +60,7 @@ QSizeF UserChatBubbleTableViewCell::boundingRectFor(const QString &text, qreal w
 qreal UserChatBubbleTableViewCell::calculatedContentHeightFrom(const QStringList &messageLines, qreal width)
 {
     const QString text = messageLines.join(QString());
-    return platform::TextMeasurer::shared().height(text, width, MessageBubble::messageFont())
+    return platform::TextMeasurer::shared()->height(text, width, MessageBubble::messageFont())
            + Margins::messageLabelTopMarginToSuperView + Margins::messageLabelBottomMarginToSuperView;
 }
 

@@ -129,7 +129,7 @@ qreal SuggestedTravelEmergencyServiceView::calculatedHeight(const ChatEventPtr &
 {
     const auto found = service(content);
     const QString text = found ? filledText(event, *found, QStringLiteral("0.5")) : event->messageText();
-    const qreal textHeight = platform::TextMeasurer::shared().height(
+    const qreal textHeight = platform::TextMeasurer::shared()->height(
         text, constrainedWidth - Constants::messageLabelLeftAndRightMargin, MessageBubble::messageFont());
     return textHeight + Constants::messageLabelTopAndBottomMargin + Constants::mapViewFullHeightConstant;
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,27 +64,28 @@ public slots:
 
 TEST(TextMeasurer, MeasuresWrappedTextAndCanBeReplaced)
 {
-    const platform::TextMeasurer &measurer = platform::TextMeasurer::shared();
+    // Held across the replacements below: what shared() hands out keeps its measurer alive.
+    const std::shared_ptr<const platform::TextMeasurer> measurer = platform::TextMeasurer::shared();
     const QFont font = bodyFont();
-    const qreal line = measurer.height(QStringLiteral("Hei"), 300, font);
+    const qreal line = measurer->height(QStringLiteral("Hei"), 300, font);
     EXPECT_GT(line, 10);
-    EXPECT_EQ(measurer.height(QString(), 300, font), 0);
+    EXPECT_EQ(measurer->height(QString(), 300, font), 0);
     const QString sentence = QStringLiteral("Skaden skjedde på vei hjem fra jobb, i krysset ved Storgata og Torggata.");
-    EXPECT_GT(measurer.height(sentence, 120, font), 3 * line);
-    EXPECT_EQ(measurer.height(sentence, 120, font, 2), measurer.height(QStringLiteral("a\nb"), 120, font));
+    EXPECT_GT(measurer->height(sentence, 120, font), 3 * line);
+    EXPECT_EQ(measurer->height(sentence, 120, font, 2), measurer->height(QStringLiteral("a\nb"), 120, font));
     // A word longer than the line breaks inside; 10 000 characters lay out too.
-    EXPECT_GT(measurer.height(QString(80, QLatin1Char('W')), 100, font), 4 * line);
-    EXPECT_GT(measurer.height(QString(10000, QLatin1Char('a')), 358, font), 50 * line);
-    EXPECT_GT(measurer.height(QStringLiteral("x"), 0, font), 0) << "no width still takes a line";
+    EXPECT_GT(measurer->height(QString(80, QLatin1Char('W')), 100, font), 4 * line);
+    EXPECT_GT(measurer->height(QString(10000, QLatin1Char('a')), 358, font), 50 * line);
+    EXPECT_GT(measurer->height(QStringLiteral("x"), 0, font), 0) << "no width still takes a line";
 
     platform::Label label(sentence);
     label.setNumberOfLines(0);
     label.setFont(font);
-    EXPECT_EQ(label.heightForWidth(120), measurer.height(sentence, 120, font));
+    EXPECT_EQ(label.heightForWidth(120), measurer->height(sentence, 120, font));
     platform::TextMeasurer::setShared(std::make_shared<TallMeasurer>());
     EXPECT_EQ(label.heightForWidth(120), 123);
     platform::TextMeasurer::setShared(nullptr);
-    EXPECT_EQ(label.heightForWidth(120), measurer.height(sentence, 120, font));
+    EXPECT_EQ(label.heightForWidth(120), measurer->height(sentence, 120, font));
 }
 
 // A layout handed in with line feeds (as a cell that reads line widths builds one) breaks at them:
@@ -97,8 +99,8 @@ TEST(TextMeasurer, ALineFeedEndsALineOfALayoutItBreaks)
     ASSERT_EQ(layout.lineCount(), 2);
     EXPECT_NEAR(layout.lineAt(0).naturalTextWidth(), metrics.horizontalAdvance(QStringLiteral("Støtfanger")), 1);
     EXPECT_NEAR(layout.lineAt(1).naturalTextWidth(), metrics.horizontalAdvance(QStringLiteral("Panser")), 1);
-    EXPECT_EQ(height, platform::TextMeasurer::shared().height(QStringLiteral("Støtfanger\nPanser"), 300, font));
-    EXPECT_EQ(height, platform::TextMeasurer::shared().height(QStringLiteral("a\nb"), 300, font));
+    EXPECT_EQ(height, platform::TextMeasurer::shared()->height(QStringLiteral("Støtfanger\nPanser"), 300, font));
+    EXPECT_EQ(height, platform::TextMeasurer::shared()->height(QStringLiteral("a\nb"), 300, font));
 }
 
 TEST(Animation, CompletionsSayWhetherTheAnimationRanToItsEnd)

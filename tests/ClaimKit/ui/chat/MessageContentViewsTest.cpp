@@ -106,7 +106,7 @@ TEST_F(MessageContentViewsTest, TheHostMeasuresAndConfiguresThroughTheLoadedView
     const auto event = operatorMessage(QStringLiteral("q1"), workshopLines);
     const auto content = std::make_shared<TextContent>(distance, std::nullopt);
     const qreal width = 315;
-    const qreal expected = platform::TextMeasurer::shared().height(filledWorkshopText, width - 40, MessageBubble::messageFont()) + 40;
+    const qreal expected = platform::TextMeasurer::shared()->height(filledWorkshopText, width - 40, MessageBubble::messageFont()) + 40;
     EXPECT_DOUBLE_EQ(host.calculatedHeight(event, content, width), expected);
     // A narrower column wraps into more lines.
     EXPECT_GT(host.calculatedHeight(event, content, 120), expected);
@@ -123,7 +123,7 @@ TEST_F(MessageContentViewsTest, WithoutPlaceholderTextsTheTokensStayAsWritten)
     for (const EmbedableContentPtr &content :
          {EmbedableContentPtr(), EmbedableContentPtr(std::make_shared<TextContent>(std::nullopt, std::nullopt))}) {
         EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                         platform::TextMeasurer::shared().height(raw, 275, MessageBubble::messageFont()) + 40);
+                         platform::TextMeasurer::shared()->height(raw, 275, MessageBubble::messageFont()) + 40);
         view->messageLabel()->setText(QString());
         view->configure(event, content, false);
         EXPECT_EQ(view->messageLabel()->text(), raw);
@@ -139,7 +139,7 @@ TEST_F(MessageContentViewsTest, APictureBubbleShowsItsIllustrationWithTheFirstLi
     const auto content = std::make_shared<TextAndImageContent>(distance, illustration(), std::nullopt);
 
     EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                     175 + platform::TextMeasurer::shared().height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
+                     175 + platform::TextMeasurer::shared()->height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
     view->configure(event, content, true);
     EXPECT_FALSE(view->illustrationImageView()->image().has_value());
     installed.clock->advance(0.6);
@@ -164,7 +164,7 @@ TEST_F(MessageContentViewsTest, APictureBubbleWithTextOnlyContentFillsItsTokens)
     EXPECT_EQ(view->messageLabel()->text(), filledWorkshopText);
     EXPECT_FALSE(view->illustrationImageView()->image().has_value());
     EXPECT_DOUBLE_EQ(view->calculatedHeight(event, content, 315),
-                     175 + platform::TextMeasurer::shared().height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
+                     175 + platform::TextMeasurer::shared()->height(filledWorkshopText, 275, MessageBubble::messageFont()) + 40);
 }
 
 TEST_F(MessageContentViewsTest, TheMeasuredHeightIsTheHeightTheLabelNeeds)
