@@ -20,14 +20,16 @@ class SandboxProcess;
 // (bounded, on conditions) until every task under way has ended, those that their completions
 // start meanwhile included, and every running sandbox (SandboxProcess::running()) has answered
 // what arrived and nothing more arrives. The test fails with each task that was under way at its
-// end (its completion not yet begun) and each one started during the wait. Requests not sent by a
-// session's task (a web engine's own loads) are judged at the sandboxes: one that arrived after the
-// test ended fails it. A test that failed already is not told again. Main thread.
+// end (its completion not yet begun) and each one started during the wait. A request that no
+// session's task makes is judged where it lands: one that reached a sandbox after the test ended
+// fails it. The usage-event collector's timed sends and a web engine's own loads are waited for,
+// not judged. A test that failed already is not told again. Main thread.
 //
-// What it cannot see: a request sent after the wait (by a timer, a thread of the test's own), which
-// lands in the next test; a request cancelled before the end (by its owner going with the fixture)
-// after it had left, unless it reaches a running sandbox during the wait; and at the sandboxes, a
-// sandbox that went with the test.
+// What it cannot see: a request sent after the wait (by a timer, by main-queue work that a chain of
+// posts reaches only after two quiet turns, by a thread of the test's own), which lands in the next
+// test; a request cancelled as the test ended (its owner went with the fixture) after it had left,
+// unless it reaches a running sandbox during the wait; and, of the requests no session's task makes,
+// those to a sandbox that went with the test (ARCHITECTURE.md, Tests).
 class LateTrafficCheck : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo &test) override;
