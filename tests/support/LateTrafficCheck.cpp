@@ -139,6 +139,11 @@ void runMainQueue(const QDeadlineTimer &deadline)
 
 } // namespace
 
+bool waitUntilNoRequestUnderWay(int timeoutMs)
+{
+    return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
+}
+
 void expectNoRequestLeftUnderWay()
 {
     const QStringList underWay = leftUnderWay();

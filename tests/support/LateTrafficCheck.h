@@ -40,6 +40,11 @@ private:
     std::map<const SandboxProcess *, qint64> m_started;
 };
 
+// Waits (at most `timeoutMs`) until no request the current test started is under way; false at the
+// limit. For a test whose requests end in nothing else it can see (an upload whose success goes
+// unreported): the sandbox has answered, and the program has still to take the answer. Main thread.
+bool waitUntilNoRequestUnderWay(int timeoutMs);
+
 // For a fixture that cancels what its test left under way as it ends (so that nothing outlives what
 // the fixture owns), which would hide it from the check: call it before cancelling. Fails the
 // current test, naming each request the test left under way. Main thread.
