@@ -11,8 +11,8 @@ namespace platform {
 // The sessions' tasks under way, for a check that a piece of work has left none behind (the test
 // mains' check at each test's end). A task counts from resume() until its completion has run on
 // its delegate queue (a waiting caller's: on the waiting thread) and let go of what it held, or has
-// been dropped with its queue; a completion for the main queue counts until it is posted. These are
-// the tasks the network's end waits for (NetworkShutdown.h). Any thread.
+// been dropped with its queue; a completion for the main queue counts until it is posted. The
+// network's end counts them so too (NetworkShutdown.h). Any thread.
 struct SessionTaskUnderWay {
     quint64 number = 0; // in the order the process's tasks were resumed, from 1
     QString method;
