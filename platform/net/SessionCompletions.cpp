@@ -3,11 +3,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform::netdetail {
 
@@ -17,6 +19,8 @@ struct Registry {
     std::mutex mutex;
     std::condition_variable changed;
     std::set<ResumeToCompletion *> open; // under mutex
+    quint64 resumed = 0;                  // under mutex: how many tasks have been resumed
+    std::set<std::vector<SessionTaskUnderWay> *> notes; // under mutex: ResumedSessionTasks' lists
     int awaited = 0;                      // under mutex: how many of them an end waits for
     bool dropping = false;                // under mutex: completions are no longer called
     int running = 0;                      // under mutex: completions being called
@@ -31,17 +35,27 @@ Registry &registry()
 
 } // namespace
 
-std::shared_ptr<ResumeToCompletion> ResumeToCompletion::make(const QUrl &url, const QString &session)
+std::shared_ptr<ResumeToCompletion> ResumeToCompletion::make(const QString &method, const QUrl &url, const QString &session)
 {
-    return std::shared_ptr<ResumeToCompletion>(new ResumeToCompletion(url, session));
+    return std::shared_ptr<ResumeToCompletion>(new ResumeToCompletion(method, url, session));
 }
 
-ResumeToCompletion::ResumeToCompletion(const QUrl &url, const QString &session)
-    : m_url(url)
-    , m_session(session)
+ResumeToCompletion::ResumeToCompletion(const QString &method, const QUrl &url, const QString &session)
+{
+    m_task.method = method;
+    m_task.url = url;
+    m_task.session = session;
+    std::lock_guard lock(registry().mutex);
+    m_task.number = ++registry().resumed;
+    registry().open.insert(this);
+    for (std::vector<SessionTaskUnderWay> *notes : registry().notes)
+        notes->push_back(m_task);
+}
+
+void ResumeToCompletion::completionBegins()
 {
     std::lock_guard lock(registry().mutex);
-    registry().open.insert(this);
+    m_task.completionBegun = true;
 }
 
 ResumeToCompletion::~ResumeToCompletion()
@@ -73,8 +87,8 @@ void waitForAwaitedTasks()
     QStringList named;
     for (const ResumeToCompletion *task : tasks.open) {
         if (task->m_awaited && named.size() < kNamed)
-            named.append(task->m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                         + QStringLiteral(" (") + task->m_session + u')');
+            named.append(task->m_task.url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                         + QStringLiteral(" (") + task->m_task.session + u')');
     }
     if (tasks.awaited > kNamed)
         named.append(QStringLiteral("and %1 more").arg(tasks.awaited - kNamed));
@@ -110,3 +124,38 @@ void dropCompletionsFromNowOn()
 }
 
 } // namespace platform::netdetail
+
+namespace platform {
+
+std::vector<SessionTaskUnderWay> sessionTasksUnderWay()
+{
+    using netdetail::registry;
+    std::vector<SessionTaskUnderWay> tasks;
+    {
+        std::lock_guard lock(registry().mutex);
+        for (const netdetail::ResumeToCompletion *task : registry().open)
+            tasks.push_back(task->m_task);
+    }
+    std::sort(tasks.begin(), tasks.end(), [](const auto &a, const auto &b) { return a.number < b.number; });
+    return tasks;
+}
+
+ResumedSessionTasks::ResumedSessionTasks()
+{
+    std::lock_guard lock(netdetail::registry().mutex);
+    netdetail::registry().notes.insert(&m_resumed);
+}
+
+ResumedSessionTasks::~ResumedSessionTasks()
+{
+    std::lock_guard lock(netdetail::registry().mutex);
+    netdetail::registry().notes.erase(&m_resumed);
+}
+
+std::vector<SessionTaskUnderWay> ResumedSessionTasks::resumed() const
+{
+    std::lock_guard lock(netdetail::registry().mutex);
+    return m_resumed;
+}
+
+} // namespace platform

@@ -3,12 +3,15 @@
 // Internal to platform/net: the sessions' tasks from resume() to the end of their completions, so
 // that the network's end can wait for the ones it ended: a cancellation may reach a task through a
 // protocol's threads (the app's response cache hands its loads' failures to a global queue) after
-// the network thread has gone.
+// the network thread has gone. SessionTasksUnderWay.h shows the same tasks outside.
+
+#include "platform/net/SessionTasksUnderWay.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace platform::netdetail {
 
@@ -19,19 +22,22 @@ namespace platform::netdetail {
 class ResumeToCompletion {
 public:
     // `session` says which session the task is of, for the end's warning.
-    static std::shared_ptr<ResumeToCompletion> make(const QUrl &url, const QString &session);
+    static std::shared_ptr<ResumeToCompletion> make(const QString &method, const QUrl &url, const QString &session);
     ~ResumeToCompletion();
     ResumeToCompletion(const ResumeToCompletion &) = delete;
     ResumeToCompletion &operator=(const ResumeToCompletion &) = delete;
 
+    // Its completion begins on its queue (SessionTasksUnderWay.h tells those apart).
+    void completionBegins();
+
 private:
-    ResumeToCompletion(const QUrl &url, const QString &session);
+    ResumeToCompletion(const QString &method, const QUrl &url, const QString &session);
     friend void awaitTasksOpenNow();
     friend void waitForAwaitedTasks();
+    friend std::vector<SessionTaskUnderWay> platform::sessionTasksUnderWay();
 
-    const QUrl m_url;
-    const QString m_session;
-    bool m_awaited = false; // under the registry's mutex: open when an end began
+    SessionTaskUnderWay m_task; // its completionBegun under the registry's mutex
+    bool m_awaited = false;     // under the registry's mutex: open when an end began
 };
 
 // The end's side. Marks every task counted now as one that waitForAwaitedTasks() waits for; a task

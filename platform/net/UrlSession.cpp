@@ -149,6 +149,8 @@ private:
                  error = std::move(error), keepAlive = std::move(keepAlive),
                  resumeToCompletion = std::move(resumeToCompletion)]() mutable {
             if (netdetail::completionMayBegin()) {
+                if (resumeToCompletion)
+                    resumeToCompletion->completionBegins();
                 completion(data, response, error);
                 netdetail::completionReturned();
             }
@@ -223,7 +225,7 @@ void SessionTask::resume()
         if (m_state != State::Suspended)
             return;
         m_state = State::Running;
-        m_resumeToCompletion = netdetail::ResumeToCompletion::make(m_request.url, m_session->name);
+        m_resumeToCompletion = netdetail::ResumeToCompletion::make(m_request.httpMethod, m_request.url, m_session->name);
     }
     {
         std::lock_guard lock(m_session->mutex);

@@ -4,6 +4,7 @@
 #include "SandboxProcess.h"
 
 #include <platform/dispatch/Dispatch.h>
+#include <platform/net/SessionTasksUnderWay.h>
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -18,16 +19,22 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace testsupport {
 
 namespace {
 
-// How long the program has, after a test's end, to get the answers of what it left under way (a
-// request it has given up on may stay open at the sandbox until its route is done).
-constexpr int kSettleMs = 3000;
+// How long the program has, after a test's end, to end what it left under way (a request it has
+// given up on may stay open at the sandbox until its route is done).
+constexpr int kSettleMs = 5000;
 // The most rounds of looking: each asks every sandbox once.
 constexpr int kMaxRounds = 100;
+
+// The tasks under way when the current test started: an earlier test's, told there (or left by a
+// test that failed), neither waited for nor told again.
+std::set<quint64> g_underWayAtStart;
 
 struct Traffic {
     qint64 last = 0;
@@ -39,10 +46,60 @@ struct Traffic {
 // usage-event collector sends its queue on a timer of the process (a batch of whatever was tracked
 // in the last seconds, by any test), and a web view's engine loads on its own time (a page's icon
 // after the page, a card page beside the one shown).
+bool isCollectorPath(const QString &path)
+{
+    return path == QLatin1String("/matomo.php");
+}
+
 bool isSentOnTheProcessOwnSchedule(const QJsonObject &request)
 {
-    return request.value(QStringLiteral("path")).toString() == QLatin1String("/matomo.php")
+    return isCollectorPath(request.value(QStringLiteral("path")).toString())
         || request.value(QStringLiteral("userAgent")).toString().contains(QLatin1String("QtWebEngine"));
+}
+
+// The current test's tasks: not an earlier test's, not the collector's.
+bool isJudged(const platform::SessionTaskUnderWay &task)
+{
+    return !g_underWayAtStart.contains(task.number) && !isCollectorPath(task.url.path());
+}
+
+QString nameOf(const platform::SessionTaskUnderWay &task)
+{
+    return task.method + QLatin1Char(' ') + task.url.toString(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+         + QStringLiteral(" (") + task.session + QLatin1Char(')');
+}
+
+// Whether a task of the current test (the collector's included) is under way.
+bool anyUnderWay()
+{
+    const auto tasks = platform::sessionTasksUnderWay();
+    return std::any_of(tasks.begin(), tasks.end(),
+                       [](const auto &task) { return !g_underWayAtStart.contains(task.number); });
+}
+
+// The current test's tasks under way whose completion has not begun: a completion that has begun
+// is one the test may have waited for, still letting go of what it held.
+QStringList leftUnderWay()
+{
+    QStringList named;
+    for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay()) {
+        if (!task.completionBegun && isJudged(task))
+            named << nameOf(task);
+    }
+    return named;
+}
+
+void failForLeftRequests(const QStringList &underWay, const QStringList &startedAfter)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
+                              : QStringLiteral("the test");
+    QString message = name + QStringLiteral(" did not wait for the requests it started:");
+    if (!underWay.isEmpty())
+        message += QStringLiteral("\n under way at its end:\n  ") + underWay.join(QStringLiteral("\n  "));
+    if (!startedAfter.isEmpty())
+        message += QStringLiteral("\n started after its end by what it left:\n  ") + startedAfter.join(QStringLiteral("\n  "));
+    ADD_FAILURE() << qPrintable(message);
 }
 
 QString nameOf(const QJsonObject &request)
@@ -82,8 +139,23 @@ void runMainQueue(const QDeadlineTimer &deadline)
 
 } // namespace
 
+bool waitUntilNoRequestUnderWay(int timeoutMs)
+{
+    return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
+}
+
+void expectNoRequestLeftUnderWay()
+{
+    const QStringList underWay = leftUnderWay();
+    if (!underWay.isEmpty())
+        failForLeftRequests(underWay, {});
+}
+
 void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
 {
+    g_underWayAtStart.clear();
+    for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay())
+        g_underWayAtStart.insert(task.number);
     m_started.clear();
     for (const SandboxProcess *sandbox : SandboxProcess::running()) {
         if (const auto traffic = trafficOf(*sandbox, std::numeric_limits<qint64>::max()))
@@ -93,29 +165,35 @@ void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
 
 void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
 {
+    // What the test left, and what that starts from now on.
+    const platform::ResumedSessionTasks startedAfter;
+    const QStringList underWay = leftUnderWay();
     // Where each sandbox's log stood when the test ended.
     std::map<const SandboxProcess *, qint64> ended;
     for (const SandboxProcess *sandbox : SandboxProcess::running()) {
         if (const auto traffic = trafficOf(*sandbox, std::numeric_limits<qint64>::max()))
             ended[sandbox] = traffic->last;
     }
-    if (ended.empty())
-        return;
 
-    // Lets the program finish what it left: its main queue runs, the global queues empty, and
-    // the sandboxes answer, until a round in which nothing is open and nothing new arrived.
+    // Lets the program finish what it left: its main queue runs, the global queues empty, the
+    // sessions' tasks end and the sandboxes answer, until a round in which nothing is under way,
+    // no task was started and nothing new arrived.
     const QDeadlineTimer deadline(kSettleMs);
     std::map<const SandboxProcess *, Traffic> seen;
+    size_t started = 0;
     int quietRounds = 0;
     for (int round = 0; round < kMaxRounds && quietRounds < 2; ++round) {
         runMainQueue(deadline);
         (void)QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
-                        int(std::min<qint64>(deadline.remainingTime(), 1000)));
-        bool quiet = true;
+                              int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        const bool tasksEnded = QTest::qWaitFor([] { return !anyUnderWay(); }, int(deadline.remainingTime()));
+        const size_t startedNow = startedAfter.resumed().size();
+        bool quiet = tasksEnded && startedNow == started;
+        started = startedNow;
         for (const auto &[sandbox, since] : ended) {
             // A request an earlier test gave up on may still be open; this test's are waited for.
-            const auto started = m_started.find(sandbox);
-            const auto traffic = trafficOf(*sandbox, since, started == m_started.end() ? 0 : started->second);
+            const auto startedAt = m_started.find(sandbox);
+            const auto traffic = trafficOf(*sandbox, since, startedAt == m_started.end() ? 0 : startedAt->second);
             if (!traffic)
                 continue;
             Traffic &before = seen[sandbox];
@@ -130,6 +208,15 @@ void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
 
     if (test.result()->Failed() || test.result()->Skipped())
         return;
+    QStringList startedLater;
+    for (const platform::SessionTaskUnderWay &task : startedAfter.resumed()) {
+        if (isJudged(task))
+            startedLater << nameOf(task);
+    }
+    if (!underWay.isEmpty() || !startedLater.isEmpty()) {
+        failForLeftRequests(underWay, startedLater);
+        return;
+    }
     for (const auto &[sandbox, traffic] : seen) {
         if (!traffic.arrived.isEmpty())
             ADD_FAILURE() << "requests reached the sandbox on port " << sandbox->port()

@@ -10,18 +10,26 @@ namespace testsupport {
 
 class SandboxProcess;
 
-// Fails a test that ends while work it started is still on its way to a sandbox of the program,
-// naming the requests: work that lands in the next test (an answer that logs its customer out, a
-// request that reaches a log the next test has just cleared) fails the test that started it,
-// not the one it lands in.
+// Fails a test that ends while requests it started are still under way, naming each (method and
+// URL): work that lands in the next test (an answer that logs its customer out, a request that
+// reaches a log the next test has just cleared) fails the test that started it, not the one it
+// lands in.
 //
-// At each test's end it lets the program's main queue run what it holds and waits (bounded, on
-// conditions) until every running sandbox (SandboxProcess::running()) has answered the requests
-// that arrived during the test and nothing more arrives; the answers' completions run meanwhile,
-// before the next test begins. A request that arrived after the test ended fails the test (one
-// that failed already is not told again). It sees what reaches a sandbox: an answer the program
-// has still to handle when the test ends is waited for only while the sandbox still works on it.
-// Main thread.
+// At each test's end it notes the sessions' tasks under way (platform/net/SessionTasksUnderWay.h),
+// then lets the program finish them: its main queue runs, the global queues empty, and it waits
+// (bounded, on conditions) until every task under way has ended, those that their completions
+// start meanwhile included, and every running sandbox (SandboxProcess::running()) has answered
+// what arrived and nothing more arrives. The test fails with each task that was under way at its
+// end (its completion not yet begun) and each one started during the wait. A request that no
+// session's task makes is judged where it lands: one that reached a sandbox after the test ended
+// fails it. The usage-event collector's timed sends and a web engine's own loads are waited for,
+// not judged. A test that failed already is not told again. Main thread.
+//
+// What it cannot see: a request sent after the wait (by a timer, by main-queue work that a chain of
+// posts reaches only after two quiet turns, by a thread of the test's own), which lands in the next
+// test; a request cancelled as the test ended (its owner went with the fixture) after it had left,
+// unless it reaches a running sandbox during the wait; and, of the requests no session's task makes,
+// those to a sandbox that went with the test (ARCHITECTURE.md, Tests).
 class LateTrafficCheck : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo &test) override;
@@ -31,5 +39,15 @@ private:
     // Where each running sandbox's log stood when the test started.
     std::map<const SandboxProcess *, qint64> m_started;
 };
+
+// Waits (at most `timeoutMs`) until no request the current test started is under way; false at the
+// limit. For a test whose requests end in nothing else it can see (an upload whose success goes
+// unreported): the sandbox has answered, and the program has still to take the answer. Main thread.
+bool waitUntilNoRequestUnderWay(int timeoutMs);
+
+// For a fixture that cancels what its test left under way as it ends (so that nothing outlives what
+// the fixture owns), which would hide it from the check: call it before cancelling. Fails the
+// current test, naming each request the test left under way. Main thread.
+void expectNoRequestLeftUnderWay();
 
 } // namespace testsupport

@@ -8,6 +8,7 @@
 #include "ClaimKit/core/RequestError.h"
 
 #include <HttpsFetch.h>
+#include <LateTrafficCheck.h>
 
 #include <QJsonDocument>
 
@@ -298,6 +299,8 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
     const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
                                 .arg(roadside->createdIncidentResponse->claimRunningNumber);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
+    // Its success is reported nowhere: the test waits until the program has taken the answer.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 }
 
 // A second claim in the same run starts without the first one's photos, damage area and image

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LateTrafficCheck.h"
 #include "SandboxProcess.h"
 
 #include <platform/core/DevelopmentOverrides.h>

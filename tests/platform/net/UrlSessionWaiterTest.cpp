@@ -43,7 +43,12 @@ protected:
         configuration.useUrlCache = false;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
-    void TearDown() override { session->invalidateAndCancel(); }
+    // What a test left running is named before it is cancelled (LateTrafficCheck.h).
+    void TearDown() override
+    {
+        testsupport::expectNoRequestLeftUnderWay();
+        session->invalidateAndCancel();
+    }
 
     // On a thread of its own: makes the task, hands it to `started` (on that thread), resumes it
     // and waits; meanwhile the main thread runs `meanwhile` and then pumps its queue.

@@ -1,0 +1,105 @@
+// Tests that leave requests under way, which the check at each test's end must name, and one that
+// waits for what it starts. CTest runs each of the first three with the last after it
+// (late_traffic_names_* in CMakeLists.txt): the check fails the first, naming its requests, and
+// passes the last.
+#include "SandboxProcess.h"
+
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/net/UrlSession.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+using namespace platform;
+using testsupport::SandboxProcess;
+
+namespace latetrafficprobe {
+
+class LateTrafficProbe : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sandbox = new SandboxProcess();
+        silent = new QTcpServer();
+        silent->listen(QHostAddress::LocalHost);
+    }
+    static void TearDownTestSuite()
+    {
+        delete silent;
+        silent = nullptr;
+        delete sandbox;
+        sandbox = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sandbox->isRunning());
+        ASSERT_TRUE(silent->isListening());
+        auto &overrides = DevelopmentOverrides::shared();
+        overrides.extraCaFile = SandboxProcess::caFile();
+        overrides.connectTo = {QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox->port())};
+    }
+
+    static QUrl url(const QString &pathAndQuery) { return QUrl(QStringLiteral("https://www.solvarkin.test") + pathAndQuery); }
+    // Lives as long as the program, as what a test leaves under way may outlive the test.
+    static const std::shared_ptr<UrlSession> &session()
+    {
+        static const auto shared = UrlSession::create(UrlSessionConfiguration::defaultSessionConfiguration());
+        return shared;
+    }
+    static bool arrived(const QString &path)
+    {
+        const QJsonArray requests = sandbox->arrivedRequests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const QJsonValue &entry) { return entry.toObject().value("path").toString() == path; });
+    }
+
+    static inline SandboxProcess *sandbox = nullptr;
+    // Takes connections and never answers.
+    static inline QTcpServer *silent = nullptr;
+};
+
+TEST_F(LateTrafficProbe, LeavesARequestUnwaited)
+{
+    session()->dataTask(url(QStringLiteral("/net/echo?left=unwaited")), [](auto, auto, auto) {})->resume();
+}
+
+TEST_F(LateTrafficProbe, LeavesASlowRequestOpen)
+{
+    session()->dataTask(url(QStringLiteral("/net/slow?ms=1000&left=slow")), [](auto, auto, auto) {})->resume();
+    // It has reached the sandbox, which is still working on it.
+    ASSERT_TRUE(QTest::qWaitFor([] { return arrived(QStringLiteral("/net/slow")); }, 10000));
+}
+
+TEST_F(LateTrafficProbe, LeavesARequestWhoseCompletionSendsAnother)
+{
+    // The silent server never answers: the session gives up on the request after a moment, after
+    // the test's end, and its completion then sends the next request to the sandbox.
+    UrlSessionConfiguration configuration = UrlSessionConfiguration::defaultSessionConfiguration();
+    configuration.timeoutIntervalForRequest = 0.3;
+    static const auto givingUp = UrlSession::create(configuration);
+    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1/?left=silent").arg(silent->serverPort()));
+    givingUp
+        ->dataTask(silentUrl,
+                   [](auto, auto, auto) {
+                       session()->dataTask(url(QStringLiteral("/net/echo?step=follow-up")), [](auto, auto, auto) {})->resume();
+                   })
+        ->resume();
+}
+
+TEST_F(LateTrafficProbe, WaitsForWhatItStarts)
+{
+    const auto done = std::make_shared<std::atomic_bool>(false);
+    session()->dataTask(url(QStringLiteral("/net/echo?waited=1")), [done](auto, auto, auto) { *done = true; })->resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 10000));
+}
+
+} // namespace latetrafficprobe
