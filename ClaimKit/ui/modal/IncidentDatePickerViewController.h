@@ -35,6 +35,8 @@ public:
     void setDelegate(ModalEventViewControllerTypeDelegate *delegate) override { m_delegate = delegate; }
     void inject(const ChatEventPtr &event) override;
     const ChatEventPtr &event() const { return m_event; }
+    // QObject's event(QEvent *) stays in reach beside the accessor of the same name.
+    using platform::ViewController::event;
 
     platform::DatePicker *datePicker() const { return m_datePicker; }
     SVKFFPrimaryButton *datePickerCompleteButton() const { return m_datePickerCompleteButton; }

@@ -98,7 +98,10 @@ bool GridViewController::eventFilter(QObject *watched, QEvent *event)
 {
     // The module label draws its text inside insets that its own size leaves out: the screen
     // gives it the height of its wrapped text and the insets at the width it has.
-    if (watched == m_questionLabel && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    // The label is told apart by its class first: a label that is being destroyed is no longer one,
+    // and the guarded pointer's own cast would read it as one.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+        && qobject_cast<SVKFFModuleLabel *>(watched) && watched == m_questionLabel.data())
         fitQuestionLabel();
     return platform::ViewController::eventFilter(watched, event);
 }

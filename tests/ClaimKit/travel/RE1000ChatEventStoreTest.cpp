@@ -89,8 +89,13 @@ TEST_F(ClaimDetails, TheCardShowsTodaysPayoutsOrTheClaimNumber)
 TEST_F(ClaimDetails, CommandsLeaveOrCallForHelp)
 {
     RE1000CommandProviderStore store;
-    EXPECT_EQ(typeid(*store.actionCommandProvider("q1-a1")), typeid(LeaveChatCommand));
-    EXPECT_EQ(typeid(*store.actionCommandProvider("q2-a3")), typeid(LeaveChatCommand));
+    const auto leaves = store.actionCommandProvider("q1-a1");
+    const auto alsoLeaves = store.actionCommandProvider("q2-a3");
+    ASSERT_TRUE(leaves && alsoLeaves);
+    const auto &leave = *leaves;
+    const auto &alsoLeave = *alsoLeaves;
+    EXPECT_EQ(typeid(leave), typeid(LeaveChatCommand));
+    EXPECT_EQ(typeid(alsoLeave), typeid(LeaveChatCommand));
     EXPECT_FALSE(store.actionCommandProvider("q1-a2"));
     EXPECT_FALSE(store.actionCommandProvider("Q2-A1"));
     bool completed = false;

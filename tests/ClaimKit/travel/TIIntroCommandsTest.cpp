@@ -63,7 +63,8 @@ TEST_F(TravelCommands, LookUpByExactId)
             continue;
         }
         ASSERT_TRUE(command) << id;
-        EXPECT_EQ(typeid(*command), *type) << id;
+        const auto &provider = *command;
+        EXPECT_EQ(typeid(provider), *type) << id;
     }
 }
 

@@ -74,7 +74,7 @@ protected:
                 const FetchedValues &got = (*values)[i];
                 const ManagedObject &expected = *(*objects)[i];
                 EXPECT_EQ(got.entity, expected.entity()) << situation << ": " << name << " #" << i;
-                context->performAndWait([&] {
+                context->performAndWait([&, &name = name] {
                     for (const QString &key : attributes)
                         EXPECT_EQ(got.value(key), expected.value(key)) << situation << ": " << name << " #" << i << " " << qPrintable(key);
                 });
