@@ -104,6 +104,11 @@ endif()
 # with its own flags.
 set(SVK_SANDBOX_PROGRAM "" CACHE FILEPATH
   "The sandbox program the tests start (empty: the sandbox target of this tree)")
+if(SVK_SANDBOX_PROGRAM)
+  set(SVK_TEST_SANDBOX "${SVK_SANDBOX_PROGRAM}")
+else()
+  set(SVK_TEST_SANDBOX "$<TARGET_FILE:sandbox>")
+endif()
 
 # svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
 # run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
@@ -133,12 +138,7 @@ function(svk_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  if(SVK_SANDBOX_PROGRAM)
-    set(sandbox_program "${SVK_SANDBOX_PROGRAM}")
-  else()
-    set(sandbox_program "$<TARGET_FILE:sandbox>")
-  endif()
-  set(environment "SVK_SANDBOX=${sandbox_program};SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
+  set(environment "SVK_SANDBOX=${SVK_TEST_SANDBOX};SVK_SANDBOX_CA_DIR=${SVK_SANDBOX_CA_DIR}")
   set(shards 1)
   if(DEFINED SVK_TEST_SHARDS_${name})
     set(shards ${SVK_TEST_SHARDS_${name}})
