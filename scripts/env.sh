@@ -21,7 +21,7 @@ svk_configure() { # build-dir build-type [extra cmake args...]
         -DSVK_SANDBOX_CA_DIR="$BUILD_DIR/sandbox-ca" -DSVK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
-# The sanitizers' tree (scripts/test-asan, scripts/fuzz-smoke; scripts/build-times --sanitize):
+# The sanitizers' tree (scripts/test-asan, scripts/fuzz-smoke; scripts/build-times --fuzz):
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer (a finding of either is fatal), and
 # libFuzzer's coverage in every file. The sanitizer run's test programs and the fuzz targets are
 # built in this one tree, so that the libraries both link compile once. Its tests start the suite

@@ -52,12 +52,6 @@ ResumeToCompletion::ResumeToCompletion(const QString &method, const QUrl &url, c
         notes->push_back(m_task);
 }
 
-void ResumeToCompletion::completionBegins()
-{
-    std::lock_guard lock(registry().mutex);
-    m_task.completionBegun = true;
-}
-
 ResumeToCompletion::~ResumeToCompletion()
 {
     std::lock_guard lock(registry().mutex);
@@ -96,12 +90,14 @@ void waitForAwaitedTasks()
              kCompletionTimeLimit, qPrintable(named.join(QStringLiteral(", "))));
 }
 
-bool completionMayBegin()
+bool completionMayBegin(ResumeToCompletion *task)
 {
     std::lock_guard lock(registry().mutex);
     if (registry().dropping)
         return false;
     ++registry().running;
+    if (task)
+        task->m_task.completionBegun = true;
     return true;
 }
 

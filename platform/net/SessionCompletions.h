@@ -27,14 +27,12 @@ public:
     ResumeToCompletion(const ResumeToCompletion &) = delete;
     ResumeToCompletion &operator=(const ResumeToCompletion &) = delete;
 
-    // Its completion begins on its queue (SessionTasksUnderWay.h tells those apart).
-    void completionBegins();
-
 private:
     ResumeToCompletion(const QString &method, const QUrl &url, const QString &session);
     friend void awaitTasksOpenNow();
     friend void waitForAwaitedTasks();
     friend std::vector<SessionTaskUnderWay> platform::sessionTasksUnderWay();
+    friend bool completionMayBegin(ResumeToCompletion *task);
 
     SessionTaskUnderWay m_task; // its completionBegun under the registry's mutex
     bool m_awaited = false;     // under the registry's mutex: open when an end began
@@ -50,8 +48,9 @@ constexpr double kCompletionTimeLimit = 5.0;
 void waitForAwaitedTasks();
 
 // Around a completion's call on its queue: false once completions are dropped (the completion is
-// not called); otherwise true, and the completion counts as running until completionReturned().
-bool completionMayBegin();
+// not called); otherwise true, and the completion counts as running until completionReturned(), and
+// `task`, when given, as one whose completion has begun (SessionTasksUnderWay.h tells those apart).
+bool completionMayBegin(ResumeToCompletion *task = nullptr);
 void completionReturned();
 // For the network's end in the exit handlers, where what a completion reads may already have been
 // destroyed: from now on a completion that has not begun is dropped (never called; what it holds is

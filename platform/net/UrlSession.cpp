@@ -148,9 +148,7 @@ private:
         deliver([completion = std::move(completion), data = std::move(data), response = std::move(response),
                  error = std::move(error), keepAlive = std::move(keepAlive),
                  resumeToCompletion = std::move(resumeToCompletion)]() mutable {
-            if (netdetail::completionMayBegin()) {
-                if (resumeToCompletion)
-                    resumeToCompletion->completionBegins();
+            if (netdetail::completionMayBegin(resumeToCompletion.get())) {
                 completion(data, response, error);
                 netdetail::completionReturned();
             }

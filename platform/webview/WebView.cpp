@@ -100,9 +100,9 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
 WebView::~WebView()
 {
     // The scripts end here, while the queue and the flags are still there, and not in the
-    // children's destructors after them. The page, taken down first, answers the running script
-    // (the engine calls its completion from the page's destructor); the waiting ones are never
-    // started. Every caller hears "no result" on a later turn, none from inside this destructor.
+    // children's destructors after them. The page, deleted after its view, answers the running
+    // script (the engine calls its completion from the page's destructor); the waiting ones are
+    // never started. Every caller hears "no result" on a later turn, none from inside this destructor.
     m_ending = true;
     std::deque<PendingScript> waiting = std::exchange(m_scripts, {});
     QWebEnginePage *page = m_view->page();

@@ -117,6 +117,8 @@ TEST_F(IncidentSubmission, RoadsideAssistanceGoesWithoutProcessGuideAndTravelIsN
     NetworkManager::archiveIncident("0", "etter", {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/0/etter").isEmpty(); }, kWaitMs));
     EXPECT_EQ(requestsTo("POST", "/skademelding/arkiv/").size(), 1);
+    // The archive's answer reports nothing: the test ends once the program has taken it.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 }
 
 TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)
@@ -149,6 +151,8 @@ TEST_F(IncidentSubmission, RefusalsAndBrokenAnswersFailWithoutStoringAnything)
     NetworkManager::archiveIncident("0", "etter", {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("POST", "/skademelding/arkiv/0/etter").isEmpty(); }, kWaitMs));
     EXPECT_EQ(requestsTo("POST", "/skademelding/arkiv/").size(), 1);
+    // The archive's answer reports nothing: the test ends once the program has taken it.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 }
 
 TEST_F(IncidentSubmission, NoNetworkIsATransportFailure)

@@ -33,14 +33,15 @@ struct Answer {
 
 TEST(WebViewScripts, AViewThatGoesAnswersItsRunningAndWaitingScriptsLaterWithNoResult)
 {
-    auto view = std::make_unique<WebView>();
+    // What the view reaches is declared before it, so it outlives the view on every way out.
     Loads loads;
+    QList<Answer> answers;
+    bool destroying = false;
+    auto view = std::make_unique<WebView>();
     view->setDelegate(&loads);
     view->loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > 0; }, 20000)) << loads.failures.join(' ').toStdString();
 
-    QList<Answer> answers;
-    bool destroying = false;
     const auto answer = [&](int script) {
         return [&answers, &destroying, script](const QVariant &result) { answers.append({script, result, destroying}); };
     };

@@ -67,7 +67,7 @@ protected:
     // "Ja" to the medical expenses: one doctor's visit in euros on the grid screen, then done.
     void enterTheDoctorsBill(TravelChatScreenDriver &chat)
     {
-        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        const auto rows = [&] { return chat.transcript().join('\n').toStdString(); };
         ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-MEDISINSK-affermative") != nullptr; })) << rows();
         chat.settle();
         chat.shot("calculator-question");
@@ -104,7 +104,7 @@ protected:
     // The whole claim as the customer goes through it; the chosen service is the list's second.
     void reportTheClaim(TravelChatScreenDriver &chat)
     {
-        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        const auto rows = [&] { return chat.transcript().join('\n').toStdString(); };
         ASSERT_TRUE(chat.answer("q1-a1")) << rows();
         ASSERT_TRUE(chat.answer("q2-a2")) << rows();
         ASSERT_TRUE(chat.waitFor([&] { return chat.find<QAbstractButton>("actionButton-provider-14") != nullptr; })) << rows();
@@ -389,7 +389,7 @@ TEST_F(TravelChatScreen, APickerWithNothingToPickForTheIncidentEndsAtTheErrorSte
         ASSERT_TRUE(hostiletest::answerWith(sandbox, QStringLiteral("/prosessguide/"), QStringLiteral("GET"), c.answer));
         IncidentReporter::currentReporter().prepareForCreatingReport(traveltest::sandboxTravelRisc());
         TravelChatScreenDriver chat(QStringLiteral("travel-picker-%1").arg(QLatin1String(c.name)));
-        const auto rows = [&] { return qPrintable(chat.transcript().join('\n')); };
+        const auto rows = [&] { return chat.transcript().join('\n').toStdString(); };
         // "Jeg trenger hjelp nå" registers RE1000; "Nei, jeg vil melde skaden" goes on to the claim.
         ASSERT_TRUE(chat.answer("q1-a1")) << rows();
         ASSERT_TRUE(chat.answer("q2-a1")) << rows();
