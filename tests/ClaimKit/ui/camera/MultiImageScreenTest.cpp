@@ -116,6 +116,18 @@ TEST_F(MultiImageScreenTest, ShowsThePicturesInSequenceAndATapAnswersWithThatAlt
     EXPECT_GE(label->textRect().height(), label->heightForWidth(label->textRect().width()));
     saveScreenshot(&phone.window, QStringLiteral("image-chooser"));
 
+    // The pictures lie on the kit's off-white: between two of them, and below the last row.
+    auto *collection = screen->multiImageCollectionView();
+    const QImage picture = phone.window.grab().toImage();
+    const auto onScreen = [&](QPointF inContent) {
+        const QPoint inView = (inContent - collection->contentOffset()).toPoint();
+        return collection->viewport()->mapTo(&phone.window, inView) * picture.devicePixelRatio();
+    };
+    const QColor offWhite(0xff, 0xff, 0xfa);
+    EXPECT_EQ(picture.pixelColor(onScreen({(first.right() + second.left()) / 2, first.center().y()})), offWhite);
+    EXPECT_EQ(picture.pixelColor(onScreen({second.center().x(), fifth.bottom() + 12})), offWhite);
+    EXPECT_EQ(picture.pixelColor(onScreen(first.center())), colours[0]);
+
     auto *cell = screen->multiImageCollectionView()->cellForItem(platform::IndexPath::forItem(0));
     ASSERT_TRUE(cell);
     QTest::mouseClick(cell, Qt::LeftButton);
