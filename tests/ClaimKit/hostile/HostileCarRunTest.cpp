@@ -183,7 +183,7 @@ TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
             if (missing.isEmpty())
                 missing = ending.transcript;
             else
-                EXPECT_EQ(ending.transcript, missing);
+                EXPECT_EQ(ending.transcript.toStdString(), missing.toStdString());
             EXPECT_EQ(postsTo(c.creation), 1);
             const auto report = IncidentReporter::currentReporter().currentReport();
             EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());

@@ -123,10 +123,10 @@ TEST_F(MultiImageScreenTest, ShowsThePicturesInSequenceAndATapAnswersWithThatAlt
         const QPoint inView = (inContent - collection->contentOffset()).toPoint();
         return collection->viewport()->mapTo(&phone.window, inView) * picture.devicePixelRatio();
     };
-    const QColor offWhite(0xff, 0xff, 0xfa);
-    EXPECT_EQ(picture.pixelColor(onScreen({(first.right() + second.left()) / 2, first.center().y()})), offWhite);
-    EXPECT_EQ(picture.pixelColor(onScreen({second.center().x(), fifth.bottom() + 12})), offWhite);
-    EXPECT_EQ(picture.pixelColor(onScreen(first.center())), colours[0]);
+    const auto colourAt = [&](QPointF inContent) { return picture.pixelColor(onScreen(inContent)).name().toStdString(); };
+    EXPECT_EQ(colourAt({(first.right() + second.left()) / 2, first.center().y()}), "#fffffa");
+    EXPECT_EQ(colourAt({second.center().x(), fifth.bottom() + 12}), "#fffffa");
+    EXPECT_EQ(colourAt(first.center()), colours[0].name().toStdString());
 
     auto *cell = screen->multiImageCollectionView()->cellForItem(platform::IndexPath::forItem(0));
     ASSERT_TRUE(cell);
