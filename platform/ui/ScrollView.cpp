@@ -38,7 +38,8 @@ ScrollView::ScrollView(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     // The background is the scroll view's own, white until a colour is set on it (its palette's
     // background role, filled): the viewport fills nothing, so that colour shows behind the
-    // content and between the cells. The cells take the viewport's white palette as before.
+    // content and between the cells. The cells take their white from the viewport's palette,
+    // whatever colour the view shows.
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     QPalette own = palette();
