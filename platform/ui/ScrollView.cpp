@@ -36,7 +36,16 @@ ScrollView::ScrollView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A phone's list takes no keyboard focus when tapped (a text field keeps its keyboard).
     setFocusPolicy(Qt::NoFocus);
-    viewport()->setAutoFillBackground(true);
+    // The background is the scroll view's own, white until a colour is set on it (its palette's
+    // background role, filled): the viewport fills nothing, so that colour shows behind the
+    // content and between the cells. The cells take their white from the viewport's palette,
+    // whatever colour the view shows.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+    QPalette own = palette();
+    own.setColor(QPalette::Window, Qt::white);
+    setPalette(own);
+    viewport()->setAutoFillBackground(false);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);

@@ -19,7 +19,9 @@ namespace platform {
 // indicator clear of it. Scrolls with the wheel, the arrow and page keys, and by dragging the
 // background with the mouse; with paging on, a drag or a key comes to rest on a page boundary.
 // Subclasses lay their content out in layoutContent(), called whenever the offset or the size
-// changes. Main thread only.
+// changes. The background is the scroll view's own: the colour of its palette's Window role,
+// white until set, behind the content and between the cells (the viewport fills nothing).
+// Main thread only.
 class ScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:

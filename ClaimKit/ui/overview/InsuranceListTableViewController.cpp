@@ -12,6 +12,7 @@
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "ClaimKit/ui/kit/SVKFFActivityIndicator.h"
 #include "ClaimKit/ui/kit/SVKFFColor.h"
+#include "ClaimKit/ui/kit/ViewColor.h"
 #include "ClaimKit/ui/overview/CardStyle.h"
 #include "ClaimKit/ui/overview/EmptyInsuranceListView.h"
 #include "ClaimKit/ui/overview/OverviewMetrics.h"
@@ -83,9 +84,7 @@ void InsuranceListTableViewController::loadView()
     layout->setContentsMargins(0, 0, 0, 0);
     m_riscsTableView = new platform::TableView(view);
     m_riscsTableView->setObjectName(QStringLiteral("riscsTableView"));
-    QPalette rows = m_riscsTableView->viewport()->palette();
-    rows.setColor(m_riscsTableView->viewport()->backgroundRole(), SVKFFColor::offWhite());
-    m_riscsTableView->viewport()->setPalette(rows);
+    setBackgroundColor(m_riscsTableView, SVKFFColor::offWhite());
     m_riscsTableView->setTableHeaderView(makeTableHeader());
     layout->addWidget(m_riscsTableView);
     m_emptyInsuranceListView = new EmptyInsuranceListView(view);

@@ -70,8 +70,32 @@ TEST(CreatedIncidentAnswer, RequiresTheThreeNumbersAsTextsThatAreNotEmptyOrBlank
         {R"({"forsikringsnr": "1", "skadelopenr": "\t", "skadenr": "3"})", false, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": " \n "})", false, std::nullopt},
         {R"({"forsikringsnr": "1", "skadelopenr": "\u00a0", "skadenr": "3"})", false, std::nullopt},
-        // A number with blanks around it is kept as sent.
+        // Nor are characters that show nothing, alone or among blanks: zero-width and joining
+        // characters, the soft hyphen, direction marks, the Mongolian vowel separator, the Hangul
+        // fillers, a variation selector, a tag, control characters.
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u200b", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "\u2060", "skadelopenr": "2", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": " \u00ad "})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u200c\u200d\u200e", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u180e", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u3164 \u115f\u1160\uffa0", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\ufe0f\ufeff", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\udb40\udc20", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u0001\u007f\u0085", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "\t\u200b\u0000"})", false, std::nullopt},
+        // "." and ".." name no claim: an address drops the segment or climbs out of it.
+        {R"({"forsikringsnr": "1", "skadelopenr": ".", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "..", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "..", "skadelopenr": "2", "skadenr": "3"})", false, std::nullopt},
+        {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "."})", false, std::nullopt},
+        // A number with something to see in it is kept as sent, blanks and all.
         {R"({"forsikringsnr": "1", "skadelopenr": " 2\t", "skadenr": "3"})", true, std::nullopt, QStringLiteral(" 2\t")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "80001,2", "skadenr": "3"})", true, std::nullopt, QStringLiteral("80001,2")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "RE 12", "skadenr": "3"})", true, std::nullopt, QStringLiteral("RE 12")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "1.5", "skadenr": "3"})", true, std::nullopt, QStringLiteral("1.5")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "0", "skadenr": "3"})", true, std::nullopt, QStringLiteral("0")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "...", "skadenr": "3"})", true, std::nullopt, QStringLiteral("...")},
+        {R"({"forsikringsnr": "1", "skadelopenr": "\u200b2", "skadenr": "3"})", true, std::nullopt, QString::fromUtf16(u"\u200b2")},
         {R"({"forsikringsnr": "1", "skadelopenr": "2", "skadenr": "3", "egenandel": ""})", true, QString("")},
     };
     for (const Case &c : cases) {

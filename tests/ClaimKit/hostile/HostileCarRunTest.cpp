@@ -132,11 +132,11 @@ TEST_F(HostileCarRun, RoadsideByTheInsurer)
                &reset);
 }
 
-// An answer to the claim's creation with one of its numbers an empty text, or only blanks, is no
-// claim: the customer meets it as an answer without the number (the chat's error step, or the
+// An answer to the claim's creation with one of its numbers an empty text, only blanks or other
+// characters that show nothing, or "." or "..", is no claim: the customer meets it as an answer without the number (the chat's error step, or the
 // roadside screen's failure where that screen creates the claim), and nothing is sent to an
-// address with the claim's number left out or blank (the archive, the photos, the workshop or
-// roadside order).
+// address with the claim's number left out, blank or climbed out of (the archive, the photos, the
+// workshop or roadside order).
 TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
 {
     const QStringList damage{"q1-a1", "q1-a1", "q2-a1", "AR2000", "MV020", "STED:PARKERINGSPLASS", "KJENT_SKADEVOLDER:NEI",
@@ -158,6 +158,15 @@ TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
          R"({"forsikringsnr": "80001", "skadelopenr": "   ", "skadenr": "80001,", "egenandel": "4000"})"},
         {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"),
          R"({"forsikringsnr": "80001", "skadelopenr": "\t", "skadenr": "\u00a0"})"},
+        // Numbers that show nothing, or that an address drops or climbs out of.
+        {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "\u200b", "skadenr": "80001,5", "egenandel": "4000"})"},
+        {damage, QStringLiteral("W-1044"), QStringLiteral("/prosessguide/"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "5", "skadenr": " \u2060\u00ad\u0007 ", "egenandel": "4000"})"},
+        {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"), R"({"forsikringsnr": "80001", "skadelopenr": "..", "skadenr": "80001,.."})"},
+        {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"), R"({"forsikringsnr": "80001", "skadelopenr": ".", "skadenr": "80001,."})"},
+        {roadside, {}, QStringLiteral("/ip-web/skader/80001/2/mv"),
+         R"({"forsikringsnr": "80001", "skadelopenr": "\u3164\u180e", "skadenr": "80001,\u200d"})"},
     };
     for (const Case &c : cases) {
         // The same answer without the numbers that are empty or blank: how the customer meets a claim
@@ -174,7 +183,7 @@ TEST_F(HostileCarRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
             if (missing.isEmpty())
                 missing = ending.transcript;
             else
-                EXPECT_EQ(ending.transcript, missing);
+                EXPECT_EQ(ending.transcript.toStdString(), missing.toStdString());
             EXPECT_EQ(postsTo(c.creation), 1);
             const auto report = IncidentReporter::currentReporter().currentReport();
             EXPECT_FALSE(report && report->createdIncidentResponse) << qPrintable(report->createdIncidentResponse->description());

@@ -81,8 +81,24 @@ inline qint64 peakMemoryKb()
         10000);
 }
 
-// The requests whose path (as the sandbox logs it, decoded) leaves a segment empty or only blanks
-// ("/psv/80001//mv", "/arkiv/80001/", "/psv/80001/   /mv"): an address made with a number that
+// A claim number a customer cannot read, or that leaves its place in an address: nothing in it
+// but blanks, control and format characters (U+200B, U+2060, U+00AD, the direction marks, U+180E,
+// a tag) and the Hangul fillers; or a "." or "..".
+inline bool noNumber(const QString &text)
+{
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return true;
+    const QList<uint> characters = QStringView(text).toUcs4();
+    return std::all_of(characters.begin(), characters.end(), [](uint c) {
+        const auto category = QChar::category(char32_t(c));
+        return QChar::isSpace(char32_t(c)) || category == QChar::Other_Control || category == QChar::Other_Format
+            || c == 0x3164 || c == 0x115F || c == 0x1160 || c == 0xFFA0;
+    });
+}
+
+// The requests whose path (as the sandbox logs it, decoded) leaves a segment empty or without a
+// number in it ("/psv/80001//mv", "/arkiv/80001/", "/psv/80001/   /mv", "/arkiv/80001/\u200b",
+// "/ip-web/skader/veihjelp/" from ".../veihjelp/80001/.."): an address made with a number that
 // was not there.
 inline QStringList withABlankSegment(const QJsonArray &log)
 {
@@ -92,21 +108,19 @@ inline QStringList withABlankSegment(const QJsonArray &log)
         const QString path = object.value(QStringLiteral("path")).toString();
         const QStringList segments = path.split(u'/');
         // The first segment is the empty text before the leading slash; "/" alone is the root.
-        const bool blank = path.size() > 1 && std::any_of(segments.begin() + 1, segments.end(), [](const QString &segment) {
-                               return segment.trimmed().isEmpty();
-                           });
+        const bool blank = path.size() > 1 && std::any_of(segments.begin() + 1, segments.end(), noNumber);
         if (blank)
             found << object.value(QStringLiteral("method")).toString() + u' ' + path;
     }
     return found;
 }
 
-// A JSON object's text without its members that are texts empty or only blanks.
+// A JSON object's text without its members that are texts without a number in them (noNumber).
 inline QByteArray withoutBlankTexts(const QByteArray &json)
 {
     QJsonObject object = QJsonDocument::fromJson(json).object();
     for (const QString &key : object.keys()) {
-        if (object.value(key).isString() && object.value(key).toString().trimmed().isEmpty())
+        if (object.value(key).isString() && noNumber(object.value(key).toString()))
             object.remove(key);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -124,10 +124,10 @@ TEST_F(HostileTravelRun, TheGuideWithoutEmergencyHelp)
         &reset);
 }
 
-// An answer to the claim's creation with one of its numbers an empty text, or only blanks, is no
-// claim, in either guide: the customer gets the error step, as for the answer without that number,
-// and nothing is asked of an address with the claim's number left out or blank (the claim details,
-// the calculators).
+// An answer to the claim's creation with one of its numbers an empty text, only blanks or other
+// characters that show nothing, or "." or "..", is no claim, in either guide: the customer gets the
+// error step, as for the answer without that number, and nothing is asked of an address with the
+// claim's number left out, blank or climbed out of (the claim details, the calculators).
 TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
 {
     ASSERT_TRUE(locateTheTraveller());
@@ -141,6 +141,11 @@ TEST_F(HostileTravelRun, AClaimWithAnEmptyNumberEndsAtTheErrorStep)
         {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "72380952", "skadelopenr": "3", "skadenr": ""})"},
         {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "   ", "skadenr": "72380952,"})"},
         {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "\t", "skadelopenr": "\u00a0", "skadenr": "72380952,3"})"},
+        // Numbers that show nothing, or that an address drops or climbs out of.
+        {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "\u200b", "skadenr": "72380952,3"})"},
+        {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "72380952", "skadelopenr": "..", "skadenr": "72380952,3"})"},
+        {kGuideWithoutEmergencyHelp, R"({"forsikringsnr": "72380952", "skadelopenr": "\u3164 \u200e", "skadenr": "72380952,3"})"},
+        {kEmergencyHelpThenTheClaim, R"({"forsikringsnr": "72380952", "skadelopenr": "3", "skadenr": "\u2060"})"},
     };
     for (const Case &c : cases) {
         for (const QByteArray &answer : {c.answer, hostiletest::withoutBlankTexts(c.answer)}) {

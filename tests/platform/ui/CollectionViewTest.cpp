@@ -230,3 +230,17 @@ TEST(CollectionView, AReloadKeepsEachItemInItsCell)
     carousel.view.reloadData();
     EXPECT_EQ(carousel.visible(), (std::vector<int>{6, 7, 8}));
 }
+
+// The view's background is the colour set on it (its palette's background role, filled), white
+// until then: it shows beside and between the cells, not covered by the area the cells scroll in.
+TEST(CollectionView, AColourSetOnTheViewShowsBesideItsCells)
+{
+    Carousel carousel(60);
+    const auto colourBeside = [&] { return carousel.view.grab().toImage().pixelColor(10, 300).name().toStdString(); };
+    EXPECT_EQ(colourBeside(), "#ffffff");
+    QPalette palette = carousel.view.palette();
+    palette.setColor(carousel.view.backgroundRole(), QColor(0x12, 0x34, 0x56));
+    carousel.view.setPalette(palette);
+    carousel.view.setAutoFillBackground(true);
+    EXPECT_EQ(colourBeside(), "#123456");
+}

@@ -116,6 +116,18 @@ TEST_F(MultiImageScreenTest, ShowsThePicturesInSequenceAndATapAnswersWithThatAlt
     EXPECT_GE(label->textRect().height(), label->heightForWidth(label->textRect().width()));
     saveScreenshot(&phone.window, QStringLiteral("image-chooser"));
 
+    // The pictures lie on the kit's off-white: between two of them, and below the last row.
+    auto *collection = screen->multiImageCollectionView();
+    const QImage picture = phone.window.grab().toImage();
+    const auto onScreen = [&](QPointF inContent) {
+        const QPoint inView = (inContent - collection->contentOffset()).toPoint();
+        return collection->viewport()->mapTo(&phone.window, inView) * picture.devicePixelRatio();
+    };
+    const auto colourAt = [&](QPointF inContent) { return picture.pixelColor(onScreen(inContent)).name().toStdString(); };
+    EXPECT_EQ(colourAt({(first.right() + second.left()) / 2, first.center().y()}), "#fffffa");
+    EXPECT_EQ(colourAt({second.center().x(), fifth.bottom() + 12}), "#fffffa");
+    EXPECT_EQ(colourAt(first.center()), colours[0].name().toStdString());
+
     auto *cell = screen->multiImageCollectionView()->cellForItem(platform::IndexPath::forItem(0));
     ASSERT_TRUE(cell);
     QTest::mouseClick(cell, Qt::LeftButton);
