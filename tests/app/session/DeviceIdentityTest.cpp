@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace deviceidentitytest {
 
@@ -23,6 +24,12 @@ std::optional<QString> nextLine(QProcess &child, int milliseconds)
         || !child.canReadLine())
         return std::nullopt;
     return QString::fromUtf8(child.readLine()).trimmed();
+}
+
+// A line as gtest prints it (never an identifier: those are compared without printing them).
+std::string shown(const std::optional<QString> &line)
+{
+    return line ? line->toStdString() : std::string("(no line)");
 }
 
 // Whether the child has ended, at most `milliseconds` from now.
@@ -91,7 +98,7 @@ TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)
     ASSERT_TRUE(keyring.lockDefaultCollection());
     const QStringList locked = keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("ask")});
     ASSERT_EQ(locked.size(), 3);
-    EXPECT_EQ(locked.at(0), QStringLiteral("unreadable"));
+    EXPECT_EQ(locked.at(0).toStdString(), "unreadable");
     EXPECT_TRUE(locked.at(1) == locked.at(2)) << "two calls name two devices";
     ASSERT_TRUE(locked.at(1) != device) << "the locked collection handed out the device";
 
@@ -100,14 +107,17 @@ TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)
     const QStringList later =
         keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
     ASSERT_EQ(later.size(), 3);
-    EXPECT_EQ(later.at(0), QStringLiteral("found"));
+    EXPECT_EQ(later.at(0).toStdString(), "found");
     EXPECT_TRUE(later.at(1) == device) << "the stored device was written over";
     EXPECT_TRUE(later.at(2) == device) << "the stored vendor identifier was written over";
 
     // An item that is not there is still told apart, and the device is stored again.
     const QStringList signedOut = keyring.run({QStringLiteral("clear"), QStringLiteral("read"), QStringLiteral("ask"),
                                                QStringLiteral("read")});
-    EXPECT_EQ(signedOut, QStringList({QStringLiteral("not found"), device, QStringLiteral("found")}));
+    ASSERT_EQ(signedOut.size(), 3);
+    EXPECT_EQ(signedOut.at(0).toStdString(), "not found");
+    EXPECT_TRUE(signedOut.at(1) == device) << "a sign-out named another device";
+    EXPECT_EQ(signedOut.at(2).toStdString(), "found");
 }
 
 // A process that began while the keychain could not be read names the device by an identifier of
@@ -126,7 +136,7 @@ TEST(DeviceIdentity, OnceTheKeychainAnswersTheStoredDeviceIsTheDevice)
                           QStringLiteral("ask")});
     const std::optional<QString> own = nextLine(child, 40000);
     ASSERT_TRUE(own && *own != device) << "the stored device was read";
-    ASSERT_EQ(nextLine(child, 40000), QStringLiteral("waiting"));
+    ASSERT_EQ(shown(nextLine(child, 40000)), "waiting");
     ASSERT_TRUE(keyring.refuseReads(false));
     child.write("\n");
     const std::optional<QString> answered = nextLine(child, 40000);
@@ -165,7 +175,7 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
         // Every later one at once (before, the time limit twice each).
         for (int ask = 1; ask < asks.size(); ++ask)
             EXPECT_TRUE(nextLine(child, 5000) == own) << "call " << ask << " waited for the keychain";
-        ASSERT_EQ(nextLine(child, 5000), QStringLiteral("serving"));
+        ASSERT_EQ(shown(nextLine(child, 5000)), "serving");
         child.terminate();
         EXPECT_TRUE(ended(child, 5000)) << "the program's end waited for the keychain";
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -176,10 +186,10 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
     QProcess child;
     keyring.start(child, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("until-found"), QStringLiteral("ask")});
     ASSERT_TRUE(nextLine(child, 25000).has_value());
-    ASSERT_EQ(nextLine(child, 5000), QStringLiteral("waiting"));
+    ASSERT_EQ(shown(nextLine(child, 5000)), "waiting");
     ASSERT_TRUE(keyring.pause(false));
     child.write("\n");
-    EXPECT_EQ(nextLine(child, 65000), QStringLiteral("found"));
+    EXPECT_EQ(shown(nextLine(child, 65000)), "found");
     EXPECT_TRUE(nextLine(child, 5000) == device) << "the keychain, answering again, did not name the device";
     EXPECT_TRUE(ended(child, 10000));
     stop(child);
