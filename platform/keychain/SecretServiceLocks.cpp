@@ -80,7 +80,7 @@ void askDefaultCollection(Answer answer)
 
 void SecretServiceLocks::mayHoldItem(const QString &service, const QString &key, std::function<void(bool)> answer)
 {
-    qDBusRegisterMetaType<QMap<QString, QString>>();
+    [[maybe_unused]] static const QMetaType attributesType = qDBusRegisterMetaType<QMap<QString, QString>>();
     // The keychain library's items carry these two attributes (and the kind of their data).
     QMap<QString, QString> attributes;
     attributes.insert(QStringLiteral("user"), key);
