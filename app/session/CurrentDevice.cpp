@@ -8,6 +8,9 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <mutex>
+#include <optional>
+
 namespace svk {
 
 namespace {
@@ -21,6 +24,14 @@ platform::SecretStore &vendorStore()
                                                    + QStringLiteral(".vendor"),
                                                {vendorKey});
     return store;
+}
+
+// The identifier this process names the device by while the keychain cannot be read; stored as the
+// installation's when the keychain, read again, holds none.
+const QString &processIdentifier()
+{
+    static const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return made;
 }
 } // namespace
 
@@ -36,22 +47,29 @@ QString CurrentDevice::getDeviceVersion()
 
 QString CurrentDevice::identifierForVendor()
 {
-    // Read or made once, then the same for the life of the process, as the platform's own is: where
-    // the keychain keeps nothing (no keyring, or a locked one), the device identifier falls back to
-    // this on every call, and a registration and its removal must name the same device.
-    static const QString identifier = [] {
-        auto error = platform::SecretStore::ReadError::NotFound;
-        const std::optional<QString> stored = vendorStore().text(vendorKey, &error);
-        if (stored && !QUuid::fromString(*stored).isNull())
-            return *stored;
-        QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        // A keychain that cannot be read may hold this installation's identifier: it stays, and the
-        // one made here lasts as long as the process.
-        if (error != platform::SecretStore::ReadError::Unreadable)
-            vendorStore().setText(made, vendorKey);
-        return made;
-    }();
-    return identifier;
+    // Read (or stored) once, then the same for the life of the process, as the platform's own is.
+    static std::mutex mutex;
+    static std::optional<QString> known;
+    {
+        std::lock_guard lock(mutex);
+        if (known)
+            return *known;
+    }
+    auto error = platform::SecretStore::ReadError::NotFound;
+    std::optional<QString> stored = vendorStore().text(vendorKey, &error);
+    if (!stored || QUuid::fromString(*stored).isNull()) {
+        // A keychain that cannot be read may hold this installation's identifier: it stays, the
+        // process names the device by one of its own meanwhile, and the next call reads again.
+        if (error == platform::SecretStore::ReadError::Unreadable)
+            return processIdentifier();
+        // None stored: this process's own becomes the installation's.
+        stored = processIdentifier();
+        vendorStore().setText(*stored, vendorKey);
+    }
+    std::lock_guard lock(mutex);
+    if (!known)
+        known = stored;
+    return *known;
 }
 
 QString CurrentDevice::getCurrentDeviceUUID()

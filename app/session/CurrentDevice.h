@@ -10,13 +10,16 @@ class CurrentDevice {
 public:
     static QString getCurrentDeviceName();
     // The stored identifier; when there is none (or it is not UTF-8), the vendor identifier, stored.
-    // When the keychain cannot be read, the vendor identifier, and nothing is written.
+    // When the keychain cannot be read, the vendor identifier (this process's own when that cannot
+    // be read either), and nothing is written. Read anew on every call: once the keychain answers
+    // again, the stored device is the device.
     static QString getCurrentDeviceUUID();
     static QString getDeviceVersion();
     // A random UUID made once per installation and kept in the keychain outside the app's own items,
-    // so that clearing the app's items does not change it. Read (or made) once per process and the
-    // same for the rest of it, kept by the keychain or not; when the keychain cannot be read, one
-    // made for this process alone, and the stored one is left as it is.
+    // so that clearing the app's items does not change it. Once read (or stored) the same for the
+    // rest of the process. While the keychain cannot be read, an identifier made for this process,
+    // never written over the stored one; each call reads again until the keychain answers, and
+    // when it then holds none, the process's own is stored.
     static QString identifierForVendor();
 };
 

@@ -13,8 +13,15 @@ namespace platform {
 // thread of the process; the calls here post a job there and wait for its end. They may therefore be
 // made from any thread, the main thread included, and are serialised with one another. A caller
 // stops waiting after 15 s without an answer: a read then yields none (Unreadable), a write or
-// removal is Unknown. A read that the keychain answers with any error but a missing item is
-// Unreadable too: a locked or refusing keyring, or none reached.
+// removal is Unknown. From then on the keychain is taken as not answering, and no caller waits for
+// it again until it has: every call is refused at once (a read yields none, Unreadable, a write or
+// removal is Failed, prepare() starts nothing), while the job left unanswered, and after it a read
+// of the same item in the background, finds out when it answers again (KeychainThread).
+//
+// A read that the keychain answers with any error but a missing item is Unreadable too: a locked or
+// refusing keyring, or none reached. A missing item is NotFound only when the Secret Service, asked
+// then, holds no such item and the collection where new items go is open: for an item of a locked
+// collection the keychain library answers as for one that is not there (SecretServiceLocks).
 //
 // The keychain's jobs cannot end without the application object, so the keychain is open only while
 // one lives: before the first is made, and from the moment it begins to go (its post routines, before

@@ -3,13 +3,65 @@
 // taken in order:
 //
 //   ask: asks for the device identifier and prints it on a line of its own;
-//   clear: deletes the session token, which clears every keychain item of the app (a sign-out).
+//   read: prints what the app's keychain says of the item "devid": "found", "not found",
+//     "not text" or "unreadable";
+//   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
+//   wait: prints "waiting" and goes on once a line comes on its input;
+//   until-found: waits (at most 60 s) until the app's keychain hands out "devid", then prints
+//     "found" (or "never found");
+//   serve: prints "serving", then asks for the device identifier and the session token on the main
+//     thread over and over, as the app's requests do, until a termination signal ends the program.
 #include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
+#include <platform/core/TerminationSignals.h>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+using ReadError = platform::SecretStore::ReadError;
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+const char *readDevid()
+{
+    auto error = ReadError::NotFound;
+    if (svk::KeychainManager::sharedManager().text(QStringLiteral("devid"), &error))
+        return "found";
+    switch (error) {
+    case ReadError::NotFound:
+        return "not found";
+    case ReadError::NotText:
+        return "not text";
+    case ReadError::Unreadable:
+        return "unreadable";
+    }
+    return "?";
+}
+
+int serve(QCoreApplication &application)
+{
+    platform::quitOnTerminationSignals();
+    QTimer requests;
+    QObject::connect(&requests, &QTimer::timeout, &application, [] {
+        svk::CurrentDevice::getCurrentDeviceUUID();
+        svk::TokenStore::getToken();
+    });
+    requests.start(0);
+    say(QStringLiteral("serving"));
+    return application.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -17,14 +69,25 @@ int main(int argc, char *argv[])
     for (int index = 1; index < argc; ++index) {
         const QByteArray step(argv[index]);
         if (step == "ask") {
-            std::printf("%s\n", qPrintable(svk::CurrentDevice::getCurrentDeviceUUID()));
+            say(svk::CurrentDevice::getCurrentDeviceUUID());
+        } else if (step == "read") {
+            say(QString::fromLatin1(readDevid()));
         } else if (step == "clear") {
             svk::TokenStore::deleteToken();
+        } else if (step == "wait") {
+            say(QStringLiteral("waiting"));
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 3;
+        } else if (step == "until-found") {
+            const bool found = QTest::qWaitFor([] { return qstrcmp(readDevid(), "found") == 0; }, 60000);
+            say(QString::fromLatin1(found ? "found" : "never found"));
+        } else if (step == "serve") {
+            return serve(application);
         } else {
-            std::printf("no such step: %s\n", step.constData());
+            say(QStringLiteral("no such step: ") + QString::fromLatin1(step));
             return 2;
         }
-        std::fflush(stdout);
     }
     return 0;
 }

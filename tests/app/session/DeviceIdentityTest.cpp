@@ -1,174 +1,60 @@
-// The device identity against a keyring that keeps its items and will not hand them out: a session
-// bus and an unlocked gnome-keyring of this test's own, whose bus can be told to refuse every request
-// for a secret while it still passes the keyring's writes. The app's side runs as a program of its
-// own (DeviceIdentityChild.cpp), one start per step, on that bus.
-#include <QDir>
-#include <QFile>
+// The device identity against a keyring that keeps its items and will not hand them out, or does
+// not answer at all: a session bus and a gnome-keyring of this test's own (OwnKeyring). The app's
+// side runs as a program of its own (DeviceIdentityChild.cpp), one start per step, on that bus.
+#include "OwnKeyring.h"
+
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace deviceidentitytest {
 
-// A session bus with only the keyring on it, both in a folder of their own.
-class OwnKeyring {
-public:
-    OwnKeyring()
-    {
-        if (!m_folder.isValid() || !QDir(m_folder.path()).mkpath(QStringLiteral("runtime"))
-            || !QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-            || !writeRules(false))
-            return;
-        if (!startBus())
-            return;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        // The keyring's files and control socket apart from those of the keyring the suite runs with.
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        m_keyring.setProcessEnvironment(environment);
-        m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        if (!m_keyring.waitForStarted(10000))
-            return;
-        m_keyring.write("svk-test");
-        m_keyring.closeWriteChannel();
-        m_started = QTest::qWaitFor([this] { return keyringOnTheBus(); }, 15000);
-    }
+namespace {
 
-    ~OwnKeyring()
-    {
-        for (QProcess *process : {&m_keyring, &m_bus}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-    }
+// The next line the child prints within `milliseconds`; none when none came.
+std::optional<QString> nextLine(QProcess &child, int milliseconds)
+{
+    if (!QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, milliseconds)
+        || !child.canReadLine())
+        return std::nullopt;
+    return QString::fromUtf8(child.readLine()).trimmed();
+}
 
-    bool started() const { return m_started; }
+// A line as gtest prints it (never an identifier: those are compared without printing them).
+std::string shown(const std::optional<QString> &line)
+{
+    return line ? line->toStdString() : std::string("(no line)");
+}
 
-    // From now on the bus refuses (or passes again) every request for a secret: the keyring's reads.
-    bool refuseReads(bool refuse)
-    {
-        return writeRules(refuse)
-            && busCall({QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.ReloadConfig")})
-                   .has_value();
-    }
+// Whether the child has ended, at most `milliseconds` from now.
+bool ended(QProcess &child, int milliseconds)
+{
+    return child.state() == QProcess::NotRunning || child.waitForFinished(milliseconds);
+}
 
-    // Starts the app's side with `steps` and gives the lines it printed.
-    QStringList run(const QStringList &steps)
-    {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(DEVICE_IDENTITY_CHILD), steps);
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished(10000);
-            return {QStringLiteral("the child did not end")};
-        }
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            return {QStringLiteral("the child failed")};
-        return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+// Ends a child that a failed check left running.
+void stop(QProcess &child)
+{
+    if (child.state() == QProcess::NotRunning)
+        return;
+    child.kill();
+    child.waitForFinished(10000);
+}
 
-private:
-    QString path(const char *name) const { return m_folder.filePath(QString::fromLatin1(name)); }
+// A first start that stores the device; its identifier.
+QString storedDevice(const OwnKeyring &keyring)
+{
+    const QStringList first = keyring.run({QStringLiteral("ask")});
+    return first.size() == 1 && !QUuid::fromString(first.first()).isNull() ? first.first() : QString();
+}
 
-    // The rules of the moment, in a file that the bus's own rules include.
-    bool writeRules(bool refuseReads) const
-    {
-        QFile reads(path("reads.conf"));
-        if (!reads.open(QIODevice::WriteOnly))
-            return false;
-        const char *refusal = R"(  <policy context="default">
-    <deny send_destination="org.freedesktop.secrets" send_interface="org.freedesktop.Secret.Service" send_member="GetSecrets"/>
-    <deny send_destination="org.freedesktop.secrets" send_interface="org.freedesktop.Secret.Item" send_member="GetSecret"/>
-  </policy>
-)";
-        reads.write(QByteArray("<busconfig>\n") + (refuseReads ? refusal : "") + "</busconfig>\n");
-        return reads.flush();
-    }
-
-    bool startBus()
-    {
-        QFile rules(path("bus.conf"));
-        if (!rules.open(QIODevice::WriteOnly))
-            return false;
-        rules.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-  <include>%2</include>
-</busconfig>
-)")
-                        .arg(path("bus"), path("reads.conf"))
-                        .toUtf8());
-        if (!rules.flush())
-            return false;
-        m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                     QStringLiteral("--config-file=") + path("bus.conf")});
-        if (!m_bus.waitForStarted(10000))
-            return false;
-        // The address comes on a line of its own once the bus listens.
-        if (!QTest::qWaitFor([this] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; }, 15000)
-            || !m_bus.canReadLine())
-            return false;
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        return !m_address.isEmpty();
-    }
-
-    // A call of the bus itself; its printed reply, none when it failed.
-    std::optional<QString> busCall(QStringList arguments) const
-    {
-        QProcess send;
-        send.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        arguments.prepend(QStringLiteral("--dest=org.freedesktop.DBus"));
-        arguments.prepend(QStringLiteral("--print-reply"));
-        arguments.prepend(QStringLiteral("--bus=") + m_address);
-        send.start(QStringLiteral("dbus-send"), arguments);
-        if (!send.waitForFinished(10000) || send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromUtf8(send.readAllStandardOutput());
-    }
-
-    bool keyringOnTheBus() const
-    {
-        const std::optional<QString> reply =
-            busCall({QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                     QStringLiteral("string:org.freedesktop.secrets")});
-        return reply && reply->contains(QLatin1String("boolean true"));
-    }
-
-    QTemporaryDir m_folder;
-    QProcess m_bus;
-    QProcess m_keyring;
-    QString m_address;
-    bool m_started = false;
-};
+} // namespace
 
 // The identifiers are compared without printing them: they stay out of every output.
 TEST(DeviceIdentity, AKeychainThatCannotBeReadKeepsTheDeviceItHolds)
@@ -198,6 +84,115 @@ TEST(DeviceIdentity, AKeychainThatCannotBeReadKeepsTheDeviceItHolds)
     ASSERT_EQ(later.size(), 2);
     EXPECT_TRUE(later.first() == device) << "the stored device was written over";
     EXPECT_TRUE(later.last() == device) << "the stored vendor identifier was written over";
+}
+
+// A locked collection hands out none of its items, and the keychain library answers for one of them
+// as for an absent item: the keychain says it cannot be read, and the device stays.
+TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QString device = storedDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    const QStringList locked = keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("ask")});
+    ASSERT_EQ(locked.size(), 3);
+    EXPECT_EQ(locked.at(0).toStdString(), "unreadable");
+    EXPECT_TRUE(locked.at(1) == locked.at(2)) << "two calls name two devices";
+    ASSERT_TRUE(locked.at(1) != device) << "the locked collection handed out the device";
+
+    // Unlocked again (a new start of the keyring), both items still name the device.
+    ASSERT_TRUE(keyring.restart());
+    const QStringList later =
+        keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
+    ASSERT_EQ(later.size(), 3);
+    EXPECT_EQ(later.at(0).toStdString(), "found");
+    EXPECT_TRUE(later.at(1) == device) << "the stored device was written over";
+    EXPECT_TRUE(later.at(2) == device) << "the stored vendor identifier was written over";
+
+    // An item that is not there is still told apart, and the device is stored again.
+    const QStringList signedOut = keyring.run({QStringLiteral("clear"), QStringLiteral("read"), QStringLiteral("ask"),
+                                               QStringLiteral("read")});
+    ASSERT_EQ(signedOut.size(), 3);
+    EXPECT_EQ(signedOut.at(0).toStdString(), "not found");
+    EXPECT_TRUE(signedOut.at(1) == device) << "a sign-out named another device";
+    EXPECT_EQ(signedOut.at(2).toStdString(), "found");
+}
+
+// A process that began while the keychain could not be read names the device by an identifier of
+// its own; once the keychain answers, the stored identity is the device again, after a sign-out and
+// in the next process too.
+TEST(DeviceIdentity, OnceTheKeychainAnswersTheStoredDeviceIsTheDevice)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QString device = storedDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+
+    ASSERT_TRUE(keyring.refuseReads(true));
+    QProcess child;
+    keyring.start(child, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("ask"), QStringLiteral("clear"),
+                          QStringLiteral("ask")});
+    const std::optional<QString> own = nextLine(child, 40000);
+    ASSERT_TRUE(own && *own != device) << "the stored device was read";
+    ASSERT_EQ(shown(nextLine(child, 40000)), "waiting");
+    ASSERT_TRUE(keyring.refuseReads(false));
+    child.write("\n");
+    const std::optional<QString> answered = nextLine(child, 40000);
+    const std::optional<QString> signedOut = nextLine(child, 40000);
+    ASSERT_TRUE(ended(child, 40000));
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(answered == device) << "the keychain's device was not used once it answered";
+    EXPECT_TRUE(signedOut == device) << "a sign-out stored the process's own identifier as the device";
+
+    const QStringList next = keyring.run({QStringLiteral("ask")});
+    EXPECT_TRUE(next == QStringList({device})) << "the next process names another device";
+    stop(child);
+}
+
+// A keyring that takes requests and answers none (its daemon stopped) costs the first read the
+// keychain's time limit (15 s) and no later one: the reads after it are refused at once, and a
+// termination signal ends a program that reads the keychain on its main thread at once. Once the
+// keyring answers again, so does the keychain, with the device it holds.
+TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QString device = storedDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+    ASSERT_TRUE(keyring.pause(true));
+
+    const QStringList asks(6, QStringLiteral("ask"));
+    {
+        QProcess child;
+        keyring.start(child, asks + QStringList{QStringLiteral("serve")});
+        // The first waits for the keychain's time limit once (before, for "devid" and the vendor
+        // identifier each).
+        const std::optional<QString> own = nextLine(child, 25000);
+        ASSERT_TRUE(own.has_value()) << "the first call waited more than once";
+        EXPECT_TRUE(*own != device);
+        // Every later one at once (before, the time limit twice each).
+        for (int ask = 1; ask < asks.size(); ++ask)
+            EXPECT_TRUE(nextLine(child, 5000) == own) << "call " << ask << " waited for the keychain";
+        ASSERT_EQ(shown(nextLine(child, 5000)), "serving");
+        child.terminate();
+        EXPECT_TRUE(ended(child, 5000)) << "the program's end waited for the keychain";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        stop(child);
+    }
+
+    QProcess child;
+    keyring.start(child, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("until-found"), QStringLiteral("ask")});
+    ASSERT_TRUE(nextLine(child, 25000).has_value());
+    ASSERT_EQ(shown(nextLine(child, 5000)), "waiting");
+    ASSERT_TRUE(keyring.pause(false));
+    child.write("\n");
+    EXPECT_EQ(shown(nextLine(child, 65000)), "found");
+    EXPECT_TRUE(nextLine(child, 5000) == device) << "the keychain, answering again, did not name the device";
+    EXPECT_TRUE(ended(child, 10000));
+    stop(child);
 }
 
 } // namespace deviceidentitytest

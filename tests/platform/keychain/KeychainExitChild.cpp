@@ -4,7 +4,9 @@
 //   read-in-flight, write-in-flight, remove-in-flight: the call starts before the application goes
 //     and is still under way when it goes;
 //   after-the-end: the calls are made once the application object has begun to go;
-//   before-the-application: the calls are made before any application object was made.
+//   before-the-application: the calls are made before any application object was made;
+//   after-no-answer: a read waits for the keychain's time limit, then the calls are made while the
+//     keychain has answered none since.
 //
 // Every case runs against a session bus that accepts the keychain's connection and never answers,
 // so a job that was started never ends by itself: a call that reached the keychain would wait for
@@ -193,6 +195,14 @@ int main(int argc, char *argv[])
     if (which == "before-the-application") {
         SilentBus bus;
         KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+        callEveryWay(store);
+        return 0;
+    }
+    if (which == "after-no-answer") {
+        SilentBus bus;
+        QCoreApplication application(argc, argv);
+        KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+        say("first read", readOf(store));
         callEveryWay(store);
         return 0;
     }

@@ -1,6 +1,7 @@
 // The application's end against keychain calls (KeychainExitChild.cpp): a call under way when the
 // application goes is answered at once, without a failure that a write's caller could act on, and
-// a call made after that is refused at once.
+// a call made after that is refused at once. So is every call once the keychain has left one
+// without an answer.
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -74,4 +75,17 @@ TEST(KeychainSecretStore, ACallWithoutTheApplicationObjectIsRefusedAtOnce)
     const char *const refused = "prepare: refused\nread: unreadable\nwrite: failed\nremove: failed\n";
     for (const char *which : {"after-the-end", "before-the-application"})
         expectAnsweredAtOnce(which, refused);
+}
+
+// A keychain that takes the connection and never answers costs the first call its time limit, and
+// no call after it a wait: each is refused at once, without a job that could be done later.
+TEST(KeychainSecretStore, AKeychainThatLeftACallUnansweredIsNotWaitedForAgain)
+{
+    const Ended child = runChild(QStringLiteral("after-no-answer"));
+    ASSERT_TRUE(child.ended);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output,
+              "first read: unreadable\nprepare: refused\nread: unreadable\nwrite: failed\nremove: failed\n");
+    // One time limit (15 s), not one a call.
+    EXPECT_LT(child.milliseconds, 25000);
 }

@@ -1,0 +1,174 @@
+#include "platform/keychain/KeychainThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <optional>
+
+namespace platform {
+
+// A job's outcome, handed from the keychain thread to the caller that waits for it.
+struct PendingJob {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<JobOutcome> outcome; // under mutex: set once, by the job or by the application's end
+    bool abandoned = false;            // under KeychainThread::m_mutex: its caller had no answer in time
+
+    void end(JobOutcome value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (outcome)
+                return;
+            outcome = std::move(value);
+        }
+        ended.notify_all();
+    }
+};
+
+KeychainThread &KeychainThread::instance()
+{
+    static KeychainThread thread;
+    return thread;
+}
+
+KeychainThread::KeychainThread()
+{
+    m_thread.setObjectName(QStringLiteral("keychain"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+    // Run as the application object begins to go, before it waits for the global queues.
+    qAddPostRoutine(&KeychainThread::applicationEnds);
+}
+
+KeychainThread::~KeychainThread()
+{
+    QMetaObject::invokeMethod(m_context, [context = m_context]() { delete context; });
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool KeychainThread::closed() const
+{
+    return m_applicationEnding || !QCoreApplication::instance();
+}
+
+JobOutcome KeychainThread::run(const KeychainJob &job)
+{
+    auto pending = std::make_shared<PendingJob>();
+    {
+        // Posted under the lock, so that no job is posted once the application's end has answered
+        // the callers waiting.
+        std::lock_guard lock(m_mutex);
+        if (closed() || m_silent)
+            return JobOutcome{};
+        m_waiting.insert(pending);
+        QMetaObject::invokeMethod(m_context, [this, job, pending]() {
+            startJob(job, [this, probe = job.probe, pending](bool inTime, JobOutcome outcome) {
+                bool late = !inTime;
+                {
+                    std::lock_guard lock(m_mutex);
+                    pending->end(std::move(outcome));
+                    late = late || pending->abandoned;
+                }
+                jobEnded(!late, false, probe);
+            });
+        });
+    }
+    JobOutcome outcome;
+    outcome.ending = JobOutcome::Ending::Abandoned;
+    bool answered = false;
+    {
+        std::unique_lock lock(pending->mutex);
+        answered = pending->ended.wait_for(lock, kJobTimeout, [&] { return pending->outcome.has_value(); });
+        if (answered)
+            outcome = *pending->outcome;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!answered) {
+        // Under m_mutex, as the job's end: either it has ended by now, or its end finds it abandoned.
+        std::lock_guard ending(pending->mutex);
+        if (pending->outcome) {
+            outcome = *pending->outcome;
+        } else if (!m_applicationEnding) {
+            pending->abandoned = true;
+            m_silent = true;
+        }
+    }
+    m_waiting.erase(pending);
+    return outcome;
+}
+
+bool KeychainThread::start(const KeychainJob::Make &make)
+{
+    std::lock_guard lock(m_mutex);
+    if (closed() || m_silent)
+        return false;
+    QMetaObject::invokeMethod(m_context, [this, make]() {
+        KeychainJob job;
+        job.make = make;
+        startJob(job, [this](bool inTime, JobOutcome) { jobEnded(inTime, false, {}); });
+    });
+    return true;
+}
+
+void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, JobOutcome)> ended)
+{
+    const auto started = std::chrono::steady_clock::now();
+    QKeychain::Job *keychainJob = job.make();
+    keychainJob->setAutoDelete(true);
+    QObject::connect(keychainJob, &QKeychain::Job::finished, keychainJob,
+                     [collect = job.collect, confirm = job.confirm, ended, started](QKeychain::Job *finished) {
+                         JobOutcome outcome;
+                         outcome.ending = JobOutcome::Ending::Answered;
+                         outcome.error = finished->error();
+                         if (collect)
+                             collect(finished, outcome);
+                         auto handOver = [ended, started](JobOutcome confirmed) {
+                             ended(std::chrono::steady_clock::now() - started < kJobTimeout, std::move(confirmed));
+                         };
+                         if (confirm)
+                             confirm(std::move(outcome), handOver);
+                         else
+                             handOver(std::move(outcome));
+                     });
+    keychainJob->start();
+}
+
+void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (probe)
+            m_probing = false;
+        if (inTime) {
+            m_silent = false;
+            return;
+        }
+        if (!m_silent || m_probing || closed() || !probeJob)
+            return;
+        m_probing = true;
+    }
+    KeychainJob again;
+    again.make = probeJob;
+    startJob(again, [this, probeJob](bool answered, JobOutcome) { jobEnded(answered, true, probeJob); });
+}
+
+void KeychainThread::applicationEnds()
+{
+    KeychainThread &self = instance();
+    std::set<std::shared_ptr<PendingJob>> waiting;
+    {
+        std::lock_guard lock(self.m_mutex);
+        self.m_applicationEnding = true;
+        waiting.swap(self.m_waiting);
+    }
+    JobOutcome abandoned;
+    abandoned.ending = JobOutcome::Ending::Abandoned;
+    for (const auto &pending : waiting)
+        pending->end(abandoned);
+}
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QThread>
+
+#include <qt6keychain/keychain.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+// How a keychain job ended, as its caller hears of it.
+struct JobOutcome {
+    enum class Ending {
+        NotStarted, // refused before it was posted: the keychain is closed or does not answer, nothing
+                    // was done
+        Answered,   // the job ended, with `error`
+        Abandoned,  // the caller stopped waiting while the job was under way (the application went,
+                    // or no answer in time): what it did is not known
+    };
+    Ending ending = Ending::NotStarted;
+    QKeychain::Error error = QKeychain::OtherError;
+    QByteArray data;
+};
+
+// One keychain job as a caller asks for it. The functions run on the keychain thread.
+struct KeychainJob {
+    using Make = std::function<QKeychain::Job *()>;
+    // Makes the job.
+    Make make;
+    // Takes what the caller needs of the ended job into the outcome (a read's bytes); may be empty.
+    std::function<void(QKeychain::Job *, JobOutcome &)> collect;
+    // Runs after the job's end and before the caller hears of it, and hands the outcome on, changed
+    // or not, to `done`, at once or later on the keychain thread; may be empty.
+    std::function<void(JobOutcome, std::function<void(JobOutcome)> done)> confirm;
+    // Makes a read of the same item: once the keychain has left a caller without an answer, it is
+    // asked again in the background with this, until it answers (see KeychainThread).
+    Make probe;
+};
+
+struct PendingJob;
+
+// The one thread that runs every keychain job of the process.
+//
+// The keychain library's jobs need the application object: they run event loops of their own,
+// which refuse to run without one. Once the application object has begun to go (its destructor
+// waits for the global queues' threads, one of which may wait here), a job started then never
+// ends. So from then on every job waiting is abandoned, and every job asked for is refused, for
+// the rest of the process.
+//
+// The keychain library runs its jobs one after another, so a keychain that does not answer one
+// (a hung daemon, an unlock prompt nobody answers) holds every later one too. Once a caller has
+// stopped waiting for an answer, the keychain is silent: every call is refused at once, without a
+// job, until one of its jobs has answered within the time limit. When the job that went unanswered
+// ends late, a read of the same item is started in the background, and again after each one that
+// ends late; the first that ends in time opens the keychain again.
+class KeychainThread {
+public:
+    // How long a caller waits for the keychain before it stops waiting (the job goes on).
+    static constexpr auto kJobTimeout = std::chrono::seconds(15);
+
+    static KeychainThread &instance();
+
+    // Starts the job on the keychain thread and waits for its end, at most kJobTimeout.
+    JobOutcome run(const KeychainJob &job);
+    // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
+    // closed or silent.
+    bool start(const KeychainJob::Make &make);
+
+private:
+    KeychainThread();
+    ~KeychainThread();
+
+    // Under m_mutex. Without an application object no job could end: before the first one is
+    // made, and after one has begun to go (which closes the keychain for good).
+    bool closed() const;
+    // On the keychain thread: starts `make`'s job; `ended` hears whether it ended within the time
+    // limit, after `confirm`, with its outcome.
+    void startJob(const KeychainJob &job, std::function<void(bool inTime, JobOutcome)> ended);
+    // On the keychain thread, when a job ended: `inTime` opens a silent keychain, a late end asks
+    // again in the background.
+    void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
+    static void applicationEnds();
+
+    QThread m_thread;
+    QObject *m_context = nullptr;
+    std::mutex m_mutex;
+    bool m_applicationEnding = false;               // under m_mutex
+    bool m_silent = false;                          // under m_mutex: a caller went without an answer
+    bool m_probing = false;                         // under m_mutex: a background read is under way
+    std::set<std::shared_ptr<PendingJob>> m_waiting; // under m_mutex
+};
+
+} // namespace platform

@@ -1,0 +1,199 @@
+#include "OwnKeyring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+
+namespace deviceidentitytest {
+
+OwnKeyring::OwnKeyring()
+{
+    if (!m_folder.isValid() || !QDir(m_folder.path()).mkpath(QStringLiteral("runtime"))
+        || !QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || !writeRules(false))
+        return;
+    m_started = startBus() && startKeyring();
+}
+
+OwnKeyring::~OwnKeyring()
+{
+    pause(false);
+    end(m_keyring);
+    end(m_bus);
+}
+
+QString OwnKeyring::path(const char *name) const
+{
+    return m_folder.filePath(QString::fromLatin1(name));
+}
+
+void OwnKeyring::end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+bool OwnKeyring::startKeyring()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    // The keyring's files and control socket apart from those of the keyring the suite runs with.
+    environment.insert(QStringLiteral("HOME"), path("home"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+    m_keyring.setProcessEnvironment(environment);
+    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!m_keyring.waitForStarted(10000))
+        return false;
+    // The password that makes (and later unlocks) the login collection.
+    m_keyring.write("svk-test");
+    m_keyring.closeWriteChannel();
+    return QTest::qWaitFor([this] { return keyringOnTheBus(); }, 15000);
+}
+
+bool OwnKeyring::restart()
+{
+    end(m_keyring);
+    return QTest::qWaitFor([this] { return !keyringOnTheBus(); }, 15000) && startKeyring();
+}
+
+bool OwnKeyring::pause(bool stop)
+{
+    return m_keyring.state() == QProcess::Running && ::kill(pid_t(m_keyring.processId()), stop ? SIGSTOP : SIGCONT) == 0;
+}
+
+bool OwnKeyring::refuseReads(bool refuse)
+{
+    return writeRules(refuse)
+        && busCall(QStringLiteral("org.freedesktop.DBus"),
+                   {QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.ReloadConfig")})
+               .has_value();
+}
+
+bool OwnKeyring::lockDefaultCollection()
+{
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    const std::optional<QString> alias =
+        busCall(secrets, {QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.ReadAlias"),
+                          QStringLiteral("string:default")});
+    const QRegularExpressionMatch collection =
+        QRegularExpression(QStringLiteral("object path \"([^\"]+)\"")).match(alias.value_or(QString()));
+    if (!collection.hasMatch() || collection.captured(1) == QLatin1String("/"))
+        return false;
+    // The service locks without a prompt; the collection then says so.
+    return busCall(secrets, {QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                             QStringLiteral("array:objpath:") + collection.captured(1)})
+               .has_value()
+        && busCall(secrets, {collection.captured(1), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                             QStringLiteral("string:org.freedesktop.Secret.Collection"), QStringLiteral("string:Locked")})
+               .value_or(QString())
+               .contains(QLatin1String("boolean true"));
+}
+
+void OwnKeyring::start(QProcess &child, const QStringList &steps) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(DEVICE_IDENTITY_CHILD), steps);
+}
+
+QStringList OwnKeyring::run(const QStringList &steps) const
+{
+    QProcess child;
+    start(child, steps);
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return {QStringLiteral("the child did not end")};
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {QStringLiteral("the child failed")};
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The rules of the moment, in a file that the bus's own rules include.
+bool OwnKeyring::writeRules(bool refuseReads) const
+{
+    QFile reads(path("reads.conf"));
+    if (!reads.open(QIODevice::WriteOnly))
+        return false;
+    const char *refusal = R"(  <policy context="default">
+    <deny send_destination="org.freedesktop.secrets" send_interface="org.freedesktop.Secret.Service" send_member="GetSecrets"/>
+    <deny send_destination="org.freedesktop.secrets" send_interface="org.freedesktop.Secret.Item" send_member="GetSecret"/>
+  </policy>
+)";
+    reads.write(QByteArray("<busconfig>\n") + (refuseReads ? refusal : "") + "</busconfig>\n");
+    return reads.flush();
+}
+
+bool OwnKeyring::startBus()
+{
+    QFile rules(path("bus.conf"));
+    if (!rules.open(QIODevice::WriteOnly))
+        return false;
+    rules.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <include>%2</include>
+</busconfig>
+)")
+                    .arg(path("bus"), path("reads.conf"))
+                    .toUtf8());
+    if (!rules.flush())
+        return false;
+    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + path("bus.conf")});
+    if (!m_bus.waitForStarted(10000))
+        return false;
+    // The address comes on a line of its own once the bus listens.
+    if (!QTest::qWaitFor([this] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; }, 15000)
+        || !m_bus.canReadLine())
+        return false;
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    return !m_address.isEmpty();
+}
+
+std::optional<QString> OwnKeyring::busCall(const QString &destination, QStringList arguments) const
+{
+    QProcess send;
+    send.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    arguments.prepend(QStringLiteral("--dest=") + destination);
+    arguments.prepend(QStringLiteral("--print-reply"));
+    arguments.prepend(QStringLiteral("--bus=") + m_address);
+    send.start(QStringLiteral("dbus-send"), arguments);
+    if (!send.waitForFinished(10000) || send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(send.readAllStandardOutput());
+}
+
+bool OwnKeyring::keyringOnTheBus() const
+{
+    const std::optional<QString> reply =
+        busCall(QStringLiteral("org.freedesktop.DBus"),
+                {QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                 QStringLiteral("string:org.freedesktop.secrets")});
+    return reply && reply->contains(QLatin1String("boolean true"));
+}
+
+} // namespace deviceidentitytest

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace deviceidentitytest {
+
+// A session bus with only a gnome-keyring on it, both in a folder of their own, for the device
+// identity against a keyring that misbehaves: its bus can be told to refuse every request for a
+// secret while it still passes the keyring's writes, its collection can be locked, and the keyring
+// can be stopped (a daemon that does not answer) and started again (unlocked).
+class OwnKeyring {
+public:
+    OwnKeyring();
+    ~OwnKeyring();
+
+    bool started() const { return m_started; }
+
+    // From now on the bus refuses (or passes again) every request for a secret: the keyring's reads.
+    bool refuseReads(bool refuse);
+    // Locks the collection that new items go to, as a desktop's lock does.
+    bool lockDefaultCollection();
+    // Ends the keyring and starts it again on its files, unlocked.
+    bool restart();
+    // Stops the keyring's process where it stands (it takes requests and answers none), or lets it go
+    // on.
+    bool pause(bool stop);
+
+    // Starts DeviceIdentityChild on this bus with `steps`.
+    void start(QProcess &child, const QStringList &steps) const;
+    // Starts the app's side with `steps`, waits for its end and gives the lines it printed.
+    QStringList run(const QStringList &steps) const;
+
+private:
+    QString path(const char *name) const;
+    bool writeRules(bool refuseReads) const;
+    bool startBus();
+    bool startKeyring();
+    static void end(QProcess &process);
+    // A call through the bus to `destination`; its printed reply, none when it failed.
+    std::optional<QString> busCall(const QString &destination, QStringList arguments) const;
+    bool keyringOnTheBus() const;
+
+    QTemporaryDir m_folder;
+    QProcess m_bus;
+    QProcess m_keyring;
+    QString m_address;
+    bool m_started = false;
+};
+
+} // namespace deviceidentitytest
