@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace platform::web {
 
@@ -40,6 +41,26 @@ WebView::NavigationType navigationTypeOf(QWebEnginePage::NavigationType type)
     default:
         return WebView::NavigationType::Other;
     }
+}
+
+QString processEndOf(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    const char *how = "ended";
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        how = "ended";
+        break;
+    case QWebEnginePage::AbnormalTerminationStatus:
+        how = "failed";
+        break;
+    case QWebEnginePage::CrashedTerminationStatus:
+        how = "crashed";
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        how = "was killed";
+        break;
+    }
+    return QStringLiteral("The page's process %1 (exit code %2)").arg(QLatin1String(how)).arg(exitCode);
 }
 } // namespace
 
@@ -95,24 +116,24 @@ WebView::WebView(QWidget *parent, QWebEngineProfile *profile)
         refused.rejectCertificate();
     });
     connect(page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                onPageProcessEnded(processEndOf(status, exitCode));
+            });
 }
 
 WebView::~WebView()
 {
     // The scripts end here, while the queue and the flags are still there, and not in the
-    // children's destructors after them. The page, deleted after its view, answers the running
-    // script (the engine calls its completion from the page's destructor); the waiting ones are
-    // never started. Every caller hears "no result" on a later turn, none from inside this destructor.
+    // children's destructors after them: every caller hears "no result" on a later turn, none from
+    // inside this destructor. The waiting ones are never started; the completion that the engine
+    // calls for the running one from the page's destructor finds it answered already.
     m_ending = true;
-    std::deque<PendingScript> waiting = std::exchange(m_scripts, {});
+    endScripts();
     QWebEnginePage *page = m_view->page();
     delete m_view;
     m_view = nullptr;
     delete page;
-    for (PendingScript &script : waiting) {
-        if (script.done)
-            platform::MainQueue::async([done = std::move(script.done)] { done(QVariant()); });
-    }
 }
 
 bool WebView::engineLoadsScheme(const QString &scheme)
@@ -184,6 +205,8 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         if (refused)
             return;
         m_refusedUrl.clear();
+        // A new load brings the page a process of its own again.
+        m_pageProcessGone = false;
         m_loading = true;
         if (m_delegate)
             m_delegate->didStartLoad(*this);
@@ -216,16 +239,34 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
                 m_delegate->didFinishLoad(*this, m_httpStatus);
             return;
         }
+        // A load that the end of the page's process cut short has been reported with it.
+        if (m_pageProcessGone)
+            return;
         if (m_delegate)
             m_delegate->didFailLoad(*this, info.errorString());
         return;
     }
 }
 
+void WebView::onPageProcessEnded(const QString &error)
+{
+    if (m_ending)
+        return;
+    // The page is gone with its process. The engine never answers the running script (it keeps
+    // the completion until the page itself goes), nor any script asked before the next load: the
+    // callers hear "no result" on a later turn, as when the view goes. The delegate hears of a
+    // failed load, and may load the page again.
+    m_pageProcessGone = true;
+    m_loading = false;
+    endScripts();
+    if (m_delegate)
+        m_delegate->didFailLoad(*this, error);
+}
+
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done)
 {
     m_scripts.push_back({script, std::move(done), false});
-    if (!m_scriptRunning)
+    if (!m_runningScript)
         runNextScript();
 }
 
@@ -243,34 +284,61 @@ void WebView::addAppScript(const QString &name, const QString &source)
 void WebView::evaluateAppScript(const QString &script, std::function<void(const QVariant &)> done)
 {
     m_scripts.push_back({script, std::move(done), true});
-    if (!m_scriptRunning)
+    if (!m_runningScript)
         runNextScript();
 }
 
 void WebView::runNextScript()
 {
-    if (m_scripts.empty()) {
-        m_scriptRunning = false;
+    // No page to run them in until a new load starts.
+    if (m_pageProcessGone) {
+        endScripts();
         return;
     }
-    m_scriptRunning = true;
+    if (m_scripts.empty())
+        return;
     PendingScript next = std::move(m_scripts.front());
     m_scripts.pop_front();
+    const quint64 number = ++m_lastScript;
+    m_runningScript = number;
+    m_runningDone = std::move(next.done);
     QPointer<WebView> self(this);
     const quint32 world = next.appWorld ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
-    m_view->page()->runJavaScript(next.script, world, [self, done = std::move(next.done)](const QVariant &result) {
-        // Answered by the page as the view takes it down (the view is still whole: its
-        // destructor has not returned): the caller hears of it later, and nothing runs next.
-        if (self && self->m_ending) {
-            if (done)
-                platform::MainQueue::async([done] { done(QVariant()); });
-            return;
-        }
-        if (done)
-            done(result);
-        if (self)
-            self->runNextScript();
+    m_view->page()->runJavaScript(next.script, world, [self, number](const QVariant &result) {
+        // A script that has been answered already (its page's process ended, or the view is going)
+        // is not answered again.
+        if (self && self->m_runningScript == number)
+            self->finishRunningScript(number, result);
     });
+}
+
+void WebView::finishRunningScript(quint64 number, const QVariant &result)
+{
+    // The script counts as running while its caller hears the result: the scripts that the caller
+    // asks for wait behind those asked before.
+    std::function<void(const QVariant &)> done = std::exchange(m_runningDone, {});
+    QPointer<WebView> self(this);
+    if (done)
+        done(result);
+    if (!self || m_runningScript != number)
+        return;
+    m_runningScript = 0;
+    runNextScript();
+}
+
+void WebView::endScripts()
+{
+    std::vector<std::function<void(const QVariant &)>> callers;
+    if (m_runningScript) {
+        m_runningScript = 0;
+        callers.push_back(std::exchange(m_runningDone, {}));
+    }
+    for (PendingScript &script : std::exchange(m_scripts, {}))
+        callers.push_back(std::move(script.done));
+    for (std::function<void(const QVariant &)> &done : callers) {
+        if (done)
+            platform::MainQueue::async([done = std::move(done)] { done(QVariant()); });
+    }
 }
 
 QVariant WebView::evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds)

@@ -39,7 +39,8 @@ public:
         virtual void didStartLoad(WebView &view) { (void)view; }
         // The page is shown; httpStatus is the status of its main document (4xx and 5xx pages too).
         virtual void didFinishLoad(WebView &view, int httpStatus) { (void)view, (void)httpStatus; }
-        // Nothing from the server is shown (no connection, TLS failure, ...).
+        // Nothing from the server is shown (no connection, TLS failure, ...), or the page's process
+        // ended (killed, out of memory): the page is gone until the view loads one again.
         virtual void didFailLoad(WebView &view, const QString &error) { (void)view, (void)error; }
     };
 
@@ -76,7 +77,9 @@ public:
     // its result (an invalid QVariant for undefined or when the page went away). A view that goes
     // ends its scripts in its destructor: the running one and those still waiting (never run then)
     // each have `done` called with an invalid QVariant, in the order asked, on a later turn of the
-    // main queue, when the view is gone; never from inside the destructor.
+    // main queue, when the view is gone; never from inside the destructor. When the page's process
+    // ends, its scripts end the same way (the view still there), and so does every script asked
+    // until a new load starts; scripts asked from then on run in the new page.
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
     // Runs the script as above and waits for its result, running the event loop meanwhile.
     QVariant evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds = 10000);
@@ -101,7 +104,11 @@ public:
 private:
     class Page;
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onPageProcessEnded(const QString &error);
     void runNextScript();
+    void finishRunningScript(quint64 number, const QVariant &result);
+    // The running script and the waiting ones hear "no result", in order, on a later turn.
+    void endScripts();
 
     QWebEngineView *m_view = nullptr;
     QPointer<HorizontalDragHandoff> m_dragHandoff;
@@ -115,7 +122,11 @@ private:
         bool appWorld = false;
     };
     std::deque<PendingScript> m_scripts;
-    bool m_scriptRunning = false;
+    // The script in the page: its number (0 when none) and its caller.
+    quint64 m_runningScript = 0;
+    quint64 m_lastScript = 0;
+    std::function<void(const QVariant &)> m_runningDone;
+    bool m_pageProcessGone = false; // from the end of the page's process until a new load starts
     bool m_ending = false; // the destructor is taking the page down
 };
 

@@ -1,7 +1,7 @@
 // The card carousel against the sandbox: its pages load and get the install identifier, the card
 // in front is reported, a tap opens a card only when the customer may see it (with the card
 // transition there and back), the paging arithmetic, and the login card: its links, and a page
-// that stays still under the wheel.
+// that stays still under the wheel. Pages whose process ended work again once shown again.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -16,11 +16,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
 
 using namespace svk;
 using decktest::DeckWindow;
@@ -250,6 +256,56 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
     }, 60000)) << "the plain page did not zoom";
     EXPECT_EQ(login->engineView()->zoomFactor(), 1.0) << "the login page zoomed";
     EXPECT_EQ(decktest::evaluate(login, scrolled).toDouble(), 0);
+}
+
+// The login page and the card page that holds the customer's page values are both running a
+// script when their processes end (as the system ends them when memory runs out). Once the
+// customer has been to a card and back, which shows the carousel's pages again, the login card's
+// links and the page values work as before.
+TEST_F(Carousel, PagesWhoseProcessEndedWorkAgainOnceShownAgain)
+{
+    ASSERT_TRUE(deck->waitForCardPage(0));
+    ASSERT_TRUE(deck->waitForCardPage(1));
+    auto *loginCell = qobject_cast<CardCollectionLoginCell *>(deck->carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
+    ASSERT_TRUE(loginCell);
+    platform::web::WebView *login = loginCell->webView();
+    platform::web::WebView *values = JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView();
+    ASSERT_TRUE(values);
+    QSet<qint64> processes;
+    for (platform::web::WebView *view : {login, values}) {
+        view->evaluateJavaScript(QStringLiteral("while (true) {}"));
+        processes.insert(view->engineView()->page()->renderProcessPid());
+    }
+    for (qint64 pid : processes)
+        ASSERT_TRUE(pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return login->engineView()->page()->renderProcessPid() == 0 && values->engineView()->page()->renderProcessPid() == 0;
+    }, 10000));
+
+    ASSERT_TRUE(deck->carousel->openCardAt(rowOf("velkommen")));
+    CardViewController *detail = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {},
+                      detail->backButton()->mapTo(&deck->window, detail->backButton()->rect().center()));
+    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    ASSERT_TRUE(deck->waitForCardPage(0)) << "the login card answers";
+    ASSERT_TRUE(deck->waitForCardPage(1));
+
+    // The login card's link opens the login.
+    CardCollectionLoginCell::setNetworkTest([] { return true; });
+    decktest::evaluate(login, QStringLiteral("location.href = 'inapp://bankid'"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hooks.calls.contains(QStringLiteral("login BankId")); }, 10000))
+        << hooks.calls.join(" | ").toStdString();
+    CardCollectionLoginCell::setNetworkTest({});
+
+    // A page value reaches the card pages again.
+    auto written = std::make_shared<bool>(false);
+    JavascriptExecutor::sharedInstance().writeLocationToLocalStorage(QStringLiteral("SE"), [written] { *written = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *written; }, 10000));
+    platform::web::WebView *shown = JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(decktest::evaluate(shown, QStringLiteral("localStorage.getItem('country')")).toString(), "SE");
 }
 
 } // namespace carouseltest

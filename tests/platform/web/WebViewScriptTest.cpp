@@ -1,15 +1,22 @@
 // Scripts run one after the other, in the order asked. A view that goes ends them: each caller
-// hears "no result" later, in that order, and none from inside the view's destructor.
+// hears "no result" later, in that order, and none from inside the view's destructor. A page whose
+// process ends (killed here by its pid, as the system kills it when memory runs out) ends them the
+// same way, the delegate hears of a failed load, and the page loaded again answers.
 #include "WebBridgeEnvironment.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
 #include <QTest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 using platform::web::WebView;
 using webtest::webUrl;
@@ -19,9 +26,22 @@ namespace {
 struct Loads : WebView::Delegate {
     int finished = 0;
     QStringList failures;
+    std::function<void()> onFailure;
     void didFinishLoad(WebView &, int) override { ++finished; }
-    void didFailLoad(WebView &, const QString &error) override { failures.append(error); }
+    void didFailLoad(WebView &, const QString &error) override
+    {
+        failures.append(error);
+        if (onFailure)
+            onFailure();
+    }
 };
+
+// Ends the process of the page in `view` as the system does when memory runs out.
+bool killPageProcess(WebView &view)
+{
+    const qint64 pid = view.engineView()->page()->renderProcessPid();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
 
 struct Answer {
     int script;
@@ -74,4 +94,83 @@ TEST(WebViewScripts, AViewThatGoesAnswersItsRunningAndWaitingScriptsLaterWithNoR
     platform::MainQueue::async([&] { marker = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
     EXPECT_EQ(answers.size(), 3);
+}
+
+TEST(WebViewScripts, APageWhoseProcessEndsAnswersItsScriptsLaterWithNoResultAndAgainOnceLoaded)
+{
+    // What the view reaches is declared before it; the answers outlive the test, should it end early.
+    Loads loads;
+    auto answers = std::make_shared<QList<Answer>>();
+    qsizetype answeredAtFailure = -1;
+    auto view = std::make_unique<WebView>();
+    view->setDelegate(&loads);
+    view->loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 1; }, 20000)) << loads.failures.join(' ').toStdString();
+
+    const auto answer = [&](int script) {
+        return [answers, script](const QVariant &result) { answers->append({script, result, false}); };
+    };
+    // The first never ends by itself; two wait behind it (one in the app's world).
+    view->evaluateJavaScript(QStringLiteral("while (true) {}"), answer(1));
+    view->evaluateJavaScript(QStringLiteral("document.title = 'Ikke kjørt'"), answer(2));
+    view->evaluateAppScript(QStringLiteral("3 + 3"), answer(3));
+    loads.onFailure = [&] { answeredAtFailure = answers->size(); };
+    ASSERT_TRUE(killPageProcess(*view));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == 3; }, 10000)) << answers->size() << " answered";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers->at(i).script, i + 1);
+        EXPECT_FALSE(answers->at(i).result.isValid()) << answers->at(i).result.toString().toStdString();
+    }
+    ASSERT_EQ(loads.failures.size(), 1) << "the delegate hears of a failed load";
+    EXPECT_EQ(answeredAtFailure, 0) << "the callers hear of it on a later turn";
+    EXPECT_FALSE(view->isLoading());
+    // Until the page is loaded again there is none to run a script in.
+    view->evaluateJavaScript(QStringLiteral("4 + 4"), answer(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == 4; }, 10000));
+    EXPECT_FALSE(answers->at(3).result.isValid());
+
+    // The page loaded again answers, in order, in both worlds.
+    view->loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2; }, 20000)) << loads.failures.join(' ').toStdString();
+    view->evaluateJavaScript(QStringLiteral("5 + 5"), answer(5));
+    view->evaluateAppScript(QStringLiteral("6 + 6"), answer(6));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == 6; }, 10000)) << answers->size() << " answered";
+    EXPECT_EQ(answers->at(4).result, QVariant(10));
+    EXPECT_EQ(answers->at(5).result, QVariant(12));
+
+    // Each is answered once: the engine's own late completion of the first, when the page goes
+    // with the view, is not passed on.
+    view->setDelegate(nullptr);
+    view.reset();
+    bool marker = false;
+    platform::MainQueue::async([&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_EQ(answers->size(), 6);
+    EXPECT_EQ(loads.failures.size(), 1);
+}
+
+// The engine ends the load that the process's end cuts short too; the delegate hears of one failure.
+TEST(WebViewScripts, APageWhoseProcessEndsWhileItNavigatesIsOneFailedLoad)
+{
+    Loads loads;
+    const QUrl next = webUrl(QStringLiteral("/test-cards/card.html?igjen"));
+    bool engineEndedLoad = false;
+    WebView view;
+    view.setDelegate(&loads);
+    view.loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 1; }, 20000)) << loads.failures.join(' ').toStdString();
+    QObject::connect(view.engineView()->page(), &QWebEnginePage::loadingChanged, &view, [&](const QWebEngineLoadingInfo &info) {
+        if (info.url() == next && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            engineEndedLoad = true;
+    });
+    view.evaluateJavaScript(QStringLiteral("location.href = '%1'; while (true) {}").arg(next.toString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isLoading(); }, 10000));
+    ASSERT_TRUE(killPageProcess(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineEndedLoad && !loads.failures.isEmpty(); }, 10000));
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_EQ(loads.failures.size(), 1) << loads.failures.join(" | ").toStdString();
+    EXPECT_EQ(loads.finished, 1);
+    view.setDelegate(nullptr);
 }
