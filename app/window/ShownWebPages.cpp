@@ -93,6 +93,7 @@ void ShownWebPages::onLoadingChanged(platform::web::WebView *view, const QWebEng
     Page &page = *found;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        page.address = info.url();
         page.loadStarted = ++m_clock;
         page.loadEnded = 0;
         page.framesDrawn = false;
@@ -100,24 +101,34 @@ void ShownWebPages::onLoadingChanged(platform::web::WebView *view, const QWebEng
         page.failure.clear();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
         page.loadEnded = ++m_clock;
         return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        // A load that was stopped or refused before any page showed leaves the view empty: its
+        // screen has still to load its page (a login screen first makes sure of its host).
+        if (!view->engineView() || view->engineView()->url().isEmpty())
+            return;
         page.loadEnded = ++m_clock;
+        if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+            return;
         // A 4xx or 5xx answer shows the server's page; a navigation the view refused leaves the
         // page it had (and its address) in place, which is no failure.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
             page.failure = QStringLiteral("HTTP status %1").arg(info.errorCode());
-        else if (view->engineView() && info.url() == view->engineView()->url())
+        else if (info.url() == view->engineView()->url())
             page.failure = info.errorString();
         return;
     }
 }
 
-bool ShownWebPages::isShown(const platform::web::WebView *view) const
+bool ShownWebPages::isShown(const Page &page) const
 {
-    if (!m_window || !view->isVisible() || view->window() != m_window)
+    const platform::web::WebView *view = page.view;
+    if (!m_window || !view || view->window() != m_window || !view->parentWidget() || !view->parentWidget()->isVisible())
+        return false;
+    // A screen may keep its web view hidden until the page has loaded: its page is on the way.
+    if (!view->isVisible() && !(view->isHidden() && page.loadStarted > 0 && page.loadEnded == 0))
         return false;
     // The view's rectangle as far as its parents let it show (a carousel clips its cells).
     QRect shown = view->rect();
@@ -166,13 +177,14 @@ QStringList ShownWebPages::waiting()
 {
     QStringList addresses;
     for (Page &page : m_pages) {
-        if (!page.view || !isShown(page.view))
+        if (!isShown(page))
             continue;
         // A view that was never asked for a page shows nothing to wait for.
-        if (page.loadStarted == 0 && page.view->url().isEmpty())
+        const QUrl address = page.view->url().isEmpty() ? page.address : page.view->url();
+        if (page.loadStarted == 0 && address.isEmpty())
             continue;
         if (!isDrawn(page)) {
-            addresses.append(page.view->url().toString());
+            addresses.append(address.toString());
             continue;
         }
         if (page.drawnAt < 0) {
@@ -188,7 +200,7 @@ QStringList ShownWebPages::failed() const
 {
     QStringList failures;
     for (const Page &page : m_pages) {
-        if (page.view && !page.failure.isEmpty() && page.loadEnded > 0 && isShown(page.view))
+        if (!page.failure.isEmpty() && page.loadEnded > 0 && isShown(page))
             failures.append(page.view->url().toString() + QStringLiteral(" (") + page.failure + QLatin1Char(')'));
     }
     failures.sort();

@@ -20,9 +20,12 @@ namespace svk {
 // The web pages a window shows, each with how far it has come: asked for, loading, loaded (or
 // failed), and drawn on screen. A page counts as shown when its web view is visible and not
 // clipped away inside the window (a card at the carousel's edge counts; one scrolled out of the
-// carousel does not). A page is drawn once the engine has drawn two frames of it since its load
-// ended and its view has painted since the load began (or painted after the load ended).
-// Every web view made after this object is followed from its first load on. Main thread.
+// carousel does not), or is kept hidden by its screen while its page loads. A load that was
+// stopped or refused before any page showed has not ended: the screen has its page still to load.
+// A page is drawn once its view has painted after the load ended, or, when the engine handed the
+// page over before it told of the load's end, once the engine has drawn two frames of it since and
+// the view has painted since the load began. Every web view made after this object is followed
+// from its first load on. Main thread.
 class ShownWebPages : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ protected:
 private:
     struct Page {
         QPointer<platform::web::WebView> view;
+        QUrl address;            // the page asked for last
         quint64 loadStarted = 0; // the moment (on this object's clock) of the load's start
         quint64 loadEnded = 0;   // ... and of its end; 0 while it has not ended
         quint64 painted = 0;     // the view's last paint
@@ -54,7 +58,7 @@ private:
 
     void follow(platform::web::WebView *view);
     void onLoadingChanged(platform::web::WebView *view, const QWebEngineLoadingInfo &info);
-    bool isShown(const platform::web::WebView *view) const;
+    bool isShown(const Page &page) const;
     bool isDrawn(Page &page);
     void askForFrames(Page &page);
 

@@ -43,16 +43,19 @@ struct PictureRun {
     QImage picture;
 };
 
-// The first screen's picture, taken by the app in a home of its own against the back end on `port`.
-PictureRun firstScreenPicture(quint16 port)
+// The picture of the first screen (or of the screen that `arguments` name), taken by the app in a
+// home of its own against the back end on `port`.
+PictureRun screenPicture(quint16 port, const QStringList &arguments = {})
 {
     QTemporaryDir home;
-    const QString file = home.filePath(QStringLiteral("first.png"));
+    const QString file = home.filePath(QStringLiteral("screen.png"));
     QProcess program;
     program.setProcessEnvironment(shelltest::programEnvironment(home));
     program.start(QStringLiteral(SOLVARKIN_PROGRAM),
-                  {QStringLiteral("--screenshot"), file, QStringLiteral("--ca-file"), testsupport::SandboxProcess::caFile(),
-                   QStringLiteral("--connect-to"), QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(port)});
+                  QStringList{QStringLiteral("--screenshot"), file, QStringLiteral("--ca-file"),
+                              testsupport::SandboxProcess::caFile(), QStringLiteral("--connect-to"),
+                              QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(port)}
+                      + arguments);
     if (!program.waitForStarted(10000))
         return {};
     // The test's own event loop runs meanwhile: a slow link between the app and the back end
@@ -67,55 +70,66 @@ PictureRun firstScreenPicture(quint16 port)
     return run;
 }
 
-// Whether the picture shows the login card's BankID button with its label: rows of the button's
-// teal at the card's place (as it is, or dimmed under the location question), and light label
-// pixels on them. An empty card is one grey.
-bool showsTheBankIdButton(const QImage &picture)
+// Whether the picture shows a bar of `colour` with its light label: at least 20 rows with 150
+// pixels of the colour (as it is, or dimmed under an alert) left of the carousel's next card, and
+// light pixels on those rows. An empty web view is one grey.
+bool showsALabelledBar(const QImage &picture, QColor colour)
 {
-    const QColor teal(0x0f, 0x5a, 0x6b);
-    const auto isTeal = [&](QColor pixel) {
+    const auto isColour = [&](QColor pixel) {
         for (const qreal shade : {1.0, 175.0 / 255.0}) {
-            if (std::abs(pixel.red() - teal.red() * shade) <= 4 && std::abs(pixel.green() - teal.green() * shade) <= 4
-                && std::abs(pixel.blue() - teal.blue() * shade) <= 4)
+            if (std::abs(pixel.red() - colour.red() * shade) <= 4 && std::abs(pixel.green() - colour.green() * shade) <= 4
+                && std::abs(pixel.blue() - colour.blue() * shade) <= 4)
                 return true;
         }
         return false;
     };
-    int buttonRows = 0;
+    int barRows = 0;
     int labelPixels = 0;
     for (int y = 0; y < picture.height() / 2; ++y) {
-        int tealPixels = 0;
+        int coloured = 0;
         int light = 0;
         for (int x = 0; x < picture.width() - 60; ++x) {
             const QColor pixel = picture.pixelColor(x, y);
-            tealPixels += isTeal(pixel) ? 1 : 0;
+            coloured += isColour(pixel) ? 1 : 0;
             light += qGray(pixel.rgb()) > 140 ? 1 : 0;
         }
-        if (tealPixels >= 150) {
-            ++buttonRows;
+        if (coloured >= 150) {
+            ++barRows;
             labelPixels += light;
         }
     }
-    return buttonRows >= 20 && labelPixels >= 100;
+    return barRows >= 20 && labelPixels >= 100;
 }
 
 } // namespace
 
-// The first screen's picture shows the login card's page, however late the page comes: every
-// answer of the back end here comes 1.5 s late, so that the page loads seconds after the window
-// first paints.
-TEST(Shell, TheFirstScreensPictureWaitsForItsCardPages)
+// The picture of a screen of web pages shows its pages, however late they come: every answer of
+// the back end here comes 1.5 s late, so that the pages load seconds after the window first
+// paints. Each screen is known by a labelled bar of its page: the first screen by the login card's
+// BankID button, a card's detail screen by its page's button, the BankID login by its header.
+TEST(Shell, TheWebScreensPicturesWaitForTheirPages)
 {
-    testsupport::SandboxProcess sandbox;
-    ASSERT_TRUE(sandbox.isRunning());
-    shelltest::SlowLink slow(quint16(sandbox.port()), 1500);
-    ASSERT_TRUE(slow.isListening());
+    const QColor cardButton(0x0f, 0x5a, 0x6b);
+    const QColor loginHeader(0x1d, 0x2b, 0x36);
+    struct Case {
+        const char *screen;
+        QColor bar;
+    };
+    for (const Case &c : {Case{"", cardButton}, Case{"card", cardButton}, Case{"login", loginHeader}}) {
+        testsupport::SandboxProcess sandbox;
+        ASSERT_TRUE(sandbox.isRunning());
+        shelltest::SlowLink slow(quint16(sandbox.port()), 1500);
+        ASSERT_TRUE(slow.isListening());
 
-    const PictureRun run = firstScreenPicture(slow.port());
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    ASSERT_FALSE(run.picture.isNull());
-    EXPECT_TRUE(showsTheBankIdButton(run.picture)) << "the login card is empty in the picture";
-    EXPECT_FALSE(run.errors.contains(QStringLiteral("screenshot: the page"))) << run.errors.toStdString();
+        const QString screen = QString::fromLatin1(c.screen);
+        const PictureRun run =
+            screenPicture(slow.port(), screen.isEmpty() ? QStringList() : QStringList{QStringLiteral("--screen"), screen});
+        const std::string name = screen.isEmpty() ? "the first screen" : c.screen;
+        ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.errors.toStdString();
+        ASSERT_FALSE(run.picture.isNull()) << name;
+        EXPECT_TRUE(showsALabelledBar(run.picture, c.bar)) << name << ": the page is not in the picture\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("screenshot: the page"))) << name << "\n" << run.errors.toStdString();
+    }
 }
 
 namespace {
@@ -130,7 +144,7 @@ TEST(Shell, TheFirstScreensPictureNamesTheCardPageThatFailed)
     ASSERT_TRUE(sandbox.isRunning());
     ASSERT_TRUE(testsupport::setHostile(sandbox, QStringLiteral("500"), QStringLiteral("/cards/innlogging/index.html")));
 
-    const PictureRun run = firstScreenPicture(quint16(sandbox.port()));
+    const PictureRun run = screenPicture(quint16(sandbox.port()));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.picture.isNull());
     EXPECT_TRUE(run.errors.contains(QStringLiteral("screenshot: the page %1 (HTTP status 500) did not load; taken as it shows")
@@ -148,7 +162,7 @@ TEST(Shell, TheFirstScreensPictureNamesTheCardPageThatNeverAnswered)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
 
-    const PictureRun run = firstScreenPicture(silent.serverPort());
+    const PictureRun run = screenPicture(silent.serverPort());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.picture.isNull());
     EXPECT_TRUE(run.errors.contains(QStringLiteral("screenshot: the page %1 ").arg(loginCardPage))) << run.errors.toStdString();
