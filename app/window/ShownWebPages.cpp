@@ -3,7 +3,6 @@
 #include <platform/webview/WebView.h>
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QEvent>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>

@@ -3,6 +3,7 @@
 #include "SandboxProcess.h"
 #include "SlowLink.h"
 
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 TEST(Shell, ScreenshotOfThePhoneSizedWindow)
 {

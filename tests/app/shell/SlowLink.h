@@ -8,7 +8,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace shelltest {
