@@ -21,7 +21,6 @@
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/ViewController.h>
-#include <platform/webview/WebView.h>
 
 #include <QPointer>
 
@@ -71,25 +70,16 @@ void signInAgainstTheSandbox()
     task->resume();
 }
 
-// The picture waits until the carousel shows `systemName` in front with its page loaded, and a
-// moment more for the page to show what the app wrote into its storage.
+// The picture waits until the sign-in has brought `systemName` to the front of the carousel (its
+// page, like every page on screen, the picture waits for anyway).
 void waitForFrontCard(platform::ViewController *root, const QString &systemName)
 {
     QPointer<platform::NavigationController> navigation = qobject_cast<platform::NavigationController *>(root);
-    auto settled = std::make_shared<int>(0);
-    ScreenshotOnFirstPaint::setReadyTest([navigation, systemName, settled] {
+    ScreenshotOnFirstPaint::setReadyTest([navigation, systemName] {
         if (!navigation || navigation->viewControllers().empty())
             return false;
         auto *carousel = qobject_cast<CardCollectionViewController *>(navigation->viewControllers().front());
-        if (!carousel || carousel->currentCardSystemName() != systemName)
-            return false;
-        const auto visible = carousel->cardCollectionView()->visibleIndexPaths();
-        for (const auto &indexPath : visible) {
-            auto *cell = qobject_cast<CardCollectionWebViewCell *>(carousel->cardCollectionView()->cellForItem(indexPath));
-            if (cell && cell->card() && cell->card()->systemName() == systemName && cell->webView()->isLoading())
-                return false;
-        }
-        return ++*settled > 10;
+        return carousel && carousel->currentCardSystemName() == systemName;
     });
 }
 

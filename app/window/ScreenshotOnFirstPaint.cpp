@@ -1,5 +1,7 @@
 #include "app/window/ScreenshotOnFirstPaint.h"
 
+#include "app/window/ShownWebPages.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -12,10 +14,14 @@
 namespace svk {
 
 namespace {
-// Lets pending layout and web content settle after the first paint before the picture is taken.
+// Lets pending layout settle after the first paint before the picture is taken.
 constexpr int kSettleMilliseconds = 1500;
 constexpr int kPollMilliseconds = 100;
 constexpr int kLongestWaitMilliseconds = 20000;
+// A page that has not loaded by then is taken as it shows, and named on standard error.
+constexpr int kLongestPageWaitMilliseconds = 30000;
+// After its load a page shows what the app writes into its storage, when it next looks.
+constexpr int kPageSettleMilliseconds = 1000;
 
 std::function<bool()> &readyTest()
 {
@@ -33,6 +39,7 @@ ScreenshotOnFirstPaint::ScreenshotOnFirstPaint(QWidget *window, QString path, QO
     : QObject(parent)
     , m_window(window)
     , m_path(std::move(path))
+    , m_pages(new ShownWebPages(window, this))
 {
     // The window itself may never paint: an opaque screen that covers it paints instead. Any
     // paint inside the window counts.
@@ -44,18 +51,33 @@ bool ScreenshotOnFirstPaint::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint && !m_scheduled && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == m_window) {
         m_scheduled = true;
+        m_sinceFirstPaint.start();
         QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotOnFirstPaint::capture);
     }
     return QObject::eventFilter(watched, event);
 }
 
+bool ScreenshotOnFirstPaint::waitsOn()
+{
+    const qint64 waited = m_sinceFirstPaint.elapsed();
+    if (readyTest() && !readyTest()() && waited < kLongestWaitMilliseconds)
+        return true;
+    if (waited >= kLongestPageWaitMilliseconds)
+        return false;
+    return !m_pages->waiting().isEmpty() || m_pages->sinceLastDrawn() < kPageSettleMilliseconds;
+}
+
 void ScreenshotOnFirstPaint::capture()
 {
-    if (readyTest() && !readyTest()() && m_waited < kLongestWaitMilliseconds) {
-        m_waited += kPollMilliseconds;
+    if (waitsOn()) {
         QTimer::singleShot(kPollMilliseconds, this, &ScreenshotOnFirstPaint::capture);
         return;
     }
+    for (const QString &page : m_pages->waiting())
+        std::fprintf(stderr, "screenshot: the page %s did not load within %d s; taken as it shows\n", qPrintable(page),
+                     kLongestPageWaitMilliseconds / 1000);
+    for (const QString &page : m_pages->failed())
+        std::fprintf(stderr, "screenshot: the page %s did not load; taken as it shows\n", qPrintable(page));
     int status = 1;
     QPixmap picture;
     if (m_window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,15 +11,18 @@ class QWidget;
 
 namespace svk {
 
-// Saves a PNG of a window once it has painted, then quits the application. Used by
-// `scripts/run --screenshot FILE` to look at the app without a display.
+class ShownWebPages;
+
+// Saves a PNG of a window once it has painted and the web pages it shows have loaded and been
+// drawn, then quits the application. Used by `scripts/run --screenshot FILE` to look at the app
+// without a display.
 class ScreenshotOnFirstPaint : public QObject {
     Q_OBJECT
 public:
     ScreenshotOnFirstPaint(QWidget *window, QString path, QObject *parent = nullptr);
 
-    // A screen whose content comes later (pages from the back end, a sign-in) says when it is
-    // ready: the picture waits for it, at most 20 s after the first paint.
+    // A screen whose content comes later than its pages (a sign-in that changes the card in
+    // front) says when it is ready: the picture waits for it, at most 20 s after the first paint.
     static void setReadyTest(std::function<bool()> ready);
 
 protected:
@@ -26,11 +30,14 @@ protected:
 
 private:
     void capture();
+    // Whether the picture waits on: for the screen or for a page, each within its bound.
+    bool waitsOn();
 
     QPointer<QWidget> m_window;
     QString m_path;
+    ShownWebPages *m_pages;
     bool m_scheduled = false;
-    int m_waited = 0;
+    QElapsedTimer m_sinceFirstPaint;
 };
 
 } // namespace svk
