@@ -146,4 +146,15 @@ TEST_F(SandboxChecks, SearchesAnswerFromThePositionAskedFor)
     EXPECT_TRUE(names("/ip-web/skader/psv/glasskade/60.3913/5.3221").isEmpty());
 }
 
+// The web login's landing page answers the paths under /ip-web/forsikringer/ but the risks', which
+// the insurer API answers there, whichever of the two routes is installed first.
+TEST_F(SandboxChecks, TheRisksAnswerBesideTheLoginsLandingPage)
+{
+    const auto risk = send("GET", QStringLiteral("/ip-web/forsikringer/72380951/risikoer/83027465"));
+    EXPECT_EQ(risk.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(risk.body).object().value("risikonummer").toString(), "83027465")
+        << risk.body.constData();
+    EXPECT_EQ(send("GET", QStringLiteral("/ip-web/forsikringer/ping")).status, 302) << "without a session: to the login";
+}
+
 } // namespace requestcheckstest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedFixture.h"
 #include "HttpsFetch.h"
 #include "RecordingLogOutput.h"
 #include "SandboxProcess.h"
@@ -16,8 +17,9 @@
 #include <gtest/gtest.h>
 
 // A sandbox back end on a free port, a host delegate pointing at it through the development
-// host mapping, and a log recorder.
-class SandboxTest : public testing::Test {
+// host mapping, and a log recorder. What a test leaves under way is named before its fixture's
+// tear-down (CheckedFixture.h).
+class SandboxTest : public testsupport::CheckedFixture {
 protected:
     static constexpr int kWaitMs = 15000;
 
@@ -42,7 +44,7 @@ protected:
         host = TestHost::install();
         log = RecordingLogOutput::install();
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         ck::setFrameworkDelegate(nullptr);
         ck::NetworkManager::setSessionForTesting(nullptr);
