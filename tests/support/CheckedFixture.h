@@ -16,11 +16,15 @@ class CheckedFixture : public ::testing::Test {
 protected:
     void TearDown() final
     {
-        checkWhatTheTestLeft();
+        checkWhatTheTestLeft([this] { return workUnderWay(); });
         tearDownAfterCheck();
     }
     // The fixture's tear-down, after what the test left has been named.
     virtual void tearDownAfterCheck() {}
+    // Whether work the tear-down would end is still under way (a queue of the program's that the
+    // test filled and the tear-down cancels): the check waits for it as for the sessions' tasks, so
+    // that the requests it has yet to start are named too.
+    virtual bool workUnderWay() const { return false; }
 };
 
 } // namespace testsupport

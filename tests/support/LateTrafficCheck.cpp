@@ -141,7 +141,7 @@ void runMainQueue(const QDeadlineTimer &deadline)
 }
 
 // What the test left, judged once the program has finished it (LateTrafficCheck.h).
-void checkWhatItLeft(const ::testing::TestInfo &test)
+void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()> &otherWorkUnderWay = {})
 {
     // What the test left, and what that starts from now on.
     const platform::ResumedSessionTasks startedAfter;
@@ -164,7 +164,8 @@ void checkWhatItLeft(const ::testing::TestInfo &test)
         runMainQueue(deadline);
         (void)QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
                               int(std::min<qint64>(deadline.remainingTime(), 1000)));
-        const bool tasksEnded = QTest::qWaitFor([] { return !anyUnderWay(); }, int(deadline.remainingTime()));
+        const bool tasksEnded = QTest::qWaitFor(
+            [&] { return !anyUnderWay() && !(otherWorkUnderWay && otherWorkUnderWay()); }, int(deadline.remainingTime()));
         const size_t startedNow = startedAfter.resumed().size();
         bool quiet = tasksEnded && startedNow == started;
         started = startedNow;
@@ -211,10 +212,10 @@ bool waitUntilNoRequestUnderWay(int timeoutMs)
     return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
 }
 
-void checkWhatTheTestLeft()
+void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay)
 {
     if (const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info())
-        checkWhatItLeft(*test);
+        checkWhatItLeft(*test, otherWorkUnderWay);
 }
 
 void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)

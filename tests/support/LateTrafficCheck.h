@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace testsupport {
 
 // Fails a test that ends while requests it started are still under way, naming each (method and
@@ -27,8 +29,9 @@ namespace testsupport {
 // posts reaches only after two quiet turns, by a thread of the test's own), which lands in the next
 // test; a request that a fixture not derived from CheckedFixture cancels as the test ends (in its
 // tear-down, or as an owner goes with it), unless it had left and reaches a running sandbox during
-// the wait; and, of the requests no session's task makes, those to a sandbox that went with the test
-// (ARCHITECTURE.md, Tests).
+// the wait; work on a queue that no CheckedFixture::workUnderWay() names, which has not resumed its
+// request when the tear-down cancels it; and, of the requests no session's task makes, those to a
+// sandbox that went with the test (ARCHITECTURE.md, Tests).
 class LateTrafficCheck : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo &test) override;
@@ -42,7 +45,8 @@ bool waitUntilNoRequestUnderWay(int timeoutMs);
 
 // Runs the check now, for the current test, as it runs at the test's end: CheckedFixture calls it
 // before a fixture's tear-down, which may cancel what the test left (so that nothing outlives what
-// the fixture owns) and so hide it from the check at the end. Main thread.
-void checkWhatTheTestLeft();
+// the fixture owns) and so hide it from the check at the end. It waits for `otherWorkUnderWay`, when
+// given, to turn false as it waits for the sessions' tasks. Main thread.
+void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay = {});
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/location/Geocoder.h>
 #include <ClaimKit/core/NetworkManager.h>
+#include <ClaimKit/core/TaskManager.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,6 +45,8 @@ protected:
         host = TestHost::install();
         log = RecordingLogOutput::install();
     }
+    // The task manager's queue holds what a test's fetches have yet to send; a fixture cancels it.
+    bool workUnderWay() const override { return ck::TaskManager::sharedManager().unfinishedTaskCount() > 0; }
     void tearDownAfterCheck() override
     {
         ck::setFrameworkDelegate(nullptr);
