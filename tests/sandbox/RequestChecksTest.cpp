@@ -1,6 +1,7 @@
 // The sandbox refuses what the insurer's back end would refuse: path parameters that are not of
 // their kind, and chat request bodies without their fields or with fields of another type. Its
-// searches by position answer with what lies near the position asked for.
+// searches by position answer with what lies near the position asked for, and its routes of
+// overlapping paths each answer their own.
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
