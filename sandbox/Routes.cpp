@@ -23,10 +23,11 @@ RouteRegistration::RouteRegistration(const char *name, RouteInstaller installer)
     installers().emplace_back(name, installer);
 }
 
-// In the order of the installers' names, which is the route files' order: where two files answer
-// one path (the risks under /ip-web/forsikringer/ and the web login's landing page below it), the
-// route installed first answers. The order in which the files' registrations run is the link order
-// of their objects, which a unity build does not keep.
+// In the order of the installers' names, which is the route files' order, so that it stays the
+// same from build to build: the order in which the files' registrations run is the link order of
+// their objects, which a unity build does not keep. The server answers with the first route that
+// matches, so where the paths of two files' routes overlap, the wider one leaves the other's out
+// (the web login's landing page under /ip-web/forsikringer/ leaves out the risks there).
 void installAllRoutes(httplib::Server &server, Context &context)
 {
     auto sorted = installers();

@@ -101,6 +101,12 @@ bool completionMayBegin(ResumeToCompletion *task)
     return true;
 }
 
+void completionHandedToMainQueue(ResumeToCompletion *task)
+{
+    std::lock_guard lock(registry().mutex);
+    task->m_task.completionHandedToMainQueue = true;
+}
+
 void completionReturned()
 {
     std::lock_guard lock(registry().mutex);

@@ -33,8 +33,9 @@ private:
     friend void waitForAwaitedTasks();
     friend std::vector<SessionTaskUnderWay> platform::sessionTasksUnderWay();
     friend bool completionMayBegin(ResumeToCompletion *task);
+    friend void completionHandedToMainQueue(ResumeToCompletion *task);
 
-    SessionTaskUnderWay m_task; // its completionBegun under the registry's mutex
+    SessionTaskUnderWay m_task; // its completionBegun, completionHandedToMainQueue under the registry's mutex
     bool m_awaited = false;     // under the registry's mutex: open when an end began
 };
 
@@ -52,6 +53,10 @@ void waitForAwaitedTasks();
 // `task`, when given, as one whose completion has begun (SessionTasksUnderWay.h tells those apart).
 bool completionMayBegin(ResumeToCompletion *task = nullptr);
 void completionReturned();
+// Just before a completion is posted to the main queue: the task counts on until the post has
+// returned, and shows from now on as one whose completion has been handed over
+// (SessionTasksUnderWay.h), since the main thread may run it before the post returns.
+void completionHandedToMainQueue(ResumeToCompletion *task);
 // For the network's end in the exit handlers, where what a completion reads may already have been
 // destroyed: from now on a completion that has not begun is dropped (never called; what it holds is
 // let go on its queue). Returns once those running have returned, at most kCompletionTimeLimit

@@ -2,6 +2,7 @@
 
 #include "platform/net/NetworkThread.h"
 #include "platform/net/SessionCompletions.h"
+#include "platform/net/SessionTasksUnderWay.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/net/UrlSessionWaiter.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 std::atomic<quint64> g_nextTaskIdentifier{1};
 std::atomic<int> g_nextSessionNumber{1};
+std::atomic<AfterMainQueuePost> g_afterMainQueuePost{nullptr};
 
 class SessionTask;
 
@@ -135,8 +137,14 @@ private:
             return;
         const DelegateQueue &queue = m_session->delegateQueue;
         if (queue.isMainQueue() && !m_waiter) {
+            // The main thread may run the completion before this returns, and its test end then
+            // while the task still counts: it shows as handed over from here on.
+            if (resumeToCompletion)
+                netdetail::completionHandedToMainQueue(resumeToCompletion.get());
             queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
                          error = std::move(error), keepAlive] { completion(data, response, error); });
+            if (const AfterMainQueuePost hook = g_afterMainQueuePost.load())
+                hook();
             return;
         }
         // Counted, from resume(), until it has run and let go of what it held, or until its queue
@@ -350,6 +358,11 @@ void DelegateQueue::async(std::function<void()> work) const
         m_queue->addOperation(std::move(work));
     else
         MainQueue::async(std::move(work));
+}
+
+void setAfterMainQueuePostForTesting(AfterMainQueuePost hook)
+{
+    g_afterMainQueuePost.store(hook);
 }
 
 UrlSessionTask::~UrlSessionTask() = default;

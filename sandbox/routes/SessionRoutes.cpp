@@ -210,8 +210,9 @@ SANDBOX_ROUTES(sessionRoutes)
             return redirectToLogin(request, response);
         sandbox::sendFixture(context, response, QStringLiteral("session/cards/oversikt.html"), "text/html; charset=utf-8");
     });
-    // The page the web login lands on once it has succeeded.
-    server.Get(R"(/ip-web/forsikringer/(.*))", [](const httplib::Request &request, httplib::Response &response) {
+    // The page the web login lands on once it has succeeded. The risks' paths below it are the
+    // insurer API's (InsurerApiRoutes.cpp), whichever route is installed first.
+    server.Get(R"(/ip-web/forsikringer/(?![^/]+/risikoer/[^/]+$)(.*))", [](const httplib::Request &request, httplib::Response &response) {
         if (!hasSession(request))
             return redirectToLogin(request, response);
         sandbox::sendText(response, "<html><body><h1>Du er logget inn</h1></body></html>", "text/html; charset=utf-8");

@@ -1,6 +1,7 @@
 // The sandbox refuses what the insurer's back end would refuse: path parameters that are not of
 // their kind, and chat request bodies without their fields or with fields of another type. Its
-// searches by position answer with what lies near the position asked for.
+// searches by position answer with what lies near the position asked for, and its routes of
+// overlapping paths each answer their own.
 #include "HttpsFetch.h"
 #include "SandboxProcess.h"
 
@@ -144,6 +145,17 @@ TEST_F(SandboxChecks, SearchesAnswerFromThePositionAskedFor)
     // Glass workshops in Oslo: found from Oslo, not from Bergen.
     EXPECT_EQ(names("/ip-web/skader/psv/glasskade/59.9138/10.7522"), (QStringList{"Mobile Bilglass Oslo", "Ryds Bilglass Alnabru"}));
     EXPECT_TRUE(names("/ip-web/skader/psv/glasskade/60.3913/5.3221").isEmpty());
+}
+
+// The web login's landing page answers the paths under /ip-web/forsikringer/ but the risks', which
+// the insurer API answers there, whichever of the two routes is installed first.
+TEST_F(SandboxChecks, TheRisksAnswerBesideTheLoginsLandingPage)
+{
+    const auto risk = send("GET", QStringLiteral("/ip-web/forsikringer/72380951/risikoer/83027465"));
+    EXPECT_EQ(risk.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(risk.body).object().value("risikonummer").toString(), "83027465")
+        << risk.body.constData();
+    EXPECT_EQ(send("GET", QStringLiteral("/ip-web/forsikringer/ping")).status, 302) << "without a session: to the login";
 }
 
 } // namespace requestcheckstest

@@ -35,6 +35,8 @@ constexpr int kMaxRounds = 100;
 // The tasks under way when the current test started: an earlier test's, told there (or left by a
 // test that failed), neither waited for nor told again.
 std::set<quint64> g_underWayAtStart;
+// Where each running sandbox's log stood when the current test started.
+std::map<const SandboxProcess *, qint64> g_sandboxesAtStart;
 
 struct Traffic {
     qint64 last = 0;
@@ -77,13 +79,14 @@ bool anyUnderWay()
                        [](const auto &task) { return !g_underWayAtStart.contains(task.number); });
 }
 
-// The current test's tasks under way whose completion has not begun: a completion that has begun
-// is one the test may have waited for, still letting go of what it held.
+// The current test's tasks under way whose completion has not begun and has not been handed to the
+// main queue: a completion that has begun, or one the main thread may already have run while the
+// network thread is still returning from its post, is one the test may have waited for.
 QStringList leftUnderWay()
 {
     QStringList named;
     for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay()) {
-        if (!task.completionBegun && isJudged(task))
+        if (!task.completionBegun && !task.completionHandedToMainQueue && isJudged(task))
             named << nameOf(task);
     }
     return named;
@@ -137,33 +140,8 @@ void runMainQueue(const QDeadlineTimer &deadline)
     (void)QTest::qWaitFor([&] { return ran; }, int(std::min<qint64>(deadline.remainingTime(), 5000)));
 }
 
-} // namespace
-
-bool waitUntilNoRequestUnderWay(int timeoutMs)
-{
-    return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
-}
-
-void expectNoRequestLeftUnderWay()
-{
-    const QStringList underWay = leftUnderWay();
-    if (!underWay.isEmpty())
-        failForLeftRequests(underWay, {});
-}
-
-void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
-{
-    g_underWayAtStart.clear();
-    for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay())
-        g_underWayAtStart.insert(task.number);
-    m_started.clear();
-    for (const SandboxProcess *sandbox : SandboxProcess::running()) {
-        if (const auto traffic = trafficOf(*sandbox, std::numeric_limits<qint64>::max()))
-            m_started[sandbox] = traffic->last;
-    }
-}
-
-void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
+// What the test left, judged once the program has finished it (LateTrafficCheck.h).
+void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()> &otherWorkUnderWay = {})
 {
     // What the test left, and what that starts from now on.
     const platform::ResumedSessionTasks startedAfter;
@@ -186,14 +164,15 @@ void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
         runMainQueue(deadline);
         (void)QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
                               int(std::min<qint64>(deadline.remainingTime(), 1000)));
-        const bool tasksEnded = QTest::qWaitFor([] { return !anyUnderWay(); }, int(deadline.remainingTime()));
+        const bool tasksEnded = QTest::qWaitFor(
+            [&] { return !anyUnderWay() && !(otherWorkUnderWay && otherWorkUnderWay()); }, int(deadline.remainingTime()));
         const size_t startedNow = startedAfter.resumed().size();
         bool quiet = tasksEnded && startedNow == started;
         started = startedNow;
         for (const auto &[sandbox, since] : ended) {
             // A request an earlier test gave up on may still be open; this test's are waited for.
-            const auto startedAt = m_started.find(sandbox);
-            const auto traffic = trafficOf(*sandbox, since, startedAt == m_started.end() ? 0 : startedAt->second);
+            const auto startedAt = g_sandboxesAtStart.find(sandbox);
+            const auto traffic = trafficOf(*sandbox, since, startedAt == g_sandboxesAtStart.end() ? 0 : startedAt->second);
             if (!traffic)
                 continue;
             Traffic &before = seen[sandbox];
@@ -224,6 +203,38 @@ void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
                              " what it started:\n  "
                           << qPrintable(traffic.arrived.join(QStringLiteral("\n  ")));
     }
+}
+
+} // namespace
+
+bool waitUntilNoRequestUnderWay(int timeoutMs)
+{
+    return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
+}
+
+void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay)
+{
+    if (const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info())
+        checkWhatItLeft(*test, otherWorkUnderWay);
+}
+
+void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
+{
+    g_underWayAtStart.clear();
+    for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay())
+        g_underWayAtStart.insert(task.number);
+    g_sandboxesAtStart.clear();
+    for (const SandboxProcess *sandbox : SandboxProcess::running()) {
+        if (const auto traffic = trafficOf(*sandbox, std::numeric_limits<qint64>::max()))
+            g_sandboxesAtStart[sandbox] = traffic->last;
+    }
+}
+
+// A fixture of CheckedFixture.h has been checked before its tear-down already; what its tear-down
+// and its end leave is judged here.
+void LateTrafficCheck::OnTestEnd(const ::testing::TestInfo &test)
+{
+    checkWhatItLeft(test);
 }
 
 } // namespace testsupport

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 
 namespace testsupport {
-
-class SandboxProcess;
 
 // Fails a test that ends while requests it started are still under way, naming each (method and
 // URL): work that lands in the next test (an answer that logs its customer out, a request that
@@ -20,24 +18,24 @@ class SandboxProcess;
 // (bounded, on conditions) until every task under way has ended, those that their completions
 // start meanwhile included, and every running sandbox (SandboxProcess::running()) has answered
 // what arrived and nothing more arrives. The test fails with each task that was under way at its
-// end (its completion not yet begun) and each one started during the wait. A request that no
-// session's task makes is judged where it lands: one that reached a sandbox after the test ended
-// fails it. The usage-event collector's timed sends and a web engine's own loads are waited for,
-// not judged. A test that failed already is not told again. Main thread.
+// end (its completion neither begun nor handed to the main queue) and each one started during the
+// wait. A request that no session's task makes is judged where it lands: one that reached a sandbox
+// after the test ended fails it. The usage-event collector's timed sends and a web engine's own
+// loads are waited for, not judged. A test that failed already is not told again. A fixture of
+// CheckedFixture.h is checked so before its tear-down as well, which may cancel what the test left.
+// Main thread.
 //
 // What it cannot see: a request sent after the wait (by a timer, by main-queue work that a chain of
 // posts reaches only after two quiet turns, by a thread of the test's own), which lands in the next
-// test; a request cancelled as the test ended (its owner went with the fixture) after it had left,
-// unless it reaches a running sandbox during the wait; and, of the requests no session's task makes,
-// those to a sandbox that went with the test (ARCHITECTURE.md, Tests).
+// test; a request that a fixture not derived from CheckedFixture cancels as the test ends (in its
+// tear-down, or as an owner goes with it), unless it had left and reaches a running sandbox during
+// the wait; work on a queue that no CheckedFixture::workUnderWay() names, which has not resumed its
+// request when the tear-down cancels it; and, of the requests no session's task makes, those to a
+// sandbox that went with the test (ARCHITECTURE.md, Tests).
 class LateTrafficCheck : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo &test) override;
     void OnTestEnd(const ::testing::TestInfo &test) override;
-
-private:
-    // Where each running sandbox's log stood when the test started.
-    std::map<const SandboxProcess *, qint64> m_started;
 };
 
 // Waits (at most `timeoutMs`) until no request the current test started is under way; false at the
@@ -45,9 +43,10 @@ private:
 // unreported): the sandbox has answered, and the program has still to take the answer. Main thread.
 bool waitUntilNoRequestUnderWay(int timeoutMs);
 
-// For a fixture that cancels what its test left under way as it ends (so that nothing outlives what
-// the fixture owns), which would hide it from the check: call it before cancelling. Fails the
-// current test, naming each request the test left under way. Main thread.
-void expectNoRequestLeftUnderWay();
+// Runs the check now, for the current test, as it runs at the test's end: CheckedFixture calls it
+// before a fixture's tear-down, which may cancel what the test left (so that nothing outlives what
+// the fixture owns) and so hide it from the check at the end. It waits for `otherWorkUnderWay`, when
+// given, to turn false as it waits for the sessions' tasks. Main thread.
+void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay = {});
 
 } // namespace testsupport

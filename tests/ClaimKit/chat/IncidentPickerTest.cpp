@@ -186,10 +186,10 @@ TEST(IncidentPickerStep, OffersTheBackEndsEntriesAndBuildsTheReportWhenLeft)
 // script's way out, even when that is all.
 class IncidentPickerAnswers : public SandboxTest {
 protected:
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         testsupport::clearHostile(sandbox);
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 };
 

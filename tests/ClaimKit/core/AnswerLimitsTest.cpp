@@ -37,11 +37,11 @@ protected:
         AnswerLimits::setForTesting(AnswerLimits::Kind::Json, AnswerLimits{2, 64, 0.5, 256 * 1024});
         NetworkManager::setSessionForTesting(NetURLSession::makeFrameworkSession());
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         testsupport::clearHostile(sandbox);
         AnswerLimits::setForTesting(AnswerLimits::Kind::Json, std::nullopt);
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 
     static JSONResult fetch(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedFixture.h"
 #include "HttpsFetch.h"
 #include "RecordingLogOutput.h"
 #include "SandboxProcess.h"
@@ -8,6 +9,7 @@
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/location/Geocoder.h>
 #include <ClaimKit/core/NetworkManager.h>
+#include <ClaimKit/core/TaskManager.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,8 +18,9 @@
 #include <gtest/gtest.h>
 
 // A sandbox back end on a free port, a host delegate pointing at it through the development
-// host mapping, and a log recorder.
-class SandboxTest : public testing::Test {
+// host mapping, and a log recorder. What a test leaves under way is named before its fixture's
+// tear-down (CheckedFixture.h).
+class SandboxTest : public testsupport::CheckedFixture {
 protected:
     static constexpr int kWaitMs = 15000;
 
@@ -42,7 +45,9 @@ protected:
         host = TestHost::install();
         log = RecordingLogOutput::install();
     }
-    void TearDown() override
+    // The task manager's queue holds what a test's fetches have yet to send; a fixture cancels it.
+    bool workUnderWay() const override { return ck::TaskManager::sharedManager().unfinishedTaskCount() > 0; }
+    void tearDownAfterCheck() override
     {
         ck::setFrameworkDelegate(nullptr);
         ck::NetworkManager::setSessionForTesting(nullptr);

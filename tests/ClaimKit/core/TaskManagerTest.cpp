@@ -139,10 +139,10 @@ const RequestError kServer = RequestError::httpResponse(HTTPResponseError::fromS
 
 class TaskQueueTest : public SandboxTest {
 protected:
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         TaskManager::sharedManager().resume();
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 };
 

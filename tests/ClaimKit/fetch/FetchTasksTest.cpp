@@ -27,11 +27,11 @@ protected:
         ASSERT_TRUE(documents.isValid());
         DataManager::sharedManager().setApplicationDocumentsDirectory(documents.path());
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         TaskManager::sharedManager().cancelAllTasks();
         DataManager::sharedManager().resetDatabase();
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 
     ContextPtr mainContext() { return DataManager::sharedManager().managedObjectContext(); }

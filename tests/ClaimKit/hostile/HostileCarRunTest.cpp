@@ -28,11 +28,11 @@ protected:
         installCarFlow();
         hostiletest::shortenAnswerLimits();
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         testsupport::clearHostile(sandbox);
         hostiletest::restoreAnswerLimits();
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 
     static void reset() { IncidentReporter::currentReporter().prepareForCreatingReport(cartest::carRisc()); }

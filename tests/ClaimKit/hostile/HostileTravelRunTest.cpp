@@ -40,11 +40,11 @@ protected:
         TravelTest::SetUp();
         hostiletest::shortenAnswerLimits();
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         testsupport::clearHostile(sandbox);
         hostiletest::restoreAnswerLimits();
-        TravelTest::TearDown();
+        TravelTest::tearDownAfterCheck();
     }
 
     static bool locateTheTraveller()

@@ -22,7 +22,7 @@ protected:
         testsupport::clearHostile(*sandbox);
         configuration.useUrlCache = false;
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         if (session)
             session->invalidateAndCancel();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LateTrafficCheck.h"
+#include "CheckedFixture.h"
 #include "SandboxProcess.h"
 
 #include <platform/core/DevelopmentOverrides.h>
@@ -67,8 +67,8 @@ inline bool acceptConnections(QTcpServer &server, int count)
 }
 
 // A fixture with one sandbox for the whole suite, the web host pointed at it and its request log
-// emptied before each test.
-class SandboxTest : public ::testing::Test {
+// emptied before each test. What a test leaves under way is named before its fixture's tear-down.
+class SandboxTest : public testsupport::CheckedFixture {
 protected:
     static void SetUpTestSuite() { sandbox = new testsupport::SandboxProcess(); }
     static void TearDownTestSuite()

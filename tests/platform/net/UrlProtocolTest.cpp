@@ -199,7 +199,7 @@ protected:
         configuration.httpCookieStorage = &cookies;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         session->invalidateAndCancel();
         UrlProtocol::unregisterClass<MemoryProtocol>();

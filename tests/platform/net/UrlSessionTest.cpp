@@ -34,13 +34,9 @@ protected:
         configuration.urlCache = cache;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
-    // Tasks a test left running must not reach the jar and cache after the fixture is gone; the
-    // check at the test's end would not see them once cancelled, so they are named first.
-    void TearDown() override
-    {
-        testsupport::expectNoRequestLeftUnderWay();
-        session->invalidateAndCancel();
-    }
+    // Tasks a test left running (named already, CheckedFixture.h) must not reach the jar and cache
+    // after the fixture is gone.
+    void tearDownAfterCheck() override { session->invalidateAndCancel(); }
 
     // Answers of earlier tests that timed out may still be logged late, so tests look for their own
     // path. A request counts from its arrival, answered or not.

@@ -43,12 +43,8 @@ protected:
         configuration.useUrlCache = false;
         session = UrlSession::create(configuration, DelegateQueue::mainQueue());
     }
-    // What a test left running is named before it is cancelled (LateTrafficCheck.h).
-    void TearDown() override
-    {
-        testsupport::expectNoRequestLeftUnderWay();
-        session->invalidateAndCancel();
-    }
+    // What a test left running is named before it is cancelled (CheckedFixture.h).
+    void tearDownAfterCheck() override { session->invalidateAndCancel(); }
 
     // On a thread of its own: makes the task, hands it to `started` (on that thread), resumes it
     // and waits; meanwhile the main thread runs `meanwhile` and then pumps its queue.

@@ -1,15 +1,18 @@
-// Tests that leave requests under way, which the check at each test's end must name, and one that
-// waits for what it starts. CTest runs each of the first three with the last after it
-// (late_traffic_names_* in CMakeLists.txt): the check fails the first, naming its requests, and
-// passes the last.
+// Tests that leave requests under way, which the check at each test's end must name, and tests
+// that wait for what they start. CTest runs each of the leaving ones with WaitsForWhatItStarts after
+// it (late_traffic_names_* in CMakeLists.txt): the check fails the first, naming its requests, and
+// passes the last. One leaves its request to a fixture that cancels it as it tears down.
+#include "CheckedFixture.h"
 #include "SandboxProcess.h"
 
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/dispatch/Dispatch.h>
+#include <platform/net/SessionTasksUnderWay.h>
 #include <platform/net/UrlSession.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
 
@@ -24,7 +27,9 @@ using testsupport::SandboxProcess;
 
 namespace latetrafficprobe {
 
-class LateTrafficProbe : public ::testing::Test {
+// A sandbox for the suite, and the web host pointed at it; `Fixture` is the fixture's base.
+template <typename Fixture>
+class Probe : public Fixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -67,6 +72,28 @@ protected:
     static inline QTcpServer *silent = nullptr;
 };
 
+using LateTrafficProbe = Probe<::testing::Test>;
+
+// Cancels what its test left as it tears down, as a fixture that owns a session does.
+class CancellingFixtureProbe : public Probe<testsupport::CheckedFixture> {
+protected:
+    void tearDownAfterCheck() override { onTheMainQueue()->invalidateAndCancel(); }
+
+    static const std::shared_ptr<UrlSession> &onTheMainQueue()
+    {
+        static const auto shared = UrlSession::create(UrlSessionConfiguration::defaultSessionConfiguration(),
+                                                      DelegateQueue::mainQueue());
+        return shared;
+    }
+};
+
+// Registered first, so that it runs before WaitsForWhatItStarts.
+TEST_F(CancellingFixtureProbe, LeavesARequestToAFixtureThatCancelsIt)
+{
+    onTheMainQueue()->dataTask(url(QStringLiteral("/net/slow?ms=1000&left=cancelled")), [](auto, auto, auto) {})->resume();
+    ASSERT_TRUE(QTest::qWaitFor([] { return arrived(QStringLiteral("/net/slow")); }, 10000));
+}
+
 TEST_F(LateTrafficProbe, LeavesARequestUnwaited)
 {
     session()->dataTask(url(QStringLiteral("/net/echo?left=unwaited")), [](auto, auto, auto) {})->resume();
@@ -100,6 +127,36 @@ TEST_F(LateTrafficProbe, WaitsForWhatItStarts)
     const auto done = std::make_shared<std::atomic_bool>(false);
     session()->dataTask(url(QStringLiteral("/net/echo?waited=1")), [done](auto, auto, auto) { *done = true; })->resume();
     EXPECT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 10000));
+}
+
+// The network thread, completing the task, stays inside its post of the completion to the main
+// queue until the test has ended: the main thread runs the completion meanwhile, and the test has
+// waited for all it started, though the task still counts until the post returns.
+QSemaphore g_postMayReturn;
+std::atomic_bool g_holdAfterPost{false};
+
+void holdAfterThePost()
+{
+    if (g_holdAfterPost.exchange(false))
+        (void)g_postMayReturn.tryAcquire(1, 10000);
+}
+
+TEST_F(LateTrafficProbe, WaitsWhileItsCompletionIsStillBeingPosted)
+{
+    static const auto onTheMainQueue = UrlSession::create(UrlSessionConfiguration::defaultSessionConfiguration(),
+                                                          DelegateQueue::mainQueue());
+    g_holdAfterPost = true;
+    setAfterMainQueuePostForTesting(&holdAfterThePost);
+    const auto done = std::make_shared<bool>(false);
+    onTheMainQueue->dataTask(url(QStringLiteral("/net/echo?waited=posting")), [done](auto, auto, auto) { *done = true; })
+        ->resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !g_holdAfterPost; }, 10000)) << "no post was held";
+    // Let go on the main queue's next turn, once the check at the test's end has looked.
+    MainQueue::async([] {
+        setAfterMainQueuePostForTesting(nullptr);
+        g_postMayReturn.release();
+    });
 }
 
 } // namespace latetrafficprobe

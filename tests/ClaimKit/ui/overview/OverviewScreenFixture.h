@@ -47,7 +47,7 @@ protected:
         window->setRootViewController(std::make_unique<platform::ViewController>());
         window->show();
     }
-    void TearDown() override
+    void tearDownAfterCheck() override
     {
         window.reset();
         ck::TaskManager::sharedManager().cancelAllTasks();
@@ -55,7 +55,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return ck::TaskManager::sharedManager().unfinishedTaskCount() == 0; }, kWaitMs))
             << "tasks still under way";
         ck::DataManager::sharedManager().resetDatabase();
-        SandboxTest::TearDown();
+        SandboxTest::tearDownAfterCheck();
     }
 
     // Presents the list through the framework's entry and returns it.
