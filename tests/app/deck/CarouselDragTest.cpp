@@ -131,10 +131,14 @@ TEST_F(CarouselDrag, ASwipeOnTheLoginPageTurnsTheCarouselAndThePageKeepsItsTapsA
     const QPoint onText = inWindow(login, textRect.center());
 
     // A tap is the page's: it hears the click (once the page takes input) and the carousel stays.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    // A tap goes again only after the page has had a while to hear the last: one still on its way
+    // would otherwise land among the next gesture's events.
+    bool tapHeard = false;
+    for (int tap = 0; tap < 20 && !tapHeard; ++tap) {
         QTest::mouseClick(window(), Qt::LeftButton, {}, onText);
-        return heard().contains(QStringLiteral("click"));
-    }, 20000));
+        tapHeard = QTest::qWaitFor([&] { return heard().contains(QStringLiteral("click")); }, 1000);
+    }
+    ASSERT_TRUE(tapHeard);
     EXPECT_TRUE(heard().endsWith(QStringLiteral("mousedown mouseup click"))) << qPrintable(heard());
     EXPECT_EQ(carousel()->contentOffset().x(), 0);
 
