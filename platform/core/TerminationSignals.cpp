@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace {
 // The write end of the pipe that hands a signal over to the main thread's event loop; a handler
 // may run on any thread and may only write.
 int g_signalPipe[2] = {-1, -1};
+// Set by the handler; lock-free, so a handler may set it.
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -31,6 +35,7 @@ void onTerminationSignal(int)
     sigemptyset(&byDefault.sa_mask);
     for (const int signal : kTerminationSignals)
         ::sigaction(signal, &byDefault, nullptr);
+    g_signalled.store(true);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -63,6 +68,11 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (const int signal : kTerminationSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+bool terminationSignalled()
+{
+    return g_signalled.load();
 }
 
 } // namespace platform

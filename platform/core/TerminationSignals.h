@@ -10,4 +10,9 @@ namespace platform {
 // once as that signal would have, whether the application's end is still under way or done.
 void quitOnTerminationSignals();
 
+// Whether one of those signals has come (after quitOnTerminationSignals()), read from any thread:
+// a thread that waits for something that may never come (a keychain that does not answer) stops
+// waiting then, so that the application's end is not held behind it.
+bool terminationSignalled();
+
 } // namespace platform

@@ -1,8 +1,11 @@
 #include "platform/keychain/KeychainThread.h"
 
+#include "platform/core/TerminationSignals.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <condition_variable>
 #include <optional>
 
@@ -82,7 +85,13 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
     bool answered = false;
     {
         std::unique_lock lock(pending->mutex);
-        answered = pending->ended.wait_for(lock, kJobTimeout, [&] { return pending->outcome.has_value(); });
+        // A termination signal ends the wait as the time limit does: the main thread may be the one
+        // waiting, and the program is to end as soon as with a keychain that answers. The handler
+        // cannot wake this wait, so it looks for the signal every kSignalLook.
+        const auto deadline = std::chrono::steady_clock::now() + kJobTimeout;
+        while (!pending->outcome && !terminationSignalled() && std::chrono::steady_clock::now() < deadline)
+            pending->ended.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kSignalLook));
+        answered = pending->outcome.has_value();
         if (answered)
             outcome = *pending->outcome;
     }

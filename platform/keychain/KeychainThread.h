@@ -63,10 +63,13 @@ class KeychainThread {
 public:
     // How long a caller waits for the keychain before it stops waiting (the job goes on).
     static constexpr auto kJobTimeout = std::chrono::seconds(15);
+    // How often a waiting caller looks whether a termination signal has come, which ends its wait.
+    static constexpr auto kSignalLook = std::chrono::milliseconds(100);
 
     static KeychainThread &instance();
 
-    // Starts the job on the keychain thread and waits for its end, at most kJobTimeout.
+    // Starts the job on the keychain thread and waits for its end, at most kJobTimeout, and no
+    // longer once a termination signal has come.
     JobOutcome run(const KeychainJob &job);
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.

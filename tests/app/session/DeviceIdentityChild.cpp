@@ -9,8 +9,9 @@
 //   wait: prints "waiting" and goes on once a line comes on its input;
 //   until-found: waits (at most 60 s) until the app's keychain hands out "devid", then prints
 //     "found" (or "never found");
-//   serve: prints "serving", then asks for the device identifier and the session token on the main
-//     thread over and over, as the app's requests do, until a termination signal ends the program.
+//   serve: asks for the device identifier and the session token on the main thread over and over,
+//     as the app's requests do, until a termination signal ends the program; prints "serving" just
+//     before the first of them.
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -52,12 +54,14 @@ int serve(QCoreApplication &application)
 {
     platform::quitOnTerminationSignals();
     QTimer requests;
-    QObject::connect(&requests, &QTimer::timeout, &application, [] {
+    bool first = true;
+    QObject::connect(&requests, &QTimer::timeout, &application, [&first] {
+        if (std::exchange(first, false))
+            say(QStringLiteral("serving"));
         svk::CurrentDevice::getCurrentDeviceUUID();
         svk::TokenStore::getToken();
     });
     requests.start(0);
-    say(QStringLiteral("serving"));
     return application.exec();
 }
 

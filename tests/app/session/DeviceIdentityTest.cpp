@@ -153,8 +153,8 @@ TEST(DeviceIdentity, OnceTheKeychainAnswersTheStoredDeviceIsTheDevice)
 
 // A keyring that takes requests and answers none (its daemon stopped) costs the first read the
 // keychain's time limit (15 s) and no later one: the reads after it are refused at once, and a
-// termination signal ends a program that reads the keychain on its main thread at once. Once the
-// keyring answers again, so does the keychain, with the device it holds.
+// termination signal ends a program that reads the keychain on its main thread at once, in that
+// first wait too. Once the keyring answers again, so does the keychain, with the device it holds.
 TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
 {
     OwnKeyring keyring;
@@ -162,6 +162,18 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
     const QString device = storedDevice(keyring);
     ASSERT_FALSE(device.isEmpty());
     ASSERT_TRUE(keyring.pause(true));
+
+    {
+        // Signalled as its main thread begins the first wait (before, the end waited it out).
+        QProcess child;
+        keyring.start(child, {QStringLiteral("serve")});
+        ASSERT_EQ(shown(nextLine(child, 5000)), "serving");
+        child.terminate();
+        EXPECT_TRUE(ended(child, 5000)) << "the program's end waited for the keychain's first answer";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        stop(child);
+    }
 
     const QStringList asks(6, QStringLiteral("ask"));
     {
