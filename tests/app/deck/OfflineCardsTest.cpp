@@ -9,6 +9,7 @@
 
 #include <app/cache/UrlProtocol.h>
 #include <app/cards/CardStore.h>
+#include <app/cards/CardStoreFactory.h>
 #include <app/deck/JavascriptExecutor.h>
 #include <app/shell/Constants.h>
 
@@ -121,5 +122,9 @@ TEST(OfflineCards, TheAppKeepsThePagesItShowedWhenItQuitsSoon)
     const QString library = QFileInfo(found.next()).absolutePath();
     CacheManagedObjectContext stack(CacheLocations{library, std::nullopt}, 3600);
     CacheManager stored(stack.managedObjectContext());
-    EXPECT_TRUE(stored.cachedExactVersionForUrl(CardStore::sharedInstance().cards().at(0)->cardURL().toString()));
+    // The login card's address from the signed-out deck's file, not from the card store, whose
+    // making would fetch the deck again as the test ends.
+    const CardList signedOut = CardStoreFactory::create()->createCardsFromFile(false);
+    ASSERT_FALSE(signedOut.empty());
+    EXPECT_TRUE(stored.cachedExactVersionForUrl(signedOut.at(0)->cardURL().toString()));
 }
