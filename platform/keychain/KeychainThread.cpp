@@ -83,14 +83,28 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
     JobOutcome outcome;
     outcome.ending = JobOutcome::Ending::Abandoned;
     bool answered = false;
+    bool cutBySignal = false;
     {
         std::unique_lock lock(pending->mutex);
-        // A termination signal ends the wait as the time limit does: the main thread may be the one
-        // waiting, and the program is to end as soon as with a keychain that answers. The handler
+        // A termination signal shortens the wait to a grace: the main thread may be the one
+        // waiting, and the program is to end within seconds whatever the keyring does, while a
+        // keyring that answers still reads, writes and removes for the app's end. The handler
         // cannot wake this wait, so it looks for the signal every kSignalLook.
-        const auto deadline = std::chrono::steady_clock::now() + kJobTimeout;
-        while (!pending->outcome && !terminationSignalled() && std::chrono::steady_clock::now() < deadline)
-            pending->ended.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kSignalLook));
+        const auto limit = std::chrono::steady_clock::now() + kJobTimeout;
+        auto deadline = limit;
+        bool signalSeen = false;
+        while (!pending->outcome) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!signalSeen && terminationSignalled()) {
+                signalSeen = true;
+                deadline = std::min(limit, now + (m_endUnanswered.load() ? std::chrono::steady_clock::duration::zero()
+                                                                   : std::chrono::steady_clock::duration(kSignalGrace)));
+                cutBySignal = deadline < limit;
+            }
+            if (now >= deadline)
+                break;
+            pending->ended.wait_until(lock, std::min(deadline, now + kSignalLook));
+        }
         answered = pending->outcome.has_value();
         if (answered)
             outcome = *pending->outcome;
@@ -103,7 +117,12 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
             outcome = *pending->outcome;
         } else if (!m_applicationEnding) {
             pending->abandoned = true;
-            m_silent = true;
+            // A wait the signal cut short says only that the keyring did not answer within the
+            // grace: the end's later calls do not wait for it, and nothing is refused.
+            if (cutBySignal)
+                m_endUnanswered = true;
+            else
+                m_silent = true;
         }
     }
     m_waiting.erase(pending);
@@ -154,6 +173,7 @@ void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &
             m_probing = false;
         if (inTime) {
             m_silent = false;
+            m_endUnanswered = false;
             return;
         }
         if (!m_silent || m_probing || closed() || !probeJob)

@@ -6,6 +6,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -63,13 +64,17 @@ class KeychainThread {
 public:
     // How long a caller waits for the keychain before it stops waiting (the job goes on).
     static constexpr auto kJobTimeout = std::chrono::seconds(15);
-    // How often a waiting caller looks whether a termination signal has come, which ends its wait.
+    // How often a waiting caller looks whether a termination signal has come, which shortens its wait.
     static constexpr auto kSignalLook = std::chrono::milliseconds(100);
+    // How long a caller waits for the keychain once a termination signal has come: a keychain that
+    // answers does the app's end's work within it, one that does not holds the end no longer.
+    static constexpr auto kSignalGrace = std::chrono::seconds(2);
 
     static KeychainThread &instance();
 
-    // Starts the job on the keychain thread and waits for its end, at most kJobTimeout, and no
-    // longer once a termination signal has come.
+    // Starts the job on the keychain thread and waits for its end, at most kJobTimeout. Once a
+    // termination signal has come, at most kSignalGrace from then on, and not at all once a wait
+    // after the signal has gone unanswered; such a wait does not make the keychain silent.
     JobOutcome run(const KeychainJob &job);
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
@@ -96,6 +101,9 @@ private:
     bool m_applicationEnding = false;               // under m_mutex
     bool m_silent = false;                          // under m_mutex: a caller went without an answer
     bool m_probing = false;                         // under m_mutex: a background read is under way
+    // A wait after a termination signal had no answer; written under m_mutex, read by waiting
+    // callers, which hold their job's lock and so may not take m_mutex.
+    std::atomic_bool m_endUnanswered{false};
     std::set<std::shared_ptr<PendingJob>> m_waiting; // under m_mutex
 };
 

@@ -1,7 +1,7 @@
 // The device identity against a keyring that keeps its items and will not hand them out, or does
 // not answer at all: a session bus and a gnome-keyring of this test's own (OwnKeyring). The app's
 // side runs as a program of its own (DeviceIdentityChild.cpp), one start per step, on that bus.
-#include "OwnKeyring.h"
+#include <OwnKeyring.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -15,7 +15,11 @@
 
 namespace deviceidentitytest {
 
+using testsupport::OwnKeyring;
+
 namespace {
+
+const QString kChild = QStringLiteral(DEVICE_IDENTITY_CHILD);
 
 // The next line the child prints within `milliseconds`; none when none came.
 std::optional<QString> nextLine(QProcess &child, int milliseconds)
@@ -38,6 +42,15 @@ bool ended(QProcess &child, int milliseconds)
     return child.state() == QProcess::NotRunning || child.waitForFinished(milliseconds);
 }
 
+// How the child ended and what it wrote on standard error, for a failed check.
+std::string howItEnded(QProcess &child)
+{
+    if (child.state() != QProcess::NotRunning)
+        return "still running";
+    return (child.exitStatus() == QProcess::NormalExit ? "exit status " : "crashed, signal ") + std::to_string(child.exitCode())
+        + "; standard error:\n" + child.readAllStandardError().toStdString();
+}
+
 // Ends a child that a failed check left running.
 void stop(QProcess &child)
 {
@@ -50,7 +63,7 @@ void stop(QProcess &child)
 // A first start that stores the device; its identifier.
 QString storedDevice(const OwnKeyring &keyring)
 {
-    const QStringList first = keyring.run({QStringLiteral("ask")});
+    const QStringList first = keyring.run(kChild, {QStringLiteral("ask")});
     return first.size() == 1 && !QUuid::fromString(first.first()).isNull() ? first.first() : QString();
 }
 
@@ -63,14 +76,14 @@ TEST(DeviceIdentity, AKeychainThatCannotBeReadKeepsTheDeviceItHolds)
     ASSERT_TRUE(keyring.started());
 
     // The first start stores the vendor identifier as the device.
-    const QStringList first = keyring.run({QStringLiteral("ask")});
+    const QStringList first = keyring.run(kChild, {QStringLiteral("ask")});
     ASSERT_EQ(first.size(), 1);
     const QString device = first.first();
     ASSERT_FALSE(QUuid::fromString(device).isNull());
 
     // A start whose reads are refused uses an identifier of its own, the same on every call.
     ASSERT_TRUE(keyring.refuseReads(true));
-    const QStringList unread = keyring.run({QStringLiteral("ask"), QStringLiteral("ask")});
+    const QStringList unread = keyring.run(kChild, {QStringLiteral("ask"), QStringLiteral("ask")});
     ASSERT_EQ(unread.size(), 2);
     EXPECT_FALSE(QUuid::fromString(unread.first()).isNull());
     EXPECT_TRUE(unread.first() == unread.last()) << "two calls name two devices";
@@ -80,7 +93,7 @@ TEST(DeviceIdentity, AKeychainThatCannotBeReadKeepsTheDeviceItHolds)
     // Neither item was written over: "devid" still names the device, and once a sign-out has
     // cleared it, the vendor identifier names the same device again.
     ASSERT_TRUE(keyring.refuseReads(false));
-    const QStringList later = keyring.run({QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
+    const QStringList later = keyring.run(kChild, {QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
     ASSERT_EQ(later.size(), 2);
     EXPECT_TRUE(later.first() == device) << "the stored device was written over";
     EXPECT_TRUE(later.last() == device) << "the stored vendor identifier was written over";
@@ -96,7 +109,7 @@ TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)
     ASSERT_FALSE(device.isEmpty());
 
     ASSERT_TRUE(keyring.lockDefaultCollection());
-    const QStringList locked = keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("ask")});
+    const QStringList locked = keyring.run(kChild, {QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("ask")});
     ASSERT_EQ(locked.size(), 3);
     EXPECT_EQ(locked.at(0).toStdString(), "unreadable");
     EXPECT_TRUE(locked.at(1) == locked.at(2)) << "two calls name two devices";
@@ -105,14 +118,14 @@ TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)
     // Unlocked again (a new start of the keyring), both items still name the device.
     ASSERT_TRUE(keyring.restart());
     const QStringList later =
-        keyring.run({QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
+        keyring.run(kChild, {QStringLiteral("read"), QStringLiteral("ask"), QStringLiteral("clear"), QStringLiteral("ask")});
     ASSERT_EQ(later.size(), 3);
     EXPECT_EQ(later.at(0).toStdString(), "found");
     EXPECT_TRUE(later.at(1) == device) << "the stored device was written over";
     EXPECT_TRUE(later.at(2) == device) << "the stored vendor identifier was written over";
 
     // An item that is not there is still told apart, and the device is stored again.
-    const QStringList signedOut = keyring.run({QStringLiteral("clear"), QStringLiteral("read"), QStringLiteral("ask"),
+    const QStringList signedOut = keyring.run(kChild, {QStringLiteral("clear"), QStringLiteral("read"), QStringLiteral("ask"),
                                                QStringLiteral("read")});
     ASSERT_EQ(signedOut.size(), 3);
     EXPECT_EQ(signedOut.at(0).toStdString(), "not found");
@@ -132,7 +145,7 @@ TEST(DeviceIdentity, OnceTheKeychainAnswersTheStoredDeviceIsTheDevice)
 
     ASSERT_TRUE(keyring.refuseReads(true));
     QProcess child;
-    keyring.start(child, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("ask"), QStringLiteral("clear"),
+    keyring.start(child, kChild, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("ask"), QStringLiteral("clear"),
                           QStringLiteral("ask")});
     const std::optional<QString> own = nextLine(child, 40000);
     ASSERT_TRUE(own && *own != device) << "the stored device was read";
@@ -141,12 +154,12 @@ TEST(DeviceIdentity, OnceTheKeychainAnswersTheStoredDeviceIsTheDevice)
     child.write("\n");
     const std::optional<QString> answered = nextLine(child, 40000);
     const std::optional<QString> signedOut = nextLine(child, 40000);
-    ASSERT_TRUE(ended(child, 40000));
-    EXPECT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(ended(child, 40000)) << howItEnded(child);
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << howItEnded(child);
     EXPECT_TRUE(answered == device) << "the keychain's device was not used once it answered";
     EXPECT_TRUE(signedOut == device) << "a sign-out stored the process's own identifier as the device";
 
-    const QStringList next = keyring.run({QStringLiteral("ask")});
+    const QStringList next = keyring.run(kChild, {QStringLiteral("ask")});
     EXPECT_TRUE(next == QStringList({device})) << "the next process names another device";
     stop(child);
 }
@@ -166,19 +179,18 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
     {
         // Signalled as its main thread begins the first wait (before, the end waited it out).
         QProcess child;
-        keyring.start(child, {QStringLiteral("serve")});
+        keyring.start(child, kChild, {QStringLiteral("serve")});
         ASSERT_EQ(shown(nextLine(child, 5000)), "serving");
         child.terminate();
         EXPECT_TRUE(ended(child, 5000)) << "the program's end waited for the keychain's first answer";
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << howItEnded(child);
         stop(child);
     }
 
     const QStringList asks(6, QStringLiteral("ask"));
     {
         QProcess child;
-        keyring.start(child, asks + QStringList{QStringLiteral("serve")});
+        keyring.start(child, kChild, asks + QStringList{QStringLiteral("serve")});
         // The first waits for the keychain's time limit once (before, for "devid" and the vendor
         // identifier each).
         const std::optional<QString> own = nextLine(child, 25000);
@@ -190,13 +202,12 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
         ASSERT_EQ(shown(nextLine(child, 5000)), "serving");
         child.terminate();
         EXPECT_TRUE(ended(child, 5000)) << "the program's end waited for the keychain";
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << howItEnded(child);
         stop(child);
     }
 
     QProcess child;
-    keyring.start(child, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("until-found"), QStringLiteral("ask")});
+    keyring.start(child, kChild, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("until-found"), QStringLiteral("ask")});
     ASSERT_TRUE(nextLine(child, 25000).has_value());
     ASSERT_EQ(shown(nextLine(child, 5000)), "waiting");
     ASSERT_TRUE(keyring.pause(false));

@@ -6,13 +6,19 @@
 //   after-the-end: the calls are made once the application object has begun to go;
 //   before-the-application: the calls are made before any application object was made;
 //   after-no-answer: a read waits for the keychain's time limit, then the calls are made while the
-//     keychain has answered none since.
+//     keychain has answered none since;
+//   signal-no-answer: a termination signal has come, then the calls are made.
 //
-// Every case runs against a session bus that accepts the keychain's connection and never answers,
+// These cases run against a session bus that accepts the keychain's connection and never answers,
 // so a job that was started never ends by itself: a call that reached the keychain would wait for
-// the keychain's time limit.
+// the keychain's time limit. The others use the session bus of the environment and its keyring:
+//
+//   after-a-signal: a termination signal has come, then an item is written, read, removed and read;
+//   store: writes the item "token";
+//   read: reads the item "token", and one that was never written.
 //
 // Each prints what the calls gave, one line each.
+#include <platform/core/TerminationSignals.h>
 #include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
@@ -20,6 +26,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -50,10 +57,10 @@ const char *nameOf(Outcome outcome)
 }
 
 // A read's answer: the item's bytes, or why there are none.
-const char *readOf(KeychainSecretStore &store)
+const char *readOf(KeychainSecretStore &store, const QString &key = QStringLiteral("token"))
 {
     SecretStore::ReadError error = SecretStore::ReadError::NotFound;
-    if (store.data(QStringLiteral("token"), &error))
+    if (store.data(key, &error))
         return "answered";
     switch (error) {
     case SecretStore::ReadError::NotFound:
@@ -204,6 +211,39 @@ int main(int argc, char *argv[])
         KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
         say("first read", readOf(store));
         callEveryWay(store);
+        return 0;
+    }
+    if (which == "signal-no-answer") {
+        SilentBus bus;
+        QCoreApplication application(argc, argv);
+        platform::quitOnTerminationSignals();
+        std::raise(SIGTERM);
+        KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
+        say("read", readOf(store));
+        say("write", nameOf(store.setData("late", QStringLiteral("token"))));
+        say("read", readOf(store));
+        return 0;
+    }
+    if (which == "after-a-signal") {
+        QCoreApplication application(argc, argv);
+        platform::quitOnTerminationSignals();
+        std::raise(SIGTERM);
+        KeychainSecretStore store(QStringLiteral("svk-keychain-signal-%1").arg(QCoreApplication::applicationPid()), {});
+        say("write", nameOf(store.setData("kept", QStringLiteral("token"))));
+        say("read", readOf(store));
+        say("remove", nameOf(store.remove(QStringLiteral("token"))));
+        say("read", readOf(store));
+        return 0;
+    }
+    if (which == "store" || which == "read") {
+        QCoreApplication application(argc, argv);
+        KeychainSecretStore store(QStringLiteral("svk-keychain-locked"), {});
+        if (which == "store") {
+            say("write", nameOf(store.setData("kept", QStringLiteral("token"))));
+        } else {
+            say("read", readOf(store));
+            say("read never written", readOf(store, QStringLiteral("never-written")));
+        }
         return 0;
     }
     std::printf("no such case\n");

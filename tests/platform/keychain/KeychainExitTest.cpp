@@ -2,6 +2,8 @@
 // application goes is answered at once, without a failure that a write's caller could act on, and
 // a call made after that is refused at once. So is every call once the keychain has left one
 // without an answer.
+#include <OwnKeyring.h>
+
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -88,4 +90,43 @@ TEST(KeychainSecretStore, AKeychainThatLeftACallUnansweredIsNotWaitedForAgain)
               "first read: unreadable\nprepare: refused\nread: unreadable\nwrite: failed\nremove: failed\n");
     // One time limit (15 s), not one a call.
     EXPECT_LT(child.milliseconds, 25000);
+}
+
+// A termination signal shortens a wait for the keychain; it does not stop the work of a keychain that
+// answers: the app's end still reads, writes and removes (before, every call after the signal
+// stopped waiting at once and the keychain was taken as silent for the rest of the process).
+TEST(KeychainSecretStore, AfterATerminationSignalAKeychainThatAnswersStillDoesItsWork)
+{
+    const Ended child = runChild(QStringLiteral("after-a-signal"));
+    ASSERT_TRUE(child.ended);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "write: done\nread: answered\nremove: done\nread: not found\n");
+}
+
+// After a signal, a keychain that does not answer costs the end one short grace, and no later call a
+// wait; the calls are not refused as a silent keychain's are: a write may yet be done.
+TEST(KeychainSecretStore, AfterATerminationSignalAKeychainThatDoesNotAnswerCostsOneGrace)
+{
+    const Ended child = runChild(QStringLiteral("signal-no-answer"));
+    ASSERT_TRUE(child.ended);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "read: unreadable\nwrite: unknown\nread: unreadable\n");
+    EXPECT_LT(child.milliseconds, 8000);
+}
+
+// The keychain library answers for an item of a locked collection as for one that is not there; the
+// store tells the two apart: an item of a locked collection, or any item while the collection where
+// new items go is locked, cannot be read, and is not absent.
+TEST(KeychainSecretStore, AnItemOfALockedCollectionIsUnreadableNotAbsent)
+{
+    testsupport::OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QString program = QStringLiteral(KEYCHAIN_EXIT_CHILD);
+    ASSERT_EQ(keyring.run(program, {QStringLiteral("store")}), QStringList{QStringLiteral("write: done")});
+    ASSERT_EQ(keyring.run(program, {QStringLiteral("read")}),
+              (QStringList{QStringLiteral("read: answered"), QStringLiteral("read never written: not found")}));
+
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    EXPECT_EQ(keyring.run(program, {QStringLiteral("read")}),
+              (QStringList{QStringLiteral("read: unreadable"), QStringLiteral("read never written: unreadable")}));
 }

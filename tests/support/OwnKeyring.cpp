@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace deviceidentitytest {
+namespace testsupport {
 
 OwnKeyring::OwnKeyring()
 {
@@ -100,26 +100,28 @@ bool OwnKeyring::lockDefaultCollection()
                .contains(QLatin1String("boolean true"));
 }
 
-void OwnKeyring::start(QProcess &child, const QStringList &steps) const
+void OwnKeyring::start(QProcess &child, const QString &program, const QStringList &arguments) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(DEVICE_IDENTITY_CHILD), steps);
+    child.start(program, arguments);
 }
 
-QStringList OwnKeyring::run(const QStringList &steps) const
+QStringList OwnKeyring::run(const QString &program, const QStringList &arguments) const
 {
     QProcess child;
-    start(child, steps);
+    start(child, program, arguments);
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(10000);
-        return {QStringLiteral("the child did not end")};
+        return {QStringLiteral("the child did not end: ") + QString::fromUtf8(child.readAllStandardError())};
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return {QStringLiteral("the child failed")};
+        return {QStringLiteral("the child failed (%1 %2): ")
+                    .arg(child.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit status") : QStringLiteral("crashed, signal"))
+                    .arg(child.exitCode())
+                + QString::fromUtf8(child.readAllStandardError())};
     return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -196,4 +198,4 @@ bool OwnKeyring::keyringOnTheBus() const
     return reply && reply->contains(QLatin1String("boolean true"));
 }
 
-} // namespace deviceidentitytest
+} // namespace testsupport

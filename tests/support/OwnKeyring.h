@@ -6,10 +6,10 @@
 
 #include <optional>
 
-namespace deviceidentitytest {
+namespace testsupport {
 
-// A session bus with only a gnome-keyring on it, both in a folder of their own, for the device
-// identity against a keyring that misbehaves: its bus can be told to refuse every request for a
+// A session bus with only a gnome-keyring on it, both in a folder of their own, for a program's
+// keychain against a keyring that misbehaves (the program runs as a child on that bus): its bus can be told to refuse every request for a
 // secret while it still passes the keyring's writes, its collection can be locked, and the keyring
 // can be stopped (a daemon that does not answer) and started again (unlocked).
 class OwnKeyring {
@@ -29,10 +29,11 @@ public:
     // on.
     bool pause(bool stop);
 
-    // Starts DeviceIdentityChild on this bus with `steps`.
-    void start(QProcess &child, const QStringList &steps) const;
-    // Starts the app's side with `steps`, waits for its end and gives the lines it printed.
-    QStringList run(const QStringList &steps) const;
+    // Starts `program` on this bus with `arguments`.
+    void start(QProcess &child, const QString &program, const QStringList &arguments) const;
+    // Starts `program` with `arguments`, waits for its end and gives the lines it printed; a child
+    // that failed gives one line that says how, with what it wrote on standard error.
+    QStringList run(const QString &program, const QStringList &arguments) const;
 
 private:
     QString path(const char *name) const;
@@ -51,4 +52,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace deviceidentitytest
+} // namespace testsupport
