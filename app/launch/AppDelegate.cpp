@@ -51,7 +51,11 @@ bool AppDelegate::didFinishLaunching()
 bool AppDelegate::didFinishLaunching(LaunchServices &services)
 {
     installTravelCardPrefetch();
-    return LaunchSequence::run(services, m_defaults);
+    const bool launched = LaunchSequence::run(services, m_defaults);
+    // A device registration an earlier process could not remove goes once the launch knows the
+    // customer is signed out.
+    TokenController::create()->removeOwedDeviceRegistration();
+    return launched;
 }
 
 void AppDelegate::observeSessionEndings()
@@ -89,7 +93,10 @@ void AppDelegate::applicationDidBecomeActive()
     if (m_locationManager)
         m_locationManager->startUpdatingLocation();
     Tracking::sharedInstance().appStarted();
-    if (!TokenStore::getToken() && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
+    // A customer kept while the token is known to be gone finishes the logout; a token the keychain
+    // cannot hand out just now is no logout. Read without waiting for a keyring.
+    if (TokenStore::knownTokenState() == TokenStore::State::Absent
+        && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
         platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_DELETED_FINISHED));
 }
 

@@ -47,21 +47,26 @@ QString CurrentDevice::getDeviceVersion()
 
 QString CurrentDevice::identifierForVendor()
 {
+    return installationIdentifier().value_or(processIdentifier());
+}
+
+std::optional<QString> CurrentDevice::installationIdentifier()
+{
     // Read (or stored) once, then the same for the life of the process, as the platform's own is.
     static std::mutex mutex;
     static std::optional<QString> known;
     {
         std::lock_guard lock(mutex);
         if (known)
-            return *known;
+            return known;
     }
     auto error = platform::SecretStore::ReadError::NotFound;
     std::optional<QString> stored = vendorStore().text(vendorKey, &error);
     if (!stored || QUuid::fromString(*stored).isNull()) {
-        // A keychain that cannot be read may hold this installation's identifier: it stays, the
-        // process names the device by one of its own meanwhile, and the next call reads again.
+        // A keychain that cannot be read may hold this installation's identifier: it stays, and
+        // the next call reads again.
         if (error == platform::SecretStore::ReadError::Unreadable)
-            return processIdentifier();
+            return std::nullopt;
         // None stored: this process's own becomes the installation's.
         stored = processIdentifier();
         vendorStore().setText(*stored, vendorKey);
@@ -69,21 +74,34 @@ QString CurrentDevice::identifierForVendor()
     std::lock_guard lock(mutex);
     if (!known)
         known = stored;
-    return *known;
+    return known;
+}
+
+bool CurrentDevice::namesADevice(const QString &identifier)
+{
+    // A path segment of its own in the registration's and the removal's address: an empty one, "."
+    // or ".." would name the collection of devices or a folder above it.
+    return !identifier.isEmpty() && identifier != QLatin1String(".") && identifier != QLatin1String("..");
 }
 
 QString CurrentDevice::getCurrentDeviceUUID()
 {
+    return installationDeviceUUID().value_or(processIdentifier());
+}
+
+std::optional<QString> CurrentDevice::installationDeviceUUID()
+{
     platform::SecretStore &keychain = KeychainManager::sharedManager();
     auto error = platform::SecretStore::ReadError::NotFound;
-    if (std::optional<QString> stored = keychain.text(devidKey, &error))
-        return *stored;
-    const QString identifier = identifierForVendor();
+    if (std::optional<QString> stored = keychain.text(devidKey, &error); stored && namesADevice(*stored))
+        return stored;
+    const std::optional<QString> installation = installationIdentifier();
     // The device the back end knows may be stored where the keychain cannot be read just now: it is
-    // never written over then.
-    if (error != platform::SecretStore::ReadError::Unreadable)
-        keychain.setText(identifier, devidKey);
-    return identifier;
+    // never written over then, and only the installation's identity is ever stored as the device,
+    // never one made for this process while the installation's cannot be read.
+    if (installation && error != platform::SecretStore::ReadError::Unreadable)
+        keychain.setText(*installation, devidKey);
+    return installation;
 }
 
 } // namespace svk

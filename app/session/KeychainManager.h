@@ -5,9 +5,10 @@
 namespace svk {
 
 // The app's one keychain: the items "token", "csrf-token" and "devid" under the application's name.
-// Nothing is cached in memory; every read goes to the keychain. The first write that the keychain
-// refuses (no keyring, or a locked one) says once in the log that the session is not kept across
-// starts.
+// Nothing is cached here; the session's two items are read through KnownSessionItems, which goes on
+// with what the process knows of them where the keychain cannot keep or hand them out. The first
+// write that the keychain refuses (no keyring, or a locked one) says once in the log that the
+// session is not kept across starts.
 class KeychainManager {
 public:
     static platform::SecretStore &sharedManager();

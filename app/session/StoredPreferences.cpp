@@ -20,6 +20,8 @@ QString key(const char *name)
 }
 
 const QString intentionKey = QStringLiteral("IntentionToHentReisekort");
+const QString deletionOwedKey = QStringLiteral("sessionItemsDeletionOwed");
+const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
 
 // A stored text; none for an absent value or one of another type.
 std::optional<QString> textFor(const platform::UserDefaults &defaults, const QString &name)
@@ -107,6 +109,32 @@ void StoredPreferences::setCurrentDatabaseVersion()
 {
     if (const std::optional<QString> version = AppVersion::current())
         m_defaults.setString(*version, key(Keys::MIGRATE));
+}
+
+bool StoredPreferences::sessionItemsDeletionOwed() const
+{
+    return m_defaults.boolForKey(deletionOwedKey);
+}
+
+void StoredPreferences::setSessionItemsDeletionOwed(bool owed)
+{
+    if (owed)
+        m_defaults.setBool(true, deletionOwedKey);
+    else
+        m_defaults.removeObjectForKey(deletionOwedKey);
+}
+
+bool StoredPreferences::deviceRemovalOwed() const
+{
+    return m_defaults.boolForKey(removalOwedKey);
+}
+
+void StoredPreferences::setDeviceRemovalOwed(bool owed)
+{
+    if (owed)
+        m_defaults.setBool(true, removalOwedKey);
+    else
+        m_defaults.removeObjectForKey(removalOwedKey);
 }
 
 bool StoredPreferences::hasDeletedOldPublicData() const

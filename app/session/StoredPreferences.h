@@ -41,6 +41,17 @@ public:
     bool hasDeletedOldPublicData() const;
     void setHasDeletedOldPublicData();
 
+    // The keychain did not delete the session's items when the customer signed out: they are to go
+    // before anything reads them again, in a later process too.
+    bool sessionItemsDeletionOwed() const;
+    void setSessionItemsDeletionOwed(bool owed);
+
+    // The back end may still hold this device's registration, which the app could not remove (a
+    // sign-out without a CSRF token or an answer) or whose session token the keychain did not keep:
+    // a later start that is signed out removes it.
+    bool deviceRemovalOwed() const;
+    void setDeviceRemovalOwed(bool owed);
+
     void setIntentionToOpenCardAfterLogin(const QUrl &url);
     void clearIntentionToOpenCardAfterLogin();
     std::optional<QUrl> getIntentionToOpenCardAfterLogin() const;

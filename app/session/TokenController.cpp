@@ -1,6 +1,8 @@
 #include "app/session/TokenController.h"
 
 #include "app/session/AsyncRequest.h"
+#include "app/session/CurrentDevice.h"
+#include "app/session/StoredPreferences.h"
 #include "app/session/TokenRequests.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/ErrorCodes.h"
@@ -212,7 +214,9 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
 
 void TokenController::storeToken(const QString &token)
 {
-    TokenStore::storeToken(token);
+    // A token the keychain does not keep lasts as long as this process; the registration that holds
+    // it is then removed by a later start, once signed out.
+    StoredPreferences().setDeviceRemovalOwed(!TokenStore::storeToken(token));
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
 }
@@ -236,6 +240,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
             onTokenRegistrationFailed(code, QStringLiteral("Failed to parse csrf token"));
             break;
         }
+        // The registration stays at the back end: a later start removes it.
+        StoredPreferences().setDeviceRemovalOwed(true);
         deleteTokenFromStoreAndNotifyTokenDeleted();
         return;
     }
@@ -245,10 +251,37 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
                        });
 }
 
-void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse>,
+void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,
                                               std::optional<platform::NetError>)
 {
+    // Whatever the back end answered, it has heard the removal; without an answer, a later start
+    // sends it again.
+    StoredPreferences().setDeviceRemovalOwed(!response.has_value());
     deleteTokenFromStoreAndNotifyTokenDeleted();
+}
+
+void TokenController::removeOwedDeviceRegistration()
+{
+    // Only while signed out: a registration made since is the device's current one. And only under
+    // the installation's identity, the one the back end knows the device by.
+    if (!StoredPreferences().deviceRemovalOwed() || TokenStore::knownTokenState() != TokenStore::State::Absent)
+        return;
+    const std::optional<QString> device = CurrentDevice::installationDeviceUUID();
+    if (!device)
+        return;
+    getCSRFToken([device = *device](auto data, auto response, auto error) {
+        const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error);
+        if (!csrfToken) {
+            logError(QStringLiteral("No CSRF token for an owed device removal; tried again at the next start"),
+                     "removeOwedDeviceRegistration()");
+            return;
+        }
+        AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
+                           [](auto, auto replyResponse, auto) {
+                               if (replyResponse && TokenStore::knownTokenState() == TokenStore::State::Absent)
+                                   StoredPreferences().setDeviceRemovalOwed(false);
+                           });
+    });
 }
 
 void TokenController::deleteTokenFromStoreAndNotifyTokenDeleted()

@@ -46,6 +46,11 @@ public:
     // True when no session token is stored; registerDevice() does not ask it.
     virtual bool shouldRegisterDevice();
     virtual void unregisterDevice();
+    // Removes a device registration that a sign-out could not remove (no CSRF token, no answer) or
+    // whose session token the keychain did not keep, as noted in the user defaults; only while no
+    // session token is known to be stored, and without the sign-out's other steps. Made by the
+    // launch.
+    void removeOwedDeviceRegistration();
     virtual void getCSRFToken(Reply then);
 
     // The token of a CSRF-token reply; none, with the reason in `failure` when asked, when the reply

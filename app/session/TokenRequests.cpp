@@ -59,8 +59,12 @@ platform::UrlRequest TokenRequests::registerDeviceRequest(const QString &csrfTok
 
 platform::UrlRequest TokenRequests::deleteDeviceRequest(const QString &csrfToken)
 {
-    const QString device = encodePathSegment(CurrentDevice::getCurrentDeviceUUID());
-    platform::UrlRequest request(devicesUrl(device + QLatin1Char('/')));
+    return deleteDeviceRequest(csrfToken, CurrentDevice::getCurrentDeviceUUID());
+}
+
+platform::UrlRequest TokenRequests::deleteDeviceRequest(const QString &csrfToken, const QString &device)
+{
+    platform::UrlRequest request(devicesUrl(encodePathSegment(device) + QLatin1Char('/')));
     request.httpMethod = QStringLiteral("DELETE");
     request.setValue(csrfToken, latin(Header::X_REQUESTED_BY));
     addClientHeaders(request);

@@ -14,8 +14,10 @@ public:
     static platform::UrlRequest csrfTokenRequest();
     // POST base URL + "ip-web/kunde/devicer/<device id>/<device name>", with the CSRF token.
     static platform::UrlRequest registerDeviceRequest(const QString &csrfToken);
-    // DELETE base URL + "ip-web/kunde/devicer/<device id>/", with the CSRF token.
+    // DELETE base URL + "ip-web/kunde/devicer/<device id>/", with the CSRF token; the device is the
+    // current one unless given.
     static platform::UrlRequest deleteDeviceRequest(const QString &csrfToken);
+    static platform::UrlRequest deleteDeviceRequest(const QString &csrfToken, const QString &device);
 
     // Percent-encodes one path segment: letters, digits and ! $ & ' ( ) * + , - . : = @ _ ~ stay;
     // every other byte of the UTF-8 form becomes %XX, "/" included, so that a device name or

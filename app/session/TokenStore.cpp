@@ -1,47 +1,63 @@
 #include "app/session/TokenStore.h"
 
-#include "app/session/KeychainManager.h"
-
 namespace svk {
 
 namespace {
-std::optional<QString> nonEmptyText(const QString &key)
+const QString tokenKey = QStringLiteral("token");
+const QString csrfTokenKey = QStringLiteral("csrf-token");
+
+std::optional<QString> nonEmptyText(const QString &key, KnownSessionItems::State *state = nullptr)
 {
-    std::optional<QString> text = KeychainManager::sharedManager().text(key);
-    if (!text || text->isEmpty())
-        return std::nullopt;
+    KnownSessionItems::State read = KnownSessionItems::State::NotKnown;
+    std::optional<QString> text = KnownSessionItems::shared().read(key, &read);
+    if (text && text->isEmpty()) {
+        text.reset();
+        read = KnownSessionItems::State::Absent;
+    }
+    if (state)
+        *state = read;
     return text;
 }
 } // namespace
 
 std::optional<QString> TokenStore::getToken()
 {
-    return nonEmptyText(QStringLiteral("token"));
+    return nonEmptyText(tokenKey);
 }
 
-void TokenStore::storeToken(const QString &token)
+std::optional<QString> TokenStore::getToken(State *state)
 {
-    KeychainManager::sharedManager().setText(token, QStringLiteral("token"));
+    return nonEmptyText(tokenKey, state);
+}
+
+TokenStore::State TokenStore::knownTokenState()
+{
+    return KnownSessionItems::shared().known(tokenKey);
+}
+
+bool TokenStore::storeToken(const QString &token)
+{
+    return KnownSessionItems::shared().write(tokenKey, token);
 }
 
 void TokenStore::deleteToken()
 {
-    KeychainManager::sharedManager().clear();
+    KnownSessionItems::shared().clear();
 }
 
 std::optional<QString> CsrfTokenStore::getCsrfToken()
 {
-    return nonEmptyText(QStringLiteral("csrf-token"));
+    return nonEmptyText(csrfTokenKey);
 }
 
 void CsrfTokenStore::storeCsrfToken(const QString &token)
 {
-    KeychainManager::sharedManager().setText(token, QStringLiteral("csrf-token"));
+    KnownSessionItems::shared().write(csrfTokenKey, token);
 }
 
 void CsrfTokenStore::deleteCsrfToken()
 {
-    KeychainManager::sharedManager().clear();
+    KnownSessionItems::shared().clear();
 }
 
 } // namespace svk

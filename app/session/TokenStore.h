@@ -1,21 +1,34 @@
 #pragma once
 
+#include "app/session/KnownSessionItems.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace svk {
 
-// The session token in the keychain item "token". An absent, unreadable or empty item reads as none.
+// The session token in the keychain item "token". An absent or empty item reads as none; so does one
+// the keychain cannot hand out, unless this process knows the token (KnownSessionItems: the one it
+// stored or last read), which it then goes on with.
 class TokenStore {
 public:
+    using State = KnownSessionItems::State;
+
     static std::optional<QString> getToken();
-    static void storeToken(const QString &token);
+    // The same read, and what came of it: a token, none, or none known (the keychain cannot be read
+    // and the process has not stored or read one).
+    static std::optional<QString> getToken(State *state);
+    // What the process knows of the token without asking the keychain: for what must not wait for a
+    // keyring (usage tracking's parameters, the window's activation).
+    static State knownTokenState();
+    // True when the keychain keeps the token.
+    static bool storeToken(const QString &token);
     // Clears every keychain item of the app, not only the token.
     static void deleteToken();
 };
 
-// The latest CSRF token in the keychain item "csrf-token".
+// The latest CSRF token in the keychain item "csrf-token", read as the session token is.
 class CsrfTokenStore {
 public:
     static std::optional<QString> getCsrfToken();

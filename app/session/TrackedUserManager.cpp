@@ -1,5 +1,6 @@
 #include "app/session/TrackedUserManager.h"
 
+#include "app/session/TokenStore.h"
 #include "app/session/UserManager.h"
 
 #include <memory>
@@ -8,7 +9,9 @@ namespace svk {
 
 bool TrackedUserManager::isLoggedIn() const
 {
-    return UserManager::sharedInstance().isLoggedIn();
+    // What the process knows, never a wait for the keyring: usage tracking's parameters are drawn on
+    // the main thread (the window's activation, the application's end).
+    return TokenStore::knownTokenState() == TokenStore::State::Present;
 }
 
 TrackedUser TrackedUserManager::getUser() const
