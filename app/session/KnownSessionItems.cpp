@@ -52,14 +52,28 @@ std::optional<QString> KnownSessionItems::read(const QString &key, State *state)
             say(State::Present);
             return item.text;
         }
-        // Deleted, and still in the keychain: deleted again first.
-        const bool removed = KeychainManager::sharedManager().remove(key) == Outcome::Done;
-        QMutexLocker lock(&m_mutex);
-        auto current = m_items.find(key);
-        if (removed && current != m_items.end() && current->generation == item.generation && !current->text) {
-            current->kept = true;
-            noteDeletionOwed();
+        // Deleted, and still in the keychain: the sign-out's deletions are carried out first (not a
+        // clear, which would take an item written since).
+        QHash<QString, quint64> owed;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+                if (!it->text && !it->kept)
+                    owed.insert(it.key(), it->generation);
+            }
         }
+        QHash<QString, quint64> removed;
+        for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+            if (KeychainManager::sharedManager().remove(it.key()) == Outcome::Done)
+                removed.insert(it.key(), it.value());
+        }
+        QMutexLocker lock(&m_mutex);
+        for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
+            auto current = m_items.find(it.key());
+            if (current != m_items.end() && current->generation == it.value() && !current->text)
+                current->kept = true;
+        }
+        noteDeletionOwed();
         say(State::Absent);
         return std::nullopt;
     }

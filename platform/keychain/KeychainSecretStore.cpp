@@ -37,6 +37,24 @@ KeychainJob::Make readOf(const QString &service, const QString &key)
     };
 }
 
+// The keychain library answers for an item of a collection it may not open as for one that is not
+// there: an absent item (with `orDone`, a removal done) is taken as such only once the Secret
+// Service says so. Else the answer is a refusal.
+KeychainJob::Confirm confirmNotFound(const QString &service, const QString &key, bool orDone = false)
+{
+    return [service, key, orDone](JobOutcome outcome, std::function<void(JobOutcome)> done) {
+        if (outcome.error != QKeychain::EntryNotFound && !(orDone && outcome.error == QKeychain::NoError)) {
+            done(std::move(outcome));
+            return;
+        }
+        SecretServiceLocks::mayHoldItem(service, key, [outcome, done](bool mayHold) mutable {
+            if (mayHold)
+                outcome.error = QKeychain::AccessDenied;
+            done(std::move(outcome));
+        });
+    };
+}
+
 // Keys written through any store of a service in this process, so that clear() reaches them.
 QMutex writtenKeysMutex;
 QHash<QString, QSet<QString>> &writtenKeys()
@@ -82,17 +100,7 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key, ReadErro
     };
     // The keychain library answers for an item of a collection it may not open as for one that is
     // not there: an absent item is taken as such only once the Secret Service says so.
-    job.confirm = [service = m_service, key](JobOutcome outcome, std::function<void(JobOutcome)> done) {
-        if (outcome.error != QKeychain::EntryNotFound) {
-            done(std::move(outcome));
-            return;
-        }
-        SecretServiceLocks::mayHoldItem(service, key, [outcome, done](bool mayHold) mutable {
-            if (mayHold)
-                outcome.error = QKeychain::AccessDenied;
-            done(std::move(outcome));
-        });
-    };
+    job.confirm = confirmNotFound(m_service, key);
     const JobOutcome outcome = KeychainThread::instance().run(job);
     const bool answered = outcome.ending == JobOutcome::Ending::Answered;
     if (answered && outcome.error == QKeychain::NoError)
@@ -115,6 +123,9 @@ SecretStore::Outcome KeychainSecretStore::remove(const QString &key)
         removal->setKey(key);
         return removal;
     };
+    // The library says a removal is done, or found nothing, also when it left an item of a locked
+    // collection alone: it is done once the Secret Service holds no such item.
+    job.confirm = confirmNotFound(m_service, key, true);
     job.probe = readOf(m_service, key);
     const JobOutcome outcome = KeychainThread::instance().run(job);
     return outcomeOf(outcome, outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);

@@ -38,7 +38,8 @@ struct KeychainJob {
     std::function<void(QKeychain::Job *, JobOutcome &)> collect;
     // Runs after the job's end and before the caller hears of it, and hands the outcome on, changed
     // or not, to `done`, at once or later on the keychain thread; may be empty.
-    std::function<void(JobOutcome, std::function<void(JobOutcome)> done)> confirm;
+    using Confirm = std::function<void(JobOutcome, std::function<void(JobOutcome)> done)>;
+    Confirm confirm;
     // Makes a read of the same item: once the keychain has left a caller without an answer, it is
     // asked again in the background with this, until it answers (see KeychainThread).
     Make probe;

@@ -104,6 +104,10 @@ void OwnKeyring::start(QProcess &child, const QString &program, const QStringLis
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    // The program's settings and data beside this keyring, so that they last as long as its items.
+    environment.insert(QStringLiteral("HOME"), path("program"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("program/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path("program/data"));
     child.setProcessEnvironment(environment);
     child.start(program, arguments);
 }

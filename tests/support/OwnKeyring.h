@@ -29,7 +29,8 @@ public:
     // on.
     bool pause(bool stop);
 
-    // Starts `program` on this bus with `arguments`.
+    // Starts `program` on this bus with `arguments`, its home, settings and data in this keyring's
+    // folder.
     void start(QProcess &child, const QString &program, const QStringList &arguments) const;
     // Starts `program` with `arguments`, waits for its end and gives the lines it printed; a child
     // that failed gives one line that says how, with what it wrote on standard error.

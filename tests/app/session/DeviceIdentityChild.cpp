@@ -1,11 +1,16 @@
-// A start of the app as far as its device identity, run by DeviceIdentityTest.cpp against a keyring
-// of that test's own (the session bus it names in DBUS_SESSION_BUS_ADDRESS). Each argument is a step,
-// taken in order:
+// A start of the app as far as its device identity and session token, run by DeviceIdentityTest.cpp
+// against a keyring of that test's own (the session bus it names in DBUS_SESSION_BUS_ADDRESS). Each
+// argument is a step, taken in order:
 //
 //   ask: asks for the device identifier and prints it on a line of its own;
 //   read: prints what the app's keychain says of the item "devid": "found", "not found",
 //     "not text" or "unreadable";
 //   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
+//   store-token: stores a session token (a sign-in);
+//   token: reads the session token and prints "present", "absent" or "not known";
+//   known: prints what the process knows of the session token without asking the keychain, as
+//     "token" does;
+//   devid=TEXT: stores TEXT as the device identifier;
 //   wait: prints "waiting" and goes on once a line comes on its input;
 //   until-found: waits (at most 60 s) until the app's keychain hands out "devid", then prints
 //     "found" (or "never found");
@@ -50,6 +55,19 @@ const char *readDevid()
     return "?";
 }
 
+const char *nameOf(svk::TokenStore::State state)
+{
+    switch (state) {
+    case svk::TokenStore::State::Present:
+        return "present";
+    case svk::TokenStore::State::Absent:
+        return "absent";
+    case svk::TokenStore::State::NotKnown:
+        return "not known";
+    }
+    return "?";
+}
+
 int serve(QCoreApplication &application)
 {
     platform::quitOnTerminationSignals();
@@ -78,6 +96,16 @@ int main(int argc, char *argv[])
             say(QString::fromLatin1(readDevid()));
         } else if (step == "clear") {
             svk::TokenStore::deleteToken();
+        } else if (step == "store-token") {
+            svk::TokenStore::storeToken(QStringLiteral("sesjon"));
+        } else if (step == "token") {
+            auto state = svk::TokenStore::State::NotKnown;
+            svk::TokenStore::getToken(&state);
+            say(QString::fromLatin1(nameOf(state)));
+        } else if (step == "known") {
+            say(QString::fromLatin1(nameOf(svk::TokenStore::knownTokenState())));
+        } else if (step.startsWith("devid=")) {
+            svk::KeychainManager::sharedManager().setText(QString::fromUtf8(step.mid(6)), QStringLiteral("devid"));
         } else if (step == "wait") {
             say(QStringLiteral("waiting"));
             char line[16];

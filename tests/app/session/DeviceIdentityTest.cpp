@@ -99,6 +99,27 @@ TEST(DeviceIdentity, AKeychainThatCannotBeReadKeepsTheDeviceItHolds)
     EXPECT_TRUE(later.last() == device) << "the stored vendor identifier was written over";
 }
 
+// After a sign-out (which removes "devid"), a start whose keyring refuses reads names the device by
+// an identifier of its own and stores nothing: only the installation's identity is ever stored as
+// the device (before, the process's own was stored, and named the device in every later start).
+TEST(DeviceIdentity, ASignedOutStartThatCannotReadTheInstallationsIdentityStoresNoDevice)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QString device = storedDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+    ASSERT_EQ(keyring.run(kChild, {QStringLiteral("clear"), QStringLiteral("read")}), QStringList{QStringLiteral("not found")});
+
+    ASSERT_TRUE(keyring.refuseReads(true));
+    const QStringList unread = keyring.run(kChild, {QStringLiteral("ask")});
+    ASSERT_EQ(unread.size(), 1);
+    ASSERT_TRUE(unread.first() != device) << "the installation's identity was read";
+
+    ASSERT_TRUE(keyring.refuseReads(false));
+    EXPECT_TRUE(keyring.run(kChild, {QStringLiteral("ask")}) == QStringList{device})
+        << "the process's own identifier was stored as the device";
+}
+
 // A locked collection hands out none of its items, and the keychain library answers for one of them
 // as for an absent item: the keychain says it cannot be read, and the device stays.
 TEST(DeviceIdentity, ALockedKeyringIsUnreadableAndKeepsTheDevice)

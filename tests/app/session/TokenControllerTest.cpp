@@ -2,6 +2,7 @@
 
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
 #include <app/shell/Constants.h>
@@ -333,4 +334,62 @@ TEST_F(TokenFlows, RemovalDeletesEveryItemWhateverTheAnswer)
         EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), c.deleteRequests);
     }
     EXPECT_TRUE(sessiontest::trackedEventContains("TOK3"));
+}
+
+// A sign-out that could not remove the device (no CSRF token) leaves the removal owed; a later start
+// that is signed out sends it, under the device's identity, and then owes nothing. Signed in, it
+// sends none: the registration is the current one.
+TEST_F(TokenFlows, ARemovalASignOutCouldNotMakeIsMadeByALaterSignedOutStart)
+{
+    StoredPreferences preferences;
+    Backend::shared().set(QStringLiteral("reset=1&csrf=novalue"));
+    TokenStore::storeToken("gammel");
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    NotificationRecorder recorder(tokenNotifications);
+    TokenController::create()->unregisterDevice();
+    ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
+    ASSERT_TRUE(preferences.deviceRemovalOwed());
+
+    // Signed in again (a registration the keychain kept makes it false; here the token alone).
+    Backend::shared().set(QStringLiteral("reset=1"));
+    Backend::shared().clearRequests();
+    TokenStore::storeToken("ny");
+    // Decided at once: nothing is sent.
+    TokenController::create()->removeOwedDeviceRegistration();
+    EXPECT_TRUE(Backend::shared().requests().isEmpty()) << "a signed-in start asked to remove the device";
+    EXPECT_TRUE(preferences.deviceRemovalOwed());
+
+    TokenStore::deleteToken();
+    ASSERT_FALSE(TokenStore::getToken());
+    Backend::shared().clearRequests();
+    TokenController::create()->removeOwedDeviceRegistration();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences.deviceRemovalOwed(); }, 15000)) << "the removal was not made";
+    EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
+    // Nothing else of a sign-out: no logout page.
+    EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 0);
+}
+
+// A stored device identifier that is empty, "." or ".." names no device in the removal's address
+// (it would name the devices' collection or the folder above): the installation's identity stands for
+// it, and is stored over it.
+TEST_F(TokenFlows, AStoredDeviceThatNamesNoDeviceIsReplacedByTheInstallations)
+{
+    const QString installation = CurrentDevice::identifierForVendor();
+    for (const char *stored : {"", ".", ".."}) {
+        SCOPED_TRACE(stored);
+        Backend::shared().set(QStringLiteral("reset=1"));
+        Backend::shared().clearRequests();
+        TokenStore::storeToken("gammel");
+        KeychainManager::sharedManager().setText(QString::fromLatin1(stored), QStringLiteral("devid"));
+        NotificationRecorder recorder(tokenNotifications);
+        TokenController::create()->unregisterDevice();
+        ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
+        QStringList deletes;
+        for (const QJsonValue &request : Backend::shared().requests()) {
+            if (request.toObject().value("method").toString() == "DELETE")
+                deletes << request.toObject().value("path").toString();
+        }
+        EXPECT_TRUE(deletes == QStringList{"/ip-web/kunde/devicer/" + installation + "/"})
+            << deletes.size() << " removals, not the installation's device";
+    }
 }

@@ -15,7 +15,8 @@
 //
 //   after-a-signal: a termination signal has come, then an item is written, read, removed and read;
 //   store: writes the item "token";
-//   read: reads the item "token", and one that was never written.
+//   read: reads the item "token", and one that was never written;
+//   remove: removes the item "token".
 //
 // Each prints what the calls gave, one line each.
 #include <platform/core/TerminationSignals.h>
@@ -235,11 +236,13 @@ int main(int argc, char *argv[])
         say("read", readOf(store));
         return 0;
     }
-    if (which == "store" || which == "read") {
+    if (which == "store" || which == "read" || which == "remove") {
         QCoreApplication application(argc, argv);
         KeychainSecretStore store(QStringLiteral("svk-keychain-locked"), {});
         if (which == "store") {
             say("write", nameOf(store.setData("kept", QStringLiteral("token"))));
+        } else if (which == "remove") {
+            say("remove", nameOf(store.remove(QStringLiteral("token"))));
         } else {
             say("read", readOf(store));
             say("read never written", readOf(store, QStringLiteral("never-written")));

@@ -114,9 +114,10 @@ TEST(KeychainSecretStore, AfterATerminationSignalAKeychainThatDoesNotAnswerCosts
     EXPECT_LT(child.milliseconds, 8000);
 }
 
-// The keychain library answers for an item of a locked collection as for one that is not there; the
-// store tells the two apart: an item of a locked collection, or any item while the collection where
-// new items go is locked, cannot be read, and is not absent.
+// The keychain library answers for an item of a locked collection as for one that is not there, and
+// a removal of it as done; the store tells them apart: an item of a locked collection, or any item
+// while the collection where new items go is locked, cannot be read, and is not absent, and its
+// removal failed: the item is still there once the collection is open again.
 TEST(KeychainSecretStore, AnItemOfALockedCollectionIsUnreadableNotAbsent)
 {
     testsupport::OwnKeyring keyring;
@@ -129,4 +130,10 @@ TEST(KeychainSecretStore, AnItemOfALockedCollectionIsUnreadableNotAbsent)
     ASSERT_TRUE(keyring.lockDefaultCollection());
     EXPECT_EQ(keyring.run(program, {QStringLiteral("read")}),
               (QStringList{QStringLiteral("read: unreadable"), QStringLiteral("read never written: unreadable")}));
+    EXPECT_EQ(keyring.run(program, {QStringLiteral("remove")}), QStringList{QStringLiteral("remove: failed")});
+
+    ASSERT_TRUE(keyring.restart());
+    EXPECT_EQ(keyring.run(program, {QStringLiteral("read")}),
+              (QStringList{QStringLiteral("read: answered"), QStringLiteral("read never written: not found")}));
+    EXPECT_EQ(keyring.run(program, {QStringLiteral("remove")}), QStringList{QStringLiteral("remove: done")});
 }

@@ -1,0 +1,79 @@
+// The session token against a keyring that stops handing out its items while the app runs, and a
+// sign-out the keyring cannot carry out: a session bus and a gnome-keyring of this test's own
+// (OwnKeyring), the app's side a program of its own (DeviceIdentityChild.cpp) on that bus.
+#include <OwnKeyring.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace sessionkeyringtest {
+
+using testsupport::OwnKeyring;
+
+namespace {
+
+const QString kChild = QStringLiteral(DEVICE_IDENTITY_CHILD);
+
+std::string lineOf(QProcess &child, int milliseconds)
+{
+    if (!QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, milliseconds)
+        || !child.canReadLine())
+        return "(no line; standard error: " + child.readAllStandardError().toStdString() + ")";
+    return QString::fromUtf8(child.readLine()).trimmed().toStdString();
+}
+
+} // namespace
+
+// Signed in, then the keyring's collection is locked (a desktop's lock, an unlock prompt nobody
+// answers): the process goes on with the token it stored, and it knows so without asking the
+// keychain. A sign-out then holds although the keychain could not delete the token: in the process,
+// in a start while the collection is still locked, and once it is open again, when the token goes.
+TEST(SessionOnAKeyring, ATokenTheKeyringStopsHandingOutIsKeptAndASignOutHolds)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+
+    QProcess child;
+    keyring.start(child, kChild,
+                  {QStringLiteral("store-token"), QStringLiteral("token"), QStringLiteral("wait"), QStringLiteral("token"),
+                   QStringLiteral("known"), QStringLiteral("clear"), QStringLiteral("token"), QStringLiteral("known")});
+    ASSERT_EQ(lineOf(child, 30000), "present");
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    child.write("\n");
+    // Before, the locked keyring's "cannot be read" was "signed out".
+    EXPECT_EQ(lineOf(child, 30000), "present") << "the locked keyring signed the customer out";
+    EXPECT_EQ(lineOf(child, 30000), "present");
+    EXPECT_EQ(lineOf(child, 40000), "absent") << "the sign-out did not hold in the process";
+    EXPECT_EQ(lineOf(child, 30000), "absent");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+
+    // The next start, the collection still locked, knows the sign-out; a start of a keyring that
+    // answers carries it out (before, the token was found: the sign-out was lost).
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token")}), QStringList{QStringLiteral("absent")});
+    ASSERT_TRUE(keyring.restart());
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token")}), QStringList{QStringLiteral("absent")});
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("known"), QStringLiteral("token")}),
+              (QStringList{QStringLiteral("not known"), QStringLiteral("absent")}));
+}
+
+// A start whose keyring is locked, with a token stored and nothing known of it: the token is not
+// known, which is not "signed out".
+TEST(SessionOnAKeyring, ATokenALockedKeyringHoldsIsNotKnownRatherThanAbsent)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    ASSERT_EQ(keyring.run(kChild, {QStringLiteral("store-token")}), QStringList{});
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token"), QStringLiteral("known")}),
+              (QStringList{QStringLiteral("not known"), QStringLiteral("not known")}));
+}
+
+} // namespace sessionkeyringtest
