@@ -18,10 +18,15 @@ namespace platform {
 // removal is Failed, prepare() starts nothing), while the job left unanswered, and after it a read
 // of the same item in the background, finds out when it answers again (KeychainThread).
 //
+// Once a termination signal has come, a caller waits at most a short grace (KeychainThread), so the
+// app's end still gets the work of a keychain that answers, and does not wait long for one that
+// does not.
+//
 // A read that the keychain answers with any error but a missing item is Unreadable too: a locked or
-// refusing keyring, or none reached. A missing item is NotFound only when the Secret Service, asked
-// then, holds no such item and the collection where new items go is open: for an item of a locked
-// collection the keychain library answers as for one that is not there (SecretServiceLocks).
+// refusing keyring, or none reached. A missing item is NotFound, and a removal Done, only when the
+// Secret Service, asked then, holds no such item and the collection where new items go is open: for
+// an item of a locked collection the keychain library answers a read as for one that is not there
+// and a removal as done (SecretServiceLocks).
 //
 // The keychain's jobs cannot end without the application object, so the keychain is open only while
 // one lives: before the first is made, and from the moment it begins to go (its post routines, before

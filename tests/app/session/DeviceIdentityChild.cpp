@@ -11,6 +11,9 @@
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
 //   devid=TEXT: stores TEXT as the device identifier;
+//   as=NAME: from now on the program's keychain items are those of the application NAME (a first
+//     step: the keychain takes the name at its first use);
+//   stored-token: prints what the keychain itself says of the item "token", as "read" does;
 //   wait: prints "waiting" and goes on once a line comes on its input;
 //   until-found: waits (at most 60 s) until the app's keychain hands out "devid", then prints
 //     "found" (or "never found");
@@ -39,10 +42,10 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-const char *readDevid()
+const char *readItem(const QString &key)
 {
     auto error = ReadError::NotFound;
-    if (svk::KeychainManager::sharedManager().text(QStringLiteral("devid"), &error))
+    if (svk::KeychainManager::sharedManager().text(key, &error))
         return "found";
     switch (error) {
     case ReadError::NotFound:
@@ -53,6 +56,11 @@ const char *readDevid()
         return "unreadable";
     }
     return "?";
+}
+
+const char *readDevid()
+{
+    return readItem(QStringLiteral("devid"));
 }
 
 const char *nameOf(svk::TokenStore::State state)
@@ -104,6 +112,10 @@ int main(int argc, char *argv[])
             say(QString::fromLatin1(nameOf(state)));
         } else if (step == "known") {
             say(QString::fromLatin1(nameOf(svk::TokenStore::knownTokenState())));
+        } else if (step.startsWith("as=")) {
+            QCoreApplication::setApplicationName(QString::fromUtf8(step.mid(3)));
+        } else if (step == "stored-token") {
+            say(QString::fromLatin1(readItem(QStringLiteral("token"))));
         } else if (step.startsWith("devid=")) {
             svk::KeychainManager::sharedManager().setText(QString::fromUtf8(step.mid(6)), QStringLiteral("devid"));
         } else if (step == "wait") {
