@@ -3,6 +3,7 @@
 #include "platform/core/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -48,9 +49,22 @@ KeychainThread::KeychainThread()
 
 KeychainThread::~KeychainThread()
 {
-    QMetaObject::invokeMethod(m_context, [context = m_context]() { delete context; });
+    stop(QDeadlineTimer::Forever);
+}
+
+bool KeychainThread::stop(QDeadlineTimer deadline)
+{
+    if (m_thread.isFinished())
+        return true;
+    QObject *context = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        std::swap(context, m_context);
+    }
+    if (context)
+        QMetaObject::invokeMethod(context, [context]() { delete context; });
     m_thread.quit();
-    m_thread.wait();
+    return m_thread.wait(deadline);
 }
 
 bool KeychainThread::closed() const
@@ -198,6 +212,11 @@ void KeychainThread::applicationEnds()
     abandoned.ending = JobOutcome::Ending::Abandoned;
     for (const auto &pending : waiting)
         pending->end(abandoned);
+    // No job is posted any more. The thread ends now, while the session bus's connection still
+    // lives: its objects (the keychain library's jobs, the Secret Service's pending replies) go on
+    // their thread as it finishes. Left to the exit handlers, the thread would run on while the
+    // bus's connection, made after it, is destroyed before it.
+    self.stop(QDeadlineTimer(kThreadEnd));
 }
 
 } // namespace platform

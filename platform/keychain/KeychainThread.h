@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
 
@@ -70,6 +71,8 @@ public:
     // How long a caller waits for the keychain once a termination signal has come: a keychain that
     // answers does the app's end's work within it, one that does not holds the end no longer.
     static constexpr auto kSignalGrace = std::chrono::seconds(2);
+    // How long the application's end waits for the keychain thread to end.
+    static constexpr int kThreadEnd = 2000; // ms
 
     static KeychainThread &instance();
 
@@ -95,6 +98,8 @@ private:
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
     static void applicationEnds();
+    // Ends the thread's event loop and waits for the thread until `deadline`; true when it ended.
+    bool stop(QDeadlineTimer deadline);
 
     QThread m_thread;
     QObject *m_context = nullptr;
