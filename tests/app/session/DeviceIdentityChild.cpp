@@ -11,6 +11,7 @@
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
 //   devid=TEXT: stores TEXT as the device identifier;
+//   tracked: prints usage tracking's signed-in parameter, "wa_sta=" and its value;
 //   as=NAME: from now on the program's keychain items are those of the application NAME (a first
 //     step: the keychain takes the name at its first use);
 //   stored-token: prints what the keychain itself says of the item "token", as "read" does;
@@ -23,6 +24,8 @@
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
+#include <app/session/TrackedUserManager.h>
+#include <app/tracking/TrackingMetaCreator.h>
 #include <platform/core/TerminationSignals.h>
 
 #include <QCoreApplication>
@@ -114,6 +117,9 @@ int main(int argc, char *argv[])
             say(QString::fromLatin1(nameOf(svk::TokenStore::knownTokenState())));
         } else if (step.startsWith("as=")) {
             QCoreApplication::setApplicationName(QString::fromUtf8(step.mid(3)));
+        } else if (step == "tracked") {
+            svk::TrackedUserManager::install();
+            say(QStringLiteral("wa_sta=") + svk::TrackingMetaCreator().customData().value(QStringLiteral("wa_sta")));
         } else if (step == "stored-token") {
             say(QString::fromLatin1(readItem(QStringLiteral("token"))));
         } else if (step.startsWith("devid=")) {

@@ -76,4 +76,26 @@ TEST(SessionOnAKeyring, ATokenALockedKeyringHoldsIsNotKnownRatherThanAbsent)
               (QStringList{QStringLiteral("not known"), QStringLiteral("not known")}));
 }
 
+// Signed in, then the keyring stops answering (a hung daemon): usage tracking's parameters, drawn on
+// the main thread as the window is activated, come at once and say signed in (before, the main
+// thread waited for the keychain's time limit, 15 s, and then said signed out).
+TEST(SessionOnAKeyring, UsageTrackingNeverWaitsForAKeyringThatDoesNotAnswer)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    QProcess child;
+    keyring.start(child, kChild, {QStringLiteral("store-token"), QStringLiteral("wait"), QStringLiteral("tracked")});
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.pause(true));
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 5000), "wa_sta=1") << "the parameters waited for the keyring";
+    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
+    ASSERT_TRUE(keyring.pause(false));
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+}
+
 } // namespace sessionkeyringtest
