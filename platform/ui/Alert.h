@@ -10,6 +10,8 @@ class QWidget;
 
 namespace platform {
 
+class ViewController;
+
 // An alert with a title, a message and buttons; a button closes it and then runs its handler.
 class Alert {
 public:
@@ -30,8 +32,16 @@ public:
     // Shows the alert window-modal over `parent` (or application-modal without one) and returns at
     // once. The box deletes itself when closed.
     QMessageBox *present(QWidget *parent) const;
+    // Shows the alert window-modal over `controller`'s screen and returns at once: the alert
+    // belongs to the screen. A screen that is not on screen yet (one that asks while its view
+    // loads, before it is in a window) shows it once its view is; the alert goes when the screen
+    // goes (closed, popped, dismissed or destroyed, the controller deletes its view, and the alert
+    // with it). The box deletes itself when closed.
+    QMessageBox *present(ViewController *controller) const;
 
 private:
+    QMessageBox *makeBox(QWidget *parent) const;
+
     QString m_title;
     QString m_message;
     std::vector<Action> m_actions;

@@ -4,7 +4,8 @@
 
 namespace ck {
 
-// Shows the engine's questions as an alert, window-modal over the screen they name (a widget), or
+// Shows the engine's questions as an alert, window-modal over the screen they name (a screen
+// controller: the alert belongs to that screen and goes with it; or a widget), or
 // application-modal without one. Installed with the framework's screens (installClaimKitScreens);
 // a host that installs a presenter of its own first keeps it. Main thread only.
 class AlertQuestionPresenter : public QuestionPresenter {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -183,19 +184,34 @@ TEST_F(TileLoaderTest, ATileIsStoredBeforeItIsHandedOver)
 {
     QTemporaryDir cache;
     auto tiles = loader(QStringLiteral("map"), cache.path());
-    const TileKey key{13, 4400, 2400};
-    // The global queues are held before the tile is asked for, and only its disk read (which finds
-    // nothing) is let through, while the main thread waits: the server's request starts after the
-    // queues are held again, so whatever its answer would post there waits until the end of the
-    // test, however fast the server is.
+    // Each tile in a folder of its own, so that its write makes folders and syncs a file: a write
+    // that came after the hand-over would still be under way when the main thread looks.
+    std::vector<TileKey> keys;
+    for (int x = 0; x < 8; ++x)
+        keys.push_back({13, 4400 + x, 2400});
+    // Looked at as each tile is handed over, on the main thread, before anything else runs there.
+    QHash<TileKey, bool> storedWhenHandedOver;
+    QObject::connect(tiles.get(), &TileLoader::tileFinished, tiles.get(), [&](const TileKey &key, bool success) {
+        storedWhenHandedOver.insert(key, success && QFileInfo::exists(tiles->diskCache().path(tiles->server().cacheName(), key)));
+    });
+    QSignalSpy finished(tiles.get(), &TileLoader::tileFinished);
+    // The global queues are held before the tiles are asked for, and only their disk reads (which
+    // find nothing) are let through, while the main thread waits: the server's requests start after
+    // the queues are held again, so whatever their answers would post there waits until the end of
+    // the test, however fast the server is.
     GlobalQueuesHeld held;
     ASSERT_TRUE(held.holding());
-    tiles->request(key);
+    for (const TileKey &key : keys)
+        tiles->request(key);
     ASSERT_TRUE(held.letWaitingWorkThrough());
-    ASSERT_TRUE(waitUntilSettled(*tiles, key));
-    ASSERT_EQ(tiles->state(key), TileLoader::State::Ready);
-    const QString file = tiles->diskCache().path(tiles->server().cacheName(), key);
-    EXPECT_TRUE(QFileInfo::exists(file)) << "handed over before it was stored";
+    // An event loop that sleeps only until something is posted, so that the main thread takes each
+    // hand-over as soon as it comes, not after a pause of the waiting loop's own.
+    while (finished.size() < int(keys.size()))
+        ASSERT_TRUE(finished.wait(15000)) << finished.size() << " of " << keys.size() << " tiles handed over";
+    for (const TileKey &key : keys) {
+        ASSERT_EQ(tiles->state(key), TileLoader::State::Ready) << key.x;
+        EXPECT_TRUE(storedWhenHandedOver.value(key)) << "tile " << key.x << " handed over before it was stored";
+    }
 
     ASSERT_TRUE(tiles->isIdle());
     tiles.reset();

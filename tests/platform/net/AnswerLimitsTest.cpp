@@ -64,18 +64,20 @@ TEST_F(AnswerLimitsTest, AnAnswerThatTricklesEndsWithATimeOut)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
-// The speed counts from the answer's first byte: a server that thinks before it answers, and an
-// answer that comes in pieces faster than the minimum, both arrive whole.
+// The speed counts from the answer's first byte: a server that thinks for longer than a window
+// before it answers, and an answer that comes in pieces faster than the minimum, both arrive whole.
+// The stream gives twenty times the minimum and a window needs one of its pieces, so that a pause
+// of a second and more on a busy machine (either end) cuts nothing off; it lasts several windows.
 TEST_F(AnswerLimitsTest, ASlowStartAndASteadyStreamAreNotCutOff)
 {
     configuration.timeoutIntervalForRequest = 10;
-    configuration.minimumSpeed = 16;
-    configuration.minimumSpeedWindow = 0.5;
-    const auto thought = load(QStringLiteral("/net/slow?ms=1200"));
+    configuration.minimumSpeed = 4;
+    configuration.minimumSpeedWindow = 1.5;
+    const auto thought = load(QStringLiteral("/net/slow?ms=2500"));
     ASSERT_FALSE(thought.error) << thought.error->debugDescription().toStdString();
-    const auto streamed = load(QStringLiteral("/net/stream?chunks=6&ms=200"));
+    const auto streamed = load(QStringLiteral("/net/stream?chunks=40&ms=100"));
     ASSERT_FALSE(streamed.error) << streamed.error->debugDescription().toStdString();
-    EXPECT_EQ(streamed.data->size(), 48);
+    EXPECT_EQ(streamed.data->size(), 40 * 8);
 }
 
 // Too large by its Content-Length or by what arrives: refused early, with a clear error, after a

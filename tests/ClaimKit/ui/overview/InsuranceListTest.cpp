@@ -15,11 +15,14 @@
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/location/LocationManager.h"
 #include "platform/ui/TableView.h"
 
 #include "ManualClock.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 
 using namespace ck;
@@ -303,6 +306,80 @@ TEST_F(InsuranceList, TheCarChatFromTheListKeepsEveryQuestionsAnswersInTheWindow
         if (answer != answers.back())
             QTest::mouseClick(button, Qt::LeftButton);
     }
+}
+
+} // namespace insurancelisttest
+
+namespace insurancelisttest {
+
+// The location question each claim chat asks while the location is refused, wherever it shows:
+// over the window or in a window of its own.
+std::vector<QMessageBox *> locationQuestionsShown()
+{
+    std::vector<QMessageBox *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box->text() == QStringLiteral("Tilgang til din lokasjon"))
+            shown.push_back(box);
+    return shown;
+}
+
+// The location question belongs to the chat that asked it: it shows modal over the chat's window,
+// it goes when the customer leaves the chat, a second chat shows its own and no more, and once the
+// host has closed the list no question is left to hold the window's input (the host's screens
+// answer again).
+TEST_F(InsuranceList, TheLocationQuestionGoesWithTheChatThatAskedIt)
+{
+    // The location refused for this test; the status it had comes back, and a question left over
+    // goes, however the test ends.
+    struct LocationRefused {
+        platform::AuthorizationStatus before = platform::LocationManager::authorizationStatus();
+        LocationRefused() { platform::LocationManager::setAuthorizationStatus(platform::AuthorizationStatus::Denied); }
+        ~LocationRefused()
+        {
+            platform::LocationManager::setAuthorizationStatus(before);
+            for (QMessageBox *box : locationQuestionsShown())
+                delete box;
+        }
+    } refused;
+    overviewHost->demo = true;
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleCards().size() == 2; }, kWaitMs));
+    platform::NavigationController *navigation = list->navigationController();
+    auto openChat = [&](int card) {
+        QTest::mouseClick(visibleCards()[card], Qt::LeftButton);
+        return QTest::qWaitFor([&] { return navigation->viewControllers().size() == 2 && !navigation->isTransitioning(); },
+                               kWaitMs);
+    };
+
+    // The car's chat asks, modal over the window.
+    ASSERT_TRUE(openChat(0));
+    ASSERT_TRUE(QTest::qWaitFor([] { return locationQuestionsShown().size() == 1; }, kWaitMs));
+    QMessageBox *question = locationQuestionsShown().front();
+    EXPECT_TRUE(question->parentWidget() && question->parentWidget()->window() == window.get()) << "not over the chat";
+    EXPECT_TRUE(question->windowHandle() && question->windowHandle()->transientParent() == window->windowHandle())
+        << "not modal over the chat's window";
+    // Back to the list: the question went with the chat.
+    auto *back = window->findChild<QPushButton *>(QStringLiteral("navigationBackButton"));
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->viewControllers().size() == 1 && !navigation->isTransitioning(); },
+                                kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return locationQuestionsShown().empty(); }, kWaitMs)) << "the car chat's question stayed";
+
+    // The travel chat asks its own, and only that one shows.
+    ASSERT_TRUE(openChat(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !locationQuestionsShown().empty(); }, kWaitMs));
+    EXPECT_EQ(locationQuestionsShown().size(), 1u);
+
+    // The host closes the list over the travel chat (as the app does when the session ends):
+    // nothing of either chat is left on screen, and nothing holds the window's input.
+    bool dismissed = false;
+    window->rootViewController()->dismiss(true, [&] { dismissed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return locationQuestionsShown().empty(); }, kWaitMs))
+        << locationQuestionsShown().size() << " location questions left after the list closed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace insurancelisttest
