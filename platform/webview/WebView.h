@@ -40,7 +40,8 @@ public:
         // The page is shown; httpStatus is the status of its main document (4xx and 5xx pages too).
         virtual void didFinishLoad(WebView &view, int httpStatus) { (void)view, (void)httpStatus; }
         // Nothing from the server is shown (no connection, TLS failure, ...), or the page's process
-        // ended (killed, out of memory): the page is gone until the view loads one again.
+        // ended (killed, out of memory; `view.pageProcessEnded()` tells which): the page is gone
+        // until the view loads one again.
         virtual void didFailLoad(WebView &view, const QString &error) { (void)view, (void)error; }
     };
 
@@ -72,8 +73,7 @@ public:
     bool isLoading() const { return m_loading; }
     // Status of the last page that finished loading; 0 before any.
     int httpStatus() const { return m_httpStatus; }
-    // Whether the page's process has ended and no page has come since (see evaluateJavaScript):
-    // a delegate that hears of a failed load tells the end of the process by it.
+    // Whether the page's process has ended and no page has come since (see evaluateJavaScript).
     bool pageProcessEnded() const { return m_pageProcessGone; }
 
     // Runs the script in the page after every script asked for before it has run; `done` receives
