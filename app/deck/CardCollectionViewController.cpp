@@ -246,7 +246,7 @@ platform::CollectionViewCell *CardCollectionViewController::collectionViewCellFo
         cell->setLoginMethodSelectedDelegate(this);
         connectPageLoads(cell);
         if (card)
-            cell->webView()->loadRequest(card->cardURL());
+            cell->loadPage(card->cardURL());
         cell->update();
         return cell;
     }
@@ -255,7 +255,7 @@ platform::CollectionViewCell *CardCollectionViewController::collectionViewCellFo
     cell->setCard(card);
     connectPageLoads(cell);
     if (card)
-        cell->webView()->loadRequest(card->cardURL());
+        cell->loadPage(card->cardURL());
     return cell;
 }
 

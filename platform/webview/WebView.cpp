@@ -212,13 +212,10 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
             m_delegate->didStartLoad(*this);
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_loading = false;
         // A successful load carries the document's status in the HTTP status domain.
-        m_httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() > 0
-            ? info.errorCode()
-            : 200;
-        if (m_delegate)
-            m_delegate->didFinishLoad(*this, m_httpStatus);
+        pageLoaded(info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() > 0
+                       ? info.errorCode()
+                       : 200);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         if (refused)
@@ -230,15 +227,13 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
             m_refusedUrl.clear();
             return;
         }
-        m_loading = false;
         // The engine reports a 4xx or 5xx answer as a failed load, but the server did answer: the
         // page shows its body (or the engine's own page when the body is empty).
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            m_httpStatus = info.errorCode();
-            if (m_delegate)
-                m_delegate->didFinishLoad(*this, m_httpStatus);
+            pageLoaded(info.errorCode());
             return;
         }
+        m_loading = false;
         // A load that the end of the page's process cut short has been reported with it.
         if (m_pageProcessGone)
             return;
@@ -246,6 +241,17 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
             m_delegate->didFailLoad(*this, info.errorString());
         return;
     }
+}
+
+void WebView::pageLoaded(int httpStatus)
+{
+    // A load under way when the page's process ended goes on when it needs a process of its own
+    // (another site), with no new start: the page it shows lives in that new process.
+    m_pageProcessGone = false;
+    m_loading = false;
+    m_httpStatus = httpStatus;
+    if (m_delegate)
+        m_delegate->didFinishLoad(*this, m_httpStatus);
 }
 
 void WebView::onPageProcessEnded(const QString &error)
@@ -290,7 +296,7 @@ void WebView::evaluateAppScript(const QString &script, std::function<void(const 
 
 void WebView::runNextScript()
 {
-    // No page to run them in until a new load starts.
+    // No page to run them in until a new load starts or a page has loaded.
     if (m_pageProcessGone) {
         endScripts();
         return;

@@ -40,7 +40,8 @@ public:
         // The page is shown; httpStatus is the status of its main document (4xx and 5xx pages too).
         virtual void didFinishLoad(WebView &view, int httpStatus) { (void)view, (void)httpStatus; }
         // Nothing from the server is shown (no connection, TLS failure, ...), or the page's process
-        // ended (killed, out of memory): the page is gone until the view loads one again.
+        // ended (killed, out of memory; `view.pageProcessEnded()` tells which): the page is gone
+        // until the view loads one again.
         virtual void didFailLoad(WebView &view, const QString &error) { (void)view, (void)error; }
     };
 
@@ -72,6 +73,8 @@ public:
     bool isLoading() const { return m_loading; }
     // Status of the last page that finished loading; 0 before any.
     int httpStatus() const { return m_httpStatus; }
+    // Whether the page's process has ended and no page has come since (see evaluateJavaScript).
+    bool pageProcessEnded() const { return m_pageProcessGone; }
 
     // Runs the script in the page after every script asked for before it has run; `done` receives
     // its result (an invalid QVariant for undefined or when the page went away). A view that goes
@@ -79,7 +82,8 @@ public:
     // each have `done` called with an invalid QVariant, in the order asked, on a later turn of the
     // main queue, when the view is gone; never from inside the destructor. When the page's process
     // ends, its scripts end the same way (the view still there), and so does every script asked
-    // until a new load starts; scripts asked from then on run in the new page.
+    // until a new load starts or a page has loaded (a load under way at the end may go on in a new
+    // process of its own); scripts asked from then on run in the new page.
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
     // Runs the script as above and waits for its result, running the event loop meanwhile.
     QVariant evaluateJavaScriptAndWait(const QString &script, int timeoutMilliseconds = 10000);
@@ -105,6 +109,8 @@ private:
     class Page;
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onPageProcessEnded(const QString &error);
+    // A page shows (the delegate hears of it), in a live process.
+    void pageLoaded(int httpStatus);
     void runNextScript();
     void finishRunningScript(quint64 number, const QVariant &result);
     // The running script and the waiting ones hear "no result", in order, on a later turn.
@@ -126,7 +132,7 @@ private:
     quint64 m_runningScript = 0;
     quint64 m_lastScript = 0;
     std::function<void(const QVariant &)> m_runningDone;
-    bool m_pageProcessGone = false; // from the end of the page's process until a new load starts
+    bool m_pageProcessGone = false; // from the end of the page's process until a load starts or a page loads
     bool m_ending = false; // the destructor is taking the page down
 };
 

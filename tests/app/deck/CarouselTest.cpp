@@ -1,7 +1,7 @@
 // The card carousel against the sandbox: its pages load and get the install identifier, the card
 // in front is reported, a tap opens a card only when the customer may see it (with the card
 // transition there and back), the paging arithmetic, and the login card: its links, and a page
-// that stays still under the wheel. Pages whose process ended work again once shown again.
+// that stays still under the wheel. Pages whose process ended load again by themselves, once.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSet>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -24,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <signal.h>
 
@@ -259,10 +263,12 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
 }
 
 // The login page and the card page that holds the customer's page values are both running a
-// script when their processes end (as the system ends them when memory runs out). Once the
-// customer has been to a card and back, which shows the carousel's pages again, the login card's
-// links and the page values work as before.
-TEST_F(Carousel, PagesWhoseProcessEndedWorkAgainOnceShownAgain)
+// script when their processes end (as the system ends them when memory runs out; the app runs all
+// the deck's pages in one process). The first screen loads them again by itself, each once: the
+// login card's links and the page values work as before without the customer doing anything.
+// Should the new processes end too, nothing loads the pages round and round: they stay gone until
+// the carousel shows its pages again, here once the customer has been to a card and back.
+TEST_F(Carousel, PagesWhoseProcessEndsLoadAgainByThemselvesOnce)
 {
     ASSERT_TRUE(deck->waitForCardPage(0));
     ASSERT_TRUE(deck->waitForCardPage(1));
@@ -271,26 +277,42 @@ TEST_F(Carousel, PagesWhoseProcessEndedWorkAgainOnceShownAgain)
     platform::web::WebView *login = loginCell->webView();
     platform::web::WebView *values = JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView();
     ASSERT_TRUE(values);
-    QSet<qint64> processes;
-    for (platform::web::WebView *view : {login, values}) {
-        view->evaluateJavaScript(QStringLiteral("while (true) {}"));
-        processes.insert(view->engineView()->page()->renderProcessPid());
+    const std::vector<platform::web::WebView *> pages{login, values};
+    // What the engine reports of each page: loads started and processes ended. The counts outlive
+    // the test, for the reports that come while the window goes.
+    struct Reports {
+        int starts = 0;
+        int ends = 0;
+    };
+    auto reports = std::make_shared<std::map<platform::web::WebView *, Reports>>();
+    for (platform::web::WebView *view : pages) {
+        QWebEnginePage *page = view->engineView()->page();
+        QObject::connect(page, &QWebEnginePage::loadingChanged, view, [reports, view](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                ++(*reports)[view].starts;
+        });
+        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view, [reports, view] { ++(*reports)[view].ends; });
     }
-    for (qint64 pid : processes)
-        ASSERT_TRUE(pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return login->engineView()->page()->renderProcessPid() == 0 && values->engineView()->page()->renderProcessPid() == 0;
-    }, 10000));
+    const auto endProcesses = [&] {
+        QSet<qint64> processes;
+        for (platform::web::WebView *view : pages)
+            processes.insert(view->engineView()->page()->renderProcessPid());
+        for (qint64 pid : processes)
+            EXPECT_TRUE(pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0) << pid;
+    };
+    const auto each = [&](auto condition) {
+        return std::all_of(pages.begin(), pages.end(), [&](platform::web::WebView *view) { return condition((*reports)[view]); });
+    };
 
-    ASSERT_TRUE(deck->carousel->openCardAt(rowOf("velkommen")));
-    CardViewController *detail = deck->waitForTop<CardViewController>();
-    ASSERT_TRUE(detail);
-    ASSERT_TRUE(deck->waitForTopDetailPage());
-    QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {},
-                      detail->backButton()->mapTo(&deck->window, detail->backButton()->rect().center()));
-    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    for (platform::web::WebView *view : pages)
+        view->evaluateJavaScript(QStringLiteral("while (true) {}"));
+    endProcesses();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return each([](const Reports &r) { return r.ends == 1 && r.starts == 1; }); }, 10000))
+        << "login: " << (*reports)[login].starts << " loads, " << (*reports)[login].ends << " ends; values: "
+        << (*reports)[values].starts << " loads, " << (*reports)[values].ends << " ends";
     ASSERT_TRUE(deck->waitForCardPage(0)) << "the login card answers";
     ASSERT_TRUE(deck->waitForCardPage(1));
+    EXPECT_EQ(deck->navigation->viewControllers().size(), 1u);
 
     // The login card's link opens the login.
     CardCollectionLoginCell::setNetworkTest([] { return true; });
@@ -298,14 +320,36 @@ TEST_F(Carousel, PagesWhoseProcessEndedWorkAgainOnceShownAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return hooks.calls.contains(QStringLiteral("login BankId")); }, 10000))
         << hooks.calls.join(" | ").toStdString();
     CardCollectionLoginCell::setNetworkTest({});
-
     // A page value reaches the card pages again.
     auto written = std::make_shared<bool>(false);
     JavascriptExecutor::sharedInstance().writeLocationToLocalStorage(QStringLiteral("SE"), [written] { *written = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return *written; }, 10000));
-    platform::web::WebView *shown = JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(decktest::evaluate(shown, QStringLiteral("localStorage.getItem('country')")).toString(), "SE");
+    EXPECT_EQ(JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView(), values);
+    EXPECT_EQ(decktest::evaluate(values, QStringLiteral("localStorage.getItem('country')")).toString(), "SE");
+
+    // The new processes end too: the pages stay gone. A load asked for this end would start within
+    // a few turns; it is looked for once the customer has opened a card, which takes seconds.
+    std::map<platform::web::WebView *, int> startsBefore;
+    for (platform::web::WebView *view : pages)
+        startsBefore[view] = (*reports)[view].starts;
+    endProcesses();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return each([](const Reports &r) { return r.ends == 2; }); }, 10000));
+    ASSERT_TRUE(deck->carousel->openCardAt(rowOf("velkommen")));
+    CardViewController *detail = deck->waitForTop<CardViewController>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    for (platform::web::WebView *view : pages) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        EXPECT_EQ((*reports)[view].starts, startsBefore[view]) << "loaded again for the second end";
+        EXPECT_TRUE(view->pageProcessEnded());
+    }
+
+    // Back on the first screen, which shows its pages again, they work again.
+    QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {},
+                      detail->backButton()->mapTo(&deck->window, detail->backButton()->rect().center()));
+    ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
+    EXPECT_TRUE(deck->waitForCardPage(0)) << "the login card answers";
+    EXPECT_TRUE(deck->waitForCardPage(1));
 }
 
 } // namespace carouseltest

@@ -1,7 +1,8 @@
 // Scripts run one after the other, in the order asked. A view that goes ends them: each caller
 // hears "no result" later, in that order, and none from inside the view's destructor. A page whose
 // process ends (killed here by its pid, as the system kills it when memory runs out) ends them the
-// same way, the delegate hears of a failed load, and the page loaded again answers.
+// same way, the delegate hears of a failed load, and the page loaded again answers, also when the
+// load under way at the end goes on in a process of its own.
 #include "WebBridgeEnvironment.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <signal.h>
 
@@ -172,5 +174,46 @@ TEST(WebViewScripts, APageWhoseProcessEndsWhileItNavigatesIsOneFailedLoad)
     EXPECT_FALSE(view.isLoading());
     EXPECT_EQ(loads.failures.size(), 1) << loads.failures.join(" | ").toStdString();
     EXPECT_EQ(loads.finished, 1);
+    view.setDelegate(nullptr);
+}
+
+// A load the engine has started when the page's process ends goes on if it needs a process of its
+// own (another site; the engine loads it without a new start): the page it shows runs the scripts
+// asked from then on, in both worlds.
+TEST(WebViewScripts, APageThatLoadsInANewProcessAfterTheEndRunsItsScripts)
+{
+    Loads loads;
+    const QUrl other(QStringLiteral("data:text/html,<title>Ny side</title>"));
+    qint64 ended = 0;
+    bool killed = false;
+    WebView view;
+    view.setDelegate(&loads);
+    view.loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 1; }, 20000)) << loads.failures.join(' ').toStdString();
+    QWebEnginePage *page = view.engineView()->page();
+    ended = page->renderProcessPid();
+    ASSERT_GT(ended, 0);
+    // The process ends as soon as the engine has started the load, long before the new page comes.
+    QObject::connect(page, &QWebEnginePage::loadingChanged, &view, [&](const QWebEngineLoadingInfo &info) {
+        if (info.url() == other && info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            killed = ::kill(static_cast<pid_t>(ended), SIGKILL) == 0;
+    });
+    view.loadRequest(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2 && !loads.failures.isEmpty(); }, 20000))
+        << loads.finished << " loaded, failures: " << loads.failures.join(" | ").toStdString();
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(loads.failures.size(), 1) << "the end of the process";
+    ASSERT_EQ(view.url(), other);
+    ASSERT_NE(page->renderProcessPid(), ended);
+    EXPECT_FALSE(view.pageProcessEnded());
+    const QVariant pageWorld = view.evaluateJavaScriptAndWait(QStringLiteral("document.title"));
+    EXPECT_TRUE(pageWorld.isValid()) << "no result";
+    EXPECT_EQ(pageWorld.toString().toStdString(), "Ny side");
+    // The answer outlives the test, should it end early.
+    auto appWorld = std::make_shared<std::optional<QVariant>>();
+    view.evaluateAppScript(QStringLiteral("document.title"), [appWorld](const QVariant &result) { *appWorld = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWorld->has_value(); }, 10000));
+    EXPECT_TRUE((*appWorld)->isValid()) << "no result";
+    EXPECT_EQ((*appWorld)->toString().toStdString(), "Ny side");
     view.setDelegate(nullptr);
 }
