@@ -54,7 +54,7 @@ struct PendingJob;
 // which refuse to run without one. Once the application object has begun to go (its destructor
 // waits for the global queues' threads, one of which may wait here), a job started then never
 // ends. So from then on every job waiting is abandoned, and every job asked for is refused, for
-// the rest of the process.
+// the rest of the process, and the thread ends, while the session bus's connection still lives.
 //
 // The keychain library runs its jobs one after another, so a keychain that does not answer one
 // (a hung daemon, an unlock prompt nobody answers) holds every later one too. Once a caller has
