@@ -1,5 +1,5 @@
-// The card detail screen against the sandbox: the links of a page of the web host are acted on
-// and never loaded, the same links from another host are refused, travel-card deep links open
+// The card detail screen against the sandbox: a card opened again shows its page as soon as the
+// first time, the links of a page of the web host are acted on and never loaded, the same links from another host are refused, travel-card deep links open
 // the card with "fnr" joined to the address's query, and a logout brings the carousel back with
 // its alert and resets the claims framework's store on the main thread after its screens went.
 #include "DeckTestSupport.h"
