@@ -6,13 +6,17 @@
 // without. Each start is a child process of this program, run as `bench_deck --child ...`.
 // Beside each start from the cache runs the floor under it, deck_bare_page: the web engine alone,
 // started as the app starts it, painting one local page; the cached start is reported as a ratio
-// to it. The two take turns, so that a change in the machine's load weighs on both alike.
+// to it. The two take turns, so that a change in the machine's load weighs on both alike. Then a card
+// opened from the carousel and, after "‹ Tilbake", opened again at once: each from the tap until its
+// page has loaded.
 #include "SandboxProcess.h"
 #include "bench/support/Summary.h"
 
 #include "app/cache/CacheManager.h"
+#include "app/cards/CardStore.h"
 #include "app/cards/CardConfigurationParser.h"
 #include "app/deck/CardCollectionViewController.h"
+#include "app/deck/CardViewController.h"
 #include "app/deck/DeckApp.h"
 #include "app/launch/LocationPermission.h"
 #include "app/session/KeychainManager.h"
@@ -95,6 +99,95 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
         });
     });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(5); });
+    window.show();
+    return application.exec();
+}
+
+// Opens the card "velkommen" from the carousel once its page there has loaded, goes back, and opens
+// it again as soon as the carousel is on top; prints "opened <first ms> <second ms>" (from the tap
+// until the detail page has loaded), then quits.
+int reopenChild(int argc, char **argv, QStringList arguments)
+{
+    prepareChild(arguments, true);
+    const auto bridge = platform::web::prepareWebEngine(
+        svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        std::make_shared<platform::web::NetForwarder>());
+    if (!bridge)
+        return 3;
+    QApplication application(argc, argv);
+    svk::KeychainManager::prepare();
+    platform::web::startWebEngine();
+    platform::UserDefaults::standard().setBool(false, QString::fromLatin1(svk::LocationPermission::ALLOWED_KEY));
+    svk::MainWindow window;
+    auto root = svk::DeckApp::launch();
+    auto *navigation = qobject_cast<platform::NavigationController *>(root.get());
+    auto *carousel = qobject_cast<svk::CardCollectionViewController *>(navigation->viewControllers().front());
+    window.setRootViewController(std::move(root));
+    int row = -1;
+    const svk::CardList deck = svk::CardStore::sharedInstance().cards();
+    for (int i = 0; i < deck.size(); ++i) {
+        if (deck.at(i)->systemName() == QLatin1String("velkommen"))
+            row = i;
+    }
+    if (row < 0)
+        return 6;
+    std::vector<qint64> openings;
+    QElapsedTimer tap;
+    std::function<void()> open = [&] {
+        tap.start();
+        if (!carousel->openCardAt(row)) {
+            QCoreApplication::exit(7);
+            return;
+        }
+        auto *detail = qobject_cast<svk::CardViewController *>(navigation->topViewController());
+        if (!detail) {
+            QCoreApplication::exit(7);
+            return;
+        }
+        QObject::connect(detail, &svk::CardViewController::pageLoaded, detail, [&, detail](int status) {
+            openings.push_back(tap.elapsed());
+            if (status != 200) {
+                QCoreApplication::exit(4);
+                return;
+            }
+            if (openings.size() == 2) {
+                std::printf("opened %lld %lld\n", static_cast<long long>(openings[0]), static_cast<long long>(openings[1]));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+                return;
+            }
+            // Back once the card's transition has ended, and the card again as soon as the
+            // carousel is on top.
+            auto *poll = new QTimer(detail);
+            QObject::connect(poll, &QTimer::timeout, detail, [&, detail, poll] {
+                if (navigation->isTransitioning())
+                    return;
+                poll->stop();
+                detail->backButtonPressed();
+                auto *back = new QTimer(carousel);
+                QObject::connect(back, &QTimer::timeout, carousel, [&, back] {
+                    if (navigation->isTransitioning() || navigation->topViewController() != carousel)
+                        return;
+                    back->deleteLater();
+                    open();
+                });
+                back->start(10);
+            });
+            poll->start(10);
+        });
+    };
+    bool started = false;
+    QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [&](int loaded, int status) {
+        if (loaded != row || started)
+            return;
+        started = true;
+        if (status != 200) {
+            QCoreApplication::exit(4);
+            return;
+        }
+        open();
+    });
+    QTimer::singleShot(90000, [] { QCoreApplication::exit(5); });
     window.show();
     return application.exec();
 }
@@ -307,6 +400,27 @@ void BM_FirstCardFromCache(benchmark::State &state)
     }
 }
 
+// The carousel's card opened by a tap, then, back on the carousel, opened again at once (as its
+// pages load again): from each tap until the card's page has loaded, in one start of the app.
+void BM_CardOpenedTwice(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QByteArray line;
+        runChild(QStringList{"--child", "reopen"} + backEndArguments(sandbox->port()), home.path(), &line);
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 3 || words.at(0) != "opened") {
+            state.SkipWithError("the card did not open twice");
+            break;
+        }
+        const double first = words.at(1).toDouble();
+        const double again = words.at(2).toDouble();
+        state.SetIterationTime((first + again) / 1000);
+        timings["open-first"].push_back(first);
+        timings["open-again"].push_back(again);
+    }
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -333,6 +447,7 @@ long long memoryRun(int count, bool shared, long long *processes)
 
 BENCHMARK(BM_FirstCardFromSandbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FirstCardFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CardOpenedTwice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
@@ -342,6 +457,8 @@ int main(int argc, char **argv)
     if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--child")) {
         if (arguments.at(2) == QLatin1String("first-card"))
             return firstCardChild(argc, argv, arguments);
+        if (arguments.at(2) == QLatin1String("reopen"))
+            return reopenChild(argc, argv, arguments);
         if (arguments.at(2) == QLatin1String("memory") && arguments.size() > 4)
             return memoryChild(argc, argv, arguments, arguments.at(3).toInt(), arguments.at(4) == QLatin1String("shared"));
         return 2;
@@ -390,6 +507,20 @@ int main(int argc, char **argv)
             svkbench::summary("first card from the cache / bare engine", svkbench::format("%.2fx (medians)", ratio), "<= 1.2x",
                               ratio <= 1.2);
         }
+    }
+    if (!timings["open-first"].empty() && !timings["open-again"].empty()) {
+        const auto &first = timings["open-first"];
+        const auto &again = timings["open-again"];
+        std::printf("card opened, tap to page loaded: first median %.0f ms, p90 %.0f ms; again median %.0f ms, p90 %.0f ms "
+                    "(%zu runs)\n",
+                    percentile(first, 0.5), percentile(first, 0.9), percentile(again, 0.5), percentile(again, 0.9), first.size());
+        svkbench::summary("card opened from the carousel, first",
+                          svkbench::format("median %.0f ms, p90 %.0f ms", percentile(first, 0.5), percentile(first, 0.9)));
+        const double ratio = percentile(again, 0.5) / percentile(first, 0.5);
+        svkbench::summary("card opened again at once, after back",
+                          svkbench::format("median %.0f ms, p90 %.0f ms (%.2fx the first)", percentile(again, 0.5),
+                                           percentile(again, 0.9), ratio),
+                          "<= 1.2x the first (medians)", ratio <= 1.2);
     }
     for (bool shared : {true, false}) {
         long long processesOne = 0, processesFive = 0;

@@ -10,7 +10,10 @@
 #include <platform/bundle/Bundle.h>
 #include <platform/webview/WebView.h>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +80,7 @@ template <class T>
 T *DeckWindow::waitForTop() const
 {
     T *top = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         top = navigation->isTransitioning() ? nullptr : qobject_cast<T *>(navigation->topViewController());
         return top != nullptr;
     }, 10000)) << "the top screen is not a " << T::staticMetaObject.className();
@@ -88,7 +91,7 @@ template svk::CardCollectionViewController *DeckWindow::waitForTop<svk::CardColl
 
 bool DeckWindow::waitForTopDetailPage(int timeoutMs) const
 {
-    return QTest::qWaitFor([&] {
+    return waitUntil([&] {
         svk::CardViewController *detail = topDetail();
         return detail && !navigation->isTransitioning() && detail->webView() && detail->webView()->isVisible()
             && !detail->webView()->isLoading() && pageReady(detail->webView());
@@ -102,6 +105,27 @@ bool DeckWindow::waitForCardPage(int row, int timeoutMs) const
             carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(row)));
         return cell && !cell->webView()->isLoading() && cell->webView()->httpStatus() == 200 && pageReady(cell->webView());
     }, timeoutMs);
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes a pass that found nothing to do, so that the condition is looked at again.
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer sinceLook;
+    sinceLook.start();
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        // Pass after pass, without a pause, until 20 ms have gone: the condition may ask a page.
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } while (sinceLook.elapsed() < 20);
+        sinceLook.restart();
+    }
+    return true;
 }
 
 QVariant evaluate(platform::web::WebView *view, const QString &script)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace decktest {
@@ -52,6 +53,15 @@ protected:
     void TearDown() override;
     std::unique_ptr<DeckWindow> deck;
 };
+
+// Waits until `condition` holds, at most `timeoutMs`, with the event loop running all the while; the
+// condition is looked at every 20 ms. For a wait while a web page loads: the web engine's browser
+// side runs its tasks on the main thread, each pass of the event loop those it finds posted (what
+// they post waits for the next pass), and every request of a page passes through them.
+// QTest::qWaitFor runs one pass and then sleeps 10 ms, so a page takes seconds to load instead of a
+// fraction of one, and the pages that load beside it (the carousel's, which load again as it shows)
+// share those passes.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
 // Evaluates `script` in `view` and waits for the result.
 QVariant evaluate(platform::web::WebView *view, const QString &script);
