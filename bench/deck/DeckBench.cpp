@@ -68,9 +68,10 @@ void prepareChild(QStringList &arguments, bool sharedRenderers)
     }
 }
 
-// Prints "painted" once the carousel's first card page has loaded and the page has answered a
-// script (its renderer has the page up), then quits.
-int firstCardChild(int argc, char **argv, QStringList arguments)
+// The app's deck as main.cpp starts it, in a window of its own; `begin` is handed the navigation and
+// the carousel before the window shows. Returns the event loop's exit code, 5 after `limitMs`.
+int runDeck(int argc, char **argv, QStringList arguments, int limitMs,
+            const std::function<void(platform::NavigationController *, svk::CardCollectionViewController *)> &begin)
 {
     prepareChild(arguments, true);
     const auto bridge = platform::web::prepareWebEngine(
@@ -87,20 +88,29 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
     auto *navigation = qobject_cast<platform::NavigationController *>(root.get());
     auto *carousel = qobject_cast<svk::CardCollectionViewController *>(navigation->viewControllers().front());
     window.setRootViewController(std::move(root));
-    QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [carousel](int row, int status) {
-        if (row != 0)
-            return;
-        auto *cell = qobject_cast<svk::CardCollectionViewCell *>(
-            carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
-        cell->webView()->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"), [status](const QVariant &) {
-            std::printf("painted %d\n", status);
-            std::fflush(stdout);
-            QCoreApplication::exit(status == 200 ? 0 : 4);
-        });
-    });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(5); });
+    begin(navigation, carousel);
+    QTimer::singleShot(limitMs, [] { QCoreApplication::exit(5); });
     window.show();
     return application.exec();
+}
+
+// Prints "painted" once the carousel's first card page has loaded and the page has answered a
+// script (its renderer has the page up), then quits.
+int firstCardChild(int argc, char **argv, QStringList arguments)
+{
+    return runDeck(argc, argv, std::move(arguments), 30000, [](platform::NavigationController *, svk::CardCollectionViewController *carousel) {
+        QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [carousel](int row, int status) {
+            if (row != 0)
+                return;
+            auto *cell = qobject_cast<svk::CardCollectionViewCell *>(
+                carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
+            cell->webView()->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"), [status](const QVariant &) {
+                std::printf("painted %d\n", status);
+                std::fflush(stdout);
+                QCoreApplication::exit(status == 200 ? 0 : 4);
+            });
+        });
+    });
 }
 
 // Opens the card "velkommen" from the carousel once its page there has loaded, goes back, and opens
@@ -108,88 +118,77 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
 // until the detail page has loaded), then quits.
 int reopenChild(int argc, char **argv, QStringList arguments)
 {
-    prepareChild(arguments, true);
-    const auto bridge = platform::web::prepareWebEngine(
-        svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
-        std::make_shared<platform::web::NetForwarder>());
-    if (!bridge)
-        return 3;
-    QApplication application(argc, argv);
-    svk::KeychainManager::prepare();
-    platform::web::startWebEngine();
-    platform::UserDefaults::standard().setBool(false, QString::fromLatin1(svk::LocationPermission::ALLOWED_KEY));
-    svk::MainWindow window;
-    auto root = svk::DeckApp::launch();
-    auto *navigation = qobject_cast<platform::NavigationController *>(root.get());
-    auto *carousel = qobject_cast<svk::CardCollectionViewController *>(navigation->viewControllers().front());
-    window.setRootViewController(std::move(root));
-    int row = -1;
-    const svk::CardList deck = svk::CardStore::sharedInstance().cards();
-    for (int i = 0; i < deck.size(); ++i) {
-        if (deck.at(i)->systemName() == QLatin1String("velkommen"))
-            row = i;
-    }
-    if (row < 0)
-        return 6;
+    // What the openings share; lives until the event loop has ended.
     std::vector<qint64> openings;
     QElapsedTimer tap;
-    std::function<void()> open = [&] {
-        tap.start();
-        if (!carousel->openCardAt(row)) {
-            QCoreApplication::exit(7);
+    std::function<void()> open;
+    bool started = false;
+    int row = -1;
+    return runDeck(argc, argv, std::move(arguments), 90000,
+                   [&](platform::NavigationController *navigation, svk::CardCollectionViewController *carousel) {
+        const svk::CardList deck = svk::CardStore::sharedInstance().cards();
+        for (int i = 0; i < deck.size(); ++i) {
+            if (deck.at(i)->systemName() == QLatin1String("velkommen"))
+                row = i;
+        }
+        if (row < 0) {
+            QTimer::singleShot(0, [] { QCoreApplication::exit(6); });
             return;
         }
-        auto *detail = qobject_cast<svk::CardViewController *>(navigation->topViewController());
-        if (!detail) {
-            QCoreApplication::exit(7);
-            return;
-        }
-        QObject::connect(detail, &svk::CardViewController::pageLoaded, detail, [&, detail](int status) {
-            openings.push_back(tap.elapsed());
+        open = [&, navigation, carousel] {
+            tap.start();
+            if (!carousel->openCardAt(row)) {
+                QCoreApplication::exit(7);
+                return;
+            }
+            auto *detail = qobject_cast<svk::CardViewController *>(navigation->topViewController());
+            if (!detail) {
+                QCoreApplication::exit(7);
+                return;
+            }
+            QObject::connect(detail, &svk::CardViewController::pageLoaded, detail, [&, detail](int status) {
+                openings.push_back(tap.elapsed());
+                if (status != 200) {
+                    QCoreApplication::exit(4);
+                    return;
+                }
+                if (openings.size() == 2) {
+                    std::printf("opened %lld %lld\n", static_cast<long long>(openings[0]), static_cast<long long>(openings[1]));
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                // Back once the card's transition has ended, and the card again as soon as the
+                // carousel is on top.
+                auto *poll = new QTimer(detail);
+                QObject::connect(poll, &QTimer::timeout, detail, [&, detail, poll] {
+                    if (navigation->isTransitioning())
+                        return;
+                    poll->stop();
+                    detail->backButtonPressed();
+                    auto *back = new QTimer(carousel);
+                    QObject::connect(back, &QTimer::timeout, carousel, [&, back] {
+                        if (navigation->isTransitioning() || navigation->topViewController() != carousel)
+                            return;
+                        back->deleteLater();
+                        open();
+                    });
+                    back->start(10);
+                });
+                poll->start(10);
+            });
+        };
+        QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [&](int loaded, int status) {
+            if (loaded != row || started)
+                return;
+            started = true;
             if (status != 200) {
                 QCoreApplication::exit(4);
                 return;
             }
-            if (openings.size() == 2) {
-                std::printf("opened %lld %lld\n", static_cast<long long>(openings[0]), static_cast<long long>(openings[1]));
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-                return;
-            }
-            // Back once the card's transition has ended, and the card again as soon as the
-            // carousel is on top.
-            auto *poll = new QTimer(detail);
-            QObject::connect(poll, &QTimer::timeout, detail, [&, detail, poll] {
-                if (navigation->isTransitioning())
-                    return;
-                poll->stop();
-                detail->backButtonPressed();
-                auto *back = new QTimer(carousel);
-                QObject::connect(back, &QTimer::timeout, carousel, [&, back] {
-                    if (navigation->isTransitioning() || navigation->topViewController() != carousel)
-                        return;
-                    back->deleteLater();
-                    open();
-                });
-                back->start(10);
-            });
-            poll->start(10);
+            open();
         });
-    };
-    bool started = false;
-    QObject::connect(carousel, &svk::CardCollectionViewController::cardPageLoaded, carousel, [&](int loaded, int status) {
-        if (loaded != row || started)
-            return;
-        started = true;
-        if (status != 200) {
-            QCoreApplication::exit(4);
-            return;
-        }
-        open();
     });
-    QTimer::singleShot(90000, [] { QCoreApplication::exit(5); });
-    window.show();
-    return application.exec();
 }
 
 qint64 pssKiB(qint64 pid)
