@@ -64,7 +64,11 @@ void stop(QProcess &child)
 QString storedDevice(const OwnKeyring &keyring)
 {
     const QStringList first = keyring.run(kChild, {QStringLiteral("ask")});
-    return first.size() == 1 && !QUuid::fromString(first.first()).isNull() ? first.first() : QString();
+    if (first.size() == 1 && !QUuid::fromString(first.first()).isNull())
+        return first.first();
+    // Says how the child failed (never an identifier: a child that printed one did not fail here).
+    ADD_FAILURE() << "the first start stored no device: " << (first.size() == 1 ? first.first().toStdString() : "");
+    return QString();
 }
 
 } // namespace
