@@ -1,4 +1,5 @@
 #include "SandboxServer.h"
+#include "SessionStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,8 +10,8 @@
 #include <unistd.h>
 
 namespace {
-// The sandbox keeps no state worth an orderly stop; waiting for idle keep-alive connections to
-// time out would only slow down every test that stops it.
+// The sandbox keeps no state worth an orderly stop (a state file is written whole at each change);
+// waiting for idle keep-alive connections to time out would only slow down every test that stops it.
 void exitOnSignal(int)
 {
     _exit(0);
@@ -33,7 +34,11 @@ int main(int argc, char *argv[])
                                       QStringLiteral("name"), QStringLiteral("server"));
     const QCommandLineOption fixtures(QStringLiteral("fixtures"), QStringLiteral("Fixtures folder."),
                                       QStringLiteral("dir"), QStringLiteral(SANDBOX_DEFAULT_FIXTURES));
-    parser.addOptions({port, certDir, certName, fixtures});
+    const QCommandLineOption stateFile(QStringLiteral("state-file"),
+                                       QStringLiteral("Remember the web sessions and registered devices in this file "
+                                                      "across runs (without it, they last as long as the process)."),
+                                       QStringLiteral("file"));
+    parser.addOptions({port, certDir, certName, fixtures, stateFile});
     parser.process(application);
 
     if (!parser.isSet(certDir)) {
@@ -46,6 +51,9 @@ int main(int argc, char *argv[])
     options.certificateFile = certs.filePath(parser.value(certName) + QStringLiteral(".crt"));
     options.keyFile = certs.filePath(parser.value(certName) + QStringLiteral(".key"));
     options.fixturesDir = parser.value(fixtures);
+
+    if (parser.isSet(stateFile))
+        sandbox::SessionStore::shared().useFile(parser.value(stateFile));
 
     sandbox::SandboxServer server(options);
     const int boundPort = server.bind();

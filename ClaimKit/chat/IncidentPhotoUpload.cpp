@@ -124,9 +124,8 @@ void send(CameraCaller kind, const std::vector<QImage> &capturedImages, const st
         form.appendFile(QStringLiteral("image"), file->second, file->first, QStringLiteral("image/jpeg"));
 
     if (isDemoMode()) {
-        // The damaged car has its own demo answer; both damage-report uploads share the other.
-        const auto demo = DemoMockData::jsonObject(kind == CameraCaller::OCCDamagedCar ? QStringLiteral("OCCDamagedCar")
-                                                                                     : QStringLiteral("OCCDamageReport"));
+        // One demo answer serves every kind of upload.
+        const auto demo = DemoMockData::jsonObject(QStringLiteral("OCCDamagedCar"));
         if (!demo) {
             CK_LOG_ERROR(QStringLiteral("Unable to read mock json"));
             completion(notSent());

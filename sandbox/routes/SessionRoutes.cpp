@@ -1,9 +1,11 @@
 // The insurer's session endpoints: device registration and removal, ping, logout page, and a
 // simulated BankID web login that ends on the login success page with a session cookie. (The CSRF
 // token comes from the insurer API's routes, whose answer PUT /__sandbox/claimkit/csrf sets.)
-// Tests steer failures through GET /__sandbox/session?register=..&logout=.. (see below).
+// The sessions and devices are the SessionStore's (kept across runs when the sandbox is given a
+// file). Tests steer failures through GET /__sandbox/session?register=..&logout=.. (see below).
 
 #include "Routes.h"
+#include "SessionStore.h"
 
 #include <httplib.h>
 
@@ -17,9 +19,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
-#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -38,9 +38,6 @@ struct SessionState {
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
     std::string removeMode = "ok";
-    std::set<std::string> sessions;
-    std::map<std::string, std::string> devices; // device id -> session token
-    std::map<std::string, std::string> deviceNames;
 };
 
 SessionState &state()
@@ -74,19 +71,30 @@ std::string sessionOf(const httplib::Request &request)
     return {};
 }
 
+sandbox::SessionStore &store()
+{
+    return sandbox::SessionStore::shared();
+}
+
+bool hasWebSession(const httplib::Request &request)
+{
+    return store().hasSession(sessionOf(request));
+}
+
+// The app's own requests carry the session token of a registered device instead of the web session.
+bool hasKnownToken(const httplib::Request &request)
+{
+    return store().knowsToken(request.get_header_value("token"));
+}
+
 bool hasSession(const httplib::Request &request)
 {
-    const std::string session = sessionOf(request);
-    std::lock_guard lock(state().mutex);
-    if (!session.empty() && state().sessions.count(session))
-        return true;
-    // The app's own requests carry the session token instead of the web session.
-    const std::string token = request.get_header_value("token");
-    for (const auto &[device, stored] : state().devices) {
-        if (!token.empty() && stored == token)
-            return true;
-    }
-    return false;
+    return hasWebSession(request) || hasKnownToken(request);
+}
+
+void setSessionCookie(httplib::Response &response, const std::string &session)
+{
+    response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + session + "; Path=/; Secure; HttpOnly");
 }
 
 void redirect(httplib::Response &response, const std::string &location)
@@ -112,9 +120,7 @@ SANDBOX_ROUTES(sessionRoutes)
         std::lock_guard lock(state().mutex);
         if (request.has_param("reset")) {
             state().registerMode = state().logoutMode = state().removeMode = "ok";
-            state().sessions.clear();
-            state().devices.clear();
-            state().deviceNames.clear();
+            store().clear();
         }
         if (request.has_param("register"))
             state().registerMode = request.get_param_value("register");
@@ -124,16 +130,14 @@ SANDBOX_ROUTES(sessionRoutes)
             state().removeMode = request.get_param_value("remove");
         // A web session as the BankID login would make it, for tests that skip the login pages.
         std::string newSession;
-        if (request.has_param("newsession")) {
-            newSession = randomHex(16);
-            state().sessions.insert(newSession);
-        }
+        if (request.has_param("newsession"))
+            newSession = store().openSession();
         QJsonObject devices;
-        for (const auto &[device, token] : state().devices)
-            devices.insert(QString::fromStdString(device), QString::fromStdString(state().deviceNames[device]));
+        for (const auto &[device, name] : store().deviceNames())
+            devices.insert(QString::fromStdString(device), QString::fromStdString(name));
         const QJsonObject body{{"register", QString::fromStdString(state().registerMode)},
                                {"logout", QString::fromStdString(state().logoutMode)},
-                               {"sessions", int(state().sessions.size())},
+                               {"sessions", store().sessionCount()},
                                {"devices", devices},
                                {"newSession", QString::fromStdString(newSession)}};
         sandbox::sendJson(response, QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -170,11 +174,7 @@ SANDBOX_ROUTES(sessionRoutes)
             return;
         }
         const std::string token = randomHex(24);
-        {
-            std::lock_guard lock(state().mutex);
-            state().devices[device] = token;
-            state().deviceNames[device] = name;
-        }
+        store().registerDevice(device, name, token);
         if (mode == "json")
             sandbox::sendText(response, QByteArray::fromStdString(token), "application/json");
         else if (mode == "status201")
@@ -194,15 +194,19 @@ SANDBOX_ROUTES(sessionRoutes)
             sandbox::sendText(response, "<feil/>", "application/xml", 500);
             return;
         }
-        state().devices.erase(device);
-        state().deviceNames.erase(device);
+        store().removeDevice(device);
         response.status = 204;
     });
 
     // Private area: answered with a session, otherwise sent to the login service.
+    // The ping renews the web session: a request it accepts by its session token alone gets a fresh
+    // web session, whose cookie lets the requests that follow without the token (the card deck) in.
     server.Get(R"(/ip-web/kunde/ping)", [](const httplib::Request &request, httplib::Response &response) {
-        if (!hasSession(request))
-            return redirectToLogin(request, response);
+        if (!hasWebSession(request)) {
+            if (!hasKnownToken(request))
+                return redirectToLogin(request, response);
+            setSessionCookie(response, store().openSession());
+        }
         sandbox::sendJson(response, R"({"status":"ok"})");
     });
     server.Get(R"(/ip-web/kunde/oversikt)", [&context](const httplib::Request &request, httplib::Response &response) {
@@ -244,12 +248,7 @@ SANDBOX_ROUTES(sessionRoutes)
             redirect(response, "/eai/op?TAM_OP=login&feil=fnr");
             return;
         }
-        const std::string session = randomHex(16);
-        {
-            std::lock_guard lock(state().mutex);
-            state().sessions.insert(session);
-        }
-        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + session + "; Path=/; Secure; HttpOnly");
+        setSessionCookie(response, store().openSession());
         std::string target = request.get_param_value("URL");
         // Only a local path is followed; anything else lands on the default success page.
         if (target.empty() || target[0] != '/' || (target.size() > 1 && target[1] == '/'))
@@ -266,8 +265,8 @@ SANDBOX_ROUTES(sessionRoutes)
         {
             std::lock_guard lock(state().mutex);
             mode = state().logoutMode;
-            state().sessions.erase(sessionOf(request));
         }
+        store().endSession(sessionOf(request));
         if (mode == "error500") {
             sandbox::sendText(response, "<html><body>Feil</body></html>", "text/html; charset=utf-8", 500);
             return;

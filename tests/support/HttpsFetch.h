@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -13,9 +14,16 @@ struct FetchResult {
     long status = 0;
     QByteArray body;
     std::string error;
+    // The answer's header lines ("Name: value"), without the status line.
+    QList<QByteArray> headers;
+
+    // The values of the answer's headers of this name (any case).
+    QList<QByteArray> headerValues(const QByteArray &name) const;
 };
 
 FetchResult httpsFetch(const QString &url, const QString &caFile, const char *method = "GET",
                        const QByteArray &body = {}, const QByteArray &contentType = {});
+// The same with request header lines of the caller's ("Name: value").
+FetchResult httpsFetch(const QString &url, const QString &caFile, const char *method, const QList<QByteArray> &headerLines);
 
 } // namespace testsupport

@@ -46,14 +46,15 @@ QString SandboxProcess::caFile()
     return caDir() + QStringLiteral("/ca.crt");
 }
 
-SandboxProcess::SandboxProcess(const QString &certificateName)
+SandboxProcess::SandboxProcess(const QString &certificateName, const QStringList &extraArguments)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
     endWithThisProcess(m_process);
     m_process.start(qEnvironmentVariable("SVK_SANDBOX"),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert-dir"), caDir(),
-                     QStringLiteral("--cert-name"), certificateName});
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert-dir"), caDir(),
+                                QStringLiteral("--cert-name"), certificateName}
+                        + extraArguments);
     if (!m_process.waitForStarted(10000))
         return;
     while (!m_process.canReadLine() && m_process.state() == QProcess::Running)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace testsupport {
 class SandboxProcess {
 public:
     // certificateName: "server" (signed by the sandbox CA) or "rogue" (self-signed, trusted by nobody).
-    explicit SandboxProcess(const QString &certificateName = QStringLiteral("server"));
+    // extraArguments go to the sandbox as they stand (such as "--state-file FILE").
+    explicit SandboxProcess(const QString &certificateName = QStringLiteral("server"),
+                            const QStringList &extraArguments = {});
     ~SandboxProcess();
 
     bool isRunning() const { return m_port > 0; }

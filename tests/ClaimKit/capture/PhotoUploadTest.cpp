@@ -176,24 +176,28 @@ TEST_F(PhotoUploadTest, FailuresCompleteOnceWithWhatTheScreenNeedsAndNoSecret)
     EXPECT_EQ(none.calls + refused.calls + empty.calls + noToken.calls, 4) << "each completes once";
 }
 
-TEST_F(PhotoUploadTest, DemoModeAnswersFromTheStepsOwnDemoDataWithoutTheNetwork)
+TEST_F(PhotoUploadTest, DemoModeAnswersEveryKindFromTheDamagedCarsDemoDataWithoutTheNetwork)
 {
     StartedCamera started;
     started.takePhotos(1);
     prepareClaim(false);
     host->demo = true;
-    struct Case {
-        CameraCaller caller;
-        const char *bildeId;
-    };
-    for (const Case &c : {Case{CameraCaller::OCCDamagedCar, "OCC-IMG-55102"}, Case{CameraCaller::OCCDamageReport, "OCC-IMG-55103"},
-                          Case{CameraCaller::OCCDamageReportWithoutInsurance, "OCC-IMG-55103"}}) {
-        Upload result;
-        started.viewModel->uploadImages(reporter, c.caller, [&](const IncidentPhotoUpload::UploadResult &outcome) { result.take(outcome); });
-        EXPECT_EQ(result.calls, 1) << "before the call returns";
-        EXPECT_TRUE(result.success);
-        EXPECT_EQ(result.reply->value("bildeId").toString(), QString::fromLatin1(c.bildeId));
+    // One demo answer serves every kind, with a host that says it is a demo and with no host at all
+    // (the damage report's own demo answer belongs to the demo requests, not to this upload).
+    for (const bool withHost : {true, false}) {
+        ck::setFrameworkDelegate(withHost ? host : nullptr);
+        for (const CameraCaller caller :
+             {CameraCaller::OCCDamagedCar, CameraCaller::OCCDamageReport, CameraCaller::OCCDamageReportWithoutInsurance}) {
+            SCOPED_TRACE(testing::Message() << (withHost ? "demo host, kind " : "no host, kind ") << int(caller));
+            Upload result;
+            started.viewModel->uploadImages(reporter, caller, [&](const IncidentPhotoUpload::UploadResult &outcome) { result.take(outcome); });
+            EXPECT_EQ(result.calls, 1) << "before the call returns";
+            EXPECT_TRUE(result.success);
+            ASSERT_TRUE(result.reply);
+            EXPECT_EQ(result.reply->value("bildeId").toString().toStdString(), "OCC-IMG-55102");
+        }
     }
+    ck::setFrameworkDelegate(host);
     EXPECT_TRUE(backEndRequests().isEmpty());
 }
 

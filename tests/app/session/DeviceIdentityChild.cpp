@@ -7,6 +7,9 @@
 //     "not text" or "unreadable";
 //   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
 //   store-token: stores a session token (a sign-in);
+//   store-token=TEXT: stores TEXT as the session token (one that a back end gave);
+//   launched: notes in the user defaults that the app has been started before (so that a start
+//     with a stored token is a signed-in start, not the first start of a reinstalled app);
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
@@ -23,12 +26,15 @@
 //     before the first of them.
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/TrackedUserManager.h>
 #include <app/tracking/TrackingMetaCreator.h>
 #include <platform/core/TerminationSignals.h>
+#include <platform/defaults/UserDefaults.h>
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -109,6 +115,17 @@ int main(int argc, char *argv[])
             svk::TokenStore::deleteToken();
         } else if (step == "store-token") {
             svk::TokenStore::storeToken(QStringLiteral("sesjon"));
+        } else if (step.startsWith("store-token=")) {
+            svk::TokenStore::storeToken(QString::fromUtf8(step.mid(12)));
+        } else if (step == "launched") {
+            // In the app's own user defaults, under the organisation its main names.
+            const QString organization = QCoreApplication::organizationName();
+            QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
+            platform::UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                            + QStringLiteral("/UserDefaults.ini"));
+            svk::StoredPreferences(defaults).setHasLaunchedPreviously();
+            defaults.synchronize();
+            QCoreApplication::setOrganizationName(organization);
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
             svk::TokenStore::getToken(&state);
