@@ -18,9 +18,6 @@ public:
     ~OwnKeyring();
 
     bool started() const { return m_started; }
-    // The bus's address, for a program that switches its own keychain to this keyring before its
-    // first use of the keychain.
-    const QString &busAddress() const { return m_address; }
 
     // From now on the bus refuses (or passes again) every request for a secret: the keyring's reads.
     bool refuseReads(bool refuse);
