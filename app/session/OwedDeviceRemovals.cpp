@@ -68,7 +68,9 @@ void OwedDeviceRemovals::failed(const QString &device)
     std::lock_guard lock(gate().mutex);
     StoredPreferences preferences;
     QMap<QString, int> owed = preferences.owedDeviceRemovals();
-    const int failures = owed.value(device, 0) + 1;
+    if (!owed.contains(device))
+        return; // settled meanwhile
+    const int failures = owed.value(device) + 1;
     if (failures >= maximumFailures) {
         owed.remove(device);
         logError(QStringLiteral("An owed device removal failed %1 times; it is not tried again").arg(failures),
