@@ -112,7 +112,7 @@ void CardCollectionViewController::viewDidLoad()
     // The first reload, and with it the first page loads, come with the first appearance.
 
     // A signed-in customer starts on the first card after the login card, once the carousel has its size.
-    m_startOnFirstCard = UserManager::sharedInstance().isLoggedIn();
+    m_startOnFirstCard = UserManager::sharedInstance().isKnownToBeLoggedIn();
     writeUniqueIdentifierToLocalStorage();
 }
 
@@ -135,7 +135,7 @@ void CardCollectionViewController::viewDidAppear(bool animated)
     }
     StoredPreferences preferences(platform::UserDefaults::standard());
     const auto presenter = m_presenter.lock();
-    DeepLink::openRememberedLink(cards(), UserManager::sharedInstance().isLoggedIn(), preferences, presenter.get());
+    DeepLink::openRememberedLink(cards(), UserManager::sharedInstance().isKnownToBeLoggedIn(), preferences, presenter.get());
 }
 
 void CardCollectionViewController::reloadCollectionView()
@@ -197,7 +197,7 @@ bool CardCollectionViewController::openCardAt(int row)
     const CardPtr card = selectedCard();
     // The selection is the tap's only trace: it is cleared so that the same card can be tapped again.
     m_collection->deselectItem(platform::IndexPath::forItem(row), false);
-    if (!mayOpenDetail(card, UserManager::sharedInstance().isLoggedIn()))
+    if (!mayOpenDetail(card, UserManager::sharedInstance().isKnownToBeLoggedIn()))
         return false;
     platform::NavigationController *navigation = navigationController();
     if (!navigation)

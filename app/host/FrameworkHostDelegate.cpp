@@ -29,10 +29,11 @@ ck::HTTPHeaders FrameworkHostDelegate::networkingAuthenticationHTTPHeaders() con
     headers.insert(QString::fromLatin1(Constants::HEADER::APPLIKASJON), QString::fromLatin1(APPLIKASJON));
     headers.insert(QString::fromLatin1(Constants::HEADER::X_KLIENT_NAVN),
                    QString::fromLatin1(Constants::HEADER::APP_FOR_PRIVAT_IOS));
-    headers.insert(QString::fromLatin1(Constants::HEADER::TOKEN), TokenStore::getToken().value_or(QString()));
+    const std::optional<QString> token = TokenStore::getToken();
+    headers.insert(QString::fromLatin1(Constants::HEADER::TOKEN), token.value_or(QString()));
     headers.insert(QString::fromLatin1(Constants::HEADER::X_REQUESTED_BY),
                    CsrfTokenStore::getCsrfToken().value_or(QString()));
-    headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), CurrentDevice::getCurrentDeviceUUID());
+    headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), CurrentDevice::deviceOfSession(token));
     return headers;
 }
 

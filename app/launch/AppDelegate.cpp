@@ -14,6 +14,7 @@
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/notifications/NotificationCenter.h>
 
 #include <QGuiApplication>
@@ -76,7 +77,7 @@ bool AppDelegate::handleOpenURL(const QString &link)
 {
     StoredPreferences preferences(m_defaults);
     const auto presenter = m_presenter.lock();
-    return DeepLink::handleOpenURL(link, CardStore::sharedInstance().cards(), UserManager::sharedInstance().isLoggedIn(),
+    return DeepLink::handleOpenURL(link, CardStore::sharedInstance().cards(), UserManager::sharedInstance().isKnownToBeLoggedIn(),
                                    preferences, presenter.get());
 }
 
@@ -84,7 +85,7 @@ bool AppDelegate::openRememberedLink()
 {
     StoredPreferences preferences(m_defaults);
     const auto presenter = m_presenter.lock();
-    return DeepLink::openRememberedLink(CardStore::sharedInstance().cards(), UserManager::sharedInstance().isLoggedIn(),
+    return DeepLink::openRememberedLink(CardStore::sharedInstance().cards(), UserManager::sharedInstance().isKnownToBeLoggedIn(),
                                         preferences, presenter.get());
 }
 
@@ -93,11 +94,31 @@ void AppDelegate::applicationDidBecomeActive()
     if (m_locationManager)
         m_locationManager->startUpdatingLocation();
     Tracking::sharedInstance().appStarted();
-    // A customer kept while the token is known to be gone finishes the logout; a token the keychain
-    // cannot hand out just now is no logout. Read without waiting for a keyring.
-    if (TokenStore::knownTokenState() == TokenStore::State::Absent
-        && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
-        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_DELETED_FINISHED));
+    // A customer kept while the token is gone finishes the logout; a token the keychain cannot hand
+    // out just now is no logout. What the process knows decides at once; else the keychain is read
+    // on another thread (it may have lost the token outside the process), and the window never
+    // waits for a keyring.
+    if (StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
+        return;
+    if (TokenStore::knownTokenState() == TokenStore::State::Absent) {
+        finishVanishedSession();
+        return;
+    }
+    ++m_tokenChecks;
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [alive = std::weak_ptr<int>(m_alive), this]() {
+        auto state = TokenStore::State::NotKnown;
+        TokenStore::getToken(&state);
+        platform::MainQueue::async(alive, [this, state]() {
+            --m_tokenChecks;
+            if (state == TokenStore::State::Absent && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
+                finishVanishedSession();
+        });
+    });
+}
+
+void AppDelegate::finishVanishedSession()
+{
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_DELETED_FINISHED));
 }
 
 void AppDelegate::applicationDidEnterBackground()

@@ -51,8 +51,11 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground() {}
     // Starts the location updates, reports the start, and ends a session whose token vanished while
-    // the app was away (no token, but a stored customer reference): "tokendeletedfinished".
+    // the app was away (no token, but a stored customer reference): "tokendeletedfinished", at once
+    // when the process knows the token is gone, else once a read on another thread finds none.
     void applicationDidBecomeActive();
+    // Whether an activation's read of the token is still under way.
+    bool checkingToken() const { return m_tokenChecks > 0; }
     void applicationWillTerminate();
     // The Qt application's state changes and its end, as the activity events above: active is an
     // activation, hidden or suspended the background, inactive alone reports nothing.
@@ -63,6 +66,8 @@ public:
     static void installTravelCardPrefetch();
 
 private:
+    void finishVanishedSession();
+
     platform::UserDefaults &m_defaults;
     std::weak_ptr<LaunchPresenter> m_presenter;
     SessionEndAlerts m_sessionEndAlerts;
@@ -70,6 +75,8 @@ private:
     QPointer<CountryLocator> m_countryLocator;
     Qt::ApplicationState m_state = Qt::ApplicationInactive;
     std::unique_ptr<QObject> m_applicationEvents; // the connections' context: they end with the delegate
+    int m_tokenChecks = 0; // main thread
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // what runs later on the main thread ends with the delegate
 };
 
 } // namespace svk

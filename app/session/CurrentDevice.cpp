@@ -33,6 +33,19 @@ const QString &processIdentifier()
     static const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return made;
 }
+
+// The session this process registered, and the device its registration named.
+struct SessionDevice {
+    std::mutex mutex;
+    QString token;
+    QString device;
+};
+
+SessionDevice &sessionDevice()
+{
+    static SessionDevice *session = new SessionDevice; // lives for the process
+    return *session;
+}
 } // namespace
 
 QString CurrentDevice::getCurrentDeviceName()
@@ -87,6 +100,32 @@ bool CurrentDevice::namesADevice(const QString &identifier)
 QString CurrentDevice::getCurrentDeviceUUID()
 {
     return installationDeviceUUID().value_or(processIdentifier());
+}
+
+QString CurrentDevice::deviceOfSession(const std::optional<QString> &token)
+{
+    if (token && !token->isEmpty()) {
+        SessionDevice &session = sessionDevice();
+        std::lock_guard lock(session.mutex);
+        if (session.token == *token)
+            return session.device;
+    }
+    return getCurrentDeviceUUID();
+}
+
+void CurrentDevice::setSessionDevice(const QString &device, const QString &token)
+{
+    SessionDevice &session = sessionDevice();
+    std::lock_guard lock(session.mutex);
+    session.token = token;
+    session.device = device;
+}
+
+void CurrentDevice::storeDevice(const QString &device)
+{
+    platform::SecretStore &keychain = KeychainManager::sharedManager();
+    if (keychain.text(devidKey) != device)
+        keychain.setText(device, devidKey);
 }
 
 std::optional<QString> CurrentDevice::installationDeviceUUID()

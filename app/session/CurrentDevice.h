@@ -20,6 +20,15 @@ public:
     // The same, and none where getCurrentDeviceUUID() would name the device by an identifier made
     // for this process: a device the back end may know under the installation's identity.
     static std::optional<QString> installationDeviceUUID();
+    // The device a session goes by: the one its registration named, for as long as `token` is the
+    // session token this process registered, whatever the keychain names meanwhile (it may have
+    // answered again since); for any other session, or none, getCurrentDeviceUUID().
+    static QString deviceOfSession(const std::optional<QString> &token);
+    // Notes the device an accepted registration named for its session `token`.
+    static void setSessionDevice(const QString &device, const QString &token);
+    // Stores `device` as "devid" unless the keychain already names it: a session that the keychain
+    // keeps goes by the device it registered under in the next process too.
+    static void storeDevice(const QString &device);
     static QString getDeviceVersion();
     // A random UUID made once per installation and kept in the keychain outside the app's own items,
     // so that clearing the app's items does not change it. Once read (or stored) the same for the

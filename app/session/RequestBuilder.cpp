@@ -38,7 +38,7 @@ platform::UrlRequest &RequestBuilder::addHeadersForRequest(platform::UrlRequest 
 
     if (const std::optional<QString> token = TokenStore::getToken()) {
         if (!request.allHttpHeaderFields.contains(QString::fromLatin1(Header::DEVID)))
-            request.setValue(CurrentDevice::getCurrentDeviceUUID(), QString::fromLatin1(Header::DEVID));
+            request.setValue(CurrentDevice::deviceOfSession(token), QString::fromLatin1(Header::DEVID));
         addIfMissing(request, Header::TOKEN, *token);
     } else {
         logInfo(QStringLiteral("There are no tokens"), "addHeadersForRequest");

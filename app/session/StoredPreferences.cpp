@@ -124,17 +124,31 @@ void StoredPreferences::setSessionItemsDeletionOwed(bool owed)
         m_defaults.removeObjectForKey(deletionOwedKey);
 }
 
-bool StoredPreferences::deviceRemovalOwed() const
+QMap<QString, int> StoredPreferences::owedDeviceRemovals() const
 {
-    return m_defaults.boolForKey(removalOwedKey);
+    QMap<QString, int> owed;
+    const std::optional<QVariantMap> stored = m_defaults.dictionaryForKey(removalOwedKey);
+    if (!stored)
+        return owed;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        bool number = false;
+        const int failures = it.value().toInt(&number);
+        if (!it.key().isEmpty() && number && failures >= 0)
+            owed.insert(it.key(), failures);
+    }
+    return owed;
 }
 
-void StoredPreferences::setDeviceRemovalOwed(bool owed)
+void StoredPreferences::setOwedDeviceRemovals(const QMap<QString, int> &owed)
 {
-    if (owed)
-        m_defaults.setBool(true, removalOwedKey);
-    else
+    if (owed.isEmpty()) {
         m_defaults.removeObjectForKey(removalOwedKey);
+        return;
+    }
+    QVariantMap stored;
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    m_defaults.setDictionary(stored, removalOwedKey);
 }
 
 bool StoredPreferences::hasDeletedOldPublicData() const

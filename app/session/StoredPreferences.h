@@ -2,6 +2,7 @@
 
 #include "app/session/UserModel.h"
 
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -46,11 +47,14 @@ public:
     bool sessionItemsDeletionOwed() const;
     void setSessionItemsDeletionOwed(bool owed);
 
-    // The back end may still hold this device's registration, which the app could not remove (a
-    // sign-out without a CSRF token or an answer) or whose session token the keychain did not keep:
-    // a later start that is signed out removes it.
-    bool deviceRemovalOwed() const;
-    void setDeviceRemovalOwed(bool owed);
+    // The device registrations the back end may still hold, which the app could not remove (a
+    // sign-out without a CSRF token, or whose removal the back end did not confirm) or whose session
+    // token the keychain did not keep: each registration's device identifier (no secret without its
+    // token) with the removals of it the back end has failed since. A later start that is signed
+    // out removes them (OwedDeviceRemovals).
+    QMap<QString, int> owedDeviceRemovals() const;
+    void setOwedDeviceRemovals(const QMap<QString, int> &owed);
+    bool deviceRemovalOwed() const { return !owedDeviceRemovals().isEmpty(); }
 
     void setIntentionToOpenCardAfterLogin(const QUrl &url);
     void clearIntentionToOpenCardAfterLogin();

@@ -2,7 +2,7 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/CurrentDevice.h"
-#include "app/session/StoredPreferences.h"
+#include "app/session/OwedDeviceRemovals.h"
 #include "app/session/TokenRequests.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/ErrorCodes.h"
@@ -61,8 +61,12 @@ void TokenController::setAfterRegistration(std::function<void()> work)
 
 void TokenController::registerDevice()
 {
-    getCSRFToken([self = shared_from_this()](auto data, auto response, auto error) {
-        self->registerDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
+    // An owed removal on its way is answered first: the back end must not take it after this
+    // registration, which it would remove.
+    m_registration = OwedDeviceRemovals::beginRegistration([self = shared_from_this()]() {
+        self->getCSRFToken([self](auto data, auto response, auto error) {
+            self->registerDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
+        });
     });
 }
 
@@ -159,10 +163,13 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK5), QStringLiteral("Failed to parse csrf token"));
             break;
         }
+        m_registration.reset();
         return;
     }
     CsrfTokenStore::storeCsrfToken(*csrfToken);
-    AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken), platform::QueuePriority::UserInitiated,
+    // The device this session goes by from here on: the one of the session so far, if any.
+    m_device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken, *m_device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),
                                                                std::move(replyError));
@@ -174,6 +181,8 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
                                                     std::optional<platform::NetError> error)
 {
     using Type = RegisterTokenError::Type;
+    // Answered: an owed removal may go again (it goes only while signed out).
+    const std::shared_ptr<void> registration = std::move(m_registration);
     RegisterTokenError failure{};
     const std::optional<QByteArray> body = checkForErrorsAndUnwrapAuthToken(data, response, error, &failure);
     if (!body) {
@@ -214,9 +223,19 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
 
 void TokenController::storeToken(const QString &token)
 {
-    // A token the keychain does not keep lasts as long as this process; the registration that holds
-    // it is then removed by a later start, once signed out.
-    StoredPreferences().setDeviceRemovalOwed(!TokenStore::storeToken(token));
+    const QString device = m_device.value_or(CurrentDevice::getCurrentDeviceUUID());
+    const bool kept = TokenStore::storeToken(token);
+    CurrentDevice::setSessionDevice(device, token);
+    if (kept) {
+        // The registration replaced any earlier one of the device, which is then no longer owed a
+        // removal; the next process names the device as this one registered it.
+        OwedDeviceRemovals::settle(device);
+        CurrentDevice::storeDevice(device);
+    } else {
+        // A token the keychain does not keep lasts as long as this process; the registration that
+        // holds it is then removed by a later start, once signed out.
+        OwedDeviceRemovals::owe(device);
+    }
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
 }
@@ -227,6 +246,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
 {
     CSRFTokenError failure{};
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
+    // The device of the session that ends: the one its registration named.
+    const QString device = CurrentDevice::deviceOfSession(TokenStore::getToken());
     if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
         switch (failure.type) {
@@ -241,45 +262,66 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
             break;
         }
         // The registration stays at the back end: a later start removes it.
-        StoredPreferences().setDeviceRemovalOwed(true);
+        OwedDeviceRemovals::owe(device);
         deleteTokenFromStoreAndNotifyTokenDeleted();
         return;
     }
-    AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken), platform::QueuePriority::UserInitiated,
-                       [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
+    AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
+                       [self = shared_from_this(), device](auto replyData, auto replyResponse, auto replyError) {
+                           self->removalAnswered(device, replyResponse);
                            self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));
                        });
 }
 
-void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,
+void TokenController::removalAnswered(const QString &device, const std::optional<platform::HttpResponse> &response)
+{
+    // A removal the back end did not confirm leaves the registration there: a later start removes it.
+    if (OwedDeviceRemovals::settles(response))
+        OwedDeviceRemovals::settle(device);
+    else
+        OwedDeviceRemovals::owe(device);
+}
+
+void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse>,
                                               std::optional<platform::NetError>)
 {
-    // Whatever the back end answered, it has heard the removal; without an answer, a later start
-    // sends it again.
-    StoredPreferences().setDeviceRemovalOwed(!response.has_value());
     deleteTokenFromStoreAndNotifyTokenDeleted();
 }
 
-void TokenController::removeOwedDeviceRegistration()
+void TokenController::removeOwedDeviceRegistration(std::function<void()> done)
 {
-    // Only while signed out: a registration made since is the device's current one. And only under
-    // the installation's identity, the one the back end knows the device by.
-    if (!StoredPreferences().deviceRemovalOwed() || TokenStore::knownTokenState() != TokenStore::State::Absent)
+    // Ends when every removal begun here has ended: `done` runs as the last reference goes.
+    const std::shared_ptr<void> started(nullptr, [done = std::move(done)](void *) {
+        if (done)
+            done();
+    });
+    // Only while signed out: a registration made since is the device's current one.
+    if (TokenStore::knownTokenState() != TokenStore::State::Absent)
         return;
-    const std::optional<QString> device = CurrentDevice::installationDeviceUUID();
-    if (!device)
-        return;
-    getCSRFToken([device = *device](auto data, auto response, auto error) {
+    for (const QString &device : OwedDeviceRemovals::devices())
+        removeOwedRegistrationOf(device, started);
+}
+
+void TokenController::removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started)
+{
+    AsyncRequest::send(TokenRequests::csrfTokenRequest(), platform::QueuePriority::UserInitiated,
+                       [device, started = std::move(started)](auto data, auto response, auto error) {
         const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error);
         if (!csrfToken) {
             logError(QStringLiteral("No CSRF token for an owed device removal; tried again at the next start"),
                      "removeOwedDeviceRegistration()");
             return;
         }
+        // Checked again as it goes: a sign-in may have begun, or ended, meanwhile.
+        if (!OwedDeviceRemovals::beginRemoval(device))
+            return;
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
-                           [](auto, auto replyResponse, auto) {
-                               if (replyResponse && TokenStore::knownTokenState() == TokenStore::State::Absent)
-                                   StoredPreferences().setDeviceRemovalOwed(false);
+                           [device, started](auto, auto replyResponse, auto) {
+                               if (OwedDeviceRemovals::settles(replyResponse))
+                                   OwedDeviceRemovals::settle(device);
+                               else
+                                   OwedDeviceRemovals::failed(device);
+                               OwedDeviceRemovals::removalEnded();
                            });
     });
 }

@@ -46,11 +46,13 @@ public:
     // True when no session token is stored; registerDevice() does not ask it.
     virtual bool shouldRegisterDevice();
     virtual void unregisterDevice();
-    // Removes a device registration that a sign-out could not remove (no CSRF token, no answer) or
-    // whose session token the keychain did not keep, as noted in the user defaults; only while no
-    // session token is known to be stored, and without the sign-out's other steps. Made by the
-    // launch.
-    void removeOwedDeviceRegistration();
+    // Removes the device registrations that a sign-out could not remove (no CSRF token, an answer
+    // that did not confirm it, none) or whose session token the keychain did not keep, as noted in
+    // the user defaults, each under the device it was made for; only while no session token is known
+    // to be stored and no sign-in has begun, and without the sign-out's other steps
+    // (OwedDeviceRemovals). Made by the launch; `done`, when given, runs once every removal begun
+    // has its answer (at once when none begins).
+    void removeOwedDeviceRegistration(std::function<void()> done = {});
     virtual void getCSRFToken(Reply then);
 
     // The token of a CSRF-token reply; none, with the reason in `failure` when asked, when the reply
@@ -84,10 +86,18 @@ protected:
     TokenController() = default;
 
 private:
+    // One owed removal: its CSRF token, then the removal, if it may still go.
+    static void removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started);
     void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
                                                      std::optional<platform::HttpResponse> response,
                                                      std::optional<platform::NetError> error);
     void storeToken(const QString &token);
+    // The removal of `device` got `response` (none: no answer).
+    void removalAnswered(const QString &device, const std::optional<platform::HttpResponse> &response);
+
+    // A registration's: until it has its answer, no owed removal begins; and the device it names.
+    std::shared_ptr<void> m_registration;
+    std::optional<QString> m_device;
 };
 
 } // namespace svk

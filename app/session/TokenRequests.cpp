@@ -48,7 +48,12 @@ platform::UrlRequest TokenRequests::csrfTokenRequest()
 
 platform::UrlRequest TokenRequests::registerDeviceRequest(const QString &csrfToken)
 {
-    const QString device = encodePathSegment(CurrentDevice::getCurrentDeviceUUID());
+    return registerDeviceRequest(csrfToken, CurrentDevice::getCurrentDeviceUUID());
+}
+
+platform::UrlRequest TokenRequests::registerDeviceRequest(const QString &csrfToken, const QString &deviceId)
+{
+    const QString device = encodePathSegment(deviceId);
     const QString name = encodePathSegment(CurrentDevice::getCurrentDeviceName());
     platform::UrlRequest request(devicesUrl(device + QLatin1Char('/') + name));
     request.httpMethod = QStringLiteral("POST");

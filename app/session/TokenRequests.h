@@ -12,8 +12,10 @@ class TokenRequests {
 public:
     // GET base URL + "ip-web/kunde/csrf-token".
     static platform::UrlRequest csrfTokenRequest();
-    // POST base URL + "ip-web/kunde/devicer/<device id>/<device name>", with the CSRF token.
+    // POST base URL + "ip-web/kunde/devicer/<device id>/<device name>", with the CSRF token; the
+    // device is the current one unless given.
     static platform::UrlRequest registerDeviceRequest(const QString &csrfToken);
+    static platform::UrlRequest registerDeviceRequest(const QString &csrfToken, const QString &device);
     // DELETE base URL + "ip-web/kunde/devicer/<device id>/", with the CSRF token; the device is the
     // current one unless given.
     static platform::UrlRequest deleteDeviceRequest(const QString &csrfToken);

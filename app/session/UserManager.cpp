@@ -76,6 +76,11 @@ bool UserManager::isLoggedIn() const
     return TokenStore::getToken().has_value();
 }
 
+bool UserManager::isKnownToBeLoggedIn() const
+{
+    return TokenStore::knownTokenState() == TokenStore::State::Present;
+}
+
 void UserManager::registerDevice()
 {
     TokenController::create()->registerDevice();

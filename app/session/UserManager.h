@@ -32,6 +32,9 @@ public:
     void setUser(UserModelPtr user);
     UserModelPtr getUser() const;
     bool isLoggedIn() const;
+    // The same from what the process knows of the token, without asking the keychain: for the
+    // window, which never waits for a keyring (the launch has read the token by the time it shows).
+    bool isKnownToBeLoggedIn() const;
 
     void unregisterDevice();
     void registerDevice();

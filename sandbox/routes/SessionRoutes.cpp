@@ -35,6 +35,7 @@ struct SessionState {
     // Failure modes, "ok" when normal:
     //   register: ok | json | status201 | error500 | empty | badutf8 | slow
     //   logout:   ok | error500
+    //   remove:   ok | error500 | error403 | notfound | slow (answered 3 s late, the device then removed)
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
     std::string removeMode = "ok";
@@ -185,13 +186,24 @@ SANDBOX_ROUTES(sessionRoutes)
 
     server.Delete(R"(/ip-web/kunde/devicer/([^/]+)/)", [](const httplib::Request &request, httplib::Response &response) {
         const std::string device = request.matches[1];
+        std::string mode;
+        {
+            std::lock_guard lock(state().mutex);
+            mode = state().removeMode;
+        }
+        if (mode == "slow")
+            std::this_thread::sleep_for(std::chrono::seconds(3));
         std::lock_guard lock(state().mutex);
-        if (request.get_header_value("X-Requested-By").empty()) {
+        if (request.get_header_value("X-Requested-By").empty() || mode == "error403") {
             sandbox::sendText(response, "Mangler CSRF-token", "text/plain; charset=utf-8", 403);
             return;
         }
-        if (state().removeMode == "error500") {
+        if (mode == "error500") {
             sandbox::sendText(response, "<feil/>", "application/xml", 500);
+            return;
+        }
+        if (mode == "notfound") {
+            sandbox::sendText(response, "Ukjent enhet", "text/plain; charset=utf-8", 404);
             return;
         }
         store().removeDevice(device);

@@ -100,6 +100,17 @@ QJsonArray Backend::requests() const
     return d->sandbox.requests();
 }
 
+QJsonArray Backend::arrivedRequests() const
+{
+    return d->sandbox.arrivedRequests();
+}
+
+QStringList Backend::registeredDevices() const
+{
+    const auto state = testsupport::httpsFetch(baseUrl() + QStringLiteral("/__sandbox/session"), testsupport::SandboxProcess::caFile());
+    return QJsonDocument::fromJson(state.body).object().value(QStringLiteral("devices")).toObject().keys();
+}
+
 void Backend::clearRequests() const
 {
     d->sandbox.clearRequests();

@@ -26,9 +26,14 @@ public:
     // and the cookie jar emptied.
     void startClean() const;
     // Sets the session routes' failure modes: "reset=1", "csrf=novalue|html|empty",
-    // "register=json|status201|error500|empty|badutf8|slow", "logout=error500".
+    // "register=json|status201|error500|empty|badutf8|slow", "logout=error500",
+    // "remove=error500|error403|notfound|slow".
     void set(const QString &query) const;
     QJsonArray requests() const;
+    // Also the requests that have arrived and are still being answered.
+    QJsonArray arrivedRequests() const;
+    // The devices the back end holds a registration of.
+    QStringList registeredDevices() const;
     void clearRequests() const;
     // Requests whose path is `path` (in the order they came).
     QJsonArray requestsTo(const QString &path) const;

@@ -2,6 +2,7 @@
 
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/OwedDeviceRemovals.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
@@ -18,6 +19,7 @@
 #include <QMutexLocker>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,7 @@ protected:
     {
         Backend::shared().startClean();
         Backend::shared().signInOnTheWeb();
+        StoredPreferences().setOwedDeviceRemovals({});
     }
     void TearDown() override { KeychainManager::sharedManager().clear(); }
 };
@@ -392,4 +395,113 @@ TEST_F(TokenFlows, AStoredDeviceThatNamesNoDeviceIsReplacedByTheInstallations)
         EXPECT_TRUE(deletes == QStringList{"/ip-web/kunde/devicer/" + installation + "/"})
             << deletes.size() << " removals, not the installation's device";
     }
+}
+
+namespace {
+// A start's owed removals, waited for until each one begun has its answer.
+bool removeOwedRegistrations()
+{
+    auto done = std::make_shared<std::atomic_bool>(false);
+    TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+    return QTest::qWaitFor([&] { return done->load(); }, 20000);
+}
+
+int methodCount(const QJsonArray &requests, const char *method)
+{
+    int count = 0;
+    for (const QJsonValue &request : requests)
+        count += request.toObject().value("method").toString() == QLatin1String(method);
+    return count;
+}
+} // namespace
+
+// An owed removal is settled by an answer that says the registration is gone (2xx) or was never
+// there (404); one the back end refused or failed stays owed for a later start (before, any answer
+// settled it), until it has failed a bounded number of times. The customer's own sign-out follows
+// the same rule.
+TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
+{
+    const QString device = QStringLiteral("5F0C2E4A-9B1D-4C77-8E21-3A6D0B9F4C10");
+    const QString address = "/ip-web/kunde/devicer/" + device + "/";
+    struct Case {
+        const char *mode;
+        bool settled;
+    };
+    for (const Case &c : {Case{"remove=ok", true}, Case{"remove=notfound", true}, Case{"remove=error500", false},
+                          Case{"remove=error403", false}}) {
+        SCOPED_TRACE(c.mode);
+        Backend::shared().set(QStringLiteral("reset=1&") + c.mode);
+        Backend::shared().clearRequests();
+        TokenStore::deleteToken();
+        StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_EQ(Backend::shared().requestsTo(address).size(), 1);
+        EXPECT_EQ(OwedDeviceRemovals::isOwed(device), !c.settled);
+    }
+
+    // Refused at every start: tried at each, and given up after the bound.
+    Backend::shared().set(QStringLiteral("reset=1&remove=error500"));
+    Backend::shared().clearRequests();
+    StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+    for (int start = 1; start <= OwedDeviceRemovals::maximumFailures; ++start) {
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_EQ(Backend::shared().requestsTo(address).size(), start);
+        EXPECT_EQ(OwedDeviceRemovals::isOwed(device), start < OwedDeviceRemovals::maximumFailures) << "start " << start;
+    }
+    ASSERT_TRUE(removeOwedRegistrations());
+    EXPECT_EQ(Backend::shared().requestsTo(address).size(), OwedDeviceRemovals::maximumFailures) << "tried without end";
+
+    // The customer's sign-out that the back end refused leaves its removal owed.
+    for (const Case &c : {Case{"remove=error500", false}, Case{"remove=error403", false}, Case{"remove=notfound", true}}) {
+        SCOPED_TRACE(c.mode);
+        Backend::shared().set(QStringLiteral("reset=1&") + c.mode);
+        StoredPreferences().setOwedDeviceRemovals({});
+        TokenStore::storeToken("gammel");
+        const QString current = CurrentDevice::getCurrentDeviceUUID();
+        NotificationRecorder recorder(tokenNotifications);
+        TokenController::create()->unregisterDevice();
+        ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
+        EXPECT_EQ(OwedDeviceRemovals::isOwed(current), !c.settled);
+    }
+}
+
+// A sign-in while the start's owed removal is on its way waits for its answer, so the back end
+// never takes the removal after the new registration (before, the registration went at once and the
+// late removal removed it: signed in, with no device at the back end). A sign-in begun before the
+// removal goes keeps it from going: the registration replaces the device's.
+TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
+{
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    const QString address = "/ip-web/kunde/devicer/" + device + "/";
+    TokenStore::deleteToken();
+    StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+    Backend::shared().set(QStringLiteral("remove=slow"));
+    auto done = std::make_shared<std::atomic_bool>(false);
+    TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+    // The removal has reached the back end, which answers it late.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return methodCount(Backend::shared().arrivedRequests(), "DELETE") == 1; }, 15000));
+    NotificationRecorder recorder(tokenNotifications);
+    TokenController::create()->registerDevice();
+    ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
+    EXPECT_TRUE(Backend::shared().registeredDevices().contains(device)) << "the owed removal removed the new registration";
+    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_EQ(TokenStore::knownTokenState(), TokenStore::State::Present);
+
+    // Signed out again, the removal owed once more; the sign-in begins before the removal's CSRF
+    // token comes: no removal goes (before, it went whatever happened meanwhile).
+    TokenStore::deleteToken();
+    Backend::shared().set(QStringLiteral("reset=1"));
+    Backend::shared().signInOnTheWeb();
+    Backend::shared().clearRequests();
+    StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+    NotificationRecorder again(tokenNotifications);
+    done->store(false);
+    TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+    TokenController::create()->registerDevice();
+    ASSERT_TRUE(again.waitFor("tokencreated", 1, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
+    EXPECT_EQ(Backend::shared().requestsTo(address).size(), 0) << "the removal went after the sign-in had begun";
+    EXPECT_TRUE(Backend::shared().registeredDevices().contains(device));
+    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device)) << "the kept registration replaced the owed one";
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <platform/net/HttpResponse.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace svk {
+
+// The device registrations the back end may still hold after a sign-out that could not remove them,
+// or whose session token the keychain did not keep (noted in the user defaults with each one's
+// device), and the order of their removal at a start against a sign-in in the same process.
+//
+// An owed removal goes out only while it is still owed, the customer is signed out and no sign-in
+// has begun; a sign-in that begins while one is on its way waits for its answer, so the back end
+// never takes a removal after the registration it would remove. It is settled by a 2xx or 404
+// answer, or by a registration of the same device whose token the keychain keeps; any other answer,
+// or none, is a failure, and after maximumFailures of them the removal is given up.
+//
+// Any thread.
+class OwedDeviceRemovals {
+public:
+    static constexpr int maximumFailures = 5;
+
+    // Devices owed a removal.
+    static QStringList devices();
+    static bool isOwed(const QString &device);
+    // Notes a removal owed (the failures so far stay).
+    static void owe(const QString &device);
+    static void settle(const QString &device);
+    // A removal of `device` the back end did not confirm: one failure more.
+    static void failed(const QString &device);
+    // Whether the answer to a removal settles it: the registration is gone (2xx), or was never there
+    // (404).
+    static bool settles(const std::optional<platform::HttpResponse> &response);
+
+    // A sign-in's registration: runs `registration` now, or once the owed removal on its way has
+    // its answer. Until the ticket goes, no owed removal begins.
+    static std::shared_ptr<void> beginRegistration(std::function<void()> registration);
+    // True, and the removal counts as on its way, when it may be sent now: still owed, signed out,
+    // and no sign-in begun. removalEnded() follows a true.
+    static bool beginRemoval(const QString &device);
+    static void removalEnded();
+};
+
+} // namespace svk

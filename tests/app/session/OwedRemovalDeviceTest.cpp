@@ -1,0 +1,171 @@
+// A session's device against a keyring that cannot hand out the installation's identity when the
+// customer signs in (its collection locked): a session bus and a gnome-keyring of this test's own
+// (OwnKeyring), the app's side a program of its own (SessionStartChild.cpp) on that bus, the back
+// end this program's sandbox. The registration names a device made for the process; every later
+// request of the session, its removal owed to a later start, and the customer's own sign-out after
+// the keyring came back name that device, never the installation's.
+#include "SessionTestSupport.h"
+
+#include <OwnKeyring.h>
+#include <SandboxProcess.h>
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStringList>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace owedremovaldevicetest {
+
+using sessiontest::Backend;
+using testsupport::OwnKeyring;
+
+namespace {
+
+const QString kChild = QStringLiteral(SESSION_START_CHILD);
+
+// The steps that point the child at this program's sandbox, then `steps`.
+QStringList withBackend(const QStringList &steps)
+{
+    return QStringList{QStringLiteral("backend=%1").arg(QUrl(Backend::shared().baseUrl()).port()),
+                       QStringLiteral("ca=") + QFileInfo(testsupport::SandboxProcess::caFile()).absoluteFilePath()}
+        + steps;
+}
+
+std::string lineOf(QProcess &child, int milliseconds)
+{
+    if (!QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, milliseconds)
+        || !child.canReadLine())
+        return "(no line; standard error: " + child.readAllStandardError().toStdString() + ")";
+    return QString::fromUtf8(child.readLine()).trimmed().toStdString();
+}
+
+// The child's lines as one text, to compare (never identifiers: those are compared without printing).
+std::string shown(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('|')).toStdString();
+}
+
+// The devices named by the back end's requests with `method` to the devices' address, in order.
+QStringList devicesOf(const char *method)
+{
+    const QString prefix = QStringLiteral("/ip-web/kunde/devicer/");
+    QStringList devices;
+    for (const QJsonValue &value : Backend::shared().requests()) {
+        const QJsonObject request = value.toObject();
+        const QString path = request.value(QStringLiteral("path")).toString();
+        if (request.value(QStringLiteral("method")).toString() == QLatin1String(method) && path.startsWith(prefix))
+            devices.append(path.mid(prefix.size()).section(QLatin1Char('/'), 0, 0));
+    }
+    return devices;
+}
+
+// The "devid" headers of the private area's requests, in order.
+QStringList devicesInHeaders()
+{
+    QStringList devices;
+    for (const QJsonValue &value : Backend::shared().requestsTo(QStringLiteral("/ip-web/kunde/ping")))
+        devices.append(value.toObject().value(QStringLiteral("headers")).toObject().value(QStringLiteral("devid")).toString());
+    return devices;
+}
+
+// A start signed out: its device, the installation's, stored.
+QString installationDevice(const OwnKeyring &keyring)
+{
+    const QStringList lines = keyring.run(kChild, withBackend({QStringLiteral("device")}));
+    if (lines.size() == 1 && !QUuid::fromString(lines.first()).isNull())
+        return lines.first();
+    ADD_FAILURE() << "the first start named no device: " << (lines.size() == 1 ? lines.first().toStdString() : "");
+    return QString();
+}
+
+} // namespace
+
+// The identifiers are compared without printing them: they stay out of every output.
+TEST(OwedRemovalDevice, ARemovalOwedToALaterStartNamesTheRegisteredDevice)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString installation = installationDevice(keyring);
+    ASSERT_FALSE(installation.isEmpty());
+
+    // Signed in while the collection is locked: the registration names a device made for the
+    // process, and its token is not kept, so its removal is owed.
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    Backend::shared().clearRequests();
+    ASSERT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("owed")}))), "signed in|owed 1");
+    const QStringList registered = devicesOf("POST");
+    ASSERT_EQ(registered.size(), 1);
+    ASSERT_TRUE(registered.first() != installation) << "the locked collection handed out the installation's identity";
+
+    // The next start, signed out with the keyring open, removes that registration (before, it
+    // removed the installation's, which was never registered, and settled).
+    ASSERT_TRUE(keyring.restart());
+    Backend::shared().clearRequests();
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("owed")}))), "started|owed 0");
+    const QStringList removed = devicesOf("DELETE");
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_TRUE(removed == registered) << "the owed removal named another device than the registration";
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+}
+
+// Signed in while the keyring does not answer (its daemon stopped): the registration names a device
+// made for the process, and the keychain keeps nothing. Once the keyring answers again, with the
+// installation's identity as "devid", the session still names its registered device.
+TEST(OwedRemovalDevice, ASessionNamesItsRegisteredDeviceAfterTheKeyringAnswersAgain)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString installation = installationDevice(keyring);
+    ASSERT_FALSE(installation.isEmpty());
+
+    ASSERT_TRUE(keyring.pause(true));
+    Backend::shared().clearRequests();
+    QProcess child;
+    keyring.start(child, kChild,
+                  withBackend({QStringLiteral("sign-in"), QStringLiteral("ping"), QStringLiteral("wait"),
+                               QStringLiteral("until-answered"), QStringLiteral("ping"), QStringLiteral("sign-out"),
+                               QStringLiteral("owed")}));
+    const auto ended = qScopeGuard([&] {
+        keyring.pause(false);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    ASSERT_EQ(lineOf(child, 60000), "signed in");
+    ASSERT_EQ(lineOf(child, 60000), "pinged");
+    ASSERT_EQ(lineOf(child, 60000), "waiting");
+    // The keyring answers again, with the installation's identity as "devid".
+    ASSERT_TRUE(keyring.pause(false));
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 70000), "answered");
+    EXPECT_EQ(lineOf(child, 60000), "pinged");
+    EXPECT_EQ(lineOf(child, 60000), "signed out");
+    EXPECT_EQ(lineOf(child, 60000), "owed 0");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+
+    const QStringList registered = devicesOf("POST");
+    ASSERT_EQ(registered.size(), 1);
+    ASSERT_TRUE(registered.first() != installation) << "the stopped keyring handed out the installation's identity";
+    // Every request of the session and its removal name the registered device (before, once the
+    // keyring answered, the installation's: two devices in one session, and a removal of a device
+    // never registered).
+    const QStringList headers = devicesInHeaders();
+    EXPECT_EQ(headers.size(), 2);
+    for (int request = 0; request < headers.size(); ++request)
+        EXPECT_TRUE(headers.at(request) == registered.first()) << "request " << request << " names another device";
+    EXPECT_TRUE(devicesOf("DELETE") == registered) << "the sign-out removed another device than the registered one";
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+}
+
+} // namespace owedremovaldevicetest

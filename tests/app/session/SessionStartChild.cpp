@@ -1,0 +1,215 @@
+// A start of the app as far as its session with the back end, run by OwedRemovalDeviceTest.cpp
+// against a keyring of that test's own (the session bus it names in DBUS_SESSION_BUS_ADDRESS) and the
+// test's sandbox. Each argument is a step, taken in order:
+//
+//   backend=PORT: the web host is the sandbox on 127.0.0.1:PORT (a first step);
+//   ca=FILE: the certificate authority that signed the sandbox's certificate (a first step);
+//   device: prints the device identifier;
+//   sign-in: a web session from the sandbox, then the device registration; prints "signed in" once
+//     the session token is stored, "not signed in" when the registration failed;
+//   ping: a request to the private area, with the session's headers; prints "pinged";
+//   sign-out: the customer's sign-out (the device removal, the session's items deleted); prints
+//     "signed out";
+//   start: the launch's steps of the session: the token read, then the removals owed; prints
+//     "started" once every removal begun has its answer;
+//   owed: prints "owed N", the number of devices owed a removal;
+//   wait: prints "waiting" and goes on once a line comes on its input;
+//   until-answered: waits (at most 60 s) until the keychain hands out "devid", then prints
+//     "answered" (or "never answered").
+#include <app/session/AsyncRequest.h>
+#include <app/session/CurrentDevice.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/OwedDeviceRemovals.h>
+#include <app/session/RequestBuilder.h>
+#include <app/session/TokenController.h>
+#include <app/session/TokenStore.h>
+#include <app/shell/Constants.h>
+#include <app/shell/NotificationNames.h>
+
+#include <platform/core/DevelopmentOverrides.h>
+#include <platform/net/CookieStore.h>
+#include <platform/net/HttpCookie.h>
+#include <platform/net/NetworkShutdown.h>
+#include <platform/notifications/NotificationCenter.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTest>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The notifications posted from now on (any thread).
+class Posted {
+public:
+    explicit Posted(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            m_tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [names = m_names](const platform::Notification &notification) {
+                    QMutexLocker lock(&names->mutex);
+                    names->list.append(notification.name);
+                }));
+        }
+    }
+    ~Posted()
+    {
+        for (const auto &token : m_tokens)
+            platform::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    // The first of `names` posted within 60 s; none when none came.
+    std::optional<QString> waitForOneOf(const QStringList &names) const
+    {
+        std::optional<QString> found;
+        (void)QTest::qWaitFor([&] {
+            QMutexLocker lock(&m_names->mutex);
+            for (const QString &name : m_names->list) {
+                if (names.contains(name)) {
+                    found = name;
+                    return true;
+                }
+            }
+            return false;
+        }, 60000);
+        return found;
+    }
+
+private:
+    struct Names {
+        QMutex mutex;
+        QStringList list;
+    };
+    std::shared_ptr<Names> m_names = std::make_shared<Names>();
+    std::vector<platform::NotificationCenter::Token> m_tokens;
+};
+
+// Sends `request` and waits for its answer; its body, none without an answer.
+std::optional<QByteArray> fetch(const platform::UrlRequest &request)
+{
+    struct Answer {
+        QMutex mutex;
+        bool came = false;
+        std::optional<QByteArray> body;
+    };
+    auto answer = std::make_shared<Answer>();
+    svk::AsyncRequest::send(request, [answer](auto data, auto response, auto) {
+        QMutexLocker lock(&answer->mutex);
+        answer->came = true;
+        if (response)
+            answer->body = data.value_or(QByteArray());
+    });
+    (void)QTest::qWaitFor([&] {
+        QMutexLocker lock(&answer->mutex);
+        return answer->came;
+    }, 60000);
+    QMutexLocker lock(&answer->mutex);
+    return answer->body;
+}
+
+QUrl webHost(const QString &path)
+{
+    return QUrl(QStringLiteral("https://%1%2").arg(svk::Constants::WEB_HOST(), path));
+}
+
+// A web session as the BankID login leaves it: the sandbox's session cookie.
+bool webSession()
+{
+    const std::optional<QByteArray> state = fetch(platform::UrlRequest(webHost(QStringLiteral("/__sandbox/session?newsession=1"))));
+    if (!state)
+        return false;
+    platform::HttpCookie cookie;
+    cookie.name = QStringLiteral("PD-S-SESSION-ID");
+    cookie.value = QJsonDocument::fromJson(*state).object().value(QStringLiteral("newSession")).toString();
+    cookie.domain = svk::Constants::WEB_HOST();
+    cookie.path = QStringLiteral("/");
+    cookie.secure = true;
+    cookie.httpOnly = true;
+    platform::CookieStore::shared().setCookie(cookie);
+    return !cookie.value.isEmpty();
+}
+
+QString name(const char *notification)
+{
+    return QString::fromLatin1(notification);
+}
+
+int run(int argc, char *argv[])
+{
+    for (int index = 1; index < argc; ++index) {
+        const QByteArray step(argv[index]);
+        if (step.startsWith("backend=")) {
+            platform::DevelopmentOverrides::setEnabled(true);
+            platform::DevelopmentOverrides::shared().connectTo = {
+                QStringLiteral("%1:443:127.0.0.1:%2").arg(svk::Constants::WEB_HOST(), QString::fromUtf8(step.mid(8)))};
+        } else if (step.startsWith("ca=")) {
+            platform::DevelopmentOverrides::setEnabled(true);
+            platform::DevelopmentOverrides::shared().extraCaFile = QString::fromUtf8(step.mid(3));
+        } else if (step == "device") {
+            say(svk::CurrentDevice::getCurrentDeviceUUID());
+        } else if (step == "sign-in") {
+            if (!webSession())
+                return 4;
+            Posted posted({name(svk::Notification::TOKEN_CREATED), name(svk::Notification::COULD_NOT_RETRIEVE_TOKEN)});
+            svk::TokenController::create()->registerDevice();
+            const std::optional<QString> outcome = posted.waitForOneOf(
+                {name(svk::Notification::TOKEN_CREATED), name(svk::Notification::COULD_NOT_RETRIEVE_TOKEN)});
+            say(QString::fromLatin1(outcome == name(svk::Notification::TOKEN_CREATED) ? "signed in" : "not signed in"));
+        } else if (step == "ping") {
+            platform::UrlRequest request(QUrl(svk::Constants::URLs::IP_WEB() + QStringLiteral("kunde/ping")));
+            svk::RequestBuilder::addHeadersForRequest(request);
+            fetch(request);
+            say(QStringLiteral("pinged"));
+        } else if (step == "sign-out") {
+            Posted posted({name(svk::Notification::TOKEN_DELETED_FINISHED)});
+            svk::TokenController::create()->unregisterDevice();
+            posted.waitForOneOf({name(svk::Notification::TOKEN_DELETED_FINISHED)});
+            say(QStringLiteral("signed out"));
+        } else if (step == "start") {
+            svk::TokenStore::getToken();
+            auto done = std::make_shared<std::atomic_bool>(false);
+            svk::TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+            (void)QTest::qWaitFor([&] { return done->load(); }, 60000);
+            say(QString::fromLatin1(*done ? "started" : "not started"));
+        } else if (step == "owed") {
+            say(QStringLiteral("owed %1").arg(svk::OwedDeviceRemovals::devices().size()));
+        } else if (step == "until-answered") {
+            const bool answered = QTest::qWaitFor(
+                [] { return svk::KeychainManager::sharedManager().text(QStringLiteral("devid")).has_value(); }, 60000);
+            say(QString::fromLatin1(answered ? "answered" : "never answered"));
+        } else if (step == "wait") {
+            say(QStringLiteral("waiting"));
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 3;
+        } else {
+            say(QStringLiteral("no such step: ") + QString::fromLatin1(step));
+            return 2;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int status = run(argc, argv);
+    // The network ends before the application object, as the app's does.
+    platform::shutDownNetwork();
+    return status;
+}
