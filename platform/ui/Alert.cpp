@@ -22,6 +22,17 @@ protected:
     {
         // The box has its final size once its own show event has laid it out; it maps after.
         QMessageBox::showEvent(event);
+        // The dialog would make its first button the default one once on screen, changing how it
+        // looks after its first frame: it is the default one before.
+        if (!defaultButton()) {
+            for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+                auto *button = qobject_cast<QPushButton *>(widget);
+                if (button && isAncestorOf(button) && button->autoDefault() && button->focusPolicy() != Qt::NoFocus) {
+                    setDefaultButton(button);
+                    break;
+                }
+            }
+        }
         drawFirstFrame(this);
     }
 };
