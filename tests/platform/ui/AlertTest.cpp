@@ -87,7 +87,7 @@ TEST(Alert, AnAlertOnAScreenShowsOverItsWindowAndGoesWithTheScreen)
         auto *back = screensStack ? screensStack->view()->findChild<QPushButton *>(QStringLiteral("navigationBackButton")) : nullptr;
         if (back && back->isVisible()) {
             clickThroughWindow(back);
-            EXPECT_TRUE(screen && question && question->isVisible()) << "the back button took a click under the question";
+            EXPECT_EQ(screensStack->topViewController(), screen.data()) << "the back button took a click under the question";
         }
 
         // Shown over the window, not on a screen: stays when the screen goes.
