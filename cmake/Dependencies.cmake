@@ -11,6 +11,8 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The X connection, for windows that must be drawn from their first frame (platform/ui).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(benchmark QUIET)
 
 qt_standard_project_setup()

@@ -110,12 +110,13 @@ else()
   set(SVK_TEST_SANDBOX "$<TARGET_FILE:sandbox>")
 endif()
 
-# svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS]) : a GoogleTest executable
-# run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views) gives it a
-# QApplication instead. A test without WIDGETS is checked like an engine target: nothing it links
-# may link Qt Widgets.
+# svk_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WIDGETS [X_DISPLAY]]) : a GoogleTest
+# executable run by CTest. Its main owns a QCoreApplication; WIDGETS (tests of widgets and web views)
+# gives it a QApplication instead. A test without WIDGETS is checked like an engine target: nothing
+# it links may link Qt Widgets. X_DISPLAY runs it on an X display of its own without a window
+# manager (Xvfb), where the other widget tests run offscreen: for what only a real display shows.
 function(svk_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;X_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(SVK_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
@@ -156,6 +157,11 @@ function(svk_test name)
         ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
       list(APPEND tests ${test})
     endforeach()
+  elseif(ARG_X_DISPLAY)
+    add_test(NAME ${name} COMMAND xvfb-run --auto-servernum "--server-args=-screen 0 1024x900x24 -nolisten tcp"
+                                  $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};QT_QPA_PLATFORM=xcb")
+    set(tests ${name})
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")

@@ -1,5 +1,6 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -11,18 +12,52 @@ namespace platform {
 
 namespace {
 
-// Opens its box when the widget it watches shows (main thread).
-class ShowOpener : public QObject {
+// The alert's box: it shows drawn from its first frame, at the size its contents take.
+class AlertBox : public QMessageBox {
 public:
-    explicit ShowOpener(QMessageBox *box) : QObject(box), m_box(box) {}
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The box has its final size once its own show event has laid it out; it maps after.
+        QMessageBox::showEvent(event);
+        // The dialog would make its first button the default one once on screen, changing how it
+        // looks after its first frame: it is the default one before.
+        if (!defaultButton()) {
+            for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+                auto *button = qobject_cast<QPushButton *>(widget);
+                if (button && isAncestorOf(button) && button->autoDefault() && button->focusPolicy() != Qt::NoFocus) {
+                    setDefaultButton(button);
+                    break;
+                }
+            }
+        }
+        drawFirstFrame(this);
+    }
+};
+
+// Keeps a screen's box on screen exactly while the screen's view is (main thread): it opens the
+// box when the view shows, hides it when the view is hidden (covered by a pushed or presented
+// screen, or taken out of the window) and opens it again when the view comes back. A box is a
+// window of its own, which hiding its parent would leave on screen. Being the box's child, it goes
+// with the box.
+class ScreenFollower : public QObject {
+public:
+    ScreenFollower(QMessageBox *box, QWidget *view) : QObject(box), m_box(box)
+    {
+        view->installEventFilter(this);
+        if (view->isVisible())
+            m_box->open();
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && static_cast<QWidget *>(watched)->isVisible()) {
-            watched->removeEventFilter(this);
+        auto *view = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && view->isVisible() && !m_box->isVisible())
             m_box->open();
-            deleteLater();
-        }
+        else if (event->type() == QEvent::Hide && !view->isVisible() && m_box->isVisible())
+            m_box->hide();
         return false;
     }
 
@@ -47,21 +82,15 @@ QMessageBox *Alert::present(ViewController *controller) const
 {
     QWidget *view = controller->view();
     QMessageBox *box = makeBox(view);
-    if (view->isVisible()) {
-        box->open();
-        return box;
-    }
-    // Opened now, the box would have no window to be modal over: the view is a window of its own
-    // until its container takes it. It waits for the view to show; a filter that is the box's
-    // child goes with it.
-    auto *opener = new ShowOpener(box);
-    view->installEventFilter(opener);
+    // Opened before its view is on screen, the box would have no window to be modal over: the view
+    // is a window of its own until its container takes it.
+    new ScreenFollower(box, view);
     return box;
 }
 
 QMessageBox *Alert::makeBox(QWidget *parent) const
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new AlertBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(m_title);
     box->setText(m_title);

@@ -12,7 +12,9 @@ namespace platform {
 
 class ViewController;
 
-// An alert with a title, a message and buttons; a button closes it and then runs its handler.
+// An alert with a title, a message and buttons; a button closes it and then runs its handler. Its
+// box is drawn from the first frame it shows in (drawFirstFrame), also on a display without a
+// window manager.
 class Alert {
 public:
     enum class ActionStyle { Default, Cancel, Destructive };
@@ -33,10 +35,11 @@ public:
     // once. The box deletes itself when closed.
     QMessageBox *present(QWidget *parent) const;
     // Shows the alert window-modal over `controller`'s screen and returns at once: the alert
-    // belongs to the screen. A screen that is not on screen yet (one that asks while its view
-    // loads, before it is in a window) shows it once its view is; the alert goes when the screen
-    // goes (closed, popped, dismissed or destroyed, the controller deletes its view, and the alert
-    // with it). The box deletes itself when closed.
+    // belongs to the screen and is on screen exactly while the screen's view is. A screen that is
+    // not on screen yet (one that asks while its view loads, before it is in a window) shows it
+    // once its view is; a screen covered by another (pushed or presented over it) hides it until
+    // it comes back; the alert goes when the screen goes (closed, popped, dismissed or destroyed,
+    // the controller deletes its view, and the alert with it). The box deletes itself when closed.
     QMessageBox *present(ViewController *controller) const;
 
 private:

@@ -31,6 +31,14 @@ public:
     }
 };
 
+// A click as the customer gives it: to the window at the widget's place, where a modal window over
+// it holds it back (a click sent to the widget itself would pass any modal window).
+void clickThroughWindow(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+
 // A window whose root is a stack; `show` puts the asking screen on screen one way or another, and
 // `leave` takes it away again.
 struct Way {
@@ -44,13 +52,10 @@ struct Way {
 TEST(Alert, AnAlertOnAScreenShowsOverItsWindowAndGoesWithTheScreen)
 {
     const std::vector<Way> ways{
-        {"popped by the back button",
+        // Not by its back button: the question holds the window's input (below).
+        {"popped",
          [](auto &, NavigationController &navigation, auto screen) { navigation.pushViewController(std::move(screen), true); },
-         [](auto &, NavigationController &navigation) {
-             auto *back = navigation.view()->findChild<QPushButton *>(QStringLiteral("navigationBackButton"));
-             ASSERT_TRUE(back && back->isVisible());
-             QTest::mouseClick(back, Qt::LeftButton);
-         }},
+         [](auto &, NavigationController &navigation) { navigation.popViewController(true); }},
         {"dismissed with the stack it was presented in",
          [](auto &, NavigationController &navigation, auto screen) {
              navigation.present(std::make_unique<NavigationController>(std::move(screen)), true);
@@ -77,6 +82,13 @@ TEST(Alert, AnAlertOnAScreenShowsOverItsWindowAndGoesWithTheScreen)
         ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
         EXPECT_EQ(question->windowHandle()->transientParent(), window.windowHandle()) << "not modal over the window";
         EXPECT_EQ(QApplication::activeModalWidget(), question.data());
+        // A click through the window on the bar's back button does not reach it.
+        NavigationController *screensStack = screen->navigationController();
+        auto *back = screensStack ? screensStack->view()->findChild<QPushButton *>(QStringLiteral("navigationBackButton")) : nullptr;
+        if (back && back->isVisible()) {
+            clickThroughWindow(back);
+            EXPECT_EQ(screensStack->topViewController(), screen.data()) << "the back button took a click under the question";
+        }
 
         // Shown over the window, not on a screen: stays when the screen goes.
         platform::Alert overWindow(QStringLiteral("Over vinduet"), QString());
@@ -87,6 +99,79 @@ TEST(Alert, AnAlertOnAScreenShowsOverItsWindowAndGoesWithTheScreen)
             << "the screen's question stayed";
         EXPECT_TRUE(windowAlert && windowAlert->isVisible());
         delete windowAlert.data();
+    }
+}
+
+// A screen with one button, counting the clicks that reach it.
+class ButtonScreen : public ViewController {
+public:
+    int clicks = 0;
+    QPushButton *button = nullptr;
+
+protected:
+    void loadView() override
+    {
+        auto *view = new QWidget;
+        button = new QPushButton(QStringLiteral("Trykk"), view);
+        button->setGeometry(40, 200, 200, 44);
+        QObject::connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        setView(view);
+    }
+};
+
+// Another screen over the asking one, and the way back to it.
+struct Cover {
+    const char *name;
+    std::function<void(NavigationController &, std::unique_ptr<ButtonScreen>)> cover;
+    std::function<void(NavigationController &)> uncover;
+};
+
+// A screen's question is on screen while its screen is: hidden while another screen covers it
+// (the window takes the customer's clicks on that screen), and shown again, modal over the
+// window, when the screen comes back.
+TEST(Alert, AScreensQuestionHidesWhileItsScreenIsCoveredAndComesBackWithIt)
+{
+    const std::vector<Cover> covers{
+        {"a screen pushed over it",
+         [](NavigationController &navigation, auto screen) { navigation.pushViewController(std::move(screen), true); },
+         [](NavigationController &navigation) { navigation.popViewController(true); }},
+        {"a stack presented over the window",
+         [](NavigationController &navigation, auto screen) {
+             navigation.present(std::make_unique<NavigationController>(std::move(screen)), true);
+         },
+         [](NavigationController &navigation) { navigation.dismiss(true); }},
+    };
+    for (const Cover &way : covers) {
+        SCOPED_TRACE(way.name);
+        platform::Window window;
+        auto stack = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        NavigationController &navigation = *stack;
+        window.setRootViewController(std::move(stack));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto asking = std::make_unique<AskingScreen>();
+        QPointer<AskingScreen> screen = asking.get();
+        navigation.pushViewController(std::move(asking), false);
+        ASSERT_TRUE(screen && screen->question);
+        QPointer<QMessageBox> question = screen->question;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+
+        auto made = std::make_unique<ButtonScreen>();
+        QPointer<ButtonScreen> cover = made.get();
+        way.cover(navigation, std::move(made));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cover->isAppeared(); }, 5000));
+        EXPECT_TRUE(screen && question) << "the covered screen's question went";
+        EXPECT_FALSE(question && question->isVisible()) << "the question stayed over the screen that covers its own";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        clickThroughWindow(cover->button);
+        EXPECT_EQ(cover->clicks, 1) << "the window did not take the click";
+
+        way.uncover(navigation);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cover.isNull() && screen->isAppeared(); }, 5000));
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(question->isVisible()) << "the question did not come back with its screen";
+        EXPECT_EQ(QApplication::activeModalWidget(), question.data());
+        EXPECT_EQ(question->windowHandle()->transientParent(), window.windowHandle());
     }
 }
 

@@ -324,7 +324,7 @@ std::vector<QMessageBox *> locationQuestionsShown()
 }
 
 // The location question belongs to the chat that asked it: it shows modal over the chat's window,
-// it goes when the customer leaves the chat, a second chat shows its own and no more, and once the
+// it goes when the chat is taken away, a second chat shows its own and no more, and once the
 // host has closed the list no question is left to hold the window's input (the host's screens
 // answer again).
 TEST_F(InsuranceList, TheLocationQuestionGoesWithTheChatThatAskedIt)
@@ -359,10 +359,9 @@ TEST_F(InsuranceList, TheLocationQuestionGoesWithTheChatThatAskedIt)
     EXPECT_TRUE(question->parentWidget() && question->parentWidget()->window() == window.get()) << "not over the chat";
     EXPECT_TRUE(question->windowHandle() && question->windowHandle()->transientParent() == window->windowHandle())
         << "not modal over the chat's window";
-    // Back to the list: the question went with the chat.
-    auto *back = window->findChild<QPushButton *>(QStringLiteral("navigationBackButton"));
-    ASSERT_TRUE(back && back->isVisible());
-    QTest::mouseClick(back, Qt::LeftButton);
+    // The chat taken away under its question (the customer's clicks stay with the question, modal
+    // over the window): the question went with the chat.
+    navigation->popViewController(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->viewControllers().size() == 1 && !navigation->isTransitioning(); },
                                 kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([] { return locationQuestionsShown().empty(); }, kWaitMs)) << "the car chat's question stayed";
