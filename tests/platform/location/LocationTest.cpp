@@ -69,6 +69,7 @@ TEST(LocationManager, EveryManagerReadsTheLastPositionOfTheProcess)
     LocationManager::setNmeaReplayFile(kNmea);
     LocationManager app;       // the app's own, started at launch
     LocationManager framework; // never started
+    ASSERT_TRUE(framework.location()) << "a manager that never started reads the process's position";
     EXPECT_NEAR(framework.location()->coordinate.latitude(), 27.76, 1e-4);
     QSignalSpy frameworkReports(&framework, &LocationManager::locationUpdated);
     QSignalSpy abroadReports(&abroad, &LocationManager::locationUpdated);

@@ -333,7 +333,7 @@ TEST_F(CarChatScreen, GlassWorkshopsAroundThePositionTheAppHas)
         if (path.startsWith(QLatin1String("/ip-web/skader/psv/glasskade/")))
             searches << path;
     }
-    EXPECT_EQ(searches, QStringList{"/ip-web/skader/psv/glasskade/59.9138/10.7522"});
+    EXPECT_EQ(searches.join(' ').toStdString(), "/ip-web/skader/psv/glasskade/59.9138/10.7522");
 }
 
 // A search that finds no glass workshop: the chat never asks for a call without offering one; its
