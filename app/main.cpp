@@ -73,9 +73,6 @@ int main(int argc, char *argv[])
     // A claim's archive steps read the photos its camera steps saved from the device's library,
     // whose folder is named after the application named above.
     ck::PhotoLibraryLink::installDeviceLibrary();
-    // The app-settings address (the framework's "Instillinger") opens the app's own settings page,
-    // where the customer gives or takes away the location permission the launch asked for.
-    svk::AppSettingsWindow::install(platform::UserDefaults::standard());
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -108,6 +105,9 @@ int main(int argc, char *argv[])
     }
 
     svk::MainWindow window;
+    // The app-settings address (the framework's "Instillinger") opens the app's own settings page,
+    // where the customer gives or takes away the location permission the launch asked for.
+    svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &window);
     if (parser.isSet(screen)) {
         auto controller = screens.make(parser.value(screen));
         if (!controller) {

@@ -22,6 +22,7 @@ QPointer<AppSettingsWindow> &current()
 AppSettingsWindow::AppSettingsWindow(platform::UserDefaults &defaults, QWidget *parent)
     : platform::Window(parent)
 {
+    setWindowFlag(Qt::Window); // a window of its own, also while the main window owns it
     setWindowTitle(QStringLiteral("Innstillinger"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kWidth, kSettingsHeight);
@@ -31,15 +32,15 @@ AppSettingsWindow::AppSettingsWindow(platform::UserDefaults &defaults, QWidget *
     setRootViewController(std::make_unique<platform::NavigationController>(std::move(page)));
 }
 
-void AppSettingsWindow::install(platform::UserDefaults &defaults)
+void AppSettingsWindow::install(platform::UserDefaults &defaults, QWidget *owner)
 {
-    platform::UrlOpener::setAppSettingsOpener([&defaults] { open(defaults); });
+    platform::UrlOpener::setAppSettingsOpener([&defaults, owner = QPointer<QWidget>(owner)] { open(defaults, owner); });
 }
 
-AppSettingsWindow *AppSettingsWindow::open(platform::UserDefaults &defaults)
+AppSettingsWindow *AppSettingsWindow::open(platform::UserDefaults &defaults, QWidget *owner)
 {
     if (!current())
-        current() = new AppSettingsWindow(defaults);
+        current() = new AppSettingsWindow(defaults, owner);
     current()->show();
     current()->raise();
     current()->activateWindow();

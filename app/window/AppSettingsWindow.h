@@ -14,11 +14,12 @@ class AppSettingsWindow : public platform::Window {
 public:
     explicit AppSettingsWindow(platform::UserDefaults &defaults, QWidget *parent = nullptr);
 
-    // Lets the app-settings address open the page, with the choices kept in `defaults`. Call once
-    // the application object exists.
-    static void install(platform::UserDefaults &defaults);
+    // Lets the app-settings address open the page, with the choices kept in `defaults`, in a window
+    // that `owner` (the app's main window) owns, or a window of its own without one. Call once the
+    // application object exists.
+    static void install(platform::UserDefaults &defaults, QWidget *owner = nullptr);
     // The page's window, made and shown, or brought to the front.
-    static AppSettingsWindow *open(platform::UserDefaults &defaults);
+    static AppSettingsWindow *open(platform::UserDefaults &defaults, QWidget *owner = nullptr);
     // The window on screen, or none.
     static AppSettingsWindow *shown();
 
