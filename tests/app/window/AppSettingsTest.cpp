@@ -60,7 +60,8 @@ protected:
             found = nullptr;
             for (QWidget *widget : QApplication::topLevelWidgets() + chat.window.findChildren<QWidget *>()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible() && box->text().contains(QStringLiteral("Tilgang til din lokasjon")))
+                const QString title = QStringLiteral("Tilgang til din lokasjon");
+                if (box && box->isVisible() && (box->windowTitle() == title || box->text() == title))
                     found = box;
             }
             return found != nullptr;
