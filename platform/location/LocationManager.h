@@ -55,7 +55,8 @@ public:
     bool isUpdating() const { return m_updating; }
 
     // An NMEA file to replay instead of the system's source (empty: the system's source). Applies
-    // to managers made afterwards.
+    // to managers that have not made their source yet (a manager makes it as it first starts
+    // updates or asks for access).
     static void setNmeaReplayFile(const QString &path);
     static QString nmeaReplayFile();
     // Forgets the process's last location, as a new process starts without one. Tests only.
