@@ -4,11 +4,13 @@
 #include "app/demo/ScreenRegistry.h"
 #include "app/session/KeychainManager.h"
 #include "app/session/TrackedUserManager.h"
+#include "app/window/AppSettingsWindow.h"
 #include "app/window/MainWindow.h"
 #include "app/window/PlatformSettings.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
 #include <platform/core/TerminationSignals.h>
+#include <platform/defaults/UserDefaults.h>
 #include <platform/net/NetworkShutdown.h>
 #include <platform/ui/ViewController.h>
 #include <platform/web/NetForwarder.h>
@@ -103,6 +105,9 @@ int main(int argc, char *argv[])
     }
 
     svk::MainWindow window;
+    // The app-settings address (the framework's "Instillinger") opens the app's own settings page,
+    // where the customer gives or takes away the location permission the launch asked for.
+    svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &window);
     if (parser.isSet(screen)) {
         auto controller = screens.make(parser.value(screen));
         if (!controller) {

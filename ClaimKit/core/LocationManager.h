@@ -14,7 +14,8 @@ class QObject;
 namespace ck {
 
 // The framework's one access to the position, the location permission and address look-ups.
-// Positions are read from the location manager's last location. Main thread only.
+// Positions are read from the platform's last location, the process's, whichever manager
+// received it. Main thread only.
 class LocationManager {
 public:
     using CoordinateCompletion = std::function<void(std::optional<QGeoCoordinate> coordinate)>;

@@ -12,6 +12,8 @@
 #include "app/demo/ProcessguideDemoScreens.h"
 #include "app/demo/ScreenRegistry.h"
 #include "app/demo/TravelDemoScreens.h"
+#include "app/launch/LocationPermission.h"
+#include "app/window/AppSettingsViewController.h"
 
 #include "ClaimKit/car/CarFlow.h"
 #include "ClaimKit/travel/TravelFlow.h"
@@ -41,6 +43,12 @@ void addDemoScreens(ScreenRegistry &registry)
     addTravelDemoScreens(registry);
     addOverviewDemoScreens(registry);
     addCarDemoScreens(registry);
+    registry.add(QStringLiteral("settings"), QStringLiteral("the app's settings page: the location permission"), [] {
+        // The permission kept by an earlier run of the demo applies, as the launch applies it.
+        LocationPermission::request(nullptr, platform::UserDefaults::standard(), nullptr);
+        return std::make_unique<platform::NavigationController>(
+            std::make_unique<AppSettingsViewController>(platform::UserDefaults::standard()));
+    });
 }
 
 } // namespace svk

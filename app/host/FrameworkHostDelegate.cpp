@@ -46,7 +46,8 @@ void FrameworkHostDelegate::didUpdateCSRFToken(const QString &token)
 
 void FrameworkHostDelegate::open(const QUrl &url)
 {
-    // Addresses come from the back end: only what the app's allow-list accepts is opened.
+    // Addresses come from the back end: only what the app's allow-list accepts is opened. The
+    // app-settings address opens the app's own settings page (AppSettingsWindow).
     if (platform::UrlOpener::canOpenUrl(url))
         platform::UrlOpener::openUrl(url);
 }

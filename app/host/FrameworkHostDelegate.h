@@ -6,10 +6,11 @@ namespace svk {
 
 // The app as the claims framework's host: the back end's base address, the authentication
 // headers of every framework request (built anew from the keychain on every read), the place for a
-// renewed CSRF token, URL opening through the app's allow-list, the network activity indicator,
-// and the constants (a "Lukk" button on the insurance list, production). Holds no state, so one
-// instance serves for as long as the framework keeps it. The framework may ask from any thread;
-// the indicator is always set on the main thread.
+// renewed CSRF token, URL opening through the app's allow-list (the app-settings address opens the
+// app's settings page), the network activity indicator, and the constants (a "Lukk" button on the
+// insurance list, production). Holds no state, so one instance serves for as long as the
+// framework keeps it. The framework may ask from any thread; the indicator is always set on the
+// main thread.
 class FrameworkHostDelegate : public ck::ClaimKitFrameworkDelegate {
 public:
     std::optional<ck::InsuranceListLeftBarButtonType> insuranceListLeftBarButtonType() override;

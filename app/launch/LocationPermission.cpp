@@ -39,4 +39,10 @@ void LocationPermission::request(platform::LocationManager *manager, platform::U
     });
 }
 
+void LocationPermission::change(bool allowed, platform::UserDefaults &defaults)
+{
+    defaults.setBool(allowed, QString::fromLatin1(ALLOWED_KEY));
+    apply(allowed);
+}
+
 } // namespace svk

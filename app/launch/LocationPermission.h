@@ -23,6 +23,9 @@ public:
     // activation that would start them has already come.
     static void request(platform::LocationManager *manager, platform::UserDefaults &defaults,
                         const std::shared_ptr<LaunchPresenter> &presenter);
+    // The customer's change on the app's settings page: kept as the launch's answer is, and in
+    // force at once (given, the updates asked for start; taken away, they stop).
+    static void change(bool allowed, platform::UserDefaults &defaults);
 };
 
 } // namespace svk

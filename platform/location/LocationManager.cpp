@@ -1,10 +1,13 @@
 #include "platform/location/LocationManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGeoPositionInfoSource>
+#include <QList>
 #include <QMetaObject>
 #include <QMutex>
 #include <QNmeaPositionInfoSource>
+#include <QThread>
 
 #include <atomic>
 
@@ -23,6 +26,24 @@ QString &replayFile()
     static QString path;
     return path;
 }
+
+// What the phone's platform keeps for the whole process: the managers alive, and the last position
+// any of them received. Main thread only.
+QList<LocationManager *> &liveManagers()
+{
+    static QList<LocationManager *> managers;
+    return managers;
+}
+std::optional<Location> &lastLocation()
+{
+    static std::optional<Location> location;
+    return location;
+}
+
+bool authorized(AuthorizationStatus status)
+{
+    return status == AuthorizationStatus::AuthorizedWhenInUse || status == AuthorizationStatus::AuthorizedAlways;
+}
 } // namespace
 
 QString Location::description() const
@@ -34,11 +55,47 @@ QString Location::description() const
         .arg(timestamp.toString(Qt::ISODate));
 }
 
-LocationManager::LocationManager(QObject *parent) : QObject(parent) {}
-LocationManager::~LocationManager() = default;
+LocationManager::LocationManager(QObject *parent) : QObject(parent) { liveManagers().append(this); }
+LocationManager::~LocationManager() { liveManagers().removeOne(this); }
 
 AuthorizationStatus LocationManager::authorizationStatus() { return g_status.load(); }
-void LocationManager::setAuthorizationStatus(AuthorizationStatus status) { g_status.store(status); }
+
+void LocationManager::setAuthorizationStatus(AuthorizationStatus status)
+{
+    if (g_status.exchange(status) == status)
+        return;
+    auto apply = [status] {
+        // A manager's listener may make or end managers: walk a copy, skipping the ended.
+        const QList<LocationManager *> managers = liveManagers();
+        for (LocationManager *manager : managers) {
+            if (!liveManagers().contains(manager))
+                continue;
+            manager->applyAuthorization();
+            Q_EMIT manager->authorizationChanged(status);
+        }
+    };
+    auto *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        QMetaObject::invokeMethod(application, apply, Qt::QueuedConnection);
+    else
+        apply();
+}
+
+void LocationManager::applyAuthorization()
+{
+    if (!authorized(authorizationStatus())) {
+        if (m_source)
+            m_source->stopUpdates();
+        m_updating = false;
+    } else if (m_updatesAsked && !m_updating) {
+        if (auto *positions = source()) {
+            positions->startUpdates();
+            m_updating = true;
+        }
+    }
+}
+
+void LocationManager::forgetLastLocation() { lastLocation().reset(); }
 
 void LocationManager::setNmeaReplayFile(const QString &path)
 {
@@ -77,7 +134,7 @@ QGeoPositionInfoSource *LocationManager::source()
             location.timestamp = info.timestamp();
             if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
                 location.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-            m_location = location;
+            lastLocation() = location;
             Q_EMIT locationUpdated(location);
         });
     }
@@ -95,17 +152,21 @@ void LocationManager::requestWhenInUseAuthorization()
             if (authorizationStatus() != AuthorizationStatus::NotDetermined)
                 return;
             setAuthorizationStatus(available ? AuthorizationStatus::AuthorizedWhenInUse : AuthorizationStatus::Denied);
-            Q_EMIT authorizationChanged(authorizationStatus());
         },
         Qt::QueuedConnection);
 }
 
-std::optional<Location> LocationManager::location() const { return m_location; }
+std::optional<Location> LocationManager::location() const
+{
+    if (!authorized(authorizationStatus()))
+        return std::nullopt;
+    return lastLocation();
+}
 
 void LocationManager::startUpdatingLocation()
 {
-    const auto status = authorizationStatus();
-    if (status != AuthorizationStatus::AuthorizedWhenInUse && status != AuthorizationStatus::AuthorizedAlways)
+    m_updatesAsked = true;
+    if (!authorized(authorizationStatus()))
         return;
     if (auto *positions = source()) {
         positions->startUpdates();
@@ -115,6 +176,7 @@ void LocationManager::startUpdatingLocation()
 
 void LocationManager::stopUpdatingLocation()
 {
+    m_updatesAsked = false;
     if (m_source)
         m_source->stopUpdates();
     m_updating = false;

@@ -24,7 +24,10 @@ struct Location {
 
 // The phone's location manager: when-in-use permission, the last known location and updates.
 // Positions come from QtPositioning: an NMEA replay file when one is set (development and
-// tests), otherwise the system's default source (geoclue2 on a desktop). Main thread only.
+// tests), otherwise the system's default source (geoclue2 on a desktop). Each manager starts and
+// stops its own updates and reports them to its own listeners; the last location is the
+// process's, as the phone's platform keeps it: every manager reads the last position any of them
+// received. Main thread only.
 class LocationManager : public QObject {
     Q_OBJECT
 public:
@@ -34,22 +37,30 @@ public:
     // The process's permission state. A desktop asks nobody: the request grants when-in-use access
     // when a position source exists and denies it otherwise.
     static AuthorizationStatus authorizationStatus();
-    // Tests and the settings page set it directly.
+    // The launch's stored answer, the app's settings page and tests set it directly. A change
+    // takes effect at once on every manager: access given starts the updates that were asked for,
+    // access taken away stops them; each manager then reports the new state.
     static void setAuthorizationStatus(AuthorizationStatus status);
     // Asks for when-in-use access; the answer arrives on a later turn of the main loop, as the
     // phone's permission prompt does.
     void requestWhenInUseAuthorization();
 
-    // The last position the source reported, or none.
+    // The last position any manager of the process received, or none; none too while the
+    // process has no access to the location.
     std::optional<Location> location() const;
+    // Asks for this manager's updates. They run while the process has access; asked for without
+    // access, they start once access is given.
     void startUpdatingLocation();
     void stopUpdatingLocation();
     bool isUpdating() const { return m_updating; }
 
     // An NMEA file to replay instead of the system's source (empty: the system's source). Applies
-    // to managers made afterwards.
+    // to managers that have not made their source yet (a manager makes it as it first starts
+    // updates or asks for access).
     static void setNmeaReplayFile(const QString &path);
     static QString nmeaReplayFile();
+    // Forgets the process's last location, as a new process starts without one. Tests only.
+    static void forgetLastLocation();
 
 Q_SIGNALS:
     void locationUpdated(const platform::Location &location);
@@ -57,11 +68,12 @@ Q_SIGNALS:
 
 private:
     QGeoPositionInfoSource *source();
+    void applyAuthorization();
 
     QGeoPositionInfoSource *m_source = nullptr;
     bool m_sourceMade = false;
+    bool m_updatesAsked = false;
     bool m_updating = false;
-    std::optional<Location> m_location;
 };
 
 } // namespace platform

@@ -54,7 +54,20 @@ QUrl mapsAddress(const QUrl &url)
     }
     return {};
 }
+
+std::function<void()> &appSettingsOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+bool isAppSettings(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("app-settings"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
+
+void UrlOpener::setAppSettingsOpener(std::function<void()> opener) { appSettingsOpener() = std::move(opener); }
 
 QUrl UrlOpener::url(const QString &text)
 {
@@ -84,12 +97,26 @@ QUrl UrlOpener::desktopUrl(const QUrl &url)
     return {};
 }
 
-bool UrlOpener::canOpenUrl(const QUrl &url) { return desktopUrl(url).isValid(); }
+bool UrlOpener::canOpenUrl(const QUrl &url)
+{
+    if (isAppSettings(url))
+        return bool(appSettingsOpener());
+    return desktopUrl(url).isValid();
+}
 
 void UrlOpener::openUrl(const QUrl &url, std::function<void(bool)> completion)
 {
-    const QUrl target = desktopUrl(url);
-    const bool opened = target.isValid() && QDesktopServices::openUrl(target);
+    bool opened = false;
+    if (isAppSettings(url)) {
+        // Copied: the page may install another opener as it opens.
+        if (const auto opener = appSettingsOpener()) {
+            opener();
+            opened = true;
+        }
+    } else {
+        const QUrl target = desktopUrl(url);
+        opened = target.isValid() && QDesktopServices::openUrl(target);
+    }
     if (!opened)
         qWarning("platform/ui: not opened: an address of scheme \"%s\"", qPrintable(url.scheme()));
     if (completion)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,80 @@ TEST(LocationManager, ReplaysNmeaOnceWhenInUseAccessIsGranted)
     QMetaObject::invokeMethod(&manager, [&] { laterTurn = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return laterTurn; }));
     EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::Denied);
+}
+
+// The last location is the process's, as a phone keeps it: a manager reads the newest position any
+// manager received, whether it ever started itself or stopped long ago; each manager's updates and
+// reports stay its own.
+TEST(LocationManager, EveryManagerReadsTheLastPositionOfTheProcess)
+{
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+    LocationManager::forgetLastLocation();
+    LocationManager::setNmeaReplayFile(QStringLiteral(SVK_LOCATION_FIXTURES "/maspalomas.nmea"));
+    LocationManager abroad; // a chat that located the customer on a journey, then stopped
+    abroad.startUpdatingLocation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return abroad.location().has_value(); }, 10000));
+    abroad.stopUpdatingLocation();
+    EXPECT_NEAR(abroad.location()->coordinate.latitude(), 27.76, 1e-4);
+
+    LocationManager::setNmeaReplayFile(kNmea);
+    LocationManager app;       // the app's own, started at launch
+    LocationManager framework; // never started
+    ASSERT_TRUE(framework.location()) << "a manager that never started reads the process's position";
+    EXPECT_NEAR(framework.location()->coordinate.latitude(), 27.76, 1e-4);
+    QSignalSpy frameworkReports(&framework, &LocationManager::locationUpdated);
+    QSignalSpy abroadReports(&abroad, &LocationManager::locationUpdated);
+    app.startUpdatingLocation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framework.location() && framework.location()->coordinate.latitude() > 59; }, 10000));
+    for (const LocationManager *manager : {&abroad, &app, &framework}) {
+        ASSERT_TRUE(manager->location());
+        EXPECT_NEAR(manager->location()->coordinate.latitude(), 59.92270, 1e-4);
+        EXPECT_NEAR(manager->location()->coordinate.longitude(), 10.75899, 1e-4);
+    }
+    EXPECT_TRUE(app.isUpdating());
+    EXPECT_FALSE(framework.isUpdating());
+    EXPECT_FALSE(abroad.isUpdating());
+    EXPECT_EQ(frameworkReports.size(), 0);
+    EXPECT_EQ(abroadReports.size(), 0);
+    app.stopUpdatingLocation();
+}
+
+// Access given later starts the updates a manager asked for while it had none; access taken away
+// stops them and withholds the position until it is given again. Every manager hears the change.
+TEST(LocationManager, APermissionChangeStartsAndStopsTheUpdatesAskedFor)
+{
+    LocationManager::setNmeaReplayFile(kNmea);
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
+    LocationManager::forgetLastLocation();
+    LocationManager asking;
+    LocationManager done;
+    LocationManager idle;
+    asking.startUpdatingLocation();
+    done.startUpdatingLocation();
+    done.stopUpdatingLocation(); // asked, then no longer
+    EXPECT_FALSE(asking.isUpdating());
+    QSignalSpy heard(&idle, &LocationManager::authorizationChanged);
+
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+    EXPECT_TRUE(asking.isUpdating());
+    EXPECT_FALSE(done.isUpdating());
+    EXPECT_FALSE(idle.isUpdating());
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.first().first().value<AuthorizationStatus>(), AuthorizationStatus::AuthorizedWhenInUse);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle.location().has_value(); }, 10000));
+
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
+    EXPECT_FALSE(asking.isUpdating());
+    EXPECT_FALSE(idle.location());
+    EXPECT_EQ(heard.size(), 2);
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied); // no change, nothing told
+    EXPECT_EQ(heard.size(), 2);
+
+    // Given again: the updates still asked for run again, and the last position is readable.
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+    EXPECT_TRUE(asking.isUpdating());
+    EXPECT_TRUE(idle.location());
+    asking.stopUpdatingLocation();
 }
 
 class GeocoderTest : public testing::Test {

@@ -207,6 +207,31 @@ TEST(UrlOpener, OpensOnlyTheAllowedSchemes)
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
 }
 
+// The app-settings address never reaches the desktop: it opens the settings page the app
+// installed, and is refused while there is none.
+TEST(UrlOpener, TheAppSettingsAddressOpensTheAppsOwnPage)
+{
+    const QUrl settings = platform::UrlOpener::url(QStringLiteral("app-settings:"));
+    EXPECT_EQ(settings, platform::UrlOpener::appSettingsUrl());
+    EXPECT_FALSE(platform::UrlOpener::canOpenUrl(settings));
+    std::optional<bool> opened;
+    platform::UrlOpener::openUrl(settings, [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_FALSE(*opened);
+
+    int pages = 0;
+    platform::UrlOpener::setAppSettingsOpener([&] { ++pages; });
+    EXPECT_TRUE(platform::UrlOpener::canOpenUrl(settings));
+    EXPECT_TRUE(platform::UrlOpener::desktopUrl(settings).isEmpty());
+    opened.reset();
+    platform::UrlOpener::openUrl(settings, [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_TRUE(*opened);
+    EXPECT_EQ(pages, 1);
+    platform::UrlOpener::setAppSettingsOpener({});
+    EXPECT_FALSE(platform::UrlOpener::canOpenUrl(settings));
+}
+
 TEST(FontRegistry, FindsBundleFontsByFileAndPostScriptNameAndFallsBack)
 {
     const platform::Bundle bundle(QStringLiteral("UiTest"));

@@ -22,6 +22,8 @@
 #include "ClaimKit/ui/kit/ViewAnimation.h"
 #include "platform/ui/TableView.h"
 
+#include <platform/location/LocationManager.h>
+
 #include <platform/camera/FakeCaptureDeviceProvider.h>
 #include <platform/camera/FakeFrameSource.h>
 #include <platform/photos/PhotoLibrary.h>
@@ -297,6 +299,41 @@ TEST_F(CarChatScreen, GlassWithTheWorkshopSearch)
     for (const auto &entry : backEndRequests())
         searched |= entry.toObject().value("path").toString() == QLatin1String("/ip-web/skader/psv/glasskade/0150");
     EXPECT_TRUE(searched);
+}
+
+// The app located the customer at its start with a location manager of its own; the framework's,
+// which nobody started, reads the same position, as a phone's do: the glass workshops are searched
+// around it rather than in the customer's post code.
+TEST_F(CarChatScreen, GlassWorkshopsAroundThePositionTheAppHas)
+{
+    const auto status = platform::LocationManager::authorizationStatus();
+    platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_CAR_UI_FIXTURES "/oslo-sentrum.nmea"));
+    platform::LocationManager::setAuthorizationStatus(platform::AuthorizationStatus::AuthorizedWhenInUse);
+    platform::LocationManager::forgetLastLocation();
+    auto forget = qScopeGuard([status] {
+        platform::LocationManager::forgetLastLocation();
+        platform::LocationManager::setNmeaReplayFile(QString());
+        platform::LocationManager::setAuthorizationStatus(status);
+    });
+    platform::LocationManager app;
+    app.startUpdatingLocation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.location().has_value(); }, kWaitMs));
+    app.stopUpdatingLocation();
+
+    auto chat = openChat(QStringLiteral("car-glass-position"));
+    ANSWER(*chat, "q1-a1");
+    ANSWER(*chat, "q1-a2");
+    ANSWER(*chat, "AR9000");
+    ANSWER(*chat, "MV060");
+    ASSERT_TRUE(chat->waitFor([&] { return chat->answerButton(QStringLiteral("q2-a2")) != nullptr; }))
+        << qPrintable(chat->transcript().join('\n'));
+    QStringList searches;
+    for (const auto &entry : backEndRequests()) {
+        const QString path = entry.toObject().value("path").toString();
+        if (path.startsWith(QLatin1String("/ip-web/skader/psv/glasskade/")))
+            searches << path;
+    }
+    EXPECT_EQ(searches.join(' ').toStdString(), "/ip-web/skader/psv/glasskade/59.9138/10.7522");
 }
 
 // A search that finds no glass workshop: the chat never asks for a call without offering one; its

@@ -1,0 +1,55 @@
+#include "app/window/AppSettingsWindow.h"
+
+#include "app/window/AppSettingsViewController.h"
+
+#include <platform/ui/BarButtonItem.h>
+#include <platform/ui/NavigationController.h>
+#include <platform/ui/NavigationItem.h>
+#include <platform/ui/UrlOpener.h>
+
+#include <QPointer>
+
+namespace svk {
+
+namespace {
+QPointer<AppSettingsWindow> &current()
+{
+    static QPointer<AppSettingsWindow> window;
+    return window;
+}
+} // namespace
+
+AppSettingsWindow::AppSettingsWindow(platform::UserDefaults &defaults, QWidget *parent)
+    : platform::Window(parent)
+{
+    setWindowFlag(Qt::Window); // a window of its own, also while the main window owns it
+    setWindowTitle(QStringLiteral("Innstillinger"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(kWidth, kSettingsHeight);
+    auto page = std::make_unique<AppSettingsViewController>(defaults);
+    page->navigationItem()->setRightBarButtonItem(
+        new platform::BarButtonItem(platform::BarButtonItem::SystemItem::Done, [this] { close(); }, page.get()));
+    setRootViewController(std::make_unique<platform::NavigationController>(std::move(page)));
+}
+
+void AppSettingsWindow::install(platform::UserDefaults &defaults, QWidget *owner)
+{
+    platform::UrlOpener::setAppSettingsOpener([&defaults, owner = QPointer<QWidget>(owner)] { open(defaults, owner); });
+}
+
+AppSettingsWindow *AppSettingsWindow::open(platform::UserDefaults &defaults, QWidget *owner)
+{
+    if (!current())
+        current() = new AppSettingsWindow(defaults, owner);
+    current()->show();
+    current()->raise();
+    current()->activateWindow();
+    return current();
+}
+
+AppSettingsWindow *AppSettingsWindow::shown()
+{
+    return current() && current()->isVisible() ? current().data() : nullptr;
+}
+
+} // namespace svk
