@@ -39,23 +39,29 @@ KeychainThread &KeychainThread::instance()
 
 KeychainThread::KeychainThread()
 {
-    m_thread.setObjectName(QStringLiteral("keychain"));
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("keychain"));
     m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    m_context->moveToThread(m_thread);
+    m_thread->start();
     // Run as the application object begins to go, before it waits for the global queues.
     qAddPostRoutine(&KeychainThread::applicationEnds);
 }
 
 KeychainThread::~KeychainThread()
 {
-    stop(QDeadlineTimer::Forever);
+    // Without an application object ever made, the thread ran no job and ends at once; one that
+    // did not end at the application's end is not waited for again.
+    if (stop(QDeadlineTimer(kThreadEnd)))
+        delete m_thread;
 }
 
 bool KeychainThread::stop(QDeadlineTimer deadline)
 {
-    if (m_thread.isFinished())
+    if (m_thread->isFinished())
         return true;
+    if (m_stopTimedOut)
+        return false;
     QObject *context = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -63,8 +69,12 @@ bool KeychainThread::stop(QDeadlineTimer deadline)
     }
     if (context)
         QMetaObject::invokeMethod(context, [context]() { delete context; });
-    m_thread.quit();
-    return m_thread.wait(deadline);
+    m_thread->quit();
+    if (m_thread->wait(deadline))
+        return true;
+    m_stopTimedOut = true;
+    qWarning("keychain: the keychain thread did not end within %d ms; it is left to end with the process", kThreadEnd);
+    return false;
 }
 
 bool KeychainThread::closed() const

@@ -54,7 +54,9 @@ struct PendingJob;
 // which refuse to run without one. Once the application object has begun to go (its destructor
 // waits for the global queues' threads, one of which may wait here), a job started then never
 // ends. So from then on every job waiting is abandoned, and every job asked for is refused, for
-// the rest of the process, and the thread ends, while the session bus's connection still lives.
+// the rest of the process, and the thread ends, while the session bus's connection still lives. A
+// thread that has not ended within kThreadEnd then (its event loop held by a job) is said so in the
+// log and left to end with the process: nothing waits for it again, the exit handlers included.
 //
 // The keychain library runs its jobs one after another, so a keychain that does not answer one
 // (a hung daemon, an unlock prompt nobody answers) holds every later one too. Once a caller has
@@ -99,9 +101,12 @@ private:
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
     static void applicationEnds();
     // Ends the thread's event loop and waits for the thread until `deadline`; true when it ended.
+    // Once a stop has timed out, it does not wait again.
     bool stop(QDeadlineTimer deadline);
 
-    QThread m_thread;
+    // Not destroyed while it runs (a thread that did not end in time is left to the process's end).
+    QThread *m_thread = nullptr;
+    bool m_stopTimedOut = false; // a stop did not see the thread end in time (the caller's thread)
     QObject *m_context = nullptr;
     std::mutex m_mutex;
     bool m_applicationEnding = false;               // under m_mutex

@@ -6,7 +6,11 @@
 //   read: prints what the app's keychain says of the item "devid": "found", "not found",
 //     "not text" or "unreadable";
 //   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
-//   store-token: stores a session token (a sign-in);
+//   store-token: stores a session token (a sign-in); store-token=TEXT stores TEXT;
+//   store-csrf: stores a CSRF token (a sign-in stores one before its session token);
+//   token-text: prints the session token as the app reads it, or "none";
+//   sign-out-and-close: the customer signs out ("Logg ut"), and the window is closed at once: the
+//     program ends as the app does, its network ended first;
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
@@ -25,8 +29,10 @@
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
 #include <app/session/TrackedUserManager.h>
+#include <app/session/UserManager.h>
 #include <app/tracking/TrackingMetaCreator.h>
 #include <platform/core/TerminationSignals.h>
+#include <platform/net/NetworkShutdown.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -109,6 +115,16 @@ int main(int argc, char *argv[])
             svk::TokenStore::deleteToken();
         } else if (step == "store-token") {
             svk::TokenStore::storeToken(QStringLiteral("sesjon"));
+        } else if (step.startsWith("store-token=")) {
+            svk::TokenStore::storeToken(QString::fromUtf8(step.mid(12)));
+        } else if (step == "store-csrf") {
+            svk::CsrfTokenStore::storeCsrfToken(QStringLiteral("csrf"));
+        } else if (step == "token-text") {
+            say(svk::TokenStore::getToken().value_or(QStringLiteral("none")));
+        } else if (step == "sign-out-and-close") {
+            svk::UserManager::sharedInstance().unregisterDevice();
+            platform::shutDownNetwork();
+            return 0;
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
             svk::TokenStore::getToken(&state);
