@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
@@ -70,8 +71,9 @@ public:
     static constexpr auto kJobTimeout = std::chrono::seconds(15);
     // How often a waiting caller looks whether a termination signal has come, which shortens its wait.
     static constexpr auto kSignalLook = std::chrono::milliseconds(100);
-    // How long a caller waits for the keychain once a termination signal has come: a keychain that
-    // answers does the app's end's work within it, one that does not holds the end no longer.
+    // How long a caller waits for the keychain once a termination signal has come, or the
+    // application's event loop has quit (its window closed): a keychain that answers does the
+    // app's end's work within it, one that does not holds the end no longer.
     static constexpr auto kSignalGrace = std::chrono::seconds(2);
     // How long the application's end waits for the keychain thread to end.
     static constexpr int kThreadEnd = 2000; // ms
@@ -79,8 +81,9 @@ public:
     static KeychainThread &instance();
 
     // Starts the job on the keychain thread and waits for its end, at most kJobTimeout. Once a
-    // termination signal has come, at most kSignalGrace from then on, and not at all once a wait
-    // after the signal has gone unanswered; such a wait does not make the keychain silent.
+    // termination signal has come, or the application has quit (QCoreApplication::aboutToQuit),
+    // at most kSignalGrace from then on, and not at all once a wait after that has gone
+    // unanswered; such a wait does not make the keychain silent.
     JobOutcome run(const KeychainJob &job);
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
@@ -100,6 +103,8 @@ private:
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
     static void applicationEnds();
+    // Under m_mutex, with the keychain open: hears when the application object quits.
+    void watchQuit();
     // Ends the thread's event loop and waits for the thread until `deadline`; true when it ended.
     // Once a stop has timed out, it does not wait again.
     bool stop(QDeadlineTimer deadline);
@@ -112,6 +117,8 @@ private:
     bool m_applicationEnding = false;               // under m_mutex
     bool m_silent = false;                          // under m_mutex: a caller went without an answer
     bool m_probing = false;                         // under m_mutex: a background read is under way
+    QCoreApplication *m_quitWatched = nullptr; // under m_mutex: the application watchQuit() heard
+    std::atomic_bool m_quitting{false};        // the application's event loop has quit
     // A wait after a termination signal had no answer; written under m_mutex, read by waiting
     // callers, which hold their job's lock and so may not take m_mutex.
     std::atomic_bool m_endUnanswered{false};

@@ -9,8 +9,10 @@
 //   store-token: stores a session token (a sign-in); store-token=TEXT stores TEXT;
 //   store-csrf: stores a CSRF token (a sign-in stores one before its session token);
 //   token-text: prints the session token as the app reads it, or "none";
-//   sign-out-and-close: the customer signs out ("Logg ut"), and the window is closed at once: the
-//     program ends as the app does, its network ended first;
+//   sign-out-and-close: the customer signs out ("Logg ut"), the app's requests built as in the app
+//     (its URL-loading interceptor adds the session token), and the window is closed once the
+//     sign-out's first request is under way: the program quits and ends as the app does, its
+//     network ended first;
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
@@ -25,6 +27,7 @@
 //   serve: asks for the device identifier and the session token on the main thread over and over,
 //     as the app's requests do, until a termination signal ends the program; prints "serving" just
 //     before the first of them.
+#include <app/cache/UrlProtocol.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/TokenStore.h>
@@ -33,6 +36,8 @@
 #include <app/tracking/TrackingMetaCreator.h>
 #include <platform/core/TerminationSignals.h>
 #include <platform/net/NetworkShutdown.h>
+#include <platform/net/SessionTasksUnderWay.h>
+#include <platform/net/UrlProtocol.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -122,7 +127,12 @@ int main(int argc, char *argv[])
         } else if (step == "token-text") {
             say(svk::TokenStore::getToken().value_or(QStringLiteral("none")));
         } else if (step == "sign-out-and-close") {
+            platform::UrlProtocol::registerClass<svk::UrlProtocol>();
             svk::UserManager::sharedInstance().unregisterDevice();
+            if (!QTest::qWaitFor([] { return !platform::sessionTasksUnderWay().empty(); }, 30000))
+                say(QStringLiteral("no request under way"));
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
+            application.exec();
             platform::shutDownNetwork();
             return 0;
         } else if (step == "token") {

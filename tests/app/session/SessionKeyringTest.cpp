@@ -125,7 +125,9 @@ TEST(SessionOnAKeyring, ASignOutHoldsWhenTheWindowClosesWhileTheKeyringDoesNotAn
         child.waitForFinished(10000);
     }
     ASSERT_TRUE(ended) << "the app's end waited for the keyring";
-    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << (child.exitStatus() == QProcess::NormalExit ? "exit status " : "crashed, signal ") << child.exitCode() << "\n"
+        << child.readAllStandardError().toStdString();
     EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token")}), QStringList{QStringLiteral("absent")})
         << "the sign-out was lost with the window";
 }
