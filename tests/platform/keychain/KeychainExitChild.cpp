@@ -225,12 +225,16 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (which == "held-at-the-end") {
+        static std::atomic_bool holding{false};
         {
             QCoreApplication application(argc, argv);
             platform::KeychainThread::instance().start([]() -> QKeychain::Job * {
+                holding = true;
                 for (;;)
                     ::pause();
             });
+            while (!holding)
+                std::this_thread::yield();
         }
         std::printf("ended\n");
         return 0;
