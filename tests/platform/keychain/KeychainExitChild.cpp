@@ -31,6 +31,7 @@
 #include "../../support/ProcessThreads.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -146,7 +147,8 @@ int untilTheEnd(int argc, char *argv[], SilentBus &bus, const std::function<void
             return 3;
         }
     }
-    if (testsupport::threadsNamed("keychain") != 0)
+    // The thread has ended by now; the system lets go of it a moment after.
+    if (!QTest::qWaitFor([] { return testsupport::threadsNamed("keychain") == 0; }, 2000))
         std::printf("keychain thread still running\n");
     // The bus closes with `bus`: the job, still open on the keychain thread, then ends.
     return called ? 0 : 4;
