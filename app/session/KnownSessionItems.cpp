@@ -3,6 +3,10 @@
 #include "app/session/KeychainManager.h"
 #include "app/session/StoredPreferences.h"
 
+#include <platform/defaults/UserDefaults.h>
+#include <platform/keychain/SecretStore.h>
+
+#include <QList>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -18,16 +22,20 @@ const QString sessionKeys[] = {QStringLiteral("token"), QStringLiteral("csrf-tok
 
 KnownSessionItems &KnownSessionItems::shared()
 {
-    static KnownSessionItems *items = new KnownSessionItems; // lives for the process
+    // Lives for the process.
+    static KnownSessionItems *items = new KnownSessionItems(KeychainManager::sharedManager(), platform::UserDefaults::standard());
     return *items;
 }
 
-KnownSessionItems::KnownSessionItems()
+KnownSessionItems::KnownSessionItems(platform::SecretStore &keychain, platform::UserDefaults &defaults)
+    : m_keychain(keychain)
+    , m_defaults(defaults)
 {
-    // A sign-out that an earlier process could not carry out in the keychain still holds here.
-    if (StoredPreferences().sessionItemsDeletionOwed()) {
+    // A deletion that an earlier process did not see confirmed still holds here, and is carried
+    // out at the first read.
+    if (StoredPreferences(m_defaults).sessionItemsDeletionOwed()) {
         for (const QString &key : sessionKeys)
-            m_items.insert(key, Item{std::nullopt, false, 0});
+            m_items.insert(key, Item{std::nullopt, false, true, 0});
     }
 }
 
@@ -37,52 +45,33 @@ std::optional<QString> KnownSessionItems::read(const QString &key, State *state)
         if (state)
             *state = value;
     };
-    Item item;
-    bool knownItem = false;
+    bool confirmed = true;
+    quint64 generation = 0;
     {
         QMutexLocker lock(&m_mutex);
         const auto found = m_items.constFind(key);
-        knownItem = found != m_items.cend();
-        if (knownItem)
-            item = *found;
+        if (found != m_items.cend()) {
+            confirmed = found->confirmed;
+            generation = found->generation;
+        }
     }
-    if (knownItem && !item.kept) {
-        if (item.text) {
-            // Written, and not kept: the keychain has nothing better to say.
-            say(State::Present);
-            return item.text;
-        }
-        // Deleted, and still in the keychain: the sign-out's deletions are carried out first (not a
-        // clear, which would take an item written since).
-        QHash<QString, quint64> owed;
+    if (!confirmed) {
+        // The keychain has nothing better to say than what the process knows; it is told so.
         {
-            QMutexLocker lock(&m_mutex);
-            for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-                if (!it->text && !it->kept)
-                    owed.insert(it.key(), it->generation);
-            }
-        }
-        QHash<QString, quint64> removed;
-        for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
-            if (KeychainManager::sharedManager().remove(it.key()) == Outcome::Done)
-                removed.insert(it.key(), it.value());
+            QMutexLocker changes(&m_changes);
+            settle();
         }
         QMutexLocker lock(&m_mutex);
-        for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
-            auto current = m_items.find(it.key());
-            if (current != m_items.end() && current->generation == it.value() && !current->text)
-                current->kept = true;
-        }
-        noteDeletionOwed();
-        say(State::Absent);
-        return std::nullopt;
+        const std::optional<QString> text = m_items.value(key).text;
+        say(text ? State::Present : State::Absent);
+        return text;
     }
 
     auto error = ReadError::NotFound;
-    std::optional<QString> text = KeychainManager::sharedManager().text(key, &error);
+    std::optional<QString> text = m_keychain.text(key, &error);
     QMutexLocker lock(&m_mutex);
     if (text || error != ReadError::Unreadable) {
-        learn(key, item.generation, text);
+        learn(key, generation, text);
         say(text ? State::Present : State::Absent);
         return text;
     }
@@ -96,26 +85,62 @@ std::optional<QString> KnownSessionItems::read(const QString &key, State *state)
     return current->text;
 }
 
+void KnownSessionItems::settle()
+{
+    struct Change {
+        QString key;
+        std::optional<QString> text;
+        quint64 generation;
+    };
+    QList<Change> changes;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            if (!it->confirmed)
+                changes.append(Change{it.key(), it->text, it->generation});
+        }
+    }
+    // A deletion is a removal of the item alone (a clear would take the app's other items).
+    QList<Change> done;
+    for (const Change &change : std::as_const(changes)) {
+        const Outcome outcome = change.text ? m_keychain.setText(*change.text, change.key) : m_keychain.remove(change.key);
+        if (outcome == Outcome::Done)
+            done.append(change);
+    }
+    QMutexLocker lock(&m_mutex);
+    for (const Change &change : std::as_const(done)) {
+        auto current = m_items.find(change.key);
+        if (current != m_items.end() && current->generation == change.generation) {
+            current->confirmed = true;
+            current->owed = false;
+        }
+    }
+    noteDeletionOwed();
+}
+
 void KnownSessionItems::learn(const QString &key, quint64 generation, std::optional<QString> text)
 {
     auto current = m_items.find(key);
     if (current == m_items.end()) {
-        m_items.insert(key, Item{std::move(text), true, 0});
+        m_items.insert(key, Item{std::move(text), true, false, 0});
         return;
     }
-    if (current->generation != generation)
+    if (current->generation != generation || !current->confirmed)
         return;
     current->text = std::move(text);
-    current->kept = true;
 }
 
 bool KnownSessionItems::write(const QString &key, const QString &text)
 {
-    const bool kept = KeychainManager::sharedManager().setText(text, key) == Outcome::Done;
+    QMutexLocker changes(&m_changes);
+    const bool kept = m_keychain.setText(text, key) == Outcome::Done;
     QMutexLocker lock(&m_mutex);
     Item &item = m_items[key];
     item.text = text;
-    item.kept = kept;
+    item.confirmed = kept;
+    // Not kept, the keychain may still hold what a deletion took.
+    if (kept)
+        item.owed = false;
     ++item.generation;
     noteDeletionOwed();
     return kept;
@@ -123,13 +148,30 @@ bool KnownSessionItems::write(const QString &key, const QString &text)
 
 void KnownSessionItems::clear()
 {
-    const bool cleared = KeychainManager::sharedManager().clear() == Outcome::Done;
+    QMutexLocker changes(&m_changes);
+    QHash<QString, quint64> generations;
+    {
+        // Owed until the keychain confirms it, and noted so before it is asked.
+        QMutexLocker lock(&m_mutex);
+        for (const QString &key : sessionKeys) {
+            Item &item = m_items[key];
+            item.text.reset();
+            item.confirmed = false;
+            item.owed = true;
+            generations.insert(key, ++item.generation);
+        }
+        m_signingOut = false;
+        noteDeletionOwed();
+    }
+    if (m_keychain.clear() != Outcome::Done)
+        return;
     QMutexLocker lock(&m_mutex);
-    for (const QString &key : sessionKeys) {
-        Item &item = m_items[key];
-        item.text.reset();
-        item.kept = cleared;
-        ++item.generation;
+    for (auto it = generations.cbegin(); it != generations.cend(); ++it) {
+        Item &item = m_items[it.key()];
+        if (item.generation == it.value()) {
+            item.confirmed = true;
+            item.owed = false;
+        }
     }
     noteDeletionOwed();
 }
@@ -144,12 +186,23 @@ KnownSessionItems::State KnownSessionItems::known(const QString &key) const
     return found->text && !found->text->isEmpty() ? State::Present : State::Absent;
 }
 
+void KnownSessionItems::signOutBegins()
+{
+    QMutexLocker lock(&m_mutex);
+    m_signingOut = true;
+    noteDeletionOwed();
+}
+
 void KnownSessionItems::noteDeletionOwed()
 {
-    const bool owed = std::any_of(m_items.cbegin(), m_items.cend(), [](const Item &item) { return !item.text && !item.kept; });
-    StoredPreferences preferences;
-    if (preferences.sessionItemsDeletionOwed() != owed)
-        preferences.setSessionItemsDeletionOwed(owed);
+    const bool owed = m_signingOut || std::any_of(m_items.cbegin(), m_items.cend(), [](const Item &item) { return item.owed; });
+    StoredPreferences preferences(m_defaults);
+    if (preferences.sessionItemsDeletionOwed() == owed)
+        return;
+    preferences.setSessionItemsDeletionOwed(owed);
+    // On disk at once: the process may not reach its end in order (a kill, a crash, a keychain
+    // that holds the end).
+    m_defaults.synchronize();
 }
 
 } // namespace svk

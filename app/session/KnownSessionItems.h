@@ -6,19 +6,33 @@
 
 #include <optional>
 
+namespace platform {
+class SecretStore;
+class UserDefaults;
+} // namespace platform
+
 namespace svk {
 
 // What this process knows of the session's keychain items ("token", "csrf-token"), beside the
-// keychain: the text it last wrote or read of each, and whether the keychain holds that.
+// keychain: the text it last wrote or read of each, and whether the keychain has confirmed it.
 //
 // A keychain that answers is the truth: every read goes to it, as if nothing were kept here. Where
 // it cannot keep or hand out an item (no keyring, a locked or stopped one), the process goes on with
-// what it knows of its own session: a read the keychain cannot answer gives the text known, a
-// write it did not keep is read back from here, and a deletion it did not carry out (a sign-out)
-// holds: the items read as none, the deletion is tried again at each read, and, as it is noted in
-// the user defaults, in the next process too, before anything there reads them.
+// what it knows of its own session: a read the keychain cannot answer gives the text known, a write
+// it did not keep is read back from here, and a deletion it did not carry out (a sign-out) holds:
+// the items read as none.
 //
-// Any thread; the keychain is called without the lock held.
+// One rule holds the keychain to what the process knows: an item whose last change (a write, a
+// deletion) the keychain has not confirmed is changed again, to what the process knows, at each read
+// of it, until the keychain confirms it. Every keychain change of the items is made under one lock,
+// so none of them takes the place of a later one. An item whose deletion is not confirmed is owed:
+// the keychain may still hold the text the deletion took, and a write that the keychain did not keep
+// does not settle that, only a removal or a write it confirms. A deletion is noted owed in the user
+// defaults before the keychain is asked, and so is a sign-out as it begins (signOutBegins()), so a
+// process that ends before the keychain confirmed it leaves the next process to carry it out, before
+// anything there reads the items.
+//
+// Any thread.
 class KnownSessionItems {
 public:
     // What a read found out.
@@ -28,7 +42,10 @@ public:
         NotKnown // the keychain cannot be read, and the process knows nothing of the item
     };
 
+    // The app's: its keychain (KeychainManager) and the standard user defaults.
     static KnownSessionItems &shared();
+    // The session's items in `keychain`, their owed deletion noted in `defaults`; both outlive this.
+    KnownSessionItems(platform::SecretStore &keychain, platform::UserDefaults &defaults);
 
     // Reads the item, as said above; `state`, when given, says what came of it.
     std::optional<QString> read(const QString &key, State *state = nullptr);
@@ -38,23 +55,34 @@ public:
     void clear();
     // What the process knows of the item, without asking the keychain.
     State known(const QString &key) const;
+    // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that
+    // ends before the sign-out has reached the keychain leaves the next one signed out.
+    void signOutBegins();
 
 private:
     struct Item {
         std::optional<QString> text; // none: deleted
-        bool kept = true;            // the keychain holds `text` (or, deleted, holds none)
-        quint64 generation = 0;      // counts the writes and deletions, so a read's late answer does
-                                     // not undo them
+        bool confirmed = true;       // the keychain holds `text` (or, deleted, none)
+        bool owed = false;           // deleted since the keychain last confirmed a change: it may
+                                     // still hold the text the deletion took
+        quint64 generation = 0;      // counts the changes, so that a read's late answer does not
+                                     // undo them
     };
 
-    KnownSessionItems();
-    // Under m_mutex: a read's answer, unless a write or deletion came meanwhile.
+    // Under m_changes: makes every change the keychain has not confirmed again.
+    void settle();
+    // Under m_mutex: a read's answer, unless a change came meanwhile.
     void learn(const QString &key, quint64 generation, std::optional<QString> text);
-    // Notes in the user defaults whether a deletion is still owed (under m_mutex).
+    // Under m_mutex: notes in the user defaults whether a deletion is owed.
     void noteDeletionOwed();
 
+    platform::SecretStore &m_keychain;
+    platform::UserDefaults &m_defaults;
+    // Held across every keychain change of the items (taken before m_mutex, never under it).
+    QMutex m_changes;
     mutable QMutex m_mutex;
-    QHash<QString, Item> m_items;
+    QHash<QString, Item> m_items; // under m_mutex
+    bool m_signingOut = false;    // under m_mutex
 };
 
 } // namespace svk

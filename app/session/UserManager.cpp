@@ -2,6 +2,8 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
+#include "app/session/KnownSessionItems.h"
+#include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
@@ -88,6 +90,11 @@ void UserManager::registerDevice()
 
 void UserManager::unregisterDevice()
 {
+    // Noted before the first request: an app that ends before the sign-out has reached the keychain
+    // and the back end (its window closed while the keychain waits) leaves the next start to
+    // finish it, signed out. The registration's removal is noted owed as the sign-out begins too
+    // (TokenController::unregisterDevice).
+    KnownSessionItems::shared().signOutBegins();
     TokenController::create()->unregisterDevice();
 }
 

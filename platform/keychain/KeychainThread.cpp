@@ -39,23 +39,29 @@ KeychainThread &KeychainThread::instance()
 
 KeychainThread::KeychainThread()
 {
-    m_thread.setObjectName(QStringLiteral("keychain"));
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("keychain"));
     m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    m_context->moveToThread(m_thread);
+    m_thread->start();
     // Run as the application object begins to go, before it waits for the global queues.
     qAddPostRoutine(&KeychainThread::applicationEnds);
 }
 
 KeychainThread::~KeychainThread()
 {
-    stop(QDeadlineTimer::Forever);
+    // Without an application object ever made, the thread ran no job and ends at once; one that
+    // did not end at the application's end is not waited for again.
+    if (stop(QDeadlineTimer(kThreadEnd)))
+        delete m_thread;
 }
 
 bool KeychainThread::stop(QDeadlineTimer deadline)
 {
-    if (m_thread.isFinished())
+    if (m_thread->isFinished())
         return true;
+    if (m_stopTimedOut)
+        return false;
     QObject *context = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -63,8 +69,12 @@ bool KeychainThread::stop(QDeadlineTimer deadline)
     }
     if (context)
         QMetaObject::invokeMethod(context, [context]() { delete context; });
-    m_thread.quit();
-    return m_thread.wait(deadline);
+    m_thread->quit();
+    if (m_thread->wait(deadline))
+        return true;
+    m_stopTimedOut = true;
+    qWarning("keychain: the keychain thread did not end within %d ms; it is left to end with the process", kThreadEnd);
+    return false;
 }
 
 bool KeychainThread::closed() const
@@ -81,6 +91,7 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
         std::lock_guard lock(m_mutex);
         if (closed() || m_silent)
             return JobOutcome{};
+        watchQuit();
         m_waiting.insert(pending);
         QMetaObject::invokeMethod(m_context, [this, job, pending]() {
             startJob(job, [this, probe = job.probe, pending](bool inTime, JobOutcome outcome) {
@@ -100,16 +111,16 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
     bool cutBySignal = false;
     {
         std::unique_lock lock(pending->mutex);
-        // A termination signal shortens the wait to a grace: the main thread may be the one
-        // waiting, and the program is to end within seconds whatever the keyring does, while a
-        // keyring that answers still reads, writes and removes for the app's end. The handler
-        // cannot wake this wait, so it looks for the signal every kSignalLook.
+        // A termination signal, or the application's own quit, shortens the wait to a grace: the
+        // main thread may be the one waiting, and the program is to end within seconds whatever
+        // the keyring does, while a keyring that answers still reads, writes and removes for the
+        // app's end. Neither wakes this wait, so it looks for them every kSignalLook.
         const auto limit = std::chrono::steady_clock::now() + kJobTimeout;
         auto deadline = limit;
         bool signalSeen = false;
         while (!pending->outcome) {
             const auto now = std::chrono::steady_clock::now();
-            if (!signalSeen && terminationSignalled()) {
+            if (!signalSeen && (terminationSignalled() || m_quitting.load())) {
                 signalSeen = true;
                 deadline = std::min(limit, now + (m_endUnanswered.load() ? std::chrono::steady_clock::duration::zero()
                                                                    : std::chrono::steady_clock::duration(kSignalGrace)));
@@ -143,11 +154,21 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
     return outcome;
 }
 
+void KeychainThread::watchQuit()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (m_quitWatched == application)
+        return;
+    m_quitWatched = application;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { m_quitting = true; });
+}
+
 bool KeychainThread::start(const KeychainJob::Make &make)
 {
     std::lock_guard lock(m_mutex);
     if (closed() || m_silent)
         return false;
+    watchQuit();
     QMetaObject::invokeMethod(m_context, [this, make]() {
         KeychainJob job;
         job.make = make;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
@@ -54,7 +55,9 @@ struct PendingJob;
 // which refuse to run without one. Once the application object has begun to go (its destructor
 // waits for the global queues' threads, one of which may wait here), a job started then never
 // ends. So from then on every job waiting is abandoned, and every job asked for is refused, for
-// the rest of the process, and the thread ends, while the session bus's connection still lives.
+// the rest of the process, and the thread ends, while the session bus's connection still lives. A
+// thread that has not ended within kThreadEnd then (its event loop held by a job) is said so in the
+// log and left to end with the process: nothing waits for it again, the exit handlers included.
 //
 // The keychain library runs its jobs one after another, so a keychain that does not answer one
 // (a hung daemon, an unlock prompt nobody answers) holds every later one too. Once a caller has
@@ -68,8 +71,9 @@ public:
     static constexpr auto kJobTimeout = std::chrono::seconds(15);
     // How often a waiting caller looks whether a termination signal has come, which shortens its wait.
     static constexpr auto kSignalLook = std::chrono::milliseconds(100);
-    // How long a caller waits for the keychain once a termination signal has come: a keychain that
-    // answers does the app's end's work within it, one that does not holds the end no longer.
+    // How long a caller waits for the keychain once a termination signal has come, or the
+    // application's event loop has quit (its window closed): a keychain that answers does the
+    // app's end's work within it, one that does not holds the end no longer.
     static constexpr auto kSignalGrace = std::chrono::seconds(2);
     // How long the application's end waits for the keychain thread to end.
     static constexpr int kThreadEnd = 2000; // ms
@@ -77,8 +81,9 @@ public:
     static KeychainThread &instance();
 
     // Starts the job on the keychain thread and waits for its end, at most kJobTimeout. Once a
-    // termination signal has come, at most kSignalGrace from then on, and not at all once a wait
-    // after the signal has gone unanswered; such a wait does not make the keychain silent.
+    // termination signal has come, or the application has quit (QCoreApplication::aboutToQuit),
+    // at most kSignalGrace from then on, and not at all once a wait after that has gone
+    // unanswered; such a wait does not make the keychain silent.
     JobOutcome run(const KeychainJob &job);
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
@@ -98,15 +103,22 @@ private:
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
     static void applicationEnds();
+    // Under m_mutex, with the keychain open: hears when the application object quits.
+    void watchQuit();
     // Ends the thread's event loop and waits for the thread until `deadline`; true when it ended.
+    // Once a stop has timed out, it does not wait again.
     bool stop(QDeadlineTimer deadline);
 
-    QThread m_thread;
+    // Not destroyed while it runs (a thread that did not end in time is left to the process's end).
+    QThread *m_thread = nullptr;
+    bool m_stopTimedOut = false; // a stop did not see the thread end in time (the caller's thread)
     QObject *m_context = nullptr;
     std::mutex m_mutex;
     bool m_applicationEnding = false;               // under m_mutex
     bool m_silent = false;                          // under m_mutex: a caller went without an answer
     bool m_probing = false;                         // under m_mutex: a background read is under way
+    QCoreApplication *m_quitWatched = nullptr; // under m_mutex: the application watchQuit() heard
+    std::atomic_bool m_quitting{false};        // the application's event loop has quit
     // A wait after a termination signal had no answer; written under m_mutex, read by waiting
     // callers, which hold their job's lock and so may not take m_mutex.
     std::atomic_bool m_endUnanswered{false};

@@ -1,5 +1,10 @@
 #include "OwnKeyring.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -98,6 +103,46 @@ bool OwnKeyring::lockDefaultCollection()
                              QStringLiteral("string:org.freedesktop.Secret.Collection"), QStringLiteral("string:Locked")})
                .value_or(QString())
                .contains(QLatin1String("boolean true"));
+}
+
+bool OwnKeyring::unlockDefaultCollection()
+{
+    // Without a prompt: the keyring's own interface for its password, which travels in the clear
+    // over a "plain" session of this connection.
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    const QString service = QStringLiteral("/org/freedesktop/secrets");
+    const QString name = QStringLiteral("svk-own-keyring-%1").arg(quintptr(this));
+    bool unlocked = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
+        const auto call = [&bus](const QDBusMessage &message) { return bus.call(message, QDBus::Block, 10000); };
+        QDBusMessage open =
+            QDBusMessage::createMethodCall(secrets, service, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"));
+        open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = call(open);
+        QDBusMessage alias =
+            QDBusMessage::createMethodCall(secrets, service, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+        alias << QStringLiteral("default");
+        const QDBusMessage collection = call(alias);
+        if (bus.isConnected() && opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2
+            && collection.type() == QDBusMessage::ReplyMessage && collection.arguments().size() == 1) {
+            QDBusArgument password;
+            password.beginStructure();
+            password << qdbus_cast<QDBusObjectPath>(opened.arguments().at(1)) << QByteArray() << QByteArray("svk-test")
+                     << QStringLiteral("text/plain");
+            password.endStructure();
+            QDBusMessage unlock = QDBusMessage::createMethodCall(
+                secrets, service, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                QStringLiteral("UnlockWithMasterPassword"));
+            unlock << QVariant::fromValue(qdbus_cast<QDBusObjectPath>(collection.arguments().at(0))) << QVariant::fromValue(password);
+            const QDBusMessage answer = call(unlock);
+            unlocked = answer.type() == QDBusMessage::ReplyMessage;
+            if (!unlocked)
+                qWarning("OwnKeyring: the collection was not unlocked: %s", qPrintable(answer.errorMessage()));
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return unlocked;
 }
 
 void OwnKeyring::start(QProcess &child, const QString &program, const QStringList &arguments) const

@@ -1,5 +1,8 @@
 #pragma once
 
+// The keyring tests compare the lines their programs print: a failure reads as text.
+#include "QtPrinters.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,7 +13,7 @@ namespace testsupport {
 
 // A session bus with only a gnome-keyring on it, both in a folder of their own, for a program's
 // keychain against a keyring that misbehaves (the program runs as a child on that bus): its bus can be told to refuse every request for a
-// secret while it still passes the keyring's writes, its collection can be locked, and the keyring
+// secret while it still passes the keyring's writes, its collection can be locked and unlocked, and the keyring
 // can be stopped (a daemon that does not answer) and started again (unlocked).
 class OwnKeyring {
 public:
@@ -23,6 +26,9 @@ public:
     bool refuseReads(bool refuse);
     // Locks the collection that new items go to, as a desktop's lock does.
     bool lockDefaultCollection();
+    // Unlocks it again, as the customer does at the desktop's prompt: a program on the bus keeps its
+    // connection to the keyring (as it does not over a restart()).
+    bool unlockDefaultCollection();
     // Ends the keyring and starts it again on its files, unlocked.
     bool restart();
     // Stops the keyring's process where it stands (it takes requests and answers none), or lets it go

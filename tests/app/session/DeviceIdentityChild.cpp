@@ -6,10 +6,15 @@
 //   read: prints what the app's keychain says of the item "devid": "found", "not found",
 //     "not text" or "unreadable";
 //   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
-//   store-token: stores a session token (a sign-in);
-//   store-token=TEXT: stores TEXT as the session token (one that a back end gave);
+//   store-token: stores a session token (a sign-in); store-token=TEXT stores TEXT;
 //   launched: notes in the user defaults that the app has been started before (so that a start
 //     with a stored token is a signed-in start, not the first start of a reinstalled app);
+//   store-csrf: stores a CSRF token (a sign-in stores one before its session token);
+//   token-text: prints the session token as the app reads it, or "none";
+//   sign-out-and-close: the customer signs out ("Logg ut"), the app's requests built as in the app
+//     (its URL-loading interceptor adds the session token), and the window is closed once the
+//     sign-out's first request is under way: the program quits and ends as the app does, its
+//     network ended first;
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   known: prints what the process knows of the session token without asking the keychain, as
 //     "token" does;
@@ -24,14 +29,19 @@
 //   serve: asks for the device identifier and the session token on the main thread over and over,
 //     as the app's requests do, until a termination signal ends the program; prints "serving" just
 //     before the first of them.
+#include <app/cache/UrlProtocol.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/TrackedUserManager.h>
+#include <app/session/UserManager.h>
 #include <app/tracking/TrackingMetaCreator.h>
 #include <platform/core/TerminationSignals.h>
 #include <platform/defaults/UserDefaults.h>
+#include <platform/net/NetworkShutdown.h>
+#include <platform/net/SessionTasksUnderWay.h>
+#include <platform/net/UrlProtocol.h>
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -126,6 +136,19 @@ int main(int argc, char *argv[])
             svk::StoredPreferences(defaults).setHasLaunchedPreviously();
             defaults.synchronize();
             QCoreApplication::setOrganizationName(organization);
+        } else if (step == "store-csrf") {
+            svk::CsrfTokenStore::storeCsrfToken(QStringLiteral("csrf"));
+        } else if (step == "token-text") {
+            say(svk::TokenStore::getToken().value_or(QStringLiteral("none")));
+        } else if (step == "sign-out-and-close") {
+            platform::UrlProtocol::registerClass<svk::UrlProtocol>();
+            svk::UserManager::sharedInstance().unregisterDevice();
+            if (!QTest::qWaitFor([] { return !platform::sessionTasksUnderWay().empty(); }, 30000))
+                say(QStringLiteral("no request under way"));
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
+            application.exec();
+            platform::shutDownNetwork();
+            return 0;
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
             svk::TokenStore::getToken(&state);

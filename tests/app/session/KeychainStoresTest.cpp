@@ -1,11 +1,22 @@
 // Token stores and device identity against the real keychain (scripts/test runs a gnome-keyring).
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/KnownSessionItems.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 
+#include <platform/defaults/UserDefaults.h>
+#include <platform/keychain/KeychainSecretStore.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QUuid>
 
+#include <QtPrinters.h>
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
 
 using namespace svk;
 
@@ -59,4 +70,45 @@ TEST_F(KeychainStores, DeviceIdentifier)
     KeychainManager::sharedManager().setData(QByteArray("\xff\xfe", 2), "devid");
     EXPECT_EQ(CurrentDevice::getCurrentDeviceUUID(), CurrentDevice::identifierForVendor());
     EXPECT_EQ(KeychainManager::sharedManager().text("devid"), CurrentDevice::identifierForVendor());
+}
+
+// A read that carries out an owed deletion (a sign-out an earlier process could not finish) while
+// another thread stores the session token, both let go at once: the keychain ends with the token
+// written, every time (before, the deletion, made from what the read saw before the write, took the
+// token written meanwhile while the process counted it kept, and the next read found none).
+TEST(KnownSessionItemsOnTheKeychain, AnOwedDeletionNeverTakesAWriteMadeMeanwhile)
+{
+    platform::KeychainSecretStore keychain(QStringLiteral("svk-owed-deletion-%1").arg(QCoreApplication::applicationPid()),
+                                           {QStringLiteral("token"), QStringLiteral("csrf-token")});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    platform::UserDefaults defaults(folder.filePath(QStringLiteral("UserDefaults.ini")));
+    const QString token = QStringLiteral("token");
+    int lost = 0;
+    constexpr int rounds = 30;
+    for (int round = 0; round < rounds; ++round) {
+        // The token signed out of is still in the keychain, its deletion owed.
+        ASSERT_EQ(keychain.setText(QStringLiteral("signed out of"), token), platform::SecretStore::Outcome::Done);
+        StoredPreferences(defaults).setSessionItemsDeletionOwed(true);
+        KnownSessionItems items(keychain, defaults);
+        std::latch start(2);
+        bool kept = false;
+        std::thread reader([&] {
+            start.arrive_and_wait();
+            items.read(token);
+        });
+        std::thread writer([&] {
+            start.arrive_and_wait();
+            kept = items.write(token, QStringLiteral("new"));
+        });
+        reader.join();
+        writer.join();
+        ASSERT_TRUE(kept);
+        if (keychain.text(token) != QStringLiteral("new"))
+            ++lost;
+        EXPECT_EQ(items.read(token), QStringLiteral("new"));
+    }
+    EXPECT_EQ(lost, 0) << "of " << rounds << " rounds, the owed deletion took the token written meanwhile";
+    EXPECT_FALSE(StoredPreferences(defaults).sessionItemsDeletionOwed());
+    keychain.clear();
 }

@@ -64,6 +64,74 @@ TEST(SessionOnAKeyring, ATokenTheKeyringStopsHandingOutIsKeptAndASignOutHolds)
               (QStringList{QStringLiteral("not known"), QStringLiteral("absent")}));
 }
 
+// Signed in (T1 kept), the collection locked, "Logg ut" (the deletion cannot be made: owed), and a
+// new sign-in while still locked (its CSRF token and T2 not kept). The sign-in does not settle the
+// sign-out: a start with the keyring open is signed out, never back in T1 (before, it read T1). In
+// one process that sees the keyring open again, T2 takes T1's place in the keychain (before, T1
+// stayed there, and the next start read it).
+TEST(SessionOnAKeyring, ASignInNeverSettlesASignOutTheKeyringStillOwes)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const QStringList signOutThenSignIn = {QStringLiteral("clear"), QStringLiteral("store-csrf"), QStringLiteral("store-token=T2"),
+                                           QStringLiteral("token-text")};
+
+    QProcess child;
+    keyring.start(child, kChild, QStringList{QStringLiteral("store-token=T1"), QStringLiteral("wait")} + signOutThenSignIn);
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 60000), "T2") << "the sign-in did not hold in its process";
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(keyring.restart());
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token-text")}), QStringList{QStringLiteral("none")})
+        << "a start read the token the customer signed out of";
+
+    // The same, and the keyring open again while the process runs.
+    keyring.start(child, kChild,
+                  QStringList{QStringLiteral("store-token=T1"), QStringLiteral("wait")} + signOutThenSignIn
+                      + QStringList{QStringLiteral("wait"), QStringLiteral("token-text")});
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 60000), "T2");
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.unlockDefaultCollection());
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 60000), "T2");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token-text")}), QStringList{QStringLiteral("T2")})
+        << "the keychain kept the token the customer signed out of";
+}
+
+// "Logg ut" while the keyring does not answer (a hung daemon), and the window closed at once, while
+// the sign-out waits for it: the next start, the keyring answering again, is signed out (before,
+// the app ended noting nothing owed, and the next start was signed in).
+TEST(SessionOnAKeyring, ASignOutHoldsWhenTheWindowClosesWhileTheKeyringDoesNotAnswer)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    QProcess child;
+    keyring.start(child, kChild, {QStringLiteral("store-token"), QStringLiteral("wait"), QStringLiteral("sign-out-and-close")});
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.pause(true));
+    child.write("\n");
+    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
+    ASSERT_TRUE(keyring.pause(false));
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the app's end waited for the keyring";
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << (child.exitStatus() == QProcess::NormalExit ? "exit status " : "crashed, signal ") << child.exitCode() << "\n"
+        << child.readAllStandardError().toStdString();
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token")}), QStringList{QStringLiteral("absent")})
+        << "the sign-out was lost with the window";
+}
+
 // A start whose keyring is locked, with a token stored and nothing known of it: the token is not
 // known, which is not "signed out".
 TEST(SessionOnAKeyring, ATokenALockedKeyringHoldsIsNotKnownRatherThanAbsent)

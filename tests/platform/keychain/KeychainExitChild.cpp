@@ -7,7 +7,12 @@
 //   before-the-application: the calls are made before any application object was made;
 //   after-no-answer: a read waits for the keychain's time limit, then the calls are made while the
 //     keychain has answered none since;
-//   signal-no-answer: a termination signal has come, then the calls are made.
+//   signal-no-answer: a termination signal has come, then the calls are made;
+//   held-at-the-end: a job holds the keychain thread when the application goes, and never lets go.
+//
+// A case whose calls are under way when the application goes prints "keychain thread still
+// running" when the keychain thread has not ended with the application object: the exit handlers
+// would destroy the session bus's connection under it.
 //
 // These cases run against a session bus that accepts the keychain's connection and never answers,
 // so a job that was started never ends by itself: a call that reached the keychain would wait for
@@ -21,8 +26,12 @@
 // Each prints what the calls gave, one line each.
 #include <platform/core/TerminationSignals.h>
 #include <platform/keychain/KeychainSecretStore.h>
+#include <platform/keychain/KeychainThread.h>
+
+#include "../../support/ProcessThreads.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -138,6 +147,9 @@ int untilTheEnd(int argc, char *argv[], SilentBus &bus, const std::function<void
             return 3;
         }
     }
+    // The thread has ended by now; the system lets go of it a moment after.
+    if (!QTest::qWaitFor([] { return testsupport::threadsNamed("keychain") == 0; }, 2000))
+        std::printf("keychain thread still running\n");
     // The bus closes with `bus`: the job, still open on the keychain thread, then ends.
     return called ? 0 : 4;
 }
@@ -212,6 +224,21 @@ int main(int argc, char *argv[])
         KeychainSecretStore store(QStringLiteral("svk-keychain-exit"), {});
         say("first read", readOf(store));
         callEveryWay(store);
+        return 0;
+    }
+    if (which == "held-at-the-end") {
+        static std::atomic_bool holding{false};
+        {
+            QCoreApplication application(argc, argv);
+            platform::KeychainThread::instance().start([]() -> QKeychain::Job * {
+                holding = true;
+                for (;;)
+                    ::pause();
+            });
+            while (!holding)
+                std::this_thread::yield();
+        }
+        std::printf("ended\n");
         return 0;
     }
     if (which == "signal-no-answer") {

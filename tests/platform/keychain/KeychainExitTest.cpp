@@ -52,7 +52,9 @@ void expectAnsweredAtOnce(const char *which, const char *output)
 
 } // namespace
 
-// The keychain's own time limit, 15 s, is what the end would wait for without its answer.
+// The keychain's own time limit, 15 s, is what the end would wait for without its answer. The
+// keychain thread ends with the application object, before the exit handlers destroy the session
+// bus's connection that its jobs use (before, it was ended by its own static, after that).
 TEST(KeychainSecretStore, ACallUnderWayWhenTheApplicationGoesIsAnsweredAtOnce)
 {
     const struct {
@@ -101,6 +103,17 @@ TEST(KeychainSecretStore, AfterATerminationSignalAKeychainThatAnswersStillDoesIt
     ASSERT_TRUE(child.ended);
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_EQ(child.output, "write: done\nread: answered\nremove: done\nread: not found\n");
+}
+
+// A keychain thread held by a job when the application goes is waited for once, a short while,
+// and then left to end with the process (before, its static waited for it for ever).
+TEST(KeychainSecretStore, AKeychainThreadThatDoesNotEndIsWaitedForOnce)
+{
+    const Ended child = runChild(QStringLiteral("held-at-the-end"));
+    ASSERT_TRUE(child.ended) << "the program's end waited for the keychain thread";
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "ended\n");
+    EXPECT_LT(child.milliseconds, 10000);
 }
 
 // After a signal, a keychain that does not answer costs the end one short grace, and no later call a

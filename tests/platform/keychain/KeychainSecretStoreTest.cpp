@@ -1,5 +1,7 @@
 #include <platform/keychain/KeychainSecretStore.h>
 
+#include <QtPrinters.h>
+
 #include <QUuid>
 
 #include <gtest/gtest.h>
