@@ -163,7 +163,6 @@ void WebView::loadRequest(const QWebEngineHttpRequest &request)
     m_askedPageShown = false;
     m_mayLoadEndedPageAgain = true;
     m_loadsAgainWhenShown = false;
-    m_loadsAgainAfterLoad = false;
     m_view->load(request);
 }
 
@@ -215,7 +214,6 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         // A new load brings the page a process of its own again.
         m_pageProcessGone = false;
         m_loadsAgainWhenShown = false;
-        m_loadsAgainAfterLoad = false;
         showEndedPageMessage(false);
         m_loading = true;
         if (m_delegate)
@@ -231,8 +229,6 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         if (refused)
             m_refusedUrl.clear();
         m_loading = false;
-        if (m_pageProcessGone && std::exchange(m_loadsAgainAfterLoad, false))
-            loadEndedPageAgainSoon();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (refused) {
@@ -247,11 +243,8 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         }
         m_loading = false;
         // A load that the end of the page's process cut short has been reported with it.
-        if (m_pageProcessGone) {
-            if (std::exchange(m_loadsAgainAfterLoad, false))
-                loadEndedPageAgainSoon();
+        if (m_pageProcessGone)
             return;
-        }
         if (m_delegate)
             m_delegate->didFailLoad(*this, info.errorString());
         return;
@@ -266,7 +259,6 @@ void WebView::pageLoaded(int httpStatus)
     m_loading = false;
     m_askedPageShown = true;
     m_loadsAgainWhenShown = false;
-    m_loadsAgainAfterLoad = false;
     showEndedPageMessage(false);
     m_httpStatus = httpStatus;
     if (m_delegate)
@@ -335,16 +327,11 @@ void WebView::loadEndedPageAgainSoon()
         }
         return;
     }
-    // After the engine's report, not inside it.
+    // After the engine's report, not inside it. A load under way at the end may never end (the
+    // engine keeps it "loading" without a page): it is not waited for, but replaced.
     platform::MainQueue::async(this, [this] {
-        if (!m_pageProcessGone)
-            return; // a page has come meanwhile
-        // A load under way at the end goes on in a process of its own: it is let finish.
-        if (m_view->page()->isLoading()) {
-            m_loadsAgainAfterLoad = true;
-            return;
-        }
-        loadEndedPageAgain();
+        if (m_pageProcessGone)
+            loadEndedPageAgain();
     });
 }
 

@@ -84,9 +84,8 @@ public:
     // and a button titled `retryTitle` in the page's place until a load starts (the button starts
     // one). So a page that takes its process down is never loaded round and round. The page loaded
     // again is the one asked for last until it has shown, then the page shown last (one the
-    // customer went on to). A load under way at the end that goes on in a process of its own is
-    // let finish, and the page is loaded again only should it fail. A view that is not on screen
-    // (an ancestor hidden) loads its page again when it is shown again. The delegate hears of each
+    // customer went on to), also in place of a load under way at the end. A view that is not on
+    // screen (an ancestor hidden) loads its page again when it is shown again. The delegate hears of each
     // end as before (didFailLoad), when the message, if any, is already in place.
     void setLoadsEndedPageAgain(const QString &message, const QString &retryTitle);
     // Whether the view shows the message of a page that is gone.
@@ -138,7 +137,7 @@ private:
     void endScripts();
     // The page's process has ended: its page is loaded again, or the message shown.
     void bringBackEndedPage();
-    // On a later turn, or once the view is on screen again, or once the load under way has ended.
+    // On a later turn, or once the view is on screen again.
     void loadEndedPageAgainSoon();
     void loadEndedPageAgain();
     void showEndedPageMessage(bool shows);
@@ -167,7 +166,6 @@ private:
     bool m_askedPageShown = false;    // a page has shown since that load was asked for
     bool m_mayLoadEndedPageAgain = false; // the one load by itself is still to come
     bool m_loadsAgainWhenShown = false;   // ... once the view is on screen again
-    bool m_loadsAgainAfterLoad = false;   // ... should the load under way at the end fail
     QPointer<QWidget> m_watchedParent;    // watched for its showing while the view waits for that
 };
 

@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <signal.h>
 
 using namespace svk;
@@ -193,8 +191,8 @@ TEST_F(BrowserFixture, ATapToAnotherHostGoesToTheDesktopWhileRedirectsAndFormsTh
 }
 
 // The customer has gone on to a second page when the page's process ends: that page comes back by
-// itself, with the history as it was. Should the page loaded again lose its process as soon as it
-// has one, the browser shows a message with "Prøv igjen", whose click brings the same page back.
+// itself, with the history as it was. Should the process of the page loaded again end too, the
+// browser shows a message with "Prøv igjen", whose click brings the same page back.
 TEST_F(BrowserFixture, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheRetryButton)
 {
     InternalBrowserViewController *browser = open(webHostUrl(QStringLiteral("/nettleser/start.html")));
@@ -213,15 +211,9 @@ TEST_F(BrowserFixture, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTh
     ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Andre side")));
     EXPECT_FALSE(view->showsEndedPageMessage());
 
-    // The next process of the page ends as soon as it has started.
-    auto ended = std::make_shared<int>(0);
-    QObject::connect(engine, &QWebEnginePage::renderProcessPidChanged, view, [ended](qint64 pid) {
-        if (pid > 0 && *ended < 1 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
-            ++*ended;
-    });
+    // The page loaded again ends too.
     ASSERT_TRUE(endProcess());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsEndedPageMessage(); }, 20000));
-    EXPECT_EQ(*ended, 1);
     QPushButton *retry = view->endedPageMessage()->retryButton();
     ASSERT_TRUE(retry->isVisible());
     EXPECT_EQ(retry->text(), "Prøv igjen");

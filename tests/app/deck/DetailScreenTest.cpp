@@ -266,10 +266,9 @@ TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
     alert->close();
 }
 
-// A detail page whose process ends comes back by itself. Should the page loaded again lose its
-// process as soon as it has one (two ends within a moment, as when memory runs short), the screen
-// shows a message in the page's place, and its "Prøv igjen", clicked through the window, brings the
-// page back.
+// A detail page whose process ends comes back by itself. Should the process of the page loaded
+// again end too, the screen shows a message in the page's place, and its "Prøv igjen", clicked
+// through the window, brings the page back.
 TEST_F(DetailScreen, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheRetryButton)
 {
     CardViewController *detail = open(CardStore::sharedInstance().getCardWithSystemName("velkommen"));
@@ -291,18 +290,10 @@ TEST_F(DetailScreen, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheR
     EXPECT_EQ(view->url(), page);
     EXPECT_FALSE(view->showsEndedPageMessage());
 
-    // The next process of the page ends as soon as it has started.
-    auto ended = std::make_shared<int>(0);
-    QObject::connect(engine, &QWebEnginePage::renderProcessPidChanged, view, [ended](qint64 pid) {
-        if (pid > 0 && *ended < 1 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
-            ++*ended;
-    });
+    // The page loaded again ends too.
     ASSERT_TRUE(endProcess());
-    ASSERT_TRUE(decktest::waitUntil([&] { return view->showsEndedPageMessage(); }, 30000))
-        << (*ended ? "the page loaded again lost its process" : "the page was not loaded again") << "; "
-        << *loads << " loads";
-    EXPECT_EQ(*ended, 1);
-    EXPECT_EQ(*loads, 1);
+    ASSERT_TRUE(decktest::waitUntil([&] { return view->showsEndedPageMessage(); }, 30000)) << *loads << " loads";
+    EXPECT_EQ(*loads, 1) << "loaded again by itself";
     EXPECT_TRUE(view->isVisible());
     QPushButton *retry = view->endedPageMessage()->retryButton();
     ASSERT_TRUE(retry->isVisible());

@@ -2,7 +2,8 @@
 // system kills it when memory runs out): once by itself; should the page's process end again, it
 // shows its message in the page's place, and the message's button, clicked through the window,
 // loads the page again, also in a view that hands its taps to its parent (a card face in a
-// carousel). A view that is not on screen loads its page again once it is shown.
+// carousel). A first load cut short is loaded again as asked for. A view that is not on screen
+// loads its page again once it is shown.
 #include "WebBridgeEnvironment.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -115,6 +116,55 @@ TEST(WebViewEndedPage, OneEndLoadsThePageAgainByItselfASecondShowsTheMessageWhos
     ASSERT_TRUE(QTest::qWaitFor([&] { return face.loads.finished == 4; }, 20000));
     EXPECT_EQ(face.loads.failures, 3);
     EXPECT_FALSE(view.showsEndedPageMessage());
+}
+
+// Two ends within a moment: the page loaded again loses its process as soon as the test sees it
+// (most often before the page has shown). The view shows its message and loads nothing more by
+// itself; the button brings the page back.
+TEST(WebViewEndedPage, APageLoadedAgainThatLosesItsProcessAtOnceShowsTheMessage)
+{
+    CardFace face;
+    WebView &view = *face.view;
+    view.loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face.loads.finished == 1; }, 20000));
+    QWebEnginePage *page = view.engineView()->page();
+    const qint64 first = page->renderProcessPid();
+
+    ASSERT_TRUE(killPageProcess(view));
+    qint64 second = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        second = page->renderProcessPid();
+        return second > 0 && second != first;
+    }, 20000)) << "the page was not loaded again";
+    ASSERT_EQ(::kill(static_cast<pid_t>(second), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.showsEndedPageMessage(); }, 20000))
+        << face.loads.failures << " failures, " << face.starts << " loads";
+    EXPECT_EQ(face.loads.failures, 2);
+    EXPECT_EQ(face.starts, 2);
+
+    const int finished = face.loads.finished;
+    QPushButton *retry = view.endedPageMessage()->retryButton();
+    QTest::mouseClick(face.parent.windowHandle(), Qt::LeftButton, {}, retry->mapTo(&face.parent, retry->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face.loads.finished == finished + 1; }, 20000));
+    EXPECT_FALSE(view.showsEndedPageMessage());
+    EXPECT_EQ(view.evaluateJavaScriptAndWait(QStringLiteral("1 + 1")), QVariant(2)) << "the page answers";
+}
+
+// The page's process ends while the first page loads (most often before it has shown): the view
+// loads the page asked for by itself.
+TEST(WebViewEndedPage, AFirstLoadCutShortByTheEndLoadsThePageAskedFor)
+{
+    CardFace face;
+    WebView &view = *face.view;
+    const QUrl page = webUrl(QStringLiteral("/test-cards/card.html?erste"));
+    view.loadRequest(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.engineView()->page()->renderProcessPid() > 0; }, 20000));
+    ASSERT_TRUE(killPageProcess(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face.loads.failures == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face.loads.finished > 0 && !view.pageProcessEnded(); }, 20000));
+    EXPECT_EQ(view.url(), page);
+    EXPECT_FALSE(view.showsEndedPageMessage());
+    EXPECT_EQ(view.evaluateJavaScriptAndWait(QStringLiteral("1 + 1")), QVariant(2)) << "the page answers";
 }
 
 // A view whose place is hidden (a carousel covered by the screen above it) leaves its page gone
