@@ -85,8 +85,8 @@ public:
     // one). So a page that takes its process down is never loaded round and round. The page loaded
     // again is the one asked for last until it has shown, then the page shown last (one the
     // customer went on to), also in place of a load under way at the end. A view that is not on
-    // screen (an ancestor hidden) loads its page again when it is shown again. The delegate hears of each
-    // end as before (didFailLoad), when the message, if any, is already in place.
+    // screen (an ancestor hidden) loads its page again when it is shown again. The delegate hears
+    // of each end as before (didFailLoad), when the message, if any, is already in place.
     void setLoadsEndedPageAgain(const QString &message, const QString &retryTitle);
     // Whether the view shows the message of a page that is gone.
     bool showsEndedPageMessage() const;
