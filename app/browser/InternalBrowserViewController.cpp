@@ -1,6 +1,7 @@
 #include "app/browser/InternalBrowserViewController.h"
 
 #include "app/browser/InternalBrowserLinkRule.h"
+#include "app/shell/Constants.h"
 
 #include <platform/ui/BarButtonItem.h>
 #include <platform/ui/NavigationController.h>
@@ -29,6 +30,8 @@ void InternalBrowserViewController::loadView()
 {
     auto *view = new platform::web::WebView;
     view->setObjectName(QStringLiteral("internalBrowserWebView"));
+    view->setLoadsEndedPageAgain(QString::fromUtf8(Constants::EndedPage::MESSAGE),
+                                 QString::fromUtf8(Constants::EndedPage::RETRY));
     m_webView = view;
     setView(view);
 }

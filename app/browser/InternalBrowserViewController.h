@@ -17,7 +17,8 @@ namespace svk {
 // The in-app browser: shows `urlToOpen` (a page of the web host) with the navigation bar visible.
 // The bar's back control walks back through the page history first and pops the screen when the
 // history is exhausted. Tapped links leave for the desktop by InternalBrowserLinkRule; the app's
-// link schemes are never acted on here. Main thread.
+// link schemes are never acted on here. A page whose process ends is loaded again by itself, once;
+// should that end too, a message with "Prøv igjen" shows in its place. Main thread.
 class InternalBrowserViewController : public platform::ViewController, private platform::web::WebView::Delegate {
     Q_OBJECT
 public:

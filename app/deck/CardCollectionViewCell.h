@@ -11,11 +11,12 @@ class WebView;
 namespace svk {
 
 // The common base of the carousel's cells: a cell that shows one card page in a web view, on the
-// cards' background colour. When the engine reports that the page's process ended, the cell loads
-// its page again by itself, once: should the new process end too, the page stays gone until the
-// carousel gives the cell a page again (a page that takes its process down is not loaded round and
-// round). A cell that is not shown (the carousel covered, or the cell out of use) gets its page
-// when the carousel shows it again. Main thread.
+// cards' background colour. When the engine reports that the page's process ended, the web view
+// loads the page again by itself, once for each page the carousel gives the cell: should the new
+// process end too, it shows the message of a page that is gone, with "Prøv igjen", until the
+// customer retries or the carousel gives the cell a page again (a page that takes its process down
+// is not loaded round and round). A cell that is not shown (the carousel covered, or the cell out
+// of use) loads its page again when it is shown. Main thread.
 class CardCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
@@ -31,15 +32,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // Puts the cell's web view in place: inset from the cell's edges so that the cards stand apart.
-    void placeWebView(QWidget *webView);
-    // For the web view's delegate: its page failed to load, or its page's process ended.
-    void pageDidFail(platform::web::WebView &view);
-
-private:
-    QUrl m_page;
-    // Whether the end of the page's process is still to be answered with a load of the page.
-    bool m_loadsPageAgain = false;
+    // Puts the cell's web view in place: inset from the cell's edges so that the cards stand
+    // apart; its page is brought back when its process ends.
+    void placeWebView(platform::web::WebView *webView);
 };
 
 } // namespace svk

@@ -51,6 +51,8 @@ void CardViewController::viewDidLoad()
 
     m_webView = new platform::web::WebView;
     m_webView->setObjectName(QStringLiteral("detailWebView"));
+    m_webView->setLoadsEndedPageAgain(QString::fromUtf8(Constants::EndedPage::MESSAGE),
+                                      QString::fromUtf8(Constants::EndedPage::RETRY));
     m_webView->setDelegate(this);
     layout->addWidget(m_webView, 1);
     // Hidden until its page has loaded; the place stays reserved meanwhile.
@@ -99,6 +101,14 @@ void CardViewController::didFinishLoad(platform::web::WebView &view, int httpSta
 {
     view.show();
     emit pageLoaded(httpStatus);
+}
+
+void CardViewController::didFailLoad(platform::web::WebView &view, const QString &)
+{
+    // A page whose process ended for good, also before its first load finished: the message that
+    // brings it back shows in its place.
+    if (view.showsEndedPageMessage())
+        view.show();
 }
 
 void CardViewController::pushInternalBrowser(const QUrl &url)

@@ -12,7 +12,8 @@
 namespace svk {
 
 // A card's detail screen: the card's detail page full-screen, hidden until its first load has
-// finished, with a back control that returns to the carousel. Every address the page is about to
+// finished, with a back control that returns to the carousel. A page whose process ends is loaded
+// again by itself, once; should that end too, the screen shows a message with "Prøv igjen" instead. Every address the page is about to
 // load goes through the card links' rules: the app's link schemes are acted on (from pages of the
 // web host only) and never loaded. From here the claims framework's insurance list is presented,
 // with this screen as its host. Main thread.
@@ -50,6 +51,7 @@ private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
                          bool isMainFrame) override;
     void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
+    void didFailLoad(platform::web::WebView &view, const QString &error) override;
 
     CardPtr m_card;
     QPointer<platform::web::WebView> m_webView;

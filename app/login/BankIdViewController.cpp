@@ -34,6 +34,8 @@ void BankIdViewController::loadView()
 {
     auto *view = new platform::web::WebView;
     view->setObjectName(QStringLiteral("bankIdWebView"));
+    view->setLoadsEndedPageAgain(QString::fromUtf8(Constants::EndedPage::MESSAGE),
+                                 QString::fromUtf8(Constants::EndedPage::RETRY));
     m_webView = view;
     setView(view);
 }

@@ -24,7 +24,9 @@ namespace svk {
 // loginSucceeded() and pops itself. The first page is held back once: the app asks the host with a
 // request of its own (through the URL-loading system, certificates verified as always) and lets the
 // web view load the page only once the host has answered; from then on the pages load at once. The
-// screen shows no error of its own. Main thread; the probe's answer is brought back to it.
+// screen shows no error of its own, but for a page whose process ends: it is loaded again by
+// itself, once, and should that end too, a message with "Prøv igjen" shows in its place. Main
+// thread; the probe's answer is brought back to it.
 class BankIdViewController : public platform::ViewController, private platform::web::WebView::Delegate {
     Q_OBJECT
 public:

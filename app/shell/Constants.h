@@ -85,6 +85,13 @@ inline constexpr char CACHED_URL_RESPONSE[] = "CachedURLResponse";
 // Pattern of the cached card pages' addresses, "*" the wildcard of the store's "like" comparison.
 const QString &CACHED_CARD_URL_PATTERN();
 
+// What a web screen shows in its page's place when the page is gone and does not come back by
+// itself (its process ended twice), with the button that loads it again.
+namespace EndedPage {
+inline constexpr char MESSAGE[] = "Siden kunne ikke vises.";
+inline constexpr char RETRY[] = "Prøv igjen";
+} // namespace EndedPage
+
 namespace Colors {
 inline const QColor CARD_BACKGROUND = QColor::fromRgb(214, 236, 240);
 } // namespace Colors

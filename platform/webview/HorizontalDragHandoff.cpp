@@ -18,12 +18,12 @@ namespace {
 constexpr qreal kEnginePixelsPerLine = 20;
 } // namespace
 
-HorizontalDragHandoff::HorizontalDragHandoff(QWidget *view, PageKeeps keeps)
+HorizontalDragHandoff::HorizontalDragHandoff(QWidget *view, PageKeeps keeps, QWidget *page)
     : QObject(view)
     , m_view(view)
     , m_keeps(keeps)
 {
-    watch(view);
+    watch(page ? page : view);
 }
 
 HorizontalDragHandoff::~HorizontalDragHandoff() = default;

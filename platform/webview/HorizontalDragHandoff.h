@@ -28,6 +28,9 @@ namespace platform::web {
 // a release, a drag more across than up or down goes to the parent however long the press was
 // held, and any other drag scrolls the page up or down with the finger.
 //
+// Only the page's widgets are watched (`page` and the widgets below it, the whole view unless
+// given): a widget of the view's own beside the page keeps its mouse.
+//
 // Main thread only; owned by the web view.
 class HorizontalDragHandoff : public QObject {
     Q_OBJECT
@@ -35,7 +38,7 @@ public:
     // What the page keeps of the mouse besides the horizontal drags.
     enum class PageKeeps { Everything, Scrolling };
 
-    explicit HorizontalDragHandoff(QWidget *view, PageKeeps keeps = PageKeeps::Everything);
+    explicit HorizontalDragHandoff(QWidget *view, PageKeeps keeps = PageKeeps::Everything, QWidget *page = nullptr);
     ~HorizontalDragHandoff() override;
 
     // Watches `widget` (a child of the view that takes mouse input) as well.

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/webview/CookieSync.h"
+#include "platform/webview/EndedPageMessage.h"
 #include "platform/webview/HorizontalDragHandoff.h"
 #include "platform/webview/LinkSchemeHandler.h"
 #include "platform/webview/WebEngineSetup.h"
@@ -146,17 +147,22 @@ bool WebView::engineLoadsScheme(const QString &scheme)
 void WebView::setHandsHorizontalDragsToParent(bool hands, HorizontalDragHandoff::PageKeeps keeps)
 {
     delete m_dragHandoff.data();
+    // The page's drags only: the message shown in its place keeps its button's clicks.
     if (hands)
-        m_dragHandoff = new HorizontalDragHandoff(this, keeps);
+        m_dragHandoff = new HorizontalDragHandoff(this, keeps, m_view);
 }
 
 void WebView::loadRequest(const QUrl &url)
 {
-    m_view->load(url);
+    loadRequest(QWebEngineHttpRequest(url));
 }
 
 void WebView::loadRequest(const QWebEngineHttpRequest &request)
 {
+    m_askedRequest = std::make_unique<QWebEngineHttpRequest>(request);
+    m_askedPageShown = false;
+    m_mayLoadEndedPageAgain = true;
+    m_loadsAgainWhenShown = false;
     m_view->load(request);
 }
 
@@ -207,6 +213,8 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         m_refusedUrl.clear();
         // A new load brings the page a process of its own again.
         m_pageProcessGone = false;
+        m_loadsAgainWhenShown = false;
+        showEndedPageMessage(false);
         m_loading = true;
         if (m_delegate)
             m_delegate->didStartLoad(*this);
@@ -249,6 +257,9 @@ void WebView::pageLoaded(int httpStatus)
     // (another site), with no new start: the page it shows lives in that new process.
     m_pageProcessGone = false;
     m_loading = false;
+    m_askedPageShown = true;
+    m_loadsAgainWhenShown = false;
+    showEndedPageMessage(false);
     m_httpStatus = httpStatus;
     if (m_delegate)
         m_delegate->didFinishLoad(*this, m_httpStatus);
@@ -265,8 +276,88 @@ void WebView::onPageProcessEnded(const QString &error)
     m_pageProcessGone = true;
     m_loading = false;
     endScripts();
+    bringBackEndedPage();
     if (m_delegate)
         m_delegate->didFailLoad(*this, error);
+}
+
+void WebView::setLoadsEndedPageAgain(const QString &message, const QString &retryTitle)
+{
+    if (m_endedPageMessage)
+        return;
+    m_endedPageMessage = new EndedPageMessage(message, retryTitle, this);
+    m_endedPageMessage->hide();
+    layout()->addWidget(m_endedPageMessage);
+    // The customer's retry counts as a load asked for: should it end too, the page is loaded again
+    // by itself once more.
+    connect(m_endedPageMessage, &EndedPageMessage::retryRequested, this, [this] {
+        m_mayLoadEndedPageAgain = true;
+        showEndedPageMessage(false);
+        loadEndedPageAgain();
+    });
+}
+
+bool WebView::showsEndedPageMessage() const
+{
+    return m_endedPageMessage && !m_endedPageMessage->isHidden();
+}
+
+void WebView::bringBackEndedPage()
+{
+    if (!m_endedPageMessage)
+        return;
+    if (std::exchange(m_mayLoadEndedPageAgain, false))
+        loadEndedPageAgainSoon();
+    else
+        showEndedPageMessage(true);
+}
+
+void WebView::loadEndedPageAgainSoon()
+{
+    // A view hidden by its screen (while its page loads) counts as on screen when its place is.
+    QWidget *parent = parentWidget();
+    const bool onScreen = isHidden() ? !parent || parent->isVisible() : isVisible() || !parent;
+    if (!onScreen) {
+        m_loadsAgainWhenShown = true;
+        if (m_watchedParent != parent) {
+            if (m_watchedParent)
+                m_watchedParent->removeEventFilter(this);
+            m_watchedParent = parent;
+            parent->installEventFilter(this);
+        }
+        return;
+    }
+    // After the engine's report, not inside it. A load under way at the end may never end (the
+    // engine keeps it "loading" without a page): it is not waited for, but replaced.
+    platform::MainQueue::async(this, [this] {
+        if (m_pageProcessGone)
+            loadEndedPageAgain();
+    });
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedParent && event->type() == QEvent::Show && m_loadsAgainWhenShown) {
+        m_loadsAgainWhenShown = false;
+        loadEndedPageAgainSoon();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WebView::loadEndedPageAgain()
+{
+    if (m_askedRequest && !m_askedPageShown)
+        m_view->load(*m_askedRequest);
+    else
+        m_view->reload();
+}
+
+void WebView::showEndedPageMessage(bool shows)
+{
+    if (!m_endedPageMessage || shows == showsEndedPageMessage())
+        return;
+    m_view->setVisible(!shows);
+    m_endedPageMessage->setVisible(shows);
 }
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/webview/EndedPageMessage.h"
 #include "platform/webview/HorizontalDragHandoff.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QWebEngineHttpRequest;
 class QWebEngineLoadingInfo;
@@ -76,6 +78,21 @@ public:
     // Whether the page's process has ended and no page has come since (see evaluateJavaScript).
     bool pageProcessEnded() const { return m_pageProcessGone; }
 
+    // From now on the view brings its page back when the page's process ends: it loads the page
+    // again by itself, once for each load asked for (loadRequest) or retried by the customer;
+    // should the page's process end once more before the next such load, the view shows `message`
+    // and a button titled `retryTitle` in the page's place until a load starts (the button starts
+    // one). So a page that takes its process down is never loaded round and round. The page loaded
+    // again is the one asked for last until it has shown, then the page shown last (one the
+    // customer went on to), also in place of a load under way at the end. A view that is not on
+    // screen (an ancestor hidden) loads its page again when it is shown again. The delegate hears
+    // of each end as before (didFailLoad), when the message, if any, is already in place.
+    void setLoadsEndedPageAgain(const QString &message, const QString &retryTitle);
+    // Whether the view shows the message of a page that is gone.
+    bool showsEndedPageMessage() const;
+    // The message, once setLoadsEndedPageAgain has been called; null before.
+    EndedPageMessage *endedPageMessage() const { return m_endedPageMessage; }
+
     // Runs the script in the page after every script asked for before it has run; `done` receives
     // its result (an invalid QVariant for undefined or when the page went away). A view that goes
     // ends its scripts in its destructor: the running one and those still waiting (never run then)
@@ -105,6 +122,9 @@ public:
 
     QWebEngineView *engineView() const { return m_view; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Page;
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
@@ -115,6 +135,12 @@ private:
     void finishRunningScript(quint64 number, const QVariant &result);
     // The running script and the waiting ones hear "no result", in order, on a later turn.
     void endScripts();
+    // The page's process has ended: its page is loaded again, or the message shown.
+    void bringBackEndedPage();
+    // On a later turn, or once the view is on screen again.
+    void loadEndedPageAgainSoon();
+    void loadEndedPageAgain();
+    void showEndedPageMessage(bool shows);
 
     QWebEngineView *m_view = nullptr;
     QPointer<HorizontalDragHandoff> m_dragHandoff;
@@ -134,6 +160,13 @@ private:
     std::function<void(const QVariant &)> m_runningDone;
     bool m_pageProcessGone = false; // from the end of the page's process until a load starts or a page loads
     bool m_ending = false; // the destructor is taking the page down
+    // Bringing back an ended page (setLoadsEndedPageAgain).
+    QPointer<EndedPageMessage> m_endedPageMessage;
+    std::unique_ptr<QWebEngineHttpRequest> m_askedRequest; // the load asked for last
+    bool m_askedPageShown = false;    // a page has shown since that load was asked for
+    bool m_mayLoadEndedPageAgain = false; // the one load by itself is still to come
+    bool m_loadsAgainWhenShown = false;   // ... once the view is on screen again
+    QPointer<QWidget> m_watchedParent;    // watched for its showing while the view waits for that
 };
 
 } // namespace platform::web

@@ -1,6 +1,7 @@
 // The in-app browser over the sandbox's pages: it shows its page with the bar visible, keeps taps
 // on the web host inside, sends taps to another host to the desktop, loads redirects and forms to
-// another host inside, and its back control walks the history before it pops.
+// another host inside, and its back control walks the history before it pops. A page whose process
+// ends comes back by itself, and after a second end by "Prøv igjen".
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -12,12 +13,17 @@
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/NavigationItem.h>
 #include <platform/ui/Window.h>
+#include <platform/webview/EndedPageMessage.h>
 
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace svk;
 using platform::web::WebView;
@@ -182,6 +188,43 @@ TEST_F(BrowserFixture, ATapToAnotherHostGoesToTheDesktopWhileRedirectsAndFormsTh
     ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Fremmed side")));
     EXPECT_EQ(browser->webView()->url().host(), foreign.host());
     EXPECT_EQ(desktop.opened.size(), 1);
+}
+
+// The customer has gone on to a second page when the page's process ends: that page comes back by
+// itself, with the history as it was. Should the process of the page loaded again end too, the
+// browser shows a message with "Prøv igjen", whose click brings the same page back.
+TEST_F(BrowserFixture, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheRetryButton)
+{
+    InternalBrowserViewController *browser = open(webHostUrl(QStringLiteral("/nettleser/start.html")));
+    ASSERT_TRUE(browser);
+    tap(browser, "same");
+    ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Andre side")));
+    WebView *view = browser->webView();
+    QWebEnginePage *engine = view->engineView()->page();
+    const auto endProcess = [engine] {
+        const qint64 pid = engine->renderProcessPid();
+        return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+    };
+
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageProcessEnded(); }, 10000));
+    ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Andre side")));
+    EXPECT_FALSE(view->showsEndedPageMessage());
+
+    // The page loaded again ends too.
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsEndedPageMessage(); }, 20000));
+    QPushButton *retry = view->endedPageMessage()->retryButton();
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_EQ(retry->text(), "Prøv igjen");
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, retry->mapTo(&window, retry->rect().center()));
+    ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Andre side")));
+    EXPECT_FALSE(view->showsEndedPageMessage());
+
+    // The history is as it was: back goes to the first page.
+    pressBack(browser);
+    ASSERT_TRUE(waitForTitle(browser, QStringLiteral("Første side")));
+    EXPECT_EQ(navigation->topViewController(), browser);
 }
 
 } // namespace internalbrowsertest

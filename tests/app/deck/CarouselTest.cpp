@@ -1,7 +1,8 @@
 // The card carousel against the sandbox: its pages load and get the install identifier, the card
 // in front is reported, a tap opens a card only when the customer may see it (with the card
 // transition there and back), the paging arithmetic, and the login card: its links, and a page
-// that stays still under the wheel. Pages whose process ended load again by themselves, once.
+// that stays still under the wheel. Pages whose process ended load again by themselves, once, and
+// then show a message whose "Prøv igjen" loads them again.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -12,10 +13,13 @@
 #include <app/deck/JavascriptExecutor.h>
 #include <app/shell/UniqueIdentifier.h>
 
+#include <platform/webview/EndedPageMessage.h>
 #include <platform/webview/WebView.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -266,9 +270,10 @@ TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)
 // script when their processes end (as the system ends them when memory runs out; the app runs all
 // the deck's pages in one process). The first screen loads them again by itself, each once: the
 // login card's links and the page values work as before without the customer doing anything.
-// Should the new processes end too, nothing loads the pages round and round: they stay gone until
-// the carousel shows its pages again, here once the customer has been to a card and back.
-TEST_F(Carousel, PagesWhoseProcessEndsLoadAgainByThemselvesOnce)
+// Should the new processes end too, nothing loads the pages round and round: each shows a message
+// with "Prøv igjen", which brings its page back, as does the carousel showing its pages again
+// (here once the customer has been to a card and back).
+TEST_F(Carousel, PagesWhoseProcessEndsLoadAgainByThemselvesOnceThenByTheRetryButton)
 {
     ASSERT_TRUE(deck->waitForCardPage(0));
     ASSERT_TRUE(deck->waitForCardPage(1));
@@ -327,29 +332,41 @@ TEST_F(Carousel, PagesWhoseProcessEndsLoadAgainByThemselvesOnce)
     EXPECT_EQ(JavascriptExecutor::sharedInstance().mostRecentlyLoadedWebView(), values);
     EXPECT_EQ(decktest::evaluate(values, QStringLiteral("localStorage.getItem('country')")).toString(), "SE");
 
-    // The new processes end too: the pages stay gone. A load asked for this end would start within
-    // a few turns; it is looked for once the customer has opened a card, which takes seconds.
+    // The new processes end too: instead of loading round and round, each page shows its message
+    // in its place, with "Prøv igjen".
     std::map<platform::web::WebView *, int> startsBefore;
     for (platform::web::WebView *view : pages)
         startsBefore[view] = (*reports)[view].starts;
     endProcesses();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return each([](const Reports &r) { return r.ends == 2; }); }, 10000));
+    ASSERT_TRUE(decktest::waitUntil([&] {
+        return each([](const Reports &r) { return r.ends == 2; })
+            && std::all_of(pages.begin(), pages.end(), [](platform::web::WebView *view) { return view->showsEndedPageMessage(); });
+    }, 10000));
+    QPushButton *retry = login->endedPageMessage()->retryButton();
+    ASSERT_TRUE(retry->isVisible()) << "on the first screen";
+    EXPECT_EQ(retry->text(), "Prøv igjen");
+    EXPECT_TRUE(login->endedPageMessage()->messageLabel()->isVisible());
+    EXPECT_FALSE(login->endedPageMessage()->messageLabel()->text().isEmpty());
+
+    // The customer's click brings the login card back; the other page waits for its own.
+    QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {}, retry->mapTo(&deck->window, retry->rect().center()));
+    EXPECT_TRUE(deck->waitForCardPage(0)) << "the login card answers";
+    EXPECT_FALSE(login->showsEndedPageMessage());
+    EXPECT_EQ((*reports)[login].starts, startsBefore[login] + 1);
+    EXPECT_EQ((*reports)[values].starts, startsBefore[values]) << "loaded again for the second end";
+    EXPECT_TRUE(values->showsEndedPageMessage());
+
+    // A card opened and left: the first screen shows its pages again, so the other page comes back.
     ASSERT_TRUE(deck->carousel->openCardAt(rowOf("velkommen")));
     CardViewController *detail = deck->waitForTop<CardViewController>();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(deck->waitForTopDetailPage());
-    for (platform::web::WebView *view : pages) {
-        SCOPED_TRACE(view->objectName().toStdString());
-        EXPECT_EQ((*reports)[view].starts, startsBefore[view]) << "loaded again for the second end";
-        EXPECT_TRUE(view->pageProcessEnded());
-    }
-
-    // Back on the first screen, which shows its pages again, they work again.
     QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {},
                       detail->backButton()->mapTo(&deck->window, detail->backButton()->rect().center()));
     ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
     EXPECT_TRUE(deck->waitForCardPage(0)) << "the login card answers";
     EXPECT_TRUE(deck->waitForCardPage(1));
+    EXPECT_FALSE(values->showsEndedPageMessage());
 }
 
 } // namespace carouseltest

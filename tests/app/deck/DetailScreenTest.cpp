@@ -1,7 +1,8 @@
 // The card detail screen against the sandbox: a card opened again shows its page as soon as the
 // first time, the links of a page of the web host are acted on and never loaded, the same links from another host are refused, travel-card deep links open
 // the card with "fnr" joined to the address's query, and a logout brings the carousel back with
-// its alert and resets the claims framework's store on the main thread after its screens went.
+// its alert and resets the claims framework's store on the main thread after its screens went; a
+// page whose process ends comes back by itself, and after a second end by "Prøv igjen".
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -17,17 +18,23 @@
 #include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
 #include <platform/notifications/NotificationCenter.h>
+#include <platform/webview/EndedPageMessage.h>
 #include <platform/webview/WebView.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
+
+#include <signal.h>
 
 using namespace svk;
 using decktest::DeckWindow;
@@ -257,6 +264,48 @@ TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
     EXPECT_FALSE(deck->navigation->presentedViewController()) << "the framework's screens went first";
     ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
     alert->close();
+}
+
+// A detail page whose process ends comes back by itself. Should the process of the page loaded
+// again end too, the screen shows a message in the page's place, and its "Prøv igjen", clicked
+// through the window, brings the page back.
+TEST_F(DetailScreen, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheRetryButton)
+{
+    CardViewController *detail = open(CardStore::sharedInstance().getCardWithSystemName("velkommen"));
+    ASSERT_TRUE(detail);
+    platform::web::WebView *view = detail->webView();
+    const QUrl page = view->url();
+    QWebEnginePage *engine = view->engineView()->page();
+    // Counted for as long as the screen lives.
+    auto loads = std::make_shared<int>(0);
+    QObject::connect(detail, &CardViewController::pageLoaded, detail, [loads] { ++*loads; });
+    const auto endProcess = [engine] {
+        const qint64 pid = engine->renderProcessPid();
+        return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+    };
+
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(decktest::waitUntil([&] { return *loads == 1; }, 30000)) << "the page did not come back by itself";
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    EXPECT_EQ(view->url(), page);
+    EXPECT_FALSE(view->showsEndedPageMessage());
+
+    // The page loaded again ends too.
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(decktest::waitUntil([&] { return view->showsEndedPageMessage(); }, 30000)) << *loads << " loads";
+    EXPECT_EQ(*loads, 1) << "loaded again by itself";
+    EXPECT_TRUE(view->isVisible());
+    QPushButton *retry = view->endedPageMessage()->retryButton();
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_EQ(retry->text(), "Prøv igjen");
+    EXPECT_EQ(deck->topDetail(), detail);
+
+    QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {}, retry->mapTo(&deck->window, retry->rect().center()));
+    ASSERT_TRUE(decktest::waitUntil([&] { return *loads == 2; }, 30000));
+    ASSERT_TRUE(deck->waitForTopDetailPage());
+    EXPECT_EQ(view->url(), page);
+    EXPECT_FALSE(view->showsEndedPageMessage());
+    EXPECT_EQ(*loads, 2);
 }
 
 } // namespace detailscreentest

@@ -1,6 +1,7 @@
 // The BankID login screen: which loads it lets through, and the whole road through the sandbox's
 // simulated web login to a stored session token, or to the login-failure alert when the device
-// registration fails.
+// registration fails; a login page whose process ends comes back by itself, and after a second end
+// by "Prøv igjen".
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -17,14 +18,21 @@
 #include <platform/ui/Label.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/Window.h>
+#include <platform/webview/EndedPageMessage.h>
+#include <platform/webview/WebView.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace svk;
 using sessiontest::Backend;
@@ -164,6 +172,40 @@ TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailu
     EXPECT_EQ(recorder.count(QStringLiteral("tokencreated")), 0);
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
     EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
+}
+
+// The login page's process ends: the page comes back by itself. Should the process of the page
+// loaded again end too, the screen shows a message with "Prøv igjen", whose click
+// brings the login form back, and the login goes through as ever.
+TEST_F(LoginFixture, APageWhoseProcessEndsComesBackByItselfAndAfterTwoEndsByTheRetryButton)
+{
+    NotificationRecorder recorder({"tokencreated"});
+    ASSERT_TRUE(waitForLoginForm());
+    platform::web::WebView *view = bankId->webView();
+    QWebEnginePage *engine = view->engineView()->page();
+    const auto endProcess = [engine] {
+        const qint64 pid = engine->renderProcessPid();
+        return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+    };
+
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageProcessEnded(); }, 10000));
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_FALSE(view->showsEndedPageMessage());
+
+    // The page loaded again ends too.
+    ASSERT_TRUE(endProcess());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsEndedPageMessage(); }, 20000));
+    QPushButton *retry = view->endedPageMessage()->retryButton();
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_EQ(retry->text(), "Prøv igjen");
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, retry->mapTo(&window, retry->rect().center()));
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_FALSE(view->showsEndedPageMessage());
+
+    submit(QStringLiteral("01020312345"));
+    ASSERT_TRUE(recorder.waitFor(QStringLiteral("tokencreated"), 1, 30000)) << recorder.names().join(',').toStdString();
+    EXPECT_TRUE(UserManager::sharedInstance().isLoggedIn());
 }
 
 } // namespace bankidlogintest
