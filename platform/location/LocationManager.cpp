@@ -28,16 +28,17 @@ QString &replayFile()
 }
 
 // What the phone's platform keeps for the whole process: the managers alive, and the last position
-// any of them received. Main thread only.
+// any of them received. Main thread only. Never destroyed: a manager kept by an object that the
+// exit handlers destroy later (a singleton's) still leaves the list as it ends.
 QList<LocationManager *> &liveManagers()
 {
-    static QList<LocationManager *> managers;
-    return managers;
+    static auto *managers = new QList<LocationManager *>;
+    return *managers;
 }
 std::optional<Location> &lastLocation()
 {
-    static std::optional<Location> location;
-    return location;
+    static auto *location = new std::optional<Location>;
+    return *location;
 }
 
 bool authorized(AuthorizationStatus status)
