@@ -204,6 +204,8 @@ TEST_F(CardTransitionFrames, ACardTappedAsTheCarouselComesBackOpens)
         tap(detail->backButton());
         finishTransition(clock);
         ASSERT_EQ(deck->navigation->topViewController(), deck->carousel);
-        ASSERT_TRUE(deck->waitForCardPage(1));
     }
+    // The carousel's pages, which load again as it shows, are waited for.
+    for (int row : {0, 1, 2})
+        EXPECT_TRUE(deck->waitForCardPage(row)) << row;
 }
