@@ -160,7 +160,7 @@ void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toV
     // The pictures stand in for the screens until the end. The screen that comes stays live under
     // them (it lies above the leaving one), so that a tap lands where its picture shows it: a card
     // tapped while the carousel comes back opens.
-    if (fromView && fromView != toView)
+    if (fromView)
         fromView->hide();
     overlay->show();
     overlay->raise();
