@@ -48,11 +48,6 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     arguments = svk::PlatformSettings::apply(arguments);
 
-    // The card pages are all of one site: one renderer process serves them all, rather than one
-    // for each card's web view (a card then costs its page, not a process).
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
-
     QString bridgeError;
     const auto bridge = platform::web::prepareWebEngine(
         svk::PlatformSettings::webEngine(),

@@ -18,13 +18,16 @@ bool isBankIdScreen(const platform::ViewController *controller)
 }
 } // namespace
 
-// Paints the two screens' pictures over the navigation's content while the transition runs.
+// Paints the two screens' pictures over the navigation's content while the transition runs. It
+// paints every pixel, on what shows behind the screens, so nothing under it is drawn; the mouse
+// passes through it to the screen that comes.
 class CardTransition::Overlay : public QWidget {
 public:
     explicit Overlay(QWidget *parent)
         : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     QPixmap from, to, cell;
@@ -37,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         auto drawCell = [&](double opacity) {
             if (cell.isNull())
@@ -153,11 +157,11 @@ void CardTransition::prepare(QWidget *container, QWidget *fromView, QWidget *toV
                              cell->parentWidget()->palette().color(QPalette::Window));
         }
     }
-    // The pictures stand in for the screens until the end.
+    // The pictures stand in for the screens until the end. The screen that comes stays live under
+    // them (it lies above the leaving one), so that a tap lands where its picture shows it: a card
+    // tapped while the carousel comes back opens.
     if (fromView)
         fromView->hide();
-    if (toView)
-        toView->hide();
     overlay->show();
     overlay->raise();
     m_overlay = overlay;

@@ -19,6 +19,8 @@ class CardCollectionViewController;
 // 1.0), leaving with a velocity of a tenth of the way per second, so they start gently and come
 // to rest at the end without overshooting. The fade is drawn from pictures of the two screens
 // taken when the transition starts, so the live pages are never redrawn through an opacity effect.
+// The screen that comes stays live under the pictures and takes the taps: a card tapped while the
+// carousel fades in opens (the tap ends the return first, as every push during a transition does).
 class CardTransition : public platform::NavigationTransition {
 public:
     static constexpr double RETURN_DURATION = 0.7;

@@ -92,6 +92,10 @@ platform::web::WebEngineConfig PlatformSettings::webEngine()
     config.linkSchemes = {QString::fromLatin1(Constants::SVK_OPEN), QString::fromLatin1(Constants::SVK_OPEN_APP),
                           QString::fromLatin1(Constants::BROWSER), QString::fromLatin1(Constants::BROWSER_EXTERNAL),
                           QString::fromLatin1(LoginLinkHandler::INAPP)};
+    // The card pages are all of one site: one renderer process serves them all, rather than one
+    // for each card's web view. A card then costs its page, not a process, and a card opened while
+    // the carousel's pages load again waits for no process to start beside them.
+    config.rendererPerSite = true;
     return config;
 }
 

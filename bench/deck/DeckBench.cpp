@@ -55,17 +55,13 @@ namespace {
 
 // ---- the child: the app's start, or pages side by side ----
 
-void prepareChild(QStringList &arguments, bool sharedRenderers)
+void prepareChild(QStringList &arguments)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Solvarkin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Solvarkin"));
     svk::TrackedUserManager::install();
     svk::CacheManager::clearKundedataOnLogout();
     arguments = svk::PlatformSettings::apply(arguments);
-    if (sharedRenderers) {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--process-per-site" : flags + " --process-per-site");
-    }
 }
 
 // The app's deck as main.cpp starts it, in a window of its own; `begin` is handed the navigation and
@@ -73,7 +69,7 @@ void prepareChild(QStringList &arguments, bool sharedRenderers)
 int runDeck(int argc, char **argv, QStringList arguments, int limitMs,
             const std::function<void(platform::NavigationController *, svk::CardCollectionViewController *)> &begin)
 {
-    prepareChild(arguments, true);
+    prepareChild(arguments);
     const auto bridge = platform::web::prepareWebEngine(
         svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
         std::make_shared<platform::web::NetForwarder>());
@@ -232,9 +228,11 @@ QList<qint64> processTree(qint64 root)
 // Loads the deck's first `count` card pages side by side, then prints the tree's PSS.
 int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sharedRenderers)
 {
-    prepareChild(arguments, sharedRenderers);
+    prepareChild(arguments);
+    platform::web::WebEngineConfig engine = svk::PlatformSettings::webEngine();
+    engine.rendererPerSite = sharedRenderers;
     const auto bridge = platform::web::prepareWebEngine(
-        svk::PlatformSettings::webEngine(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
+        engine, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bridge"),
         std::make_shared<platform::web::NetForwarder>());
     if (!bridge)
         return 3;

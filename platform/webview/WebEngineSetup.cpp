@@ -13,6 +13,13 @@ namespace {
 std::mutex bridgeMutex;
 std::shared_ptr<LoopbackBridge> bridge;
 WebEngineConfig prepared;
+
+// Appends `flags` to the engine's flags, keeping what is already there.
+void appendFlags(const QByteArray &flags)
+{
+    const QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? flags : existing + ' ' + flags);
+}
 } // namespace
 
 QStringList interceptedHosts()
@@ -33,10 +40,8 @@ void appendChromiumFlags(const QStringList &hosts, int port, const QByteArray &s
     for (const QString &host : hosts)
         rules.append(QStringLiteral("MAP %1 127.0.0.1:%2").arg(host).arg(port));
     // The engine splits this variable on spaces; a value with spaces must be quoted.
-    const QByteArray flags = "--host-resolver-rules=\"" + rules.join(QStringLiteral(", ")).toUtf8()
-        + "\" --ignore-certificate-errors-spki-list=\"" + spkiPin + '"';
-    QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? flags : existing + ' ' + flags);
+    appendFlags("--host-resolver-rules=\"" + rules.join(QStringLiteral(", ")).toUtf8()
+                + "\" --ignore-certificate-errors-spki-list=\"" + spkiPin + '"');
 }
 
 std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, const QString &certificateFolder,
@@ -60,6 +65,8 @@ std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, 
     if (!started->start(error))
         return nullptr;
     appendChromiumFlags(hosts, started->port(), certificates->spkiPin);
+    if (config.rendererPerSite)
+        appendFlags("--process-per-site");
 
     for (const QString &name : prepared.linkSchemes) {
         QWebEngineUrlScheme scheme(name.toUtf8());

@@ -20,6 +20,10 @@ struct WebEngineConfig {
     // The app's link schemes, by which its pages call the app. They are registered with the web
     // engine so that a page's navigation to them reaches the web view's decision hook.
     QStringList linkSchemes;
+    // Whether one renderer process serves all the pages of a site, whatever web view shows them,
+    // rather than one process for each view: a view that opens a page of a site already shown
+    // starts no process, and costs its page, not a process.
+    bool rendererPerSite = false;
 };
 
 // The hosts and the link schemes prepareWebEngine() was given; none before.
@@ -28,8 +32,8 @@ QStringList appLinkSchemes();
 
 // Prepares the web engine before it starts: makes or loads the bridge's certificate in
 // `certificateFolder`, starts the bridge with `forwarder`, points the engine's host resolution for
-// the config's intercepted hosts at it, trusts exactly its key, and registers the config's link
-// schemes. Call once, before QApplication is created. Returns the running bridge, or nothing with
+// the config's intercepted hosts at it, trusts exactly its key, registers the config's link
+// schemes, and shares a renderer per site when the config asks for it. Call once, before QApplication is created. Returns the running bridge, or nothing with
 // `error` set; the web engine must then not be used.
 std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, const QString &certificateFolder,
                                                  std::shared_ptr<BridgeForwarder> forwarder,

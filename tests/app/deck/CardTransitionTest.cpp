@@ -1,7 +1,7 @@
 // The card transition as the customer sees it: a card opened from the carousel grows alone (the
-// carousel's picture behind it no longer holds it), and going back shows the card that was opened,
-// in its place, for the whole return. Frames are taken from the window while the transition runs,
-// on an animation clock that the test turns.
+// carousel's picture behind it no longer holds it), going back shows the card that was opened, in
+// its place, for the whole return, and a card tapped while the carousel comes back opens. Frames
+// are taken from the window while the transition runs, on an animation clock that the test turns.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -76,6 +76,16 @@ protected:
     }
     QImage frame() const { return deck->window.grab().toImage(); }
     QPoint centreOf(const QWidget *widget) const { return widget->mapTo(&deck->window, widget->rect().center()); }
+    void tap(const QWidget *widget) const
+    {
+        QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {}, centreOf(widget));
+    }
+    // Turns the clock until no transition runs (at most `limitMs`).
+    void finishTransition(SteppedAnimations &clock, int limitMs = 3000) const
+    {
+        for (int ms = 0; deck->navigation->isTransitioning() && ms < limitMs; ms += 10)
+            clock.step(10);
+    }
 
     decktest::HookRecorder hooks;
 };
@@ -159,4 +169,43 @@ TEST_F(CardTransitionFrames, TheOpenedCardGrowsAloneAndComesBackInItsPlace)
     EXPECT_EQ(carousel->cellForItem(platform::IndexPath::forItem(1)), opened);
     EXPECT_EQ(opened->card()->systemName(), QStringLiteral("velkommen"));
     EXPECT_EQ(opened->geometry().left(), int(CardCollectionViewController::PAGE_WIDTH_OFFSET / 2)) << "in front";
+}
+
+// The customer taps the card in front as soon as the carousel shows again after "‹ Tilbake", while
+// its picture is still fading in over the return: the card opens, at the first tap.
+TEST_F(CardTransitionFrames, ACardTappedAsTheCarouselComesBackOpens)
+{
+    platform::CollectionView *carousel = deck->carousel->cardCollectionView();
+    QWidget *card = carousel->cellForItem(platform::IndexPath::forItem(1));
+    ASSERT_TRUE(card);
+    cardtransition::SteppedAnimations clock;
+    // Into the return by this much of its 0.7 s: half way, and just before its end.
+    for (const int into : {350, 650}) {
+        SCOPED_TRACE(into);
+        tap(card);
+        finishTransition(clock);
+        CardViewController *detail = deck->topDetail();
+        ASSERT_TRUE(detail) << "the card did not open from the carousel at rest";
+        ASSERT_TRUE(deck->waitForTopDetailPage());
+
+        tap(detail->backButton());
+        ASSERT_TRUE(deck->navigation->isTransitioning());
+        for (int ms = 0; ms < into; ms += 10)
+            clock.step(10);
+        ASSERT_TRUE(deck->navigation->isTransitioning()) << "the return is still under way";
+        tap(card);
+        finishTransition(clock);
+        detail = deck->topDetail();
+        ASSERT_TRUE(detail) << "the tap " << into << " ms into the return was ignored";
+        EXPECT_EQ(detail->card()->systemName(), QStringLiteral("velkommen"));
+        EXPECT_EQ(deck->navigation->viewControllers().size(), 2u);
+        ASSERT_TRUE(deck->waitForTopDetailPage());
+
+        tap(detail->backButton());
+        finishTransition(clock);
+        ASSERT_EQ(deck->navigation->topViewController(), deck->carousel);
+    }
+    // The carousel's pages, which load again as it shows, are waited for.
+    for (int row : {0, 1, 2})
+        EXPECT_TRUE(deck->waitForCardPage(row)) << row;
 }

@@ -1,8 +1,9 @@
-// The card detail screen against the sandbox: a card opened again shows its page as soon as the
-// first time, the links of a page of the web host are acted on and never loaded, the same links from another host are refused, travel-card deep links open
-// the card with "fnr" joined to the address's query, and a logout brings the carousel back with
-// its alert and resets the claims framework's store on the main thread after its screens went; a
-// page whose process ends comes back by itself, and after a second end by "Prøv igjen".
+// The card detail screen against the sandbox: a card opened again loads its page in the page
+// process of the carousel's pages, the links of a page of the web host are acted on and never
+// loaded, the same links from another host are refused, travel-card deep links open the card with
+// "fnr" joined to the address's query, and a logout brings the carousel back with its alert and
+// resets the claims framework's store on the main thread after its screens went; a page whose
+// process ends comes back by itself, and after a second end by "Prøv igjen".
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -22,7 +23,6 @@
 #include <platform/webview/WebView.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -123,36 +123,36 @@ protected:
 };
 
 // A card opened by a tap on it in the carousel, left with "‹ Tilbake" and tapped again as soon as
-// the carousel is back (while its pages load again): the second opening shows its page about as
-// soon as the first did. Each is timed from the tap until the page is shown and has run its script.
-TEST_F(DetailScreen, ACardOpenedAgainShowsAsFastAsTheFirstTime)
+// the carousel is back (while its pages load again): it opens at each tap and shows its page, and
+// its page waits for no page process to start: it loads in the one that serves the carousel's
+// pages. A process started then would start beside the carousel's pages loading again, and on a
+// busy machine the page waited seconds for it. How fast the card shows is the deck benchmark's to
+// measure.
+TEST_F(DetailScreen, ACardOpenedAgainWaitsForNoPageProcess)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&deck->window));
     platform::CollectionView *carousel = deck->carousel->cardCollectionView();
     const int row = 1;
     ASSERT_TRUE(deck->waitForCardPage(row));
-    const auto open = [&](qint64 *milliseconds) {
+    const auto processOf = [](platform::web::WebView *view) { return view->engineView()->page()->renderProcessPid(); };
+    for (const char *opening : {"first", "again"}) {
+        SCOPED_TRACE(opening);
         carousel->scrollToItem(platform::IndexPath::forItem(row), platform::CollectionView::ScrollPosition::CenteredHorizontally,
                                false);
-        QWidget *cell = carousel->cellForItem(platform::IndexPath::forItem(row));
+        auto *cell = qobject_cast<CardCollectionViewCell *>(carousel->cellForItem(platform::IndexPath::forItem(row)));
         ASSERT_TRUE(cell);
-        QElapsedTimer shown;
-        shown.start();
+        const qint64 carouselProcess = processOf(cell->webView());
+        ASSERT_GT(carouselProcess, 0);
         QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {}, cell->mapTo(&deck->window, cell->rect().center()));
         CardViewController *detail = deck->waitForTop<CardViewController>();
         ASSERT_TRUE(detail);
         ASSERT_EQ(detail->card()->systemName(), QStringLiteral("velkommen"));
         ASSERT_TRUE(deck->waitForTopDetailPage(60000)) << "not shown within 60 s";
-        *milliseconds = shown.elapsed();
+        EXPECT_EQ(processOf(detail->webView()), carouselProcess) << "the detail page had a page process of its own";
         QTest::mouseClick(deck->window.windowHandle(), Qt::LeftButton, {},
                           detail->backButton()->mapTo(&deck->window, detail->backButton()->rect().center()));
         ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
-    };
-    qint64 first = 0;
-    qint64 second = 0;
-    open(&first);
-    open(&second);
-    EXPECT_LE(second, first + 3000) << "first opening " << first << " ms, second " << second << " ms";
+    }
     // The carousel's pages, which load again as it shows, are waited for.
     EXPECT_TRUE(deck->waitForCardPage(0));
     EXPECT_TRUE(deck->waitForCardPage(row));

@@ -25,6 +25,8 @@ public:
         config.linkSchemes = {QString::fromLatin1(svk::Constants::SVK_OPEN), QString::fromLatin1(svk::Constants::SVK_OPEN_APP),
                               QString::fromLatin1(svk::Constants::BROWSER), QString::fromLatin1(svk::Constants::BROWSER_EXTERNAL),
                               QStringLiteral("inapp")};
+        // As the app's engine runs: one renderer process for the pages of a site.
+        config.rendererPerSite = true;
         QString error;
         m_bridge = platform::web::prepareWebEngine(config, m_data.filePath(QStringLiteral("bridge")),
                                                    std::make_shared<platform::web::NetForwarder>(), &error);
