@@ -149,7 +149,7 @@ void LocationManager::requestWhenInUseAuthorization()
     const bool available = source() != nullptr;
     QMetaObject::invokeMethod(
         this,
-        [this, available] {
+        [available] {
             if (authorizationStatus() != AuthorizationStatus::NotDetermined)
                 return;
             setAuthorizationStatus(available ? AuthorizationStatus::AuthorizedWhenInUse : AuthorizationStatus::Denied);
