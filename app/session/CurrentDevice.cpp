@@ -34,11 +34,13 @@ const QString &processIdentifier()
     return made;
 }
 
-// The session this process registered, and the device its registration named.
+// The session this process registered, and the device its registration named; and the device the
+// process last named a session by.
 struct SessionDevice {
     std::mutex mutex;
     QString token;
     QString device;
+    std::optional<QString> lastNamed;
 };
 
 SessionDevice &sessionDevice()
@@ -104,13 +106,25 @@ QString CurrentDevice::getCurrentDeviceUUID()
 
 QString CurrentDevice::deviceOfSession(const std::optional<QString> &token)
 {
+    SessionDevice &session = sessionDevice();
     if (token && !token->isEmpty()) {
-        SessionDevice &session = sessionDevice();
         std::lock_guard lock(session.mutex);
-        if (session.token == *token)
+        if (session.token == *token) {
+            session.lastNamed = session.device;
             return session.device;
+        }
     }
-    return getCurrentDeviceUUID();
+    const QString device = getCurrentDeviceUUID();
+    std::lock_guard lock(session.mutex);
+    session.lastNamed = device;
+    return device;
+}
+
+std::optional<QString> CurrentDevice::knownDeviceOfSession()
+{
+    SessionDevice &session = sessionDevice();
+    std::lock_guard lock(session.mutex);
+    return session.lastNamed;
 }
 
 void CurrentDevice::setSessionDevice(const QString &device, const QString &token)

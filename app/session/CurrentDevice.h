@@ -24,6 +24,9 @@ public:
     // session token this process registered, whatever the keychain names meanwhile (it may have
     // answered again since); for any other session, or none, getCurrentDeviceUUID().
     static QString deviceOfSession(const std::optional<QString> &token);
+    // The device deviceOfSession() last named, without asking the keychain: the one the session's
+    // requests went by. None before the process has named one.
+    static std::optional<QString> knownDeviceOfSession();
     // Notes the device an accepted registration named for its session `token`.
     static void setSessionDevice(const QString &device, const QString &token);
     // Stores `device` as "devid" unless the keychain already names it: a session that the keychain

@@ -77,14 +77,8 @@ bool TokenController::shouldRegisterDevice()
 
 void TokenController::unregisterDevice()
 {
-    // Off the caller's thread (the window's): the session's device is read from the keychain. The
-    // registration's removal is owed before the sign-out's first request, so that an app that ends
-    // before the back end has confirmed it leaves the removal to a later start; the answer settles it.
-    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [self = shared_from_this()]() {
-        OwedDeviceRemovals::owe(CurrentDevice::deviceOfSession(TokenStore::getToken()));
-        self->getCSRFToken([self](auto data, auto response, auto error) {
-            self->unregisterDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
-        });
+    getCSRFToken([self = shared_from_this()](auto data, auto response, auto error) {
+        self->unregisterDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
     });
 }
 

@@ -2,8 +2,9 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
+#include "app/session/CurrentDevice.h"
 #include "app/session/KnownSessionItems.h"
-#include "app/session/StoredPreferences.h"
+#include "app/session/OwedDeviceRemovals.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
@@ -92,9 +93,11 @@ void UserManager::unregisterDevice()
 {
     // Noted before the first request: an app that ends before the sign-out has reached the keychain
     // and the back end (its window closed while the keychain waits) leaves the next start to
-    // finish it, signed out. The registration's removal is noted owed as the sign-out begins too
-    // (TokenController::unregisterDevice).
+    // finish it, signed out, and to remove the registration of the device the session's requests
+    // went by (known without asking the keychain); the removal's answer settles it.
     KnownSessionItems::shared().signOutBegins();
+    if (const std::optional<QString> device = CurrentDevice::knownDeviceOfSession())
+        OwedDeviceRemovals::owe(*device);
     TokenController::create()->unregisterDevice();
 }
 

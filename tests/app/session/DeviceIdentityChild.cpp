@@ -3,6 +3,8 @@
 // argument is a step, taken in order:
 //
 //   ask: asks for the device identifier and prints it on a line of its own;
+//   ask-session: prints the device the session's requests go by, as a request names it;
+//   owed-removals: prints each device whose registration's removal is owed, a line each;
 //   read: prints what the app's keychain says of the item "devid": "found", "not found",
 //     "not text" or "unreadable";
 //   clear: deletes the session token, which clears every keychain item of the app (a sign-out);
@@ -32,6 +34,7 @@
 #include <app/cache/UrlProtocol.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/OwedDeviceRemovals.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/TrackedUserManager.h>
@@ -119,6 +122,11 @@ int main(int argc, char *argv[])
         const QByteArray step(argv[index]);
         if (step == "ask") {
             say(svk::CurrentDevice::getCurrentDeviceUUID());
+        } else if (step == "ask-session") {
+            say(svk::CurrentDevice::deviceOfSession(svk::TokenStore::getToken()));
+        } else if (step == "owed-removals") {
+            for (const QString &device : svk::OwedDeviceRemovals::devices())
+                say(device);
         } else if (step == "read") {
             say(QString::fromLatin1(readDevid()));
         } else if (step == "clear") {

@@ -114,7 +114,10 @@ TEST(SessionOnAKeyring, ASignOutHoldsWhenTheWindowClosesWhileTheKeyringDoesNotAn
     OwnKeyring keyring;
     ASSERT_TRUE(keyring.started());
     QProcess child;
-    keyring.start(child, kChild, {QStringLiteral("store-token"), QStringLiteral("wait"), QStringLiteral("sign-out-and-close")});
+    keyring.start(child, kChild,
+                  {QStringLiteral("store-token"), QStringLiteral("ask-session"), QStringLiteral("wait"),
+                   QStringLiteral("sign-out-and-close")});
+    const std::string device = lineOf(child, 30000);
     ASSERT_EQ(lineOf(child, 30000), "waiting");
     ASSERT_TRUE(keyring.pause(true));
     child.write("\n");
@@ -130,6 +133,8 @@ TEST(SessionOnAKeyring, ASignOutHoldsWhenTheWindowClosesWhileTheKeyringDoesNotAn
         << child.readAllStandardError().toStdString();
     EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token")}), QStringList{QStringLiteral("absent")})
         << "the sign-out was lost with the window";
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("owed-removals")}), QStringList{QString::fromStdString(device)})
+        << "the registration's removal was lost with the window";
 }
 
 // A start whose keyring is locked, with a token stored and nothing known of it: the token is not
