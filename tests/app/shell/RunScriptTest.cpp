@@ -1,13 +1,16 @@
 // scripts/run ended by a termination signal (a desktop's logout, a supervisor, `kill`) ends all it
 // started, as Ctrl-C does: the sandbox, the app and its web engine helpers, and on a machine without
 // a session bus the private bus and the keyring on it. Every process the run starts inherits a
-// mark in its environment, which finds them wherever they were reparented to.
+// mark in its environment, which finds them wherever they were reparented to; the web engine's
+// helpers, whose titles overwrite the environment that /proc shows, are found as the app's children
+// while it runs, and each process seen running is looked for again by its pid and start time.
 #include "ProgramEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -17,33 +20,78 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace runscripttest {
 
 struct Marked {
     qint64 pid = 0;
     QString name;
+    QByteArray started; // the start time in /proc/<pid>/stat: a pid used again is another process
+
+    bool operator==(const Marked &other) const { return pid == other.pid && started == other.started; }
 };
 
-// The running processes (zombies left out) whose environment holds `mark`.
+// The process `pid` as /proc shows it now, with its parent; none when it has gone or is a zombie.
+std::optional<Marked> processOf(const QString &pid, qint64 *parent = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    // After the name: state, parent, ..., the start time as the 20th field after the name.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z")
+        return std::nullopt;
+    if (parent)
+        *parent = fields[1].toLongLong();
+    // Named by its program: the web engine renames the app's main thread, which /proc/<pid>/stat
+    // names the process by.
+    QString name = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().section(QLatin1Char('/'), -1);
+    if (name.isEmpty())
+        name = QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1));
+    return Marked{pid.toLongLong(), name, fields[19]};
+}
+
+// The running processes (zombies left out) whose environment holds `mark`, and their descendants:
+// the web engine's helpers write their titles over the environment /proc shows, so they are found
+// as children of the app.
 QList<Marked> markedProcesses(const QByteArray &mark)
 {
     QList<Marked> found;
+    QHash<qint64, QList<Marked>> children;
     const QByteArray entry = "SVK_RUN_TEST_MARK=" + mark;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (pid.toLongLong() <= 0)
             continue;
+        qint64 parent = 0;
+        const std::optional<Marked> process = processOf(pid, &parent);
+        if (!process)
+            continue;
+        children[parent].append(*process);
         QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(entry))
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0 || line.mid(close + 2, 1) == "Z")
-            continue;
-        found.append({pid.toLongLong(), QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1))});
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(entry))
+            found.append(*process);
+    }
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        for (const Marked &child : children.value(found[i].pid))
+            if (!found.contains(child))
+                found.append(child);
     }
     return found;
+}
+
+// Those of `processes` that still run.
+QList<Marked> stillRunning(const QList<Marked> &processes)
+{
+    QList<Marked> running;
+    for (const Marked &process : processes) {
+        const std::optional<Marked> now = processOf(QString::number(process.pid));
+        if (now && *now == process)
+            running.append(process);
+    }
+    return running;
 }
 
 QSet<QString> namesOf(const QList<Marked> &processes)
@@ -73,9 +121,10 @@ TEST(RunScript, ATerminationSignalEndsEverythingItStarted)
 
     // Up: the sandbox, the app with a web engine helper, the private bus and its keyring. /proc is
     // read a few times a second.
-    const QSet<QString> expected{QStringLiteral("sandbox"), QStringLiteral("solvarkin"), QStringLiteral("QtWebEngineProc"),
-                                 QStringLiteral("dbus-daemon"), QStringLiteral("gnome-keyring-d")};
+    const QSet<QString> expected{QStringLiteral("sandbox"), QStringLiteral("solvarkin"), QStringLiteral("QtWebEngineProcess"),
+                                 QStringLiteral("dbus-daemon"), QStringLiteral("gnome-keyring-daemon")};
     QSet<QString> seen;
+    QList<Marked> started;
     QDeadlineTimer nextLook(0);
     const bool up = QTest::qWaitFor(
         [&] {
@@ -84,7 +133,12 @@ TEST(RunScript, ATerminationSignalEndsEverythingItStarted)
             if (!nextLook.hasExpired())
                 return false;
             nextLook.setRemainingTime(200);
-            seen = namesOf(markedProcesses(mark));
+            // Every name a process went by: a shell that runs the app becomes it (exec).
+            const QList<Marked> now = markedProcesses(mark);
+            for (const Marked &process : now)
+                if (!started.contains(process))
+                    started.append(process);
+            seen.unite(namesOf(now));
             return seen.contains(expected);
         },
         120000);
@@ -102,8 +156,12 @@ TEST(RunScript, ATerminationSignalEndsEverythingItStarted)
         EXPECT_EQ(run.exitCode(), 128 + SIGTERM);
     }
 
-    // By the time the script has ended, so has everything it started.
-    const QList<Marked> left = markedProcesses(mark);
+    // By the time the script has ended, so has everything it started (what was seen running, and
+    // what still carries the mark, reparented wherever).
+    QList<Marked> left = stillRunning(started);
+    for (const Marked &process : markedProcesses(mark))
+        if (!left.contains(process))
+            left.append(process);
     QStringList names;
     for (const Marked &process : left) {
         names << QStringLiteral("%1 (%2)").arg(process.name).arg(process.pid);
