@@ -328,8 +328,11 @@ TEST_F(IncidentSubmission, ASecondClaimNeverArchivesThePhotosOfTheFirst)
     reporter.registerOccDamageReportImage(QStringLiteral("first-form-photo"));
     ASSERT_TRUE(submit().success);
     EXPECT_EQ(fetched, (QStringList{"first-car-photo", "first-form-photo"}));
-    // The first claim's uploads have landed before the second claim starts.
+    // The first claim's uploads and its archiving have landed before the second claim starts (the
+    // archiving, sent on its own, would otherwise count as the second claim's).
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", "/one-click-claim/").size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", "/skademelding/arkiv/").size() == 1; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 
     sandbox.clearRequests();
     fetched.clear();
@@ -341,6 +344,7 @@ TEST_F(IncidentSubmission, ASecondClaimNeverArchivesThePhotosOfTheFirst)
     EXPECT_FALSE(dynamic_cast<CISelectDamageAreable &>(*second).damagedArea);
     ASSERT_TRUE(submit().success);
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", "/skademelding/arkiv/").size() == 1; }, kWaitMs));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
     EXPECT_TRUE(fetched.isEmpty()) << qPrintable(fetched.join(','));
     EXPECT_TRUE(requestsTo("POST", "/one-click-claim/").isEmpty());
     EXPECT_TRUE(log->messages().contains(
