@@ -9,6 +9,7 @@
 #include "app/window/PlatformSettings.h"
 #include "app/window/ScreenshotOnFirstPaint.h"
 
+#include <platform/core/SingleInstance.h>
 #include <platform/core/TerminationSignals.h>
 #include <platform/defaults/UserDefaults.h>
 #include <platform/net/NetworkShutdown.h>
@@ -23,11 +24,14 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
 
 #include <sys/stat.h>
 
 int main(int argc, char *argv[])
 {
+    // A desktop's logout or a kill at any moment of the start ends the app as its own quit does.
+    platform::catchTerminationSignals();
     umask(077); // every file the app and the libraries it loads create is the user's alone
     // A demo screen keeps its data (user defaults, keychain items, caches) apart from the app's.
     bool demoScreen = false;
@@ -48,6 +52,49 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     arguments = svk::PlatformSettings::apply(arguments);
 
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a PNG of the main window once it has rendered, then quit."),
+                                  QStringLiteral("file"));
+    parser.addOption(screenshot);
+    QCommandLineOption screen(QStringLiteral("screen"),
+                              QStringLiteral("Open the named screen with demo data instead of the first screen; "
+                                             "\"list\" prints the names."),
+                              QStringLiteral("name"));
+    parser.addOption(screen);
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("Links with the app's own scheme to open after the launch."), QStringLiteral("[link...]"));
+
+    // One copy of the app per desktop session, as on a phone: a later start hands its links to the
+    // copy that runs and ends before it touches anything of the app's (keychain, user defaults, the
+    // bridge's files). A demo screen keeps apart, and help or a wrong option is this start's own.
+    platform::SingleInstance instance(QCoreApplication::applicationName());
+    bool firstInstance = false;
+    if (!demoScreen && parser.parse(arguments) && !parser.isSet(QStringLiteral("help"))
+        && !parser.isSet(QStringLiteral("help-all"))) {
+        // A picture is of a window of its own: it hands nothing over.
+        const auto handOver =
+            parser.isSet(screenshot) ? std::nullopt : std::optional<QStringList>(parser.positionalArguments());
+        switch (instance.claim(handOver)) {
+        case platform::SingleInstance::Claim::First:
+            firstInstance = true;
+            break;
+        case platform::SingleInstance::Claim::Alone:
+            break;
+        case platform::SingleInstance::Claim::HandedOver:
+            return 0;
+        case platform::SingleInstance::Claim::Running:
+            std::fprintf(stderr, "solvarkin: the app runs already; end it to take a picture of its window\n");
+            return 1;
+        case platform::SingleInstance::Claim::NoAnswer:
+            if (platform::terminationSignalled())
+                return 0;
+            std::fprintf(stderr, "solvarkin: the app that runs did not take the links\n");
+            return 1;
+        }
+    }
+
     QString bridgeError;
     const auto bridge = platform::web::prepareWebEngine(
         svk::PlatformSettings::webEngine(),
@@ -62,26 +109,13 @@ int main(int argc, char *argv[])
     // queues that take their completions still run. Left to the exit handlers, it would end after
     // the global queues' pool had gone.
     const auto endNetwork = qScopeGuard([] { platform::shutDownNetwork(); });
-    // A desktop's logout or a kill ends the app as its own quit does: the application's end is
-    // tracked and the network ends as above.
+    // A desktop's logout or a kill ends the app as its own quit does (one during the start, once the
+    // event loop runs): the application's end is tracked and the network ends as above.
     platform::quitOnTerminationSignals();
     // A claim's archive steps read the photos its camera steps saved from the device's library,
     // whose folder is named after the application named above.
     ck::PhotoLibraryLink::installDeviceLibrary();
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Save a PNG of the main window once it has rendered, then quit."),
-                                  QStringLiteral("file"));
-    parser.addOption(screenshot);
-    QCommandLineOption screen(QStringLiteral("screen"),
-                              QStringLiteral("Open the named screen with demo data instead of the first screen; "
-                                             "\"list\" prints the names."),
-                              QStringLiteral("name"));
-    parser.addOption(screen);
-    parser.addPositionalArgument(QStringLiteral("link"),
-                                 QStringLiteral("Links with the app's own scheme to open after the launch."), QStringLiteral("[link...]"));
     parser.process(arguments);
 
     const svk::ScreenRegistry &screens = svk::ScreenRegistry::shared();
@@ -116,6 +150,18 @@ int main(int argc, char *argv[])
         window.setRootViewController(svk::DeckApp::launch());
         for (const QString &link : parser.positionalArguments())
             svk::DeckApp::openUrl(link);
+        // A later start's links arrive while the app runs: the app comes to the front and takes
+        // them as it takes those it was started with.
+        if (firstInstance) {
+            instance.listen([&window](const QStringList &links) {
+                window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                window.show();
+                window.raise();
+                window.activateWindow();
+                for (const QString &link : links)
+                    svk::DeckApp::openUrl(link);
+            });
+        }
     }
     if (parser.isSet(screenshot))
         new svk::ScreenshotOnFirstPaint(&window, parser.value(screenshot), &window);

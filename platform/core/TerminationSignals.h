@@ -2,17 +2,25 @@
 
 namespace platform {
 
-// A desktop that logs out, or `kill`, ends a program with SIGTERM, SIGHUP or SIGINT. Once this has
-// been called (on the main thread, with the application object made), the first of them quits the
-// application's event loop as its own quit does, so that the application's end runs (its
-// about-to-quit handlers, the network's end). That first signal gives all three back their default
-// action for the rest of the process: a second one, of any of the three kinds, ends the process at
-// once as that signal would have, whether the application's end is still under way or done.
+// A desktop that logs out, or `kill`, ends a program with SIGTERM, SIGHUP or SIGINT. Once they are
+// caught, the first of them quits the application's event loop as its own quit does, so that the
+// application's end runs (its about-to-quit handlers, the network's end); one that comes before the
+// loop runs does so as soon as it runs. That first signal gives all three back their default action
+// for the rest of the process: a second one, of any of the three kinds, ends the process at once as
+// that signal would have, whether the application's end is still under way or done. A signal the
+// process was started ignoring (`nohup`, a shell's background job) stays ignored.
+
+// Catches them from now on: call first in main(), before the application object, so that no part
+// of the start is cut short by one. Main thread.
+void catchTerminationSignals();
+
+// Hands the signals caught (before this call or after) to the application's event loop; catches
+// them first if that was not done. Main thread, with the application object made.
 void quitOnTerminationSignals();
 
-// Whether one of those signals has come (after quitOnTerminationSignals()), read from any thread:
-// a thread that waits for something that may never come (a keychain that does not answer) stops
-// waiting then, so that the application's end is not held behind it.
+// Whether one of those signals has come (once caught), read from any thread: a thread that waits
+// for something that may never come (a keychain that does not answer) stops waiting then, so that
+// the application's end is not held behind it.
 bool terminationSignalled();
 
 } // namespace platform

@@ -153,6 +153,9 @@ void OwnKeyring::start(QProcess &child, const QString &program, const QStringLis
     environment.insert(QStringLiteral("HOME"), path("program"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("program/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), path("program/data"));
+    // The session's runtime folder, the keyring's: a program that runs once per session runs once
+    // beside this keyring, whatever runs beside the test.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
     child.setProcessEnvironment(environment);
     child.start(program, arguments);
 }

@@ -16,7 +16,9 @@
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/webview/WebView.h>
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -105,6 +107,10 @@ TEST(OfflineCards, TheAppKeepsThePagesItShowedWhenItQuitsSoon)
     environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
     environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
     environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    // A session of its own: the app runs once per session.
+    QDir(home.path()).mkdir("runtime");
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(SOLVARKIN_PROGRAM),

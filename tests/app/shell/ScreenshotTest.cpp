@@ -20,9 +20,7 @@ TEST(Shell, ScreenshotOfThePhoneSizedWindow)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("shell.png"));
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(shelltest::programEnvironment(dir));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(SOLVARKIN_PROGRAM), {QStringLiteral("--screenshot"), file});
     ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();

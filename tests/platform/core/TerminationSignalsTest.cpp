@@ -26,9 +26,12 @@ bool waitForLine(QProcess &child, const QByteArray &line)
 struct Child {
     QProcess process;
 
-    Child()
+    // `ignored`: a signal the child is started ignoring, as `nohup` starts it with SIGHUP.
+    explicit Child(int ignored = 0)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (ignored != 0)
+            process.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
         process.start(QStringLiteral(TERMINATION_SIGNALS_CHILD), {});
     }
     ~Child()
@@ -95,5 +98,26 @@ TEST(TerminationSignals, ASecondOfAnyKindEndsTheProcess)
             EXPECT_EQ(child.process.exitCode(), second);
             EXPECT_FALSE(child.process.readAllStandardOutput().contains("ended"));
         }
+    }
+}
+
+// A signal the program was started ignoring stays ignored: the next one, of another kind, is the
+// first that quits (a handler put in the ignored one's place would have given the next one its
+// default action).
+TEST(TerminationSignals, OneStartedIgnoredStaysIgnored)
+{
+    for (const int ignored : kSignals) {
+        const int next = ignored == SIGTERM ? SIGINT : SIGTERM;
+        SCOPED_TRACE(std::string(nameOf(ignored)) + " ignored, then " + nameOf(next));
+        Child child(ignored);
+        ASSERT_TRUE(waitForLine(child.process, "ready"));
+        child.send(ignored);
+        child.send(next);
+        ASSERT_TRUE(waitForLine(child.process, "ending"));
+        child.process.closeWriteChannel();
+        ASSERT_TRUE(waitForLine(child.process, "ended"));
+        ASSERT_TRUE(child.process.waitForFinished(30000));
+        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.process.exitCode(), 0);
     }
 }
