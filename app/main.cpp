@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -151,13 +152,15 @@ int main(int argc, char *argv[])
         for (const QString &link : parser.positionalArguments())
             svk::DeckApp::openUrl(link);
         // A later start's links arrive while the app runs: the app comes to the front and takes
-        // them as it takes those it was started with.
+        // them as it takes those it was started with (none once its window has gone at the end).
         if (firstInstance) {
-            instance.listen([&window](const QStringList &links) {
-                window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-                window.show();
-                window.raise();
-                window.activateWindow();
+            instance.listen([shown = QPointer<svk::MainWindow>(&window)](const QStringList &links) {
+                if (!shown)
+                    return;
+                shown->setWindowState((shown->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                shown->show();
+                shown->raise();
+                shown->activateWindow();
                 for (const QString &link : links)
                     svk::DeckApp::openUrl(link);
             });

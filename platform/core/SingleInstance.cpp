@@ -206,9 +206,12 @@ void readStart(int client, QObject *context, const Receiver &received)
                 finish();
             return;
         }
-        [[maybe_unused]] const ssize_t answered = ::send(client, &kTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // Taken only when the start can still hear it: one that stopped waiting has said the
+        // arguments went nowhere.
+        const bool told = ::send(client, &kTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
         finish();
-        (*received)(*arguments);
+        if (told)
+            (*received)(*arguments);
     });
 }
 

@@ -1,5 +1,6 @@
 // The app runs once per desktop session: a second start hands its link to the app that runs, which
-// takes it as a link that arrives while it runs, and ends with status 0 having touched nothing.
+// takes it as a link that arrives while it runs, and ends with status 0 having touched nothing; one
+// that asks for a picture ends with status 1, touching nothing either.
 #include "ProgramEnvironment.h"
 #include "ProgramStacks.h"
 
@@ -50,12 +51,24 @@ TEST(Shell, ASecondStartHandsItsLinkToTheAppThatRunsAndEnds)
     EXPECT_TRUE(secondEnded) << "the second start still ran 60 s later";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    // A picture is of a window of the start's own: with the app running, there is none to take.
+    const QString picture = otherHome.filePath(QStringLiteral("picture.png"));
+    QProcess pictureStart;
+    pictureStart.setProcessEnvironment(otherEnvironment);
+    pictureStart.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pictureStart.start(QStringLiteral(SOLVARKIN_PROGRAM), {QStringLiteral("--screenshot"), picture});
+    if (!pictureStart.waitForFinished(60000)) {
+        pictureStart.kill();
+        pictureStart.waitForFinished(10000);
+    }
+    EXPECT_EQ(pictureStart.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pictureStart.exitCode(), 1);
     QStringList written;
     for (QDirIterator entry(otherHome.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
          entry.hasNext();)
         written.append(entry.next());
-    EXPECT_TRUE(written.isEmpty()) << "the second start wrote " << written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(written.isEmpty()) << "the later starts wrote " << written.join(QLatin1Char(' ')).toStdString();
 
     EXPECT_EQ(first.state(), QProcess::Running) << "the first app ended";
     first.terminate();
