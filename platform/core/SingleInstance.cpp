@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QtEndian>
 
@@ -140,9 +141,9 @@ bool handTo(const QString &socketPath, const QByteArray &message, const QDeadlin
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    const std::unique_ptr<const int, void (*)(const int *)> closed(&fd, [](const int *socket) { ::close(*socket); });
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        && !(errno == EAGAIN && waitFor(fd, POLLOUT, deadline)))
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    // Refused or missing (nothing listens yet, or any more), or a full backlog: tried again later.
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
         return false;
     for (qsizetype sent = 0; sent < message.size();) {
         const ssize_t written = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
