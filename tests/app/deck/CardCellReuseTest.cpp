@@ -168,9 +168,10 @@ TEST_F(CardCellReuse, ACellGivenAnotherCardShowsItsBackgroundUntilTheNewPageIsDr
         return;
 
     // A new deck whose second card is one the engine has never loaded.
+    static int round = 0;
     CardList changed = m_deckBefore;
     QUrl page = changed.at(3)->cardURL();
-    page.setQuery(QStringLiteral("holdt=1"));
+    page.setQuery(QStringLiteral("holdt=%1").arg(++round));
     changed[1] = std::make_shared<Card>(QStringLiteral("Holdt"), page, std::nullopt, true, QStringLiteral("holdt"), 85);
     decktest::HeldPage held(page);
     m_loads->restart();
