@@ -15,9 +15,10 @@
 #include <platform/net/UrlRequest.h>
 #include <platform/webview/WebView.h>
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QTest>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
