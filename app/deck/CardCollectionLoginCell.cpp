@@ -59,6 +59,11 @@ void CardCollectionLoginCell::didFinishLoad(platform::web::WebView &view, int ht
     emit pageDidFinishLoad(&view, httpStatus);
 }
 
+void CardCollectionLoginCell::didFailLoad(platform::web::WebView &view, const QString &)
+{
+    pageDidFail(view);
+}
+
 bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, const QUrl &url,
                                               platform::web::WebView::NavigationType, bool)
 {

@@ -40,6 +40,7 @@ private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
                          bool isMainFrame) override;
     void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
+    void didFailLoad(platform::web::WebView &view, const QString &error) override;
     // The address `url` as the page wrote it, from the page's record of the links it followed.
     std::optional<QString> takeFollowedLink(const QUrl &url);
     void act(const LoginLinkHandler::Decision &decision);

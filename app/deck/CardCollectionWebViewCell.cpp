@@ -25,4 +25,9 @@ void CardCollectionWebViewCell::didFinishLoad(platform::web::WebView &view, int 
     emit pageDidFinishLoad(&view, httpStatus);
 }
 
+void CardCollectionWebViewCell::didFailLoad(platform::web::WebView &view, const QString &)
+{
+    pageDidFail(view);
+}
+
 } // namespace svk

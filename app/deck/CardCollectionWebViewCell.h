@@ -25,6 +25,7 @@ public:
 
 private:
     void didFinishLoad(platform::web::WebView &view, int httpStatus) override;
+    void didFailLoad(platform::web::WebView &view, const QString &error) override;
 
     platform::web::WebView *m_webView;
     CardPtr m_card;

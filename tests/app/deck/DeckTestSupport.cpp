@@ -8,6 +8,8 @@
 #include <app/deck/JavascriptExecutor.h>
 
 #include <platform/bundle/Bundle.h>
+#include <platform/net/UrlLoader.h>
+#include <platform/net/UrlProtocol.h>
 #include <platform/webview/WebView.h>
 
 #include <QDeadlineTimer>
@@ -17,7 +19,153 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace decktest {
+
+namespace {
+
+// The request a held page lets through to the sandbox carries this mark, so it is not held again.
+const QString kPassedKey = QStringLiteral("decktestHeldPagePassed");
+
+class HoldingProtocol;
+
+struct HoldState {
+    std::mutex mutex;
+    QString path, query; // empty path: nothing is held
+    bool released = false;
+    int asked = 0;
+    std::vector<std::weak_ptr<HoldingProtocol>> held;
+};
+
+HoldState &holdState()
+{
+    static HoldState state;
+    return state;
+}
+
+// Hands a load's answer on to the client of the protocol that started it.
+class Relay final : public platform::UrlProtocolClient {
+public:
+    explicit Relay(std::shared_ptr<platform::UrlProtocolClient> client)
+        : m_client(std::move(client))
+    {
+    }
+    void urlProtocolDidReceiveResponse(const platform::HttpResponse &response, platform::UrlCacheStoragePolicy) override
+    {
+        m_client->urlProtocolDidReceiveResponse(response, platform::UrlCacheStoragePolicy::NotAllowed);
+    }
+    void urlProtocolDidLoadData(const QByteArray &data) override { m_client->urlProtocolDidLoadData(data); }
+    void urlProtocolDidFinishLoading() override { m_client->urlProtocolDidFinishLoading(); }
+    void urlProtocolDidFailWithError(const platform::NetError &error) override
+    {
+        m_client->urlProtocolDidFailWithError(error);
+    }
+
+private:
+    std::shared_ptr<platform::UrlProtocolClient> m_client;
+};
+
+// Takes the held page's requests and lets each through once the page is released.
+class HoldingProtocol final : public platform::UrlProtocol {
+public:
+    using UrlProtocol::UrlProtocol;
+
+    static bool canInitWithRequest(const platform::UrlRequest &request)
+    {
+        if (propertyForKey(kPassedKey, request))
+            return false;
+        HoldState &state = holdState();
+        std::lock_guard lock(state.mutex);
+        return !state.path.isEmpty() && request.url.path() == state.path && request.url.query() == state.query;
+    }
+    void startLoading() override
+    {
+        HoldState &state = holdState();
+        {
+            std::lock_guard lock(state.mutex);
+            ++state.asked;
+            if (!state.released) {
+                state.held.push_back(std::static_pointer_cast<HoldingProtocol>(shared_from_this()));
+                return;
+            }
+        }
+        pass();
+    }
+    void stopLoading() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        if (m_load)
+            m_load->cancel();
+    }
+    void pass()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped || m_load)
+            return;
+        platform::UrlRequest passed = request();
+        setProperty(true, kPassedKey, passed);
+        m_load = platform::UrlLoader::start(passed, std::make_shared<Relay>(client()));
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_stopped = false;
+    std::shared_ptr<platform::UrlLoad> m_load;
+};
+
+} // namespace
+
+HeldPage::HeldPage(const QUrl &url)
+{
+    HoldState &state = holdState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.path = url.path();
+        state.query = url.query();
+        state.released = false;
+        state.asked = 0;
+        state.held.clear();
+    }
+    platform::UrlProtocol::registerClass<HoldingProtocol>();
+}
+
+HeldPage::~HeldPage()
+{
+    release();
+    platform::UrlProtocol::unregisterClass<HoldingProtocol>();
+    HoldState &state = holdState();
+    std::lock_guard lock(state.mutex);
+    state.path.clear();
+    state.query.clear();
+}
+
+bool HeldPage::waitUntilAsked(int timeoutMs) const
+{
+    return waitUntil([] {
+        HoldState &state = holdState();
+        std::lock_guard lock(state.mutex);
+        return state.asked > 0;
+    }, timeoutMs);
+}
+
+void HeldPage::release()
+{
+    std::vector<std::weak_ptr<HoldingProtocol>> held;
+    {
+        HoldState &state = holdState();
+        std::lock_guard lock(state.mutex);
+        state.released = true;
+        held.swap(state.held);
+    }
+    for (const auto &weak : held) {
+        if (const auto protocol = weak.lock())
+            protocol->pass();
+    }
+}
 
 void CleanDeckTest::SetUp()
 {

@@ -54,6 +54,20 @@ protected:
     std::unique_ptr<DeckWindow> deck;
 };
 
+// Holds the web engine's requests for one page (its path and query as in `url`) until released:
+// the page's answer comes when the test says, from the sandbox. Made, released and let go on the
+// main thread, one at a time; letting go releases what is still held.
+class HeldPage {
+public:
+    explicit HeldPage(const QUrl &url);
+    ~HeldPage();
+    HeldPage(const HeldPage &) = delete;
+    HeldPage &operator=(const HeldPage &) = delete;
+    // Waits until the engine has asked for the page (and so does not answer it from its cache).
+    bool waitUntilAsked(int timeoutMs = 30000) const;
+    void release();
+};
+
 // Waits until `condition` holds, at most `timeoutMs`, with the event loop running all the while; the
 // condition is looked at every 20 ms. For a wait while a web page loads: the web engine's browser
 // side runs its tasks on the main thread, each pass of the event loop those it finds posted (what
