@@ -3,12 +3,17 @@
 #include "platform/core/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <algorithm>
 #include <condition_variable>
 #include <optional>
+#include <utility>
+
+#include <dlfcn.h>
 
 namespace platform {
 
@@ -179,6 +184,7 @@ bool KeychainThread::start(const KeychainJob::Make &make)
 
 void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, JobOutcome)> ended)
 {
+    watchService();
     const auto started = std::chrono::steady_clock::now();
     QKeychain::Job *keychainJob = job.make();
     keychainJob->setAutoDelete(true);
@@ -218,6 +224,50 @@ void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &
     KeychainJob again;
     again.make = probeJob;
     startJob(again, [this, probeJob](bool answered, JobOutcome) { jobEnded(answered, true, probeJob); });
+}
+
+void KeychainThread::whenServiceReturns(std::function<void()> heard)
+{
+    std::lock_guard lock(m_mutex);
+    m_returnHeard.push_back(std::move(heard));
+}
+
+void KeychainThread::watchService()
+{
+    if (m_serviceWatcher)
+        return;
+    m_serviceWatcher = new QDBusServiceWatcher(QStringLiteral("org.freedesktop.secrets"), QDBusConnection::sessionBus(),
+                                               QDBusServiceWatcher::WatchForOwnerChange, m_context);
+    // Only a service that went and came back leaves the keychain library with a connection to the
+    // one that went: one that comes for the first time (started on demand) is reached as it is.
+    QObject::connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, m_serviceWatcher,
+                     [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                         if (!oldOwner.isEmpty())
+                             m_serviceWent = true;
+                         if (!newOwner.isEmpty() && std::exchange(m_serviceWent, false))
+                             serviceReturned();
+                     });
+}
+
+void KeychainThread::serviceReturned()
+{
+    // The keychain library's Secret Service backend (libsecret, which it loads itself) keeps its
+    // proxy of the service and the session it opened there for the process: against a service
+    // started again, every job fails for want of that session. Dropped, the next job opens one with
+    // the new service. Only when the library has it loaded; then this takes no reference of its own.
+    if (void *library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto disconnect = reinterpret_cast<void (*)()>(dlsym(library, "secret_service_disconnect")))
+            disconnect();
+        dlclose(library);
+    }
+    std::vector<std::function<void()>> heard;
+    {
+        std::lock_guard lock(m_mutex);
+        m_silent = false;
+        heard = m_returnHeard;
+    }
+    for (const auto &tell : heard)
+        tell();
 }
 
 void KeychainThread::applicationEnds()
