@@ -184,7 +184,6 @@ bool KeychainThread::start(const KeychainJob::Make &make)
 
 void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, JobOutcome)> ended)
 {
-    watchService();
     const auto started = std::chrono::steady_clock::now();
     QKeychain::Job *keychainJob = job.make();
     keychainJob->setAutoDelete(true);
@@ -208,6 +207,7 @@ void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, J
 
 void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob)
 {
+    bool watch = false;
     {
         std::lock_guard lock(m_mutex);
         if (probe)
@@ -215,8 +215,17 @@ void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &
         if (inTime) {
             m_silent = false;
             m_endUnanswered = false;
-            return;
+            watch = !closed();
         }
+    }
+    // Only once a job has answered: the session bus's connection is made then, and a bus that
+    // does not answer would hold this thread while it is made.
+    if (watch)
+        watchService();
+    if (inTime)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
         if (!m_silent || m_probing || closed() || !probeJob)
             return;
         m_probing = true;

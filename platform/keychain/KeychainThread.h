@@ -113,7 +113,8 @@ private:
     // On the keychain thread, when a job ended: `inTime` opens a silent keychain, a late end asks
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
-    // On the keychain thread, before its first job: hears when the Secret Service comes on the bus.
+    // On the keychain thread, once a job has answered in time: hears when the Secret Service comes
+    // on the bus.
     void watchService();
     // On the keychain thread: the Secret Service has come on the bus again.
     void serviceReturned();
