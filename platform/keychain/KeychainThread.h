@@ -113,8 +113,8 @@ private:
     // On the keychain thread, when a job ended: `inTime` opens a silent keychain, a late end asks
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
-    // On the keychain thread, once a job has answered in time: hears when the Secret Service comes
-    // on the bus.
+    // On the keychain thread, as the first job ends, before anyone hears of it: hears from then on
+    // when the Secret Service leaves the bus and comes on it again.
     void watchService();
     // On the keychain thread: the Secret Service has come on the bus again.
     void serviceReturned();
