@@ -3,7 +3,8 @@
 // (OwnKeyring), the app's side a program of its own (SessionStartChild.cpp) on that bus, the back
 // end this program's sandbox. The registration names a device made for the process; every later
 // request of the session, its removal owed to a later start, and the customer's own sign-out after
-// the keyring came back name that device, never the installation's.
+// the keyring came back name that device, never the installation's. And the removal a sign-out owes
+// when the app is killed while its first request waits.
 #include "SessionTestSupport.h"
 
 #include <HttpsFetch.h>
@@ -187,10 +188,6 @@ TEST(OwedRemovalDevice, ASessionNamesItsRegisteredDeviceAfterTheKeyringAnswersAg
     EXPECT_TRUE(devicesOf("DELETE") == registered) << "the sign-out removed another device than the registered one";
     EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
 }
-
-} // namespace owedremovaldevicetest
-
-namespace owedremovaldevicetest {
 
 // "Logg ut", and the app killed (SIGKILL) while the sign-out's first request waits for the back end,
 // which holds its answer: the next start is signed out and owes the removal of the registered

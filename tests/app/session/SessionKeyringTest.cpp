@@ -1,5 +1,5 @@
-// The session token against a keyring that stops handing out its items while the app runs, and a
-// sign-out the keyring cannot carry out: a session bus and a gnome-keyring of this test's own
+// The session token against a keyring that stops handing out its items while the app runs, or is
+// started again under it, and a sign-out the keyring cannot carry out: a session bus and a gnome-keyring of this test's own
 // (OwnKeyring), the app's side a program of its own (DeviceIdentityChild.cpp) on that bus.
 #include <OwnKeyring.h>
 
