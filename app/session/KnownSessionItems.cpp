@@ -4,12 +4,16 @@
 #include "app/session/StoredPreferences.h"
 
 #include <platform/defaults/UserDefaults.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/keychain/KeychainSecretStore.h>
 #include <platform/keychain/SecretStore.h>
 
 #include <QList>
 #include <QMutexLocker>
+#include <QStringList>
 
-#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace svk {
 
@@ -23,7 +27,14 @@ const QString sessionKeys[] = {QStringLiteral("token"), QStringLiteral("csrf-tok
 KnownSessionItems &KnownSessionItems::shared()
 {
     // Lives for the process.
-    static KnownSessionItems *items = new KnownSessionItems(KeychainManager::sharedManager(), platform::UserDefaults::standard());
+    static KnownSessionItems *items = [] {
+        auto *made = new KnownSessionItems(KeychainManager::sharedManager(), platform::UserDefaults::standard());
+        // A keyring started again under the process gets what the keychain could not keep meanwhile.
+        platform::KeychainSecretStore::whenServiceReturns([made] {
+            platform::GlobalQueue::async(platform::QueuePriority::Utility, [made] { made->settleUnconfirmed(); });
+        });
+        return made;
+    }();
     return *items;
 }
 
@@ -33,9 +44,10 @@ KnownSessionItems::KnownSessionItems(platform::SecretStore &keychain, platform::
 {
     // A deletion that an earlier process did not see confirmed still holds here, and is carried
     // out at the first read.
-    if (StoredPreferences(m_defaults).sessionItemsDeletionOwed()) {
-        for (const QString &key : sessionKeys)
-            m_items.insert(key, Item{std::nullopt, false, true, 0});
+    const QStringList everyItem(std::cbegin(sessionKeys), std::cend(sessionKeys));
+    for (const QString &key : StoredPreferences(m_defaults).sessionItemsDeletionOwed(everyItem)) {
+        if (everyItem.contains(key))
+            m_items.insert(key, Item{std::nullopt, false, true, 0, {}});
     }
 }
 
@@ -107,22 +119,36 @@ void KnownSessionItems::settle()
         if (outcome == Outcome::Done)
             done.append(change);
     }
-    QMutexLocker lock(&m_mutex);
-    for (const Change &change : std::as_const(done)) {
-        auto current = m_items.find(change.key);
-        if (current != m_items.end() && current->generation == change.generation) {
-            current->confirmed = true;
-            current->owed = false;
+    QList<std::function<void(bool)>> kept;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Change &change : std::as_const(done)) {
+            auto current = m_items.find(change.key);
+            if (current != m_items.end() && current->generation == change.generation) {
+                current->confirmed = true;
+                current->owed = false;
+                if (current->whenKept)
+                    kept.append(std::exchange(current->whenKept, {}));
+            }
         }
+        noteDeletionOwed();
     }
-    noteDeletionOwed();
+    // A write kept late is heard of as one kept at once is.
+    for (const auto &outcome : std::as_const(kept))
+        outcome(true);
+}
+
+void KnownSessionItems::settleUnconfirmed()
+{
+    QMutexLocker changes(&m_changes);
+    settle();
 }
 
 void KnownSessionItems::learn(const QString &key, quint64 generation, std::optional<QString> text)
 {
     auto current = m_items.find(key);
     if (current == m_items.end()) {
-        m_items.insert(key, Item{std::move(text), true, false, 0});
+        m_items.insert(key, Item{std::move(text), true, false, 0, {}});
         return;
     }
     if (current->generation != generation || !current->confirmed)
@@ -130,19 +156,24 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
     current->text = std::move(text);
 }
 
-bool KnownSessionItems::write(const QString &key, const QString &text)
+bool KnownSessionItems::write(const QString &key, const QString &text, std::function<void(bool kept)> outcome)
 {
     QMutexLocker changes(&m_changes);
     const bool kept = m_keychain.setText(text, key) == Outcome::Done;
-    QMutexLocker lock(&m_mutex);
-    Item &item = m_items[key];
-    item.text = text;
-    item.confirmed = kept;
-    // Not kept, the keychain may still hold what a deletion took.
-    if (kept)
-        item.owed = false;
-    ++item.generation;
-    noteDeletionOwed();
+    {
+        QMutexLocker lock(&m_mutex);
+        Item &item = m_items[key];
+        item.text = text;
+        item.confirmed = kept;
+        // Not kept, the keychain may still hold what a deletion took.
+        if (kept)
+            item.owed = false;
+        item.whenKept = kept ? std::function<void(bool)>() : outcome;
+        ++item.generation;
+        noteDeletionOwed();
+    }
+    if (outcome)
+        outcome(kept);
     return kept;
 }
 
@@ -158,6 +189,7 @@ void KnownSessionItems::clear()
             item.text.reset();
             item.confirmed = false;
             item.owed = true;
+            item.whenKept = {};
             generations.insert(key, ++item.generation);
         }
         m_signingOut = false;
@@ -195,9 +227,19 @@ void KnownSessionItems::signOutBegins()
 
 void KnownSessionItems::noteDeletionOwed()
 {
-    const bool owed = m_signingOut || std::any_of(m_items.cbegin(), m_items.cend(), [](const Item &item) { return item.owed; });
+    // Item by item: a write the keychain kept settles its own item's deletion, never another's.
+    QStringList owed;
+    for (const QString &key : sessionKeys) {
+        const auto item = m_items.constFind(key);
+        if (m_signingOut || (item != m_items.cend() && item->owed))
+            owed.append(key);
+    }
+    const QStringList everyItem(std::cbegin(sessionKeys), std::cend(sessionKeys));
     StoredPreferences preferences(m_defaults);
-    if (preferences.sessionItemsDeletionOwed() == owed)
+    QStringList noted = preferences.sessionItemsDeletionOwed(everyItem);
+    noted.sort();
+    owed.sort();
+    if (noted == owed)
         return;
     preferences.setSessionItemsDeletionOwed(owed);
     // On disk at once: the process may not reach its end in order (a kill, a crash, a keychain

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -28,9 +29,9 @@ namespace svk {
 // so none of them takes the place of a later one. An item whose deletion is not confirmed is owed:
 // the keychain may still hold the text the deletion took, and a write that the keychain did not keep
 // does not settle that, only a removal or a write it confirms. A deletion is noted owed in the user
-// defaults before the keychain is asked, and so is a sign-out as it begins (signOutBegins()), so a
-// process that ends before the keychain confirmed it leaves the next process to carry it out, before
-// anything there reads the items.
+// defaults, item by item, before the keychain is asked, and so is a sign-out as it begins
+// (signOutBegins()), so a process that ends before the keychain confirmed it leaves the next process
+// to carry out the deletions still owed, before anything there reads the items.
 //
 // Any thread.
 class KnownSessionItems {
@@ -49,8 +50,11 @@ public:
 
     // Reads the item, as said above; `state`, when given, says what came of it.
     std::optional<QString> read(const QString &key, State *state = nullptr);
-    // Writes the item; true when the keychain keeps it.
-    bool write(const QString &key, const QString &text);
+    // Writes the item; true when the keychain keeps it. `outcome`, when given, hears whether the
+    // keychain kept it, and, when it did not, hears so once it does (the write made again at a read
+    // or at the keychain's return), unless the item has changed since. It is called with the lock of
+    // the items' changes held (no change of them may be made from it), before any later change.
+    bool write(const QString &key, const QString &text, std::function<void(bool kept)> outcome = {});
     // Deletes every keychain item of the app (a sign-out, an ended session).
     void clear();
     // What the process knows of the item, without asking the keychain.
@@ -58,6 +62,8 @@ public:
     // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that
     // ends before the sign-out has reached the keychain leaves the next one signed out.
     void signOutBegins();
+    // Makes every change the keychain has not confirmed again: the keychain can be reached again.
+    void settleUnconfirmed();
 
 private:
     struct Item {
@@ -67,13 +73,14 @@ private:
                                      // still hold the text the deletion took
         quint64 generation = 0;      // counts the changes, so that a read's late answer does not
                                      // undo them
+        std::function<void(bool)> whenKept; // a write's outcome, to hear when the keychain keeps it
     };
 
     // Under m_changes: makes every change the keychain has not confirmed again.
     void settle();
     // Under m_mutex: a read's answer, unless a change came meanwhile.
     void learn(const QString &key, quint64 generation, std::optional<QString> text);
-    // Under m_mutex: notes in the user defaults whether a deletion is owed.
+    // Under m_mutex: notes in the user defaults which items' deletion is owed.
     void noteDeletionOwed();
 
     platform::SecretStore &m_keychain;

@@ -4,6 +4,8 @@
 #include "app/session/TokenStore.h"
 #include "app/shell/Logging.h"
 
+#include <platform/defaults/UserDefaults.h>
+
 #include <mutex>
 #include <vector>
 
@@ -52,6 +54,9 @@ void OwedDeviceRemovals::owe(const QString &device)
         return;
     owed.insert(device, 0);
     preferences.setOwedDeviceRemovals(owed);
+    // On disk at once: a sign-out notes it before its first request, and the process may end any
+    // moment after (a kill, a crash) without writing its defaults.
+    platform::UserDefaults::standard().synchronize();
 }
 
 void OwedDeviceRemovals::settle(const QString &device)

@@ -111,17 +111,30 @@ void StoredPreferences::setCurrentDatabaseVersion()
         m_defaults.setString(*version, key(Keys::MIGRATE));
 }
 
-bool StoredPreferences::sessionItemsDeletionOwed() const
+QStringList StoredPreferences::sessionItemsDeletionOwed(const QStringList &everyItem) const
 {
-    return m_defaults.boolForKey(deletionOwedKey);
+    // Each item's own note; an earlier version noted one flag for every item.
+    const std::optional<QVariantMap> items = m_defaults.dictionaryForKey(deletionOwedKey);
+    if (!items)
+        return m_defaults.boolForKey(deletionOwedKey) ? everyItem : QStringList();
+    QStringList owed;
+    for (auto it = items->cbegin(); it != items->cend(); ++it) {
+        if (!it.key().isEmpty() && it.value().toBool())
+            owed.append(it.key());
+    }
+    return owed;
 }
 
-void StoredPreferences::setSessionItemsDeletionOwed(bool owed)
+void StoredPreferences::setSessionItemsDeletionOwed(const QStringList &items)
 {
-    if (owed)
-        m_defaults.setBool(true, deletionOwedKey);
-    else
+    if (items.isEmpty()) {
         m_defaults.removeObjectForKey(deletionOwedKey);
+        return;
+    }
+    QVariantMap stored;
+    for (const QString &item : items)
+        stored.insert(item, true);
+    m_defaults.setDictionary(stored, deletionOwedKey);
 }
 
 QMap<QString, int> StoredPreferences::owedDeviceRemovals() const

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -42,10 +43,11 @@ public:
     bool hasDeletedOldPublicData() const;
     void setHasDeletedOldPublicData();
 
-    // The keychain did not delete the session's items when the customer signed out: they are to go
-    // before anything reads them again, in a later process too.
-    bool sessionItemsDeletionOwed() const;
-    void setSessionItemsDeletionOwed(bool owed);
+    // The keys of the session's keychain items whose deletion (a sign-out, an ended session) the
+    // keychain has not confirmed: they are to go before anything reads them again, in a later
+    // process too. A note of an earlier version, one flag for every item, reads as `everyItem`.
+    QStringList sessionItemsDeletionOwed(const QStringList &everyItem) const;
+    void setSessionItemsDeletionOwed(const QStringList &items);
 
     // The device registrations the back end may still hold, which the app could not remove (a
     // sign-out without a CSRF token, or whose removal the back end did not confirm) or whose session

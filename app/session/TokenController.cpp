@@ -224,18 +224,21 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
 void TokenController::storeToken(const QString &token)
 {
     const QString device = m_device.value_or(CurrentDevice::getCurrentDeviceUUID());
-    const bool kept = TokenStore::storeToken(token);
+    // Heard before any later change of the token, and again when a write the keychain did not keep
+    // at once is kept later (made again at a read, or when the keyring is back).
+    TokenStore::storeToken(token, [device](bool kept) {
+        if (kept) {
+            // The registration replaced any earlier one of the device, which is then no longer owed
+            // a removal; the next process names the device as this one registered it.
+            OwedDeviceRemovals::settle(device);
+            CurrentDevice::storeDevice(device);
+        } else {
+            // A token the keychain does not keep lasts as long as this process; the registration
+            // that holds it is then removed by a later start, once signed out.
+            OwedDeviceRemovals::owe(device);
+        }
+    });
     CurrentDevice::setSessionDevice(device, token);
-    if (kept) {
-        // The registration replaced any earlier one of the device, which is then no longer owed a
-        // removal; the next process names the device as this one registered it.
-        OwedDeviceRemovals::settle(device);
-        CurrentDevice::storeDevice(device);
-    } else {
-        // A token the keychain does not keep lasts as long as this process; the registration that
-        // holds it is then removed by a later start, once signed out.
-        OwedDeviceRemovals::owe(device);
-    }
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
 }

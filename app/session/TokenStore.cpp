@@ -1,5 +1,7 @@
 #include "app/session/TokenStore.h"
 
+#include <utility>
+
 namespace svk {
 
 namespace {
@@ -35,9 +37,9 @@ TokenStore::State TokenStore::knownTokenState()
     return KnownSessionItems::shared().known(tokenKey);
 }
 
-bool TokenStore::storeToken(const QString &token)
+bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome)
 {
-    return KnownSessionItems::shared().write(tokenKey, token);
+    return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome));
 }
 
 void TokenStore::deleteToken()

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace svk {
@@ -22,8 +23,9 @@ public:
     // What the process knows of the token without asking the keychain: for what must not wait for a
     // keyring (usage tracking's parameters, the window's activation).
     static State knownTokenState();
-    // True when the keychain keeps the token.
-    static bool storeToken(const QString &token);
+    // True when the keychain keeps the token. `outcome`, when given, hears whether it did, and when
+    // it did not, hears once it does (KnownSessionItems::write()).
+    static bool storeToken(const QString &token, std::function<void(bool kept)> outcome = {});
     // Clears every keychain item of the app, not only the token.
     static void deleteToken();
 };

@@ -110,6 +110,11 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key, ReadErro
     return std::nullopt;
 }
 
+void KeychainSecretStore::whenServiceReturns(std::function<void()> heard)
+{
+    KeychainThread::instance().whenServiceReturns(std::move(heard));
+}
+
 bool KeychainSecretStore::prepare(const QString &key)
 {
     return KeychainThread::instance().start(readOf(m_service, key));

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 
 // The platform keychain (Secret Service through QtKeychain). Items live under one service name;
@@ -53,6 +55,11 @@ public:
     // in a start, while the caller does other work, it takes that wait off the first real read.
     // False when the keychain is closed (see above): nothing was started.
     bool prepare(const QString &key);
+
+    // `heard` runs (on the keychain's thread) each time the Secret Service comes on the session bus
+    // again (its daemon started again under the process), once the keychain can reach it: what the
+    // keychain could not keep meanwhile may be written then. It must not wait for the keychain.
+    static void whenServiceReturns(std::function<void()> heard);
 
     const QString &service() const { return m_service; }
 

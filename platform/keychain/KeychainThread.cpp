@@ -3,12 +3,19 @@
 #include "platform/core/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <algorithm>
 #include <condition_variable>
 #include <optional>
+#include <utility>
+
+#include <dlfcn.h>
 
 namespace platform {
 
@@ -183,7 +190,10 @@ void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, J
     QKeychain::Job *keychainJob = job.make();
     keychainJob->setAutoDelete(true);
     QObject::connect(keychainJob, &QKeychain::Job::finished, keychainJob,
-                     [collect = job.collect, confirm = job.confirm, ended, started](QKeychain::Job *finished) {
+                     [this, collect = job.collect, confirm = job.confirm, ended, started](QKeychain::Job *finished) {
+                         // Before anyone hears of the first answer: a service that leaves the bus
+                         // after it is heard of.
+                         watchService();
                          JobOutcome outcome;
                          outcome.ending = JobOutcome::Ending::Answered;
                          outcome.error = finished->error();
@@ -218,6 +228,62 @@ void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &
     KeychainJob again;
     again.make = probeJob;
     startJob(again, [this, probeJob](bool answered, JobOutcome) { jobEnded(answered, true, probeJob); });
+}
+
+void KeychainThread::whenServiceReturns(std::function<void()> heard)
+{
+    std::lock_guard lock(m_mutex);
+    m_returnHeard.push_back(std::move(heard));
+}
+
+void KeychainThread::watchService()
+{
+    // Only once a job has ended: the session bus answers then (one that does not would hold this
+    // thread while its connection is made).
+    if (m_serviceWatcher)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (closed())
+            return;
+    }
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_serviceWatcher = new QDBusServiceWatcher(secrets, bus, QDBusServiceWatcher::WatchForOwnerChange, m_context);
+    // Only a service that went and came back leaves the keychain library with a connection to the
+    // one that went: one that comes for the first time (started on demand) is reached as it is.
+    QObject::connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, m_serviceWatcher,
+                     [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                         if (!oldOwner.isEmpty())
+                             m_serviceWent = true;
+                         if (!newOwner.isEmpty() && std::exchange(m_serviceWent, false))
+                             serviceReturned();
+                     });
+    // Asked after the watch was set up, so the bus has it in place by the answer; a service gone
+    // since the job's answer is one that went.
+    if (bus.isConnected() && bus.interface() && !bus.interface()->isServiceRegistered(secrets).value())
+        m_serviceWent = true;
+}
+
+void KeychainThread::serviceReturned()
+{
+    // The keychain library's Secret Service backend (libsecret, which it loads itself) keeps its
+    // proxy of the service and the session it opened there for the process: against a service
+    // started again, every job fails for want of that session. Dropped, the next job opens one with
+    // the new service. Only when the library has it loaded (the reference taken here goes at once).
+    if (void *library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto disconnect = reinterpret_cast<void (*)()>(dlsym(library, "secret_service_disconnect")))
+            disconnect();
+        dlclose(library);
+    }
+    std::vector<std::function<void()>> heard;
+    {
+        std::lock_guard lock(m_mutex);
+        m_silent = false;
+        heard = m_returnHeard;
+    }
+    for (const auto &tell : heard)
+        tell();
 }
 
 void KeychainThread::applicationEnds()

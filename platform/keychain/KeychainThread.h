@@ -14,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
+
+class QDBusServiceWatcher;
 
 namespace platform {
 
@@ -65,6 +68,11 @@ struct PendingJob;
 // job, until one of its jobs has answered within the time limit. When the job that went unanswered
 // ends late, a read of the same item is started in the background, and again after each one that
 // ends late; the first that ends in time opens the keychain again.
+//
+// A Secret Service that comes on the session bus again (its daemon started again under the process)
+// opens the keychain again too: the keychain library's connection to the one that went, which it
+// keeps for the process and which answers every later job with an error, is dropped first, so the
+// next job reaches the new one; and whoever asked (whenServiceReturns()) hears of it.
 class KeychainThread {
 public:
     // How long a caller waits for the keychain before it stops waiting (the job goes on).
@@ -88,6 +96,9 @@ public:
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
     bool start(const KeychainJob::Make &make);
+    // `heard` runs on the keychain thread each time the Secret Service comes on the session bus
+    // again, once the keychain can reach it; it must not wait for the keychain.
+    void whenServiceReturns(std::function<void()> heard);
 
 private:
     KeychainThread();
@@ -102,6 +113,11 @@ private:
     // On the keychain thread, when a job ended: `inTime` opens a silent keychain, a late end asks
     // again in the background.
     void jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob);
+    // On the keychain thread, as the first job ends, before anyone hears of it: hears from then on
+    // when the Secret Service leaves the bus and comes on it again.
+    void watchService();
+    // On the keychain thread: the Secret Service has come on the bus again.
+    void serviceReturned();
     static void applicationEnds();
     // Under m_mutex, with the keychain open: hears when the application object quits.
     void watchQuit();
@@ -123,6 +139,9 @@ private:
     // callers, which hold their job's lock and so may not take m_mutex.
     std::atomic_bool m_endUnanswered{false};
     std::set<std::shared_ptr<PendingJob>> m_waiting; // under m_mutex
+    QDBusServiceWatcher *m_serviceWatcher = nullptr; // on the keychain thread, a child of m_context
+    bool m_serviceWent = false;                      // on the keychain thread: the service left the bus
+    std::vector<std::function<void()>> m_returnHeard; // under m_mutex
 };
 
 } // namespace platform

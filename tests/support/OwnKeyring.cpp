@@ -68,8 +68,18 @@ bool OwnKeyring::startKeyring()
 
 bool OwnKeyring::restart()
 {
+    return quit() && startAgain();
+}
+
+bool OwnKeyring::quit()
+{
     end(m_keyring);
-    return QTest::qWaitFor([this] { return !keyringOnTheBus(); }, 15000) && startKeyring();
+    return QTest::qWaitFor([this] { return !keyringOnTheBus(); }, 15000);
+}
+
+bool OwnKeyring::startAgain()
+{
+    return m_keyring.state() == QProcess::NotRunning && startKeyring();
 }
 
 bool OwnKeyring::pause(bool stop)

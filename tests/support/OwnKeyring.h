@@ -31,6 +31,10 @@ public:
     bool unlockDefaultCollection();
     // Ends the keyring and starts it again on its files, unlocked.
     bool restart();
+    // Ends the keyring: once this returns, no Secret Service is on the bus.
+    bool quit();
+    // Starts the keyring (ended by quit()) again on its files, unlocked.
+    bool startAgain();
     // Stops the keyring's process where it stands (it takes requests and answers none), or lets it go
     // on.
     bool pause(bool stop);

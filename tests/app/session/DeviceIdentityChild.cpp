@@ -28,6 +28,8 @@
 //   wait: prints "waiting" and goes on once a line comes on its input;
 //   until-found: waits (at most 60 s) until the app's keychain hands out "devid", then prints
 //     "found" (or "never found");
+//   until-token=TEXT: waits (at most 30 s) until the app's keychain itself hands out TEXT as the
+//     session token, then prints "kept" (or "never kept");
 //   serve: asks for the device identifier and the session token on the main thread over and over,
 //     as the app's requests do, until a termination signal ends the program; prints "serving" just
 //     before the first of them.
@@ -180,6 +182,11 @@ int main(int argc, char *argv[])
         } else if (step == "until-found") {
             const bool found = QTest::qWaitFor([] { return qstrcmp(readDevid(), "found") == 0; }, 60000);
             say(QString::fromLatin1(found ? "found" : "never found"));
+        } else if (step.startsWith("until-token=")) {
+            const QString wanted = QString::fromUtf8(step.mid(12));
+            const bool kept = QTest::qWaitFor(
+                [&wanted] { return svk::KeychainManager::sharedManager().text(QStringLiteral("token")) == wanted; }, 30000);
+            say(QString::fromLatin1(kept ? "kept" : "never kept"));
         } else if (step == "serve") {
             return serve(application);
         } else {

@@ -9,13 +9,16 @@
 #include <platform/keychain/KeychainSecretStore.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <QtPrinters.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <latch>
+#include <optional>
 #include <thread>
 
 using namespace svk;
@@ -89,7 +92,7 @@ TEST(KnownSessionItemsOnTheKeychain, AnOwedDeletionNeverTakesAWriteMadeMeanwhile
     for (int round = 0; round < rounds; ++round) {
         // The token signed out of is still in the keychain, its deletion owed.
         ASSERT_EQ(keychain.setText(QStringLiteral("signed out of"), token), platform::SecretStore::Outcome::Done);
-        StoredPreferences(defaults).setSessionItemsDeletionOwed(true);
+        StoredPreferences(defaults).setSessionItemsDeletionOwed({token, QStringLiteral("csrf-token")});
         KnownSessionItems items(keychain, defaults);
         std::latch start(2);
         bool kept = false;
@@ -109,6 +112,56 @@ TEST(KnownSessionItemsOnTheKeychain, AnOwedDeletionNeverTakesAWriteMadeMeanwhile
         EXPECT_EQ(items.read(token), QStringLiteral("new"));
     }
     EXPECT_EQ(lost, 0) << "of " << rounds << " rounds, the owed deletion took the token written meanwhile";
-    EXPECT_FALSE(StoredPreferences(defaults).sessionItemsDeletionOwed());
+    EXPECT_TRUE(StoredPreferences(defaults).sessionItemsDeletionOwed({token}).isEmpty());
+    keychain.clear();
+}
+
+// The deletions a start finds noted owed are carried out at its first reads, and only those: an
+// earlier version's note, one flag, stands for both items; a note made item by item deletes only the
+// items it names, and the others are read as the keychain holds them.
+TEST(KnownSessionItemsOnTheKeychain, AStartDeletesTheItemsNotedOwedAndNoOthers)
+{
+    platform::KeychainSecretStore keychain(QStringLiteral("svk-noted-deletion-%1").arg(QCoreApplication::applicationPid()),
+                                           {QStringLiteral("token"), QStringLiteral("csrf-token")});
+    const QString token = QStringLiteral("token");
+    const QString csrf = QStringLiteral("csrf-token");
+    struct Case {
+        const char *name;
+        std::function<void(const QString &iniFile)> note;
+        std::optional<QString> token;
+        std::optional<QString> csrf;
+    };
+    const Case cases[] = {
+        {"an earlier version's flag",
+         [](const QString &iniFile) {
+             QFile file(iniFile);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("[General]\nsessionItemsDeletionOwed=true\n");
+         },
+         std::nullopt, std::nullopt},
+        {"the CSRF token's alone",
+         [csrf](const QString &iniFile) {
+             platform::UserDefaults defaults(iniFile);
+             StoredPreferences(defaults).setSessionItemsDeletionOwed({csrf});
+         },
+         QStringLiteral("kept"), std::nullopt},
+        {"none", [](const QString &) {}, QStringLiteral("kept"), QStringLiteral("csrf")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString iniFile = folder.filePath(QStringLiteral("UserDefaults.ini"));
+        ASSERT_EQ(keychain.setText(QStringLiteral("kept"), token), platform::SecretStore::Outcome::Done);
+        ASSERT_EQ(keychain.setText(QStringLiteral("csrf"), csrf), platform::SecretStore::Outcome::Done);
+        test.note(iniFile);
+        platform::UserDefaults defaults(iniFile);
+        KnownSessionItems items(keychain, defaults);
+        EXPECT_EQ(items.read(token), test.token);
+        EXPECT_EQ(items.read(csrf), test.csrf);
+        EXPECT_EQ(keychain.text(token), test.token);
+        EXPECT_EQ(keychain.text(csrf), test.csrf);
+        EXPECT_TRUE(StoredPreferences(defaults).sessionItemsDeletionOwed({token, csrf}).isEmpty());
+    }
     keychain.clear();
 }

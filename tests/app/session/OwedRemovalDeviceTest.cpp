@@ -3,9 +3,11 @@
 // (OwnKeyring), the app's side a program of its own (SessionStartChild.cpp) on that bus, the back
 // end this program's sandbox. The registration names a device made for the process; every later
 // request of the session, its removal owed to a later start, and the customer's own sign-out after
-// the keyring came back name that device, never the installation's.
+// the keyring came back name that device, never the installation's. And the removal a sign-out owes
+// when the app is killed while its first request waits.
 #include "SessionTestSupport.h"
 
+#include <HttpsFetch.h>
 #include <OwnKeyring.h>
 #include <SandboxProcess.h>
 
@@ -73,6 +75,25 @@ QStringList devicesInHeaders()
     for (const QJsonValue &value : Backend::shared().requestsTo(QStringLiteral("/ip-web/kunde/ping")))
         devices.append(value.toObject().value(QStringLiteral("headers")).toObject().value(QStringLiteral("devid")).toString());
     return devices;
+}
+
+// The sandbox holds its CSRF answers from now on, or lets them go.
+bool holdCsrfAnswers(bool hold)
+{
+    return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/claimkit/csrf-hold"),
+                                   testsupport::SandboxProcess::caFile(), "PUT", hold ? QByteArray("hold") : QByteArray("go"))
+               .status
+        == 200;
+}
+
+// Whether a CSRF request has arrived at the back end (answered or not).
+bool csrfRequestArrived()
+{
+    for (const QJsonValue &request : Backend::shared().arrivedRequests()) {
+        if (request.toObject().value(QStringLiteral("path")).toString() == QLatin1String("/ip-web/kunde/csrf-token"))
+            return true;
+    }
+    return false;
 }
 
 // A start signed out: its device, the installation's, stored.
@@ -166,6 +187,95 @@ TEST(OwedRemovalDevice, ASessionNamesItsRegisteredDeviceAfterTheKeyringAnswersAg
         EXPECT_TRUE(headers.at(request) == registered.first()) << "request " << request << " names another device";
     EXPECT_TRUE(devicesOf("DELETE") == registered) << "the sign-out removed another device than the registered one";
     EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+}
+
+// "Logg ut", and the app killed (SIGKILL) while the sign-out's first request waits for the back end,
+// which holds its answer: the next start is signed out and owes the removal of the registered
+// device (before, the removal's note was left unwritten: the registration and its live token stayed
+// at the back end, and nothing owed its removal).
+TEST(OwedRemovalDevice, ASignOutKilledAtItsFirstRequestLeavesTheRemovalOwed)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    QProcess child;
+    const auto ended = qScopeGuard([&] {
+        holdCsrfAnswers(false);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    // The sign-out's main thread waits for input once its first request is under way, as a busy
+    // window's would, so nothing reaches the disk but what the sign-out wrote itself.
+    keyring.start(child, kChild,
+                  withBackend({QStringLiteral("sign-in"), QStringLiteral("wait"), QStringLiteral("log-out"), QStringLiteral("wait")}));
+    ASSERT_EQ(lineOf(child, 60000), "signed in");
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    const QStringList registered = devicesOf("POST");
+    ASSERT_EQ(registered.size(), 1);
+    Backend::shared().clearRequests();
+    ASSERT_TRUE(holdCsrfAnswers(true));
+    child.write("\n");
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(QTest::qWaitFor([] { return csrfRequestArrived(); }, 30000)) << "the sign-out sent no request";
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(holdCsrfAnswers(false));
+
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token")}))), "absent") << "the sign-out was lost";
+    EXPECT_TRUE(keyring.run(kChild, withBackend({QStringLiteral("owed-devices")})) == registered)
+        << "the next start does not owe the registered device's removal";
+    EXPECT_TRUE(Backend::shared().registeredDevices() == registered);
+}
+
+// Signed in while the keyring does not answer (its daemon stopped), so the keychain does not keep
+// the token at once, and the registered device's removal is owed. Once the keyring answers again,
+// the token is written at the session's next read: that settles the owed removal and names the
+// registered device for the next process, as a token kept at once does (before, the removal stayed
+// owed, and the next process sent the installation's device with the registered device's token).
+TEST(OwedRemovalDevice, ATokenTheKeyringKeepsLateNamesItsRegisteredDevice)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString installation = installationDevice(keyring);
+    ASSERT_FALSE(installation.isEmpty());
+
+    ASSERT_TRUE(keyring.pause(true));
+    Backend::shared().clearRequests();
+    QProcess child;
+    keyring.start(child, kChild,
+                  withBackend({QStringLiteral("sign-in"), QStringLiteral("owed"), QStringLiteral("wait"),
+                               QStringLiteral("until-answered"), QStringLiteral("ping"), QStringLiteral("owed")}));
+    const auto ended = qScopeGuard([&] {
+        keyring.pause(false);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    ASSERT_EQ(lineOf(child, 60000), "signed in");
+    ASSERT_EQ(lineOf(child, 30000), "owed 1");
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.pause(false));
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 70000), "answered");
+    EXPECT_EQ(lineOf(child, 60000), "pinged");
+    EXPECT_EQ(lineOf(child, 60000), "owed 0") << "the token kept late left its registration's removal owed";
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    const QStringList registered = devicesOf("POST");
+    ASSERT_EQ(registered.size(), 1);
+    ASSERT_TRUE(registered.first() != installation) << "the stopped keyring handed out the installation's identity";
+
+    // The next process goes by the registered device with the token.
+    Backend::shared().clearRequests();
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token"), QStringLiteral("ping"), QStringLiteral("owed")}))),
+              "present|pinged|owed 0");
+    const QStringList headers = devicesInHeaders();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_TRUE(headers.first() == registered.first()) << "the next process named another device than the registered one";
 }
 
 } // namespace owedremovaldevicetest

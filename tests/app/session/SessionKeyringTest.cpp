@@ -1,9 +1,10 @@
-// The session token against a keyring that stops handing out its items while the app runs, and a
-// sign-out the keyring cannot carry out: a session bus and a gnome-keyring of this test's own
+// The session token against a keyring that stops handing out its items while the app runs, or is
+// started again under it, and a sign-out the keyring cannot carry out: a session bus and a gnome-keyring of this test's own
 // (OwnKeyring), the app's side a program of its own (DeviceIdentityChild.cpp) on that bus.
 #include <OwnKeyring.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
 
@@ -169,6 +170,68 @@ TEST(SessionOnAKeyring, UsageTrackingNeverWaitsForAKeyringThatDoesNotAnswer)
         child.kill();
         child.waitForFinished(10000);
     }
+}
+
+// A sign-out the locked keyring cannot carry out, then a sign-in whose CSRF token the still locked
+// keyring refuses and whose token it keeps, the collection open again by then; the process ends
+// without reading the CSRF token again. Only the CSRF token's deletion is still owed: the next start
+// keeps the token (before, one note stood for both items, and the next start deleted the token the
+// keychain had confirmed: signed out, the registration left with nobody owing its removal).
+TEST(SessionOnAKeyring, AnOwedDeletionOfOneItemNeverTakesAnotherKeptSince)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    QProcess child;
+    keyring.start(child, kChild,
+                  {QStringLiteral("store-token=T1"), QStringLiteral("wait"), QStringLiteral("clear"), QStringLiteral("store-csrf"),
+                   QStringLiteral("wait"), QStringLiteral("store-token=T2"), QStringLiteral("stored-token")});
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.lockDefaultCollection());
+    child.write("\n");
+    ASSERT_EQ(lineOf(child, 60000), "waiting");
+    ASSERT_TRUE(keyring.unlockDefaultCollection());
+    child.write("\n");
+    ASSERT_EQ(lineOf(child, 30000), "found") << "the keychain did not keep the sign-in's token";
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token-text")}), QStringList{QStringLiteral("T2")})
+        << "the next start deleted the token the keychain kept";
+}
+
+// The keyring's daemon ended and started again (on its files, unlocked) under the running app: a
+// sign-in after that is written to the new one, and one made while no keyring was on the bus is
+// written once one is back; the next start finds that token (before, the keychain library kept
+// its connection to the daemon that went, every later write failed, and the next start found the
+// token of before).
+TEST(SessionOnAKeyring, AKeyringStartedAgainUnderTheAppKeepsTheSessionsToken)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    QProcess child;
+    keyring.start(child, kChild,
+                  {QStringLiteral("store-token=T1"), QStringLiteral("wait"), QStringLiteral("store-token=T2"),
+                   QStringLiteral("until-token=T2"), QStringLiteral("wait"), QStringLiteral("store-token=T3"),
+                   QStringLiteral("token-text"), QStringLiteral("until-token=T3")});
+    const auto ended = qScopeGuard([&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.restart());
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 40000), "kept") << "the sign-in after the keyring's restart was not written";
+    ASSERT_EQ(lineOf(child, 30000), "waiting");
+    ASSERT_TRUE(keyring.quit());
+    child.write("\n");
+    // The sign-in is made and read back while no keyring is on the bus.
+    ASSERT_EQ(lineOf(child, 30000), "T3");
+    ASSERT_TRUE(keyring.startAgain());
+    EXPECT_EQ(lineOf(child, 40000), "kept") << "the sign-in made while the keyring was away was not written once it was back";
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(keyring.run(kChild, {QStringLiteral("token-text")}), QStringList{QStringLiteral("T3")});
 }
 
 } // namespace sessionkeyringtest

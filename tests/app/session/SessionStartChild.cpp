@@ -10,6 +10,9 @@
 //   ping: a request to the private area, with the session's headers; prints "pinged";
 //   sign-out: the customer's sign-out (the device removal, the session's items deleted); prints
 //     "signed out";
+//   log-out: "Logg ut" as the window starts it (UserManager), and on at once, its requests under way;
+//   token: reads the session token and prints "present", "absent" or "not known";
+//   owed-devices: prints each device owed a removal, a line each;
 //   start: the launch's steps of the session: the token read, then the removals owed; prints
 //     "started" once every removal begun has its answer;
 //   owed: prints "owed N", the number of devices owed a removal;
@@ -23,6 +26,7 @@
 #include <app/session/RequestBuilder.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
@@ -184,6 +188,17 @@ int run(int argc, char *argv[])
             svk::TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
             (void)QTest::qWaitFor([&] { return done->load(); }, 60000);
             say(QString::fromLatin1(*done ? "started" : "not started"));
+        } else if (step == "log-out") {
+            svk::UserManager::sharedInstance().unregisterDevice();
+        } else if (step == "token") {
+            auto state = svk::TokenStore::State::NotKnown;
+            svk::TokenStore::getToken(&state);
+            say(QString::fromLatin1(state == svk::TokenStore::State::Present  ? "present"
+                                    : state == svk::TokenStore::State::Absent ? "absent"
+                                                                              : "not known"));
+        } else if (step == "owed-devices") {
+            for (const QString &device : svk::OwedDeviceRemovals::devices())
+                say(device);
         } else if (step == "owed") {
             say(QStringLiteral("owed %1").arg(svk::OwedDeviceRemovals::devices().size()));
         } else if (step == "until-answered") {
