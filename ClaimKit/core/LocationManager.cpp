@@ -32,6 +32,13 @@ std::optional<QGeoCoordinate> LocationManager::userLocationCoordinate() const
 
 bool LocationManager::canProvideUserLocation() const { return userLocationCoordinate().has_value(); }
 
+bool LocationManager::hasLocationPermission() const
+{
+    using platform::AuthorizationStatus;
+    const AuthorizationStatus status = platform::LocationManager::authorizationStatus();
+    return status == AuthorizationStatus::AuthorizedWhenInUse || status == AuthorizationStatus::AuthorizedAlways;
+}
+
 void LocationManager::requestLocationAuthorizationIfNeeded(QObject *viewController)
 {
     using platform::AuthorizationStatus;

@@ -29,6 +29,9 @@ public:
     virtual std::optional<QGeoCoordinate> userLocationCoordinate() const;
     virtual std::optional<platform::Location> userLocation() const;
     virtual bool canProvideUserLocation() const;
+    // Whether the customer has let the app use the location (while in use, or always). With it
+    // given, a missing position is one the device has not found (yet), not one it may not read.
+    virtual bool hasLocationPermission() const;
     // Asks for when-in-use access when nobody has decided yet; when access is denied, a question
     // shown over `viewController` by the installed QuestionPresenter offers the settings page.
     virtual void requestLocationAuthorizationIfNeeded(QObject *viewController);

@@ -143,7 +143,7 @@ ActionCommandProviderPtr TIIntroCommandProviderStore::actionCommandProvider(cons
 {
     if (actionId == QLatin1String("q1-a1"))
         return std::make_shared<TopLevelActionCommandProvider>(m_claim);
-    if (actionId == QLatin1String("q2-a2") || actionId == QLatin1String("q3-a2"))
+    if (actionId == QLatin1String("q2-a2") || actionId == QLatin1String("q3-a2") || actionId == QLatin1String("no-position-a1"))
         return std::make_shared<StartFindingUserLocation>();
     if (actionId == QLatin1String("q3-a1") || actionId == QLatin1String("no-emergency-providers-call-sos")
         || actionId == QLatin1String("q4-no-provider-types-call-sos"))

@@ -23,6 +23,8 @@ public:
         using ClaimBound::ClaimBound;
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;
     };
+    // Starts the location updates: before the kind of help is chosen, and again when the customer
+    // tries again after no position was found.
     class StartFindingUserLocation final : public ActionCommandProvider {
     public:
         void execute(const ChatEventActionType &, const QVariant &, const ChatEventPtr &, Completion completion) override;

@@ -96,9 +96,11 @@ void TIIntroContentProviderStore::SuggestedSOSProvider::redirectEventId(Redirect
         completion(false, std::nullopt);
         return;
     }
-    const auto location = LocationManager::sharedManager().userLocationCoordinate();
+    const LocationManager &locations = LocationManager::sharedManager();
+    const auto location = locations.userLocationCoordinate();
     if (!location) {
-        completion(true, QStringLiteral("no-location"));
+        // Allowed but not found, the customer can only try again; not allowed, the settings help.
+        completion(true, locations.hasLocationPermission() ? QStringLiteral("no-position") : QStringLiteral("no-location"));
         return;
     }
     const QGeoCoordinate from = *location;

@@ -40,8 +40,9 @@ public:
         void prepareContent(ContentCompletion completion) override;
     };
     // "q5": searches the services of the chosen kind around the traveller before the event is
-    // shown ("no-location", "no-emergency-providers" when there is nothing to suggest), then
-    // suggests the nearest and hands it to "q5-a1".
+    // shown, then suggests the nearest and hands it to "q5-a1". Without a position it goes to
+    // "no-location" (the location not allowed: the settings) or "no-position" (allowed, but no
+    // position found: try again); with nothing found, to "no-emergency-providers".
     class SuggestedSOSProvider final : public ClaimBound<EmbedableContentProvider> {
     public:
         using ClaimBound::ClaimBound;

@@ -3,6 +3,7 @@
 #include "app/window/AppSettingsViewController.h"
 
 #include <platform/ui/BarButtonItem.h>
+#include <platform/ui/CentredOnParentWindow.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/NavigationItem.h>
 #include <platform/ui/UrlOpener.h>
@@ -23,6 +24,8 @@ AppSettingsWindow::AppSettingsWindow(platform::UserDefaults &defaults, QWidget *
     : platform::Window(parent)
 {
     setWindowFlag(Qt::Window); // a window of its own, also while the main window owns it
+    // Over the app's window, as the phone's settings page covers the app.
+    platform::CentredOnParentWindow::keep(this);
     setWindowTitle(QStringLiteral("Innstillinger"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kWidth, kSettingsHeight);

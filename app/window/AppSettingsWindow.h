@@ -8,7 +8,8 @@ namespace svk {
 // The window of the app's settings page (AppSettingsViewController), the desktop's stand-in for
 // the device's settings page of the app. The app-settings address opens it, whoever asks: the
 // claims framework's "Instillinger" and "Gå til innstillinger" through the host's open(). One at a
-// time: opened again, it comes to the front; "Ferdig" closes it. Main thread.
+// time: opened again, it comes to the front; "Ferdig" closes it. It opens centred on the window
+// that owns it. Main thread.
 class AppSettingsWindow : public platform::Window {
     Q_OBJECT
 public:

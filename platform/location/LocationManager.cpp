@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace platform {
 
@@ -112,15 +113,17 @@ QString LocationManager::nmeaReplayFile()
 
 QGeoPositionInfoSource *LocationManager::source()
 {
-    if (m_sourceMade)
+    // A manager without a source looks again each time: one may have come since (a position
+    // service started), and trying again is how a customer gets a position after none was found.
+    if (m_source)
         return m_source;
-    m_sourceMade = true;
     const QString replay = nmeaReplayFile();
     if (!replay.isEmpty()) {
-        auto *file = new QFile(replay, this);
+        auto file = std::make_unique<QFile>(replay);
         if (file->open(QIODevice::ReadOnly)) {
             auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
-            nmea->setDevice(file);
+            file->setParent(nmea);
+            nmea->setDevice(file.release());
             m_source = nmea;
         }
     } else {

@@ -55,8 +55,8 @@ public:
     bool isUpdating() const { return m_updating; }
 
     // An NMEA file to replay instead of the system's source (empty: the system's source). Applies
-    // to managers that have not made their source yet (a manager makes it as it first starts
-    // updates or asks for access).
+    // to managers that have no source yet (a manager makes it as it starts updates or asks for
+    // access; one that found none looks again the next time).
     static void setNmeaReplayFile(const QString &path);
     static QString nmeaReplayFile();
     // Forgets the process's last location, as a new process starts without one. Tests only.
@@ -71,7 +71,6 @@ private:
     void applyAuthorization();
 
     QGeoPositionInfoSource *m_source = nullptr;
-    bool m_sourceMade = false;
     bool m_updatesAsked = false;
     bool m_updating = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/ui/CentredOnParentWindow.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/ViewController.h"
 
@@ -106,6 +107,8 @@ QMessageBox *Alert::makeBox(QWidget *parent) const
         });
     }
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (parent)
+        CentredOnParentWindow::keep(box);
     return box;
 }
 

@@ -14,7 +14,7 @@ class ViewController;
 
 // An alert with a title, a message and buttons; a button closes it and then runs its handler. Its
 // box is drawn from the first frame it shows in (drawFirstFrame), also on a display without a
-// window manager.
+// window manager, and shows centred on the window it is presented over (CentredOnParentWindow).
 class Alert {
 public:
     enum class ActionStyle { Default, Cancel, Destructive };

@@ -88,6 +88,29 @@ public:
         for (const auto &action : actions)
             ids << action->id;
         transcript << QStringLiteral("offered %1 [%2]").arg(event->id, ids.join(QLatin1Char(',')));
+        m_offered = actions;
+        choose();
+    }
+
+    // More choices: a customer stuck for want of one answers the answers last offered with them.
+    void goOn(const QStringList &choices)
+    {
+        m_choices += choices;
+        if (!stuck)
+            return;
+        stuck = false;
+        choose();
+    }
+
+    void chatControllerDidRunOutOfEvents(ck::ChatController &) override { transcript << QStringLiteral("out of events"); }
+    void chatControllerRemoveCurrentActions(ck::ChatController &) override {}
+    void hideCurrentActions() override {}
+
+private:
+    // Picks the next choice that the answers on offer take; stuck when none does.
+    void choose()
+    {
+        const std::vector<ck::ChatEventActionPtr> actions = m_offered;
         while (!m_choices.isEmpty()) {
             const QString choice = m_choices.takeFirst();
             const QString id = choice.section(QLatin1Char('='), 0, 0);
@@ -104,11 +127,6 @@ public:
         stuck = true;
     }
 
-    void chatControllerDidRunOutOfEvents(ck::ChatController &) override { transcript << QStringLiteral("out of events"); }
-    void chatControllerRemoveCurrentActions(ck::ChatController &) override {}
-    void hideCurrentActions() override {}
-
-private:
     // The value the input control reports, or none when its validator refuses the text.
     std::optional<QVariant> valueFor(const ck::ChatEventActionType &action, const QString &choice)
     {
@@ -185,6 +203,7 @@ private:
 
     ck::ChatController &m_controller;
     QStringList m_choices;
+    std::vector<ck::ChatEventActionPtr> m_offered;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     platform::NotificationCenter::Token m_leaving;
 };

@@ -109,10 +109,10 @@ TEST_F(TravelIntro, ScriptedAnswersAreSortedByIdAndGetTheirCommands)
 TEST_F(TravelIntro, TheScriptsHoldWhatTheCodeNames)
 {
     const QStringList introEvents{"q1", "q4", "q4-fq1", "q5", "q5-a2-fq1", "q6", "q6-sms-failed", "no-location",
-                                  "no-emergency-providers", "q4-no-provider-types"};
+                                  "no-position", "no-emergency-providers", "q4-no-provider-types"};
     const QStringList introActions{"q1-a1", "q2-a2", "q3-a2", "q3-a1", "no-emergency-providers-call-sos", "q5-a1", "q6-a1",
                                    "q6-sms-failed-a1", "q7-a3", "no-emergency-providers-leave-chat", "location-go-to-settings",
-                                   "q4-no-provider-types-call-sos", "q4-no-provider-types-leave-chat"};
+                                   "no-position-a1", "q4-no-provider-types-call-sos", "q4-no-provider-types-leave-chat"};
     const auto details = std::make_shared<RE1000ChatEventStore>(IncidentReporter::currentReporter());
     const std::pair<std::shared_ptr<DefaultChatEventStoreType>, std::pair<QStringList, QStringList>> scripts[] = {
         {store, {introEvents, introActions}},

@@ -42,6 +42,7 @@ TEST_F(TravelCommands, LookUpByExactId)
         {"q1-a1", &typeid(Store::TopLevelActionCommandProvider)},
         {"q2-a2", &typeid(Store::StartFindingUserLocation)},
         {"q3-a2", &typeid(Store::StartFindingUserLocation)},
+        {"no-position-a1", &typeid(Store::StartFindingUserLocation)},
         {"q3-a1", &typeid(Store::CallSOSCommand)},
         {"no-emergency-providers-call-sos", &typeid(Store::CallSOSCommand)},
         {"q4-no-provider-types-call-sos", &typeid(Store::CallSOSCommand)},

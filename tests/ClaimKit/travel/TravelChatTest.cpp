@@ -1,6 +1,6 @@
 // The travel chat with the traveller's position. The position comes from a replayed NMEA file and,
-// once the location manager has started, stays for the rest of the program: the test without a
-// position comes first in this file, and no other file of this program starts locating.
+// once the location manager has started, stays for the rest of the program: the tests without a
+// position come first in this file, and no other file of this program starts locating.
 #include "TravelTestSupport.h"
 
 #include "../processguide/GuideCustomer.h"
@@ -88,6 +88,54 @@ TEST_F(TravelChat, WithoutAPositionTheSuggestionAsksForOne)
     reportLookingFor(14, "Sykehus");
     EXPECT_EQ(redirectOf("q5"), QString("no-location"));
     EXPECT_TRUE(requestsTo("/sos/search/").isEmpty());
+}
+
+// Emergency help that finds no position sends the customer to the settings only when the location
+// is not allowed. Allowed, with no position to be had (no position source), the chat says that it
+// found none and offers to try again; trying again looks for the position anew, and once there is
+// one the chat suggests the nearest service.
+TEST_F(TravelChat, WithoutAPositionTheSettingsAreOfferedOnlyWhenTheLocationIsNotAllowed)
+{
+    const QStringList toTheSuggestion{"q1-a1", "q2-a2", "provider-14"};
+    const auto said = [](const guidetest::GuideCustomer &customer) { return customer.transcript.join('\n').toStdString(); };
+
+    platform::LocationManager::setAuthorizationStatus(platform::AuthorizationStatus::Denied);
+    {
+        ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
+        guidetest::GuideCustomer customer(controller, toTheSuggestion);
+        controller.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << said(customer);
+        EXPECT_TRUE(customer.transcript.contains("bot no-location: Vi finner ikke hvor du er. Gi appen tilgang til posisjonen "
+                                                 "din i innstillingene, og prøv igjen."))
+            << said(customer);
+        EXPECT_EQ(customer.transcript.last(), "offered no-location [location-go-to-settings,no-location-a2]");
+    }
+
+    platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/no-such-position-source.nmea"));
+    platform::LocationManager::setAuthorizationStatus(platform::AuthorizationStatus::AuthorizedWhenInUse);
+    ChatController controller(std::make_shared<TIMasterChatEventStore>(IncidentReporter::currentReporter()));
+    guidetest::GuideCustomer customer(controller, toTheSuggestion + QStringList{"no-position-a1"});
+    controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << said(customer);
+    const QString notFound = "bot no-position: Vi fant ikke posisjonen din akkurat nå. Prøv igjen om litt.";
+    const QString tryAgain = "offered no-position [no-position-a1,no-position-a2]";
+    const QStringList retried{notFound, tryAgain, "customer: Prøv igjen",
+                              "bot q4-fq1: Et øyeblikk, jeg ser etter {name} i nærheten av deg.", notFound, tryAgain};
+    EXPECT_EQ(customer.transcript.mid(customer.transcript.size() - retried.size()), retried) << said(customer);
+    EXPECT_FALSE(customer.transcript.join('\n').contains("location-go-to-settings")) << said(customer);
+    EXPECT_TRUE(requestsTo("/sos/search/").isEmpty());
+
+    // A position source now: trying again starts the updates, and the next try finds the position.
+    platform::LocationManager::setNmeaReplayFile(QStringLiteral(SVK_TRAVEL_FIXTURES "/maspalomas.nmea"));
+    customer.goOn({"no-position-a1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LocationManager::sharedManager().userLocation().has_value(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << said(customer);
+    if (customer.transcript.last() == tryAgain) { // the position came after the try had looked
+        customer.goOn({"no-position-a1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return customer.stuck; }, kWaitMs)) << said(customer);
+    }
+    EXPECT_EQ(customer.transcript.last(), "offered q5 [q5-a1,q5-a2]") << said(customer);
+    EXPECT_EQ(requestsTo("/sos/search/14/27.76/-15.57").size(), 1);
 }
 
 TEST_F(TravelChat, SuggestsTheNearestServiceOfTheChosenKind)
