@@ -2,8 +2,8 @@
 // request and handling it, until the bridge closes its listening socket: the request is then
 // handled as the bridge stops, wherever in the program's end that is.
 //
-// SVK_HELD_REQUEST: the start of the requests held (e.g. "GET /favicon.ico "); nothing is held
-// without it. SVK_HELD_MARK: a file made once a request is held, so the test knows when to end the
+// SVK_HELD_REQUEST: what the head of a request held holds (e.g. "GET /favicon.ico "); nothing is
+// held without it. SVK_HELD_MARK: a file made once a request is held, so the test knows when to end the
 // app. Only the server side of a TLS connection is held; the app's own requests are not.
 #include <openssl/ssl.h>
 
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,16 +66,20 @@ extern "C" int SSL_read(SSL *ssl, void *data, int size)
 {
     using Read = int (*)(SSL *, void *, int);
     static const auto real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "SSL_read"));
-    // What this worker's connection has read of the current request's head.
+    // What this worker has read on its connection since the last request's head (a body, if
+    // any, and the current request's head so far).
+    thread_local SSL *connection = nullptr;
     thread_local std::string head;
     const int read = real(ssl, data, size);
     const char *held = std::getenv("SVK_HELD_REQUEST");
     if (read <= 0 || !held || !*held || !SSL_is_server(ssl))
         return read;
+    if (std::exchange(connection, ssl) != ssl)
+        head.clear();
     head.append(static_cast<const char *>(data), size_t(read));
     if (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0)
         return read;
-    const bool holds = head.rfind(held, 0) == 0;
+    const bool holds = head.find(held) != std::string::npos;
     head.clear();
     if (!holds)
         return read;
