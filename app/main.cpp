@@ -14,6 +14,7 @@
 #include <platform/defaults/UserDefaults.h>
 #include <platform/net/NetworkShutdown.h>
 #include <platform/ui/ViewController.h>
+#include <platform/web/LoopbackBridge.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
 #include <platform/webview/WebEngineStart.h>
@@ -169,5 +170,11 @@ int main(int argc, char *argv[])
     if (parser.isSet(screenshot))
         new svk::ScreenshotOnFirstPaint(&window, parser.value(screenshot), &window);
     window.show();
-    return application.exec();
+    const int code = application.exec();
+    // The loopback bridge ends before the network (endNetwork, above): the page requests it
+    // handles fail or have their loads cancelled while the loading system still runs, its workers
+    // are joined, and nothing serves a request once main has returned.
+    if (bridge)
+        bridge->stop();
+    return code;
 }

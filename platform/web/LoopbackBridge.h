@@ -26,8 +26,10 @@ public:
 
     // Binds a free port on 127.0.0.1 and serves from a thread of its own.
     bool start(QString *error = nullptr);
-    // Ends every open exchange and joins the server thread; also right after start(), before the
-    // server thread has begun to listen.
+    // Ends every open exchange (a load still waited for is cancelled) and joins the server thread,
+    // and with it every worker; a worker may still hand a request it has read to the forwarder, so
+    // call it while the forwarder's loading system runs. Also right after start(), before the
+    // server thread has begun to listen. The destructor stops a bridge still running.
     void stop();
 
     // Tests: called on the server thread before it begins to listen, with the bridge's stopping

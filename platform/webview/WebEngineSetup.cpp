@@ -11,7 +11,9 @@ namespace platform::web {
 
 namespace {
 std::mutex bridgeMutex;
-std::shared_ptr<LoopbackBridge> bridge;
+// Not a hold on the bridge: it lives as long as its owner, the caller of prepareWebEngine(), and
+// never into the exit handlers, where what its requests need is being destroyed.
+std::weak_ptr<LoopbackBridge> bridge;
 WebEngineConfig prepared;
 
 // Appends `flags` to the engine's flags, keeping what is already there.
@@ -48,8 +50,8 @@ std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, 
                                                  std::shared_ptr<BridgeForwarder> forwarder, QString *error)
 {
     std::lock_guard lock(bridgeMutex);
-    if (bridge)
-        return bridge;
+    if (auto running = bridge.lock())
+        return running;
     prepared.interceptedHosts.clear();
     for (const QString &host : config.interceptedHosts) {
         const QString name = host.toLower();
@@ -74,13 +76,13 @@ std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, 
         QWebEngineUrlScheme::registerScheme(scheme);
     }
     bridge = started;
-    return bridge;
+    return started;
 }
 
 std::shared_ptr<LoopbackBridge> runningBridge()
 {
     std::lock_guard lock(bridgeMutex);
-    return bridge;
+    return bridge.lock();
 }
 
 } // namespace platform::web

@@ -35,11 +35,15 @@ QStringList appLinkSchemes();
 // the config's intercepted hosts at it, trusts exactly its key, registers the config's link
 // schemes, and shares a renderer per site when the config asks for it. Call once, before QApplication is created. Returns the running bridge, or nothing with
 // `error` set; the web engine must then not be used.
+//
+// The caller owns the bridge: nothing else holds it, and it stops when its last owner lets it go.
+// A program stops it (LoopbackBridge::stop()) before it ends the network, while what its requests
+// are handed to still lives; held by a static, it would serve requests among the exit handlers.
 std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, const QString &certificateFolder,
                                                  std::shared_ptr<BridgeForwarder> forwarder,
                                                  QString *error = nullptr);
 
-// The bridge that prepareWebEngine() started, or null.
+// The bridge that prepareWebEngine() started while its owner holds it, or null.
 std::shared_ptr<LoopbackBridge> runningBridge();
 
 // Appends the flags that route `hosts` to 127.0.0.1:`port` and trust the key `spkiPin` to
