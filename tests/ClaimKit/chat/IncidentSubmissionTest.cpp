@@ -302,7 +302,11 @@ TEST_F(IncidentSubmission, ACreatedCarClaimSendsBothSavedPhotosToTheArchive)
     EXPECT_EQ(fetched, QStringList{"saved-car-photo"});
     const QString carPath = QStringLiteral("/ip-web/skader/one-click-claim/80001/%1/damaged-car")
                                 .arg(roadside->createdIncidentResponse->claimRunningNumber);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("POST", carPath).size() == 1; }, kWaitMs));
+    // The claim's archiving goes on its own: the test waits for it too, so that it never starts after
+    // the test's end.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return requestsTo("POST", carPath).size() == 1 && requestsTo("POST", "/skademelding/arkiv/").size() == 1;
+    }, kWaitMs));
     // Its success is reported nowhere: the test waits until the program has taken the answer.
     EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 }
