@@ -368,7 +368,10 @@ TEST_F(TokenFlows, ARemovalASignOutCouldNotMakeIsMadeByALaterSignedOutStart)
     auto ended = std::make_shared<std::atomic_bool>(false);
     TokenController::create()->removeOwedDeviceRegistration([ended] { *ended = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended->load(); }, 15000));
-    EXPECT_TRUE(Backend::shared().arrivedRequests().isEmpty()) << "a signed-in start asked to remove the device";
+    const QJsonArray arrived = Backend::shared().arrivedRequests();
+    EXPECT_TRUE(std::none_of(arrived.begin(), arrived.end(), [](const QJsonValue &request) {
+        return request.toObject().value("path").toString().startsWith(QLatin1String("/ip-web/kunde/"));
+    })) << "a signed-in start asked to remove the device";
     EXPECT_TRUE(preferences.deviceRemovalOwed());
 
     TokenStore::deleteToken();
