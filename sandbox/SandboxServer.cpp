@@ -40,6 +40,7 @@ int SandboxServer::bind()
     m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
         if (!isControlPath(request)) {
             m_log.begin(request);
+            m_held.waitIfHeld(request);
             if (m_hostile.answer(request, response))
                 return httplib::Server::HandlerResponse::Handled;
         }
@@ -66,7 +67,9 @@ int SandboxServer::bind()
         m_log.clear();
         response.status = 204;
     });
-    // Broken answers on request (see HostileMode).
+    // Answers held until the test lets them go (see HeldAnswers), broken answers on request (see
+    // HostileMode).
+    m_held.installControlRoutes(*m_server);
     m_hostile.installControlRoutes(*m_server);
     m_server->Get("/__sandbox/health", [](const httplib::Request &, httplib::Response &response) {
         sendJson(response, R"({"status":"ok"})");
@@ -88,6 +91,8 @@ void SandboxServer::serve()
 
 void SandboxServer::stop()
 {
+    // The server's workers end only once no answer is held.
+    m_held.stop();
     if (m_server)
         m_server->stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldAnswers.h"
 #include "HostileMode.h"
 #include "RequestLog.h"
 #include "Routes.h"
@@ -23,7 +24,8 @@ struct Options {
 
 // The HTTPS back end on 127.0.0.1: static fixtures by path, the registered routes, a log line
 // per request and the request log under /__sandbox/requests, with what is still under way and what
-// arrived after a given request under /__sandbox/traffic (see RequestLog).
+// arrived after a given request under /__sandbox/traffic (see RequestLog), answers held until a
+// test lets them go (HeldAnswers) and broken ones on request (HostileMode).
 class SandboxServer {
 public:
     explicit SandboxServer(Options options);
@@ -39,6 +41,7 @@ private:
     Options m_options;
     std::unique_ptr<httplib::SSLServer> m_server;
     RequestLog m_log;
+    HeldAnswers m_held;
     HostileMode m_hostile;
     Context m_context;
 };

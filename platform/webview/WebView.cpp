@@ -7,6 +7,7 @@
 #include "platform/webview/LinkSchemeHandler.h"
 #include "platform/webview/WebEngineSetup.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>

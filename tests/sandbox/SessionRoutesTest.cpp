@@ -117,7 +117,19 @@ TEST(SandboxSessions, AStateFileKeepsSessionsAndDevicesAcrossRuns)
         SandboxProcess first(QStringLiteral("server"), withFile);
         ASSERT_TRUE(first.isRunning());
         ended = webLogin(first);
+        // Each change is written to a new file put in place of the old, never over it: a reader
+        // of the file before the change (a sandbox started meanwhile, or killed while it wrote)
+        // has the whole earlier state, not a mix or a file cut short.
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        const QByteArray beforeTheChange = earlier.readAll();
+        ASSERT_TRUE(QJsonDocument::fromJson(beforeTheChange).isObject());
         known = registerDevice(first, ended, QStringLiteral("enhet-1"));
+        ASSERT_TRUE(earlier.seek(0));
+        EXPECT_EQ(earlier.readAll(), beforeTheChange) << "the state file was written over in place";
+        QFile now(file);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QJsonDocument::fromJson(now.readAll()).object().value("devices").toObject().contains("enhet-1"));
         kept = sessionSetBy(get(first, kPing, {token(known)}));
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_EQ(get(first, QStringLiteral("/pkmslogout"), {cookie(ended)}).status, 200);

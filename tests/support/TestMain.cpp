@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace testsupport {
 
@@ -54,6 +58,18 @@ int runTests(int &argc, char **argv)
                                              + QString::fromLatin1(shard));
     // Tests run as a development build does: they point hosts at the sandbox.
     platform::DevelopmentOverrides::setEnabled(true);
+    // A death test's child (the program started again to run one death statement, named by a flag
+    // that GoogleTest's start takes away) ends by design: it dumps no core, which would land in the
+    // build folder over a real crash's, or be taken for one.
+    if (std::any_of(argv, argv + argc, [](const char *argument) {
+            return std::strncmp(argument, "--gtest_internal_run_death_test=", 32) == 0;
+        })) {
+        rlimit core{};
+        if (getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = 0;
+            setrlimit(RLIMIT_CORE, &core);
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     // After the result printer: a listener's test end runs before those added earlier, so what

@@ -92,7 +92,7 @@ private:
         ck::IncidentPhotoUpload::uploadOCCImages(reporter, kind, {photo}, insurance, running,
                                                  [this, kind, done](const ck::IncidentPhotoUpload::UploadResult &result) {
             if (!result.isSuccess()) {
-                modalFailures << QStringLiteral("upload");
+                modalFailures << QStringLiteral("upload (") + result.error()->description() + u')';
                 return;
             }
             const std::optional<QJsonObject> reply = *result.value();

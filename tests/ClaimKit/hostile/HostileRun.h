@@ -3,6 +3,9 @@
 #include "HostileSandbox.h"
 #include "SandboxProcess.h"
 
+#include "../core/TestHost.h"
+
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/NetURLSession.h"
 #include "ClaimKit/core/RequestExecution.h"
 
@@ -44,6 +47,31 @@ inline void restoreAnswerLimits()
     using platform::AnswerLimits;
     AnswerLimits::setForTesting(AnswerLimits::Kind::Json, std::nullopt);
     AnswerLimits::setForTesting(AnswerLimits::Kind::Upload, std::nullopt);
+}
+
+// The app's own limits, in a session made with them: a run without faults is no test of the
+// limits, and on a loaded machine a request of it may take longer than the shortened ones.
+inline void useTheAppsAnswerLimits()
+{
+    restoreAnswerLimits();
+    ck::RequestExecution::setSessionForTesting(ck::NetURLSession::makeFrameworkSession());
+}
+
+// Waits until every request the framework queued has delivered its outcome (the host's network
+// activity indicator is off): the last requests of a journey (the claim's archiving, which the chat
+// does not wait for) may still be on their way when the customer has left. False if one still is
+// after the wait.
+[[nodiscard]] inline bool waitForTheFrameworksRequests()
+{
+    const auto host = std::dynamic_pointer_cast<TestHost>(ck::frameworkDelegate());
+    if (!host)
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            const QList<bool> indicator = host->indicator();
+            return indicator.isEmpty() || !indicator.last();
+        },
+        kCaseLimitMs);
 }
 
 // The peak resident memory of this process since the last reset, in kB (0 where unknown).
@@ -229,19 +257,27 @@ public:
 
     void run(const Journey &journey, const Check &check, const std::function<void()> &reset)
     {
+        // The runs without faults under the app's limits, each counted once all its requests have
+        // been answered: a request missing from one run would not be faulted, or only at the
+        // address of the other run's claim, which no later claim has.
+        useTheAppsAnswerLimits();
         testsupport::clearHostile(m_sandbox);
         reset();
         m_sandbox.clearRequests();
         const Ending clean = journey();
         ASSERT_TRUE(clean.leftChat) << qPrintable(clean.transcript);
+        ASSERT_TRUE(waitForTheFrameworksRequests()) << "a request of the clean run went unanswered";
+        ASSERT_TRUE(waitForQuiet()) << "a request of the clean run stayed open at the sandbox";
         const std::vector<Request> firstRun = requestsOf(m_sandbox.requests());
         ASSERT_FALSE(firstRun.empty());
-        ASSERT_TRUE(waitForQuiet()) << "a request of the clean run stayed open at the sandbox";
         reset();
         m_sandbox.clearRequests();
-        ASSERT_TRUE(journey().leftChat);
-        const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
+        const Ending second = journey();
+        ASSERT_TRUE(second.leftChat) << qPrintable(second.transcript);
+        ASSERT_TRUE(waitForTheFrameworksRequests()) << "a request of the second clean run went unanswered";
         ASSERT_TRUE(waitForQuiet()) << "a request of the second clean run stayed open at the sandbox";
+        const std::vector<Request> requests = generalised(firstRun, requestsOf(m_sandbox.requests()));
+        shortenAnswerLimits();
 
         // The parts split the requests in the order of their labels, which does not depend on the
         // order in which requests that overlap arrived.
@@ -270,6 +306,10 @@ public:
                 const Ending ending = journey();
                 const qint64 elapsed = timer.elapsed();
                 const qint64 peak = peakMemoryKb();
+                // Counted once the journey's requests have their outcomes: the faulted one may be
+                // among those the chat does not wait for.
+                const bool answered = waitForTheFrameworksRequests();
+                EXPECT_TRUE(answered) << "a request of the run went unanswered";
                 const int hits = testsupport::hostileHits(m_sandbox);
                 m_rows << QStringLiteral("| %1 | %2 | %3 | %4 ms | %5 MB |")
                               .arg(request.label(), fault, ending.name())
@@ -283,7 +323,7 @@ public:
                 // A request still open would be answered in the next case, and blamed on it.
                 const bool quiet = waitForQuiet();
                 EXPECT_TRUE(quiet) << "a request stayed open at the sandbox after the run";
-                const bool failed = !quiet || hits < 1 || !ending.reached() || elapsed >= kCaseLimitMs;
+                const bool failed = !answered || !quiet || hits < 1 || !ending.reached() || elapsed >= kCaseLimitMs;
                 if (failed && ++failures >= 3) {
                     print();
                     FAIL() << "stopped after three failing cases";

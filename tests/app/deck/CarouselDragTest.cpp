@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
+#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>

@@ -1,10 +1,14 @@
+#include "HttpsFetch.h"
+#include "SandboxProcess.h"
 #include "SessionTestSupport.h"
 
+#include <app/session/AsyncRequest.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/OwedDeviceRemovals.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
+#include <app/session/TokenRequests.h>
 #include <app/session/TokenStore.h>
 #include <app/shell/Constants.h>
 #include <app/tracking/ErrorMessageSanitizer.h>
@@ -18,9 +22,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
+#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -357,9 +364,14 @@ TEST_F(TokenFlows, ARemovalASignOutCouldNotMakeIsMadeByALaterSignedOutStart)
     Backend::shared().set(QStringLiteral("reset=1"));
     Backend::shared().clearRequests();
     TokenStore::storeToken("ny");
-    // Decided at once: nothing is sent.
-    TokenController::create()->removeOwedDeviceRegistration();
-    EXPECT_TRUE(Backend::shared().requests().isEmpty()) << "a signed-in start asked to remove the device";
+    // Nothing is sent: the call has ended (a request it sent would have had its answer first).
+    auto ended = std::make_shared<std::atomic_bool>(false);
+    TokenController::create()->removeOwedDeviceRegistration([ended] { *ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->load(); }, 15000));
+    const QJsonArray arrived = Backend::shared().arrivedRequests();
+    EXPECT_TRUE(std::none_of(arrived.begin(), arrived.end(), [](const QJsonValue &request) {
+        return request.toObject().value("path").toString().startsWith(QLatin1String("/ip-web/kunde/"));
+    })) << "a signed-in start asked to remove the device";
     EXPECT_TRUE(preferences.deviceRemovalOwed());
 
     TokenStore::deleteToken();
@@ -406,13 +418,59 @@ bool removeOwedRegistrations()
     return QTest::qWaitFor([&] { return done->load(); }, 20000);
 }
 
-int methodCount(const QJsonArray &requests, const char *method)
+// Holds the sandbox's answers to requests to `path` until release(), or until the object goes.
+class HeldAnswers {
+public:
+    explicit HeldAnswers(QString path)
+        : m_path(std::move(path))
+    {
+        EXPECT_EQ(control("PUT"), 204) << "the sandbox holds no answers";
+    }
+    ~HeldAnswers() { release(); }
+    HeldAnswers(const HeldAnswers &) = delete;
+    HeldAnswers &operator=(const HeldAnswers &) = delete;
+    void release()
+    {
+        if (!std::exchange(m_released, true)) {
+            EXPECT_EQ(control("DELETE"), 204);
+        }
+    }
+
+private:
+    long control(const char *method) const
+    {
+        return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/hold?path=")
+                                           + QString::fromLatin1(QUrl::toPercentEncoding(m_path)),
+                                       testsupport::SandboxProcess::caFile(), method, {QByteArrayLiteral("Content-Length: 0")})
+            .status;
+    }
+    QString m_path;
+    bool m_released = false;
+};
+
+int arrivedCount(const char *method, const QString &path)
 {
-    int count = 0;
-    for (const QJsonValue &request : requests)
-        count += request.toObject().value("method").toString() == QLatin1String(method);
-    return count;
+    const QJsonArray requests = Backend::shared().arrivedRequests();
+    return int(std::count_if(requests.begin(), requests.end(), [&](const QJsonValue &request) {
+        return request.toObject().value("method").toString() == QLatin1String(method)
+            && request.toObject().value("path").toString() == path;
+    }));
 }
+
+bool arrived(const char *method, const QString &path)
+{
+    return arrivedCount(method, path) > 0;
+}
+
+// Sends the request as the token controller sends its own (the same queue, the same session) and
+// waits for its answer.
+bool answeredAsTheAppSendsIt(const platform::UrlRequest &request)
+{
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    AsyncRequest::send(request, platform::QueuePriority::UserInitiated, [answered](auto, auto, auto) { *answered = true; });
+    return QTest::qWaitFor([&] { return answered->load(); }, 15000);
+}
+
 } // namespace
 
 // An owed removal is settled by an answer that says the registration is gone (2xx) or was never
@@ -475,21 +533,29 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     const QString address = "/ip-web/kunde/devicer/" + device + "/";
     TokenStore::deleteToken();
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
-    Backend::shared().set(QStringLiteral("remove=slow"));
+    const QString csrfPath = QUrl(Constants::URLs::CSRF_TOKEN()).path();
     auto done = std::make_shared<std::atomic_bool>(false);
-    TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
-    // The removal has reached the back end, which answers it late.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return methodCount(Backend::shared().arrivedRequests(), "DELETE") == 1; }, 15000));
-    NotificationRecorder recorder(tokenNotifications);
-    TokenController::create()->registerDevice();
-    ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000));
+    {
+        HeldAnswers removal(address);
+        TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+        // The removal has reached the back end, which holds its answer while the sign-in begins.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived("DELETE", address); }, 15000));
+        NotificationRecorder recorder(tokenNotifications);
+        TokenController::create()->registerDevice();
+        // Nothing of the sign-in has gone while the removal is held: a request sent as its first
+        // would be, and sent after it, has had its answer, and is the only one since the removal's.
+        ASSERT_TRUE(answeredAsTheAppSendsIt(TokenRequests::csrfTokenRequest()));
+        EXPECT_EQ(arrivedCount("GET", csrfPath), 2) << "the sign-in did not wait for the removal's answer";
+        removal.release();
+        ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
     EXPECT_TRUE(Backend::shared().registeredDevices().contains(device)) << "the owed removal removed the new registration";
     EXPECT_FALSE(OwedDeviceRemovals::isOwed(device));
     EXPECT_EQ(TokenStore::knownTokenState(), TokenStore::State::Present);
 
-    // Signed out again, the removal owed once more; the sign-in begins before the removal's CSRF
-    // token comes: no removal goes (before, it went whatever happened meanwhile).
+    // Signed out again, the removal owed once more; the sign-in begins while the removal's CSRF
+    // token is held at the back end: no removal goes (before, it went whatever happened meanwhile).
     TokenStore::deleteToken();
     Backend::shared().set(QStringLiteral("reset=1"));
     Backend::shared().signInOnTheWeb();
@@ -497,8 +563,12 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
     NotificationRecorder again(tokenNotifications);
     done->store(false);
-    TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
-    TokenController::create()->registerDevice();
+    {
+        HeldAnswers csrf(csrfPath);
+        TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived("GET", csrfPath); }, 15000));
+        TokenController::create()->registerDevice();
+    }
     ASSERT_TRUE(again.waitFor("tokencreated", 1, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
     EXPECT_EQ(Backend::shared().requestsTo(address).size(), 0) << "the removal went after the sign-in had begun";

@@ -1,6 +1,8 @@
 #include <platform/analytics/EventQueue.h>
 #include <platform/analytics/TrackingRequest.h>
 
+#include <QtPrinters.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

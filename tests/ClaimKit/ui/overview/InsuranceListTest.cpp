@@ -2,6 +2,7 @@
 
 #include "ClaimKit/core/FrameworkConfig.h"
 #include "ClaimKit/model/CIRisc.h"
+#include "ClaimKit/model/Insurance.h"
 #include "ClaimKit/model/TIRisc.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
