@@ -17,8 +17,6 @@
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -48,20 +46,6 @@ QMutex &stateMutex()
     return mutex;
 }
 
-// CSRF answers held back until a test lets them go (at most a minute, so that a test that never
-// does cannot hold the server's threads).
-struct CsrfHold {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool held = false;
-};
-
-CsrfHold &csrfHold()
-{
-    static CsrfHold hold;
-    return hold;
-}
-
 // The body of the next process guide asked for, whatever its id, once.
 std::optional<QByteArray> &nextGuide()
 {
@@ -86,10 +70,6 @@ SANDBOX_ROUTES(insurerApiRoutes)
         fixture(context, response, "Customer");
     });
     server.Get("/ip-web/kunde/csrf-token", [](const httplib::Request &, httplib::Response &response) {
-        {
-            std::unique_lock held(csrfHold().mutex);
-            csrfHold().released.wait_for(held, std::chrono::minutes(1), [] { return !csrfHold().held; });
-        }
         QMutexLocker lock(&stateMutex());
         sandbox::sendText(response, csrfAnswer(), "application/xml; charset=utf-8");
     });
@@ -234,15 +214,6 @@ SANDBOX_ROUTES(insurerApiRoutes)
     server.Put("/__sandbox/claimkit/csrf", [](const httplib::Request &request, httplib::Response &response) {
         QMutexLocker lock(&stateMutex());
         csrfAnswer() = QByteArray::fromStdString(request.body);
-        sandbox::sendJson(response, "{}");
-    });
-    // Holds the CSRF answers from now on (body "hold"), or lets them go (any other body).
-    server.Put("/__sandbox/claimkit/csrf-hold", [](const httplib::Request &request, httplib::Response &response) {
-        {
-            std::lock_guard lock(csrfHold().mutex);
-            csrfHold().held = request.body == "hold";
-        }
-        csrfHold().released.notify_all();
         sandbox::sendJson(response, "{}");
     });
     // An answer with the status and body given: /__sandbox/claimkit/answer?status=500&body=...

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -80,10 +81,12 @@ QStringList devicesInHeaders()
 // The sandbox holds its CSRF answers from now on, or lets them go.
 bool holdCsrfAnswers(bool hold)
 {
-    return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/claimkit/csrf-hold"),
-                                   testsupport::SandboxProcess::caFile(), "PUT", hold ? QByteArray("hold") : QByteArray("go"))
+    return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/hold?path=")
+                                       + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("/ip-web/kunde/csrf-token"))),
+                                   testsupport::SandboxProcess::caFile(), hold ? "PUT" : "DELETE",
+                                   QList<QByteArray>{QByteArrayLiteral("Content-Length: 0")})
                .status
-        == 200;
+        == 204;
 }
 
 // Whether a CSRF request has arrived at the back end (answered or not).
