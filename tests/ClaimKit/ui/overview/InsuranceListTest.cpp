@@ -19,6 +19,7 @@
 #include "platform/location/LocationManager.h"
 #include "platform/ui/TableView.h"
 
+#include "LateTrafficCheck.h"
 #include "ManualClock.h"
 
 #include <QApplication>
@@ -214,6 +215,9 @@ TEST_F(InsuranceList, TheEmptyStatesButtonOpensTheCarInsurancePage)
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(overviewHost->opened(), QList<QUrl>{FrameworkConfig::SolvarkinWebPageURLS::carInsuranceWebPage()});
+    // The claims are fetched as the list appears, and may still be on their way when the empty list
+    // shows: the test ends once they have come.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(kWaitMs));
 }
 
 // The host's left bar button: "Lukk" dismisses the list and then tells the host; "Logg ut" only
