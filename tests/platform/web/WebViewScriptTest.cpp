@@ -199,9 +199,7 @@ TEST(WebViewScripts, APageThatLoadsInANewProcessAfterTheEndRunsItsScripts)
             killed = ::kill(static_cast<pid_t>(ended), SIGKILL) == 0;
     });
     view.loadRequest(other);
-    // A new page process starts for it: on a machine loaded many times over that takes far longer
-    // than a load.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2 && !loads.failures.isEmpty(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2 && !loads.failures.isEmpty(); }, 20000))
         << loads.finished << " loaded, failures: " << loads.failures.join(" | ").toStdString();
     ASSERT_TRUE(killed);
     ASSERT_EQ(loads.failures.size(), 1) << "the end of the process";
