@@ -3,12 +3,23 @@
 #include "HttpsFetch.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+namespace {
+bool controlHold(const QString &baseUrl, const QString &path, const char *method)
+{
+    return httpsFetch(baseUrl + QStringLiteral("/__sandbox/hold?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+                      SandboxProcess::caFile(), method, QList<QByteArray>{QByteArrayLiteral("Content-Length: 0")})
+               .status
+        == 204;
+}
+} // namespace
 
 void SandboxProcess::endWithThisProcess(QProcess &process)
 {
@@ -96,6 +107,16 @@ QJsonArray SandboxProcess::arrivedRequests() const
 void SandboxProcess::clearRequests() const
 {
     httpsFetch(baseUrl() + QStringLiteral("/__sandbox/requests"), caFile(), "DELETE");
+}
+
+bool SandboxProcess::holdAnswers(const QString &path) const
+{
+    return controlHold(baseUrl(), path, "PUT");
+}
+
+bool SandboxProcess::letAnswersGo(const QString &path) const
+{
+    return controlHold(baseUrl(), path, "DELETE");
 }
 
 } // namespace testsupport

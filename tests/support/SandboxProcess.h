@@ -37,6 +37,11 @@ public:
     // Also the requests that have arrived and are still being worked on (status 0).
     QJsonArray arrivedRequests() const;
     void clearRequests() const;
+    // Requests to `path` (exactly; the query aside) wait, once they are in the request log as
+    // arrived, until letAnswersGo(path), so that a test makes the order of its answers. Each is
+    // true when the sandbox took the order. The sandbox lets a held request go after a minute.
+    bool holdAnswers(const QString &path) const;
+    bool letAnswersGo(const QString &path) const;
 
     // The sandboxes of this process that are running now (main thread): the check at each test's
     // end asks them what arrived after the test (LateTrafficCheck.h).

@@ -7,7 +7,6 @@
 // when the app is killed while its first request waits.
 #include "SessionTestSupport.h"
 
-#include <HttpsFetch.h>
 #include <OwnKeyring.h>
 #include <SandboxProcess.h>
 
@@ -78,22 +77,13 @@ QStringList devicesInHeaders()
     return devices;
 }
 
-// The sandbox holds its CSRF answers from now on, or lets them go.
-bool holdCsrfAnswers(bool hold)
-{
-    return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/hold?path=")
-                                       + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("/ip-web/kunde/csrf-token"))),
-                                   testsupport::SandboxProcess::caFile(), hold ? "PUT" : "DELETE",
-                                   QList<QByteArray>{QByteArrayLiteral("Content-Length: 0")})
-               .status
-        == 204;
-}
+const QString kCsrfPath = QStringLiteral("/ip-web/kunde/csrf-token");
 
 // Whether a CSRF request has arrived at the back end (answered or not).
 bool csrfRequestArrived()
 {
     for (const QJsonValue &request : Backend::shared().arrivedRequests()) {
-        if (request.toObject().value(QStringLiteral("path")).toString() == QLatin1String("/ip-web/kunde/csrf-token"))
+        if (request.toObject().value(QStringLiteral("path")).toString() == kCsrfPath)
             return true;
     }
     return false;
@@ -203,7 +193,7 @@ TEST(OwedRemovalDevice, ASignOutKilledAtItsFirstRequestLeavesTheRemovalOwed)
     Backend::shared().startClean();
     QProcess child;
     const auto ended = qScopeGuard([&] {
-        holdCsrfAnswers(false);
+        Backend::shared().letAnswersGo(kCsrfPath);
         if (child.state() != QProcess::NotRunning) {
             child.kill();
             child.waitForFinished(10000);
@@ -218,13 +208,13 @@ TEST(OwedRemovalDevice, ASignOutKilledAtItsFirstRequestLeavesTheRemovalOwed)
     const QStringList registered = devicesOf("POST");
     ASSERT_EQ(registered.size(), 1);
     Backend::shared().clearRequests();
-    ASSERT_TRUE(holdCsrfAnswers(true));
+    ASSERT_TRUE(Backend::shared().holdAnswers(kCsrfPath));
     child.write("\n");
     ASSERT_EQ(lineOf(child, 30000), "waiting");
     ASSERT_TRUE(QTest::qWaitFor([] { return csrfRequestArrived(); }, 30000)) << "the sign-out sent no request";
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
-    ASSERT_TRUE(holdCsrfAnswers(false));
+    ASSERT_TRUE(Backend::shared().letAnswersGo(kCsrfPath));
 
     EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token")}))), "absent") << "the sign-out was lost";
     EXPECT_TRUE(keyring.run(kChild, withBackend({QStringLiteral("owed-devices")})) == registered)

@@ -116,6 +116,16 @@ void Backend::clearRequests() const
     d->sandbox.clearRequests();
 }
 
+bool Backend::holdAnswers(const QString &path) const
+{
+    return d->sandbox.holdAnswers(path);
+}
+
+bool Backend::letAnswersGo(const QString &path) const
+{
+    return d->sandbox.letAnswersGo(path);
+}
+
 QJsonArray Backend::requestsTo(const QString &path) const
 {
     QJsonArray matching;

@@ -35,6 +35,9 @@ public:
     // The devices the back end holds a registration of.
     QStringList registeredDevices() const;
     void clearRequests() const;
+    // Holds the answers to requests to `path` until let go (SandboxProcess::holdAnswers).
+    bool holdAnswers(const QString &path) const;
+    bool letAnswersGo(const QString &path) const;
     // Requests whose path is `path` (in the order they came).
     QJsonArray requestsTo(const QString &path) const;
     // A web session cookie from the simulated BankID login, put into the app's cookie jar.

@@ -1,5 +1,3 @@
-#include "HttpsFetch.h"
-#include "SandboxProcess.h"
 #include "SessionTestSupport.h"
 
 #include <app/session/AsyncRequest.h>
@@ -424,7 +422,7 @@ public:
     explicit HeldAnswers(QString path)
         : m_path(std::move(path))
     {
-        EXPECT_EQ(control("PUT"), 204) << "the sandbox holds no answers";
+        EXPECT_TRUE(Backend::shared().holdAnswers(m_path)) << "the sandbox holds no answers";
     }
     ~HeldAnswers() { release(); }
     HeldAnswers(const HeldAnswers &) = delete;
@@ -432,18 +430,11 @@ public:
     void release()
     {
         if (!std::exchange(m_released, true)) {
-            EXPECT_EQ(control("DELETE"), 204);
+            EXPECT_TRUE(Backend::shared().letAnswersGo(m_path));
         }
     }
 
 private:
-    long control(const char *method) const
-    {
-        return testsupport::httpsFetch(Backend::shared().baseUrl() + QStringLiteral("/__sandbox/hold?path=")
-                                           + QString::fromLatin1(QUrl::toPercentEncoding(m_path)),
-                                       testsupport::SandboxProcess::caFile(), method, {QByteArrayLiteral("Content-Length: 0")})
-            .status;
-    }
     QString m_path;
     bool m_released = false;
 };

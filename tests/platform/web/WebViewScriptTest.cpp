@@ -8,6 +8,9 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -43,6 +47,14 @@ bool killPageProcess(WebView &view)
 {
     const qint64 pid = view.engineView()->page()->renderProcessPid();
     return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+// Whether a request to `path` has reached the sandbox (answered or not).
+bool arrived(const QString &path)
+{
+    const QJsonArray requests = webtest::sandbox().arrivedRequests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const QJsonValue &request) { return request.toObject().value(QStringLiteral("path")).toString() == path; });
 }
 
 struct Answer {
@@ -177,43 +189,45 @@ TEST(WebViewScripts, APageWhoseProcessEndsWhileItNavigatesIsOneFailedLoad)
     view.setDelegate(nullptr);
 }
 
-// A load the engine has started when the page's process ends goes on if it needs a process of its
-// own (another site; the engine loads it without a new start): the page it shows runs the scripts
-// asked from then on, in both worlds.
+// A load the engine has under way when the page's process ends goes on in a process of its own
+// (the engine starts one without being asked): the page it shows runs the scripts asked from then
+// on, in both worlds. The sandbox holds the new page's answer until the end has been told, so the
+// process ends while the load waits, however fast the machine.
 TEST(WebViewScripts, APageThatLoadsInANewProcessAfterTheEndRunsItsScripts)
 {
     Loads loads;
-    const QUrl other(QStringLiteral("data:text/html,<title>Ny side</title>"));
-    qint64 ended = 0;
-    bool killed = false;
+    const QString path = QStringLiteral("/test-cards/second.html");
+    const QUrl other(QStringLiteral("https://valuta.solvarkin.test") + path);
     WebView view;
     view.setDelegate(&loads);
     view.loadRequest(webUrl(QStringLiteral("/test-cards/card.html")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 1; }, 20000)) << loads.failures.join(' ').toStdString();
     QWebEnginePage *page = view.engineView()->page();
-    ended = page->renderProcessPid();
+    const qint64 ended = page->renderProcessPid();
     ASSERT_GT(ended, 0);
-    // The process ends as soon as the engine has started the load, long before the new page comes.
-    QObject::connect(page, &QWebEnginePage::loadingChanged, &view, [&](const QWebEngineLoadingInfo &info) {
-        if (info.url() == other && info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            killed = ::kill(static_cast<pid_t>(ended), SIGKILL) == 0;
-    });
+
+    ASSERT_TRUE(webtest::sandbox().holdAnswers(path));
+    auto letGo = qScopeGuard([&] { webtest::sandbox().letAnswersGo(path); });
     view.loadRequest(other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2 && !loads.failures.isEmpty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived(path); }, 20000)) << "the new page was never asked for";
+    ASSERT_EQ(::kill(static_cast<pid_t>(ended), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 20000)) << "the end of the process was not told";
+    ASSERT_TRUE(webtest::sandbox().letAnswersGo(path));
+    letGo.dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2; }, 20000))
         << loads.finished << " loaded, failures: " << loads.failures.join(" | ").toStdString();
-    ASSERT_TRUE(killed);
     ASSERT_EQ(loads.failures.size(), 1) << "the end of the process";
     ASSERT_EQ(view.url(), other);
     ASSERT_NE(page->renderProcessPid(), ended);
     EXPECT_FALSE(view.pageProcessEnded());
     const QVariant pageWorld = view.evaluateJavaScriptAndWait(QStringLiteral("document.title"));
     EXPECT_TRUE(pageWorld.isValid()) << "no result";
-    EXPECT_EQ(pageWorld.toString().toStdString(), "Ny side");
+    EXPECT_EQ(pageWorld.toString().toStdString(), "Andre side");
     // The answer outlives the test, should it end early.
     auto appWorld = std::make_shared<std::optional<QVariant>>();
     view.evaluateAppScript(QStringLiteral("document.title"), [appWorld](const QVariant &result) { *appWorld = result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return appWorld->has_value(); }, 10000));
     EXPECT_TRUE((*appWorld)->isValid()) << "no result";
-    EXPECT_EQ((*appWorld)->toString().toStdString(), "Ny side");
+    EXPECT_EQ((*appWorld)->toString().toStdString(), "Andre side");
     view.setDelegate(nullptr);
 }
