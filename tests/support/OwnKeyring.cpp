@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -20,6 +23,10 @@ OwnKeyring::OwnKeyring()
         || !QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
         || !writeRules(false))
         return;
+    QObject::connect(&m_keyring, &QProcess::finished, &m_keyring, [this](int code, QProcess::ExitStatus status) {
+        m_end = (status == QProcess::NormalExit ? "exit status " : "killed by signal ") + std::to_string(code) + ", seen "
+            + std::to_string(m_clock.elapsed()) + " ms after its start";
+    });
     m_started = startBus() && startKeyring();
 }
 
@@ -56,6 +63,12 @@ bool OwnKeyring::startKeyring()
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
     m_keyring.setProcessEnvironment(environment);
     m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A process group of its own, whose tie to the session is this program: a keyring stopped in
+    // the test's group would get SIGHUP and SIGCONT from the kernel (and end) the moment that group
+    // lost its last parent outside it, as when the shell that started a run in the background ends.
+    m_keyring.setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_clock.start();
+    m_end.clear();
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     if (!m_keyring.waitForStarted(10000))
@@ -85,6 +98,26 @@ bool OwnKeyring::startAgain()
 bool OwnKeyring::pause(bool stop)
 {
     return m_keyring.state() == QProcess::Running && ::kill(pid_t(m_keyring.processId()), stop ? SIGSTOP : SIGCONT) == 0;
+}
+
+bool OwnKeyring::stopped() const
+{
+    if (m_keyring.state() != QProcess::Running)
+        return false;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(m_keyring.processId());
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return !threads.isEmpty() && std::all_of(threads.begin(), threads.end(), [&tasks](const QString &thread) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        // The state follows the name, which ends with the line's last ')'.
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.mid(close + 2, 1) == "T";
+    });
+}
+
+std::string OwnKeyring::howTheKeyringEnded() const
+{
+    return m_keyring.state() == QProcess::NotRunning ? "the keyring has ended: " + m_end : std::string("the keyring runs");
 }
 
 bool OwnKeyring::refuseReads(bool refuse)

@@ -3,11 +3,13 @@
 // The keyring tests compare the lines their programs print: a failure reads as text.
 #include "QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
+#include <string>
 
 namespace testsupport {
 
@@ -36,8 +38,14 @@ public:
     // Starts the keyring (ended by quit()) again on its files, unlocked.
     bool startAgain();
     // Stops the keyring's process where it stands (it takes requests and answers none), or lets it go
-    // on.
+    // on. The keyring runs in a process group of its own, so it stays stopped whatever becomes of the
+    // group this program runs in.
     bool pause(bool stop);
+    // Whether every thread of the keyring's process is stopped (by pause(true)) and not let go on.
+    bool stopped() const;
+    // For a failed check: that the keyring's process runs, or how it ended and when this program
+    // saw it end (what the keyring wrote on standard error went to this program's).
+    std::string howTheKeyringEnded() const;
 
     // Starts `program` on this bus with `arguments`, its home, settings and data in this keyring's
     // folder.
@@ -61,6 +69,8 @@ private:
     QProcess m_keyring;
     QString m_address;
     bool m_started = false;
+    QElapsedTimer m_clock; // since the keyring's last start
+    std::string m_end;
 };
 
 } // namespace testsupport

@@ -199,7 +199,7 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
     ASSERT_TRUE(keyring.started());
     const QString device = storedDevice(keyring);
     ASSERT_FALSE(device.isEmpty());
-    ASSERT_TRUE(keyring.pause(true));
+    ASSERT_TRUE(keyring.pause(true)) << keyring.howTheKeyringEnded();
 
     {
         // Signalled as its main thread begins the first wait (before, the end waited it out).
@@ -235,7 +235,7 @@ TEST(DeviceIdentity, AKeyringThatDoesNotAnswerCostsOneWait)
     keyring.start(child, kChild, {QStringLiteral("ask"), QStringLiteral("wait"), QStringLiteral("until-found"), QStringLiteral("ask")});
     ASSERT_TRUE(nextLine(child, 25000).has_value());
     ASSERT_EQ(shown(nextLine(child, 5000)), "waiting");
-    ASSERT_TRUE(keyring.pause(false));
+    ASSERT_TRUE(keyring.pause(false)) << keyring.howTheKeyringEnded();
     child.write("\n");
     EXPECT_EQ(shown(nextLine(child, 65000)), "found");
     EXPECT_TRUE(nextLine(child, 5000) == device) << "the keychain, answering again, did not name the device";

@@ -141,7 +141,7 @@ TEST(OwedRemovalDevice, ASessionNamesItsRegisteredDeviceAfterTheKeyringAnswersAg
     const QString installation = installationDevice(keyring);
     ASSERT_FALSE(installation.isEmpty());
 
-    ASSERT_TRUE(keyring.pause(true));
+    ASSERT_TRUE(keyring.pause(true)) << keyring.howTheKeyringEnded();
     Backend::shared().clearRequests();
     QProcess child;
     keyring.start(child, kChild,
@@ -159,7 +159,7 @@ TEST(OwedRemovalDevice, ASessionNamesItsRegisteredDeviceAfterTheKeyringAnswersAg
     ASSERT_EQ(lineOf(child, 60000), "pinged");
     ASSERT_EQ(lineOf(child, 60000), "waiting");
     // The keyring answers again, with the installation's identity as "devid".
-    ASSERT_TRUE(keyring.pause(false));
+    ASSERT_TRUE(keyring.pause(false)) << keyring.howTheKeyringEnded();
     child.write("\n");
     EXPECT_EQ(lineOf(child, 70000), "answered");
     EXPECT_EQ(lineOf(child, 60000), "pinged");
@@ -235,7 +235,7 @@ TEST(OwedRemovalDevice, ATokenTheKeyringKeepsLateNamesItsRegisteredDevice)
     const QString installation = installationDevice(keyring);
     ASSERT_FALSE(installation.isEmpty());
 
-    ASSERT_TRUE(keyring.pause(true));
+    ASSERT_TRUE(keyring.pause(true)) << keyring.howTheKeyringEnded();
     Backend::shared().clearRequests();
     QProcess child;
     keyring.start(child, kChild,
@@ -251,7 +251,7 @@ TEST(OwedRemovalDevice, ATokenTheKeyringKeepsLateNamesItsRegisteredDevice)
     ASSERT_EQ(lineOf(child, 60000), "signed in");
     ASSERT_EQ(lineOf(child, 30000), "owed 1");
     ASSERT_EQ(lineOf(child, 30000), "waiting");
-    ASSERT_TRUE(keyring.pause(false));
+    ASSERT_TRUE(keyring.pause(false)) << keyring.howTheKeyringEnded();
     child.write("\n");
     EXPECT_EQ(lineOf(child, 70000), "answered");
     EXPECT_EQ(lineOf(child, 60000), "pinged");

@@ -120,10 +120,10 @@ TEST(SessionOnAKeyring, ASignOutHoldsWhenTheWindowClosesWhileTheKeyringDoesNotAn
                    QStringLiteral("sign-out-and-close")});
     const std::string device = lineOf(child, 30000);
     ASSERT_EQ(lineOf(child, 30000), "waiting");
-    ASSERT_TRUE(keyring.pause(true));
+    ASSERT_TRUE(keyring.pause(true)) << keyring.howTheKeyringEnded();
     child.write("\n");
     const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
-    ASSERT_TRUE(keyring.pause(false));
+    ASSERT_TRUE(keyring.pause(false)) << keyring.howTheKeyringEnded();
     if (!ended) {
         child.kill();
         child.waitForFinished(10000);
@@ -160,11 +160,11 @@ TEST(SessionOnAKeyring, UsageTrackingNeverWaitsForAKeyringThatDoesNotAnswer)
     QProcess child;
     keyring.start(child, kChild, {QStringLiteral("store-token"), QStringLiteral("wait"), QStringLiteral("tracked")});
     ASSERT_EQ(lineOf(child, 30000), "waiting");
-    ASSERT_TRUE(keyring.pause(true));
+    ASSERT_TRUE(keyring.pause(true)) << keyring.howTheKeyringEnded();
     child.write("\n");
     EXPECT_EQ(lineOf(child, 5000), "wa_sta=1") << "the parameters waited for the keyring";
     const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
-    ASSERT_TRUE(keyring.pause(false));
+    ASSERT_TRUE(keyring.pause(false)) << keyring.howTheKeyringEnded();
     EXPECT_TRUE(ended);
     if (!ended) {
         child.kill();
