@@ -28,6 +28,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace svk;
 
@@ -65,6 +66,9 @@ bool passesOnABusOfItsOwn(const QString &test)
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A process group of its own (as OwnKeyring's keyring): the keyring it stops must never get the
+    // kernel's SIGHUP and SIGCONT when the run's group loses its last parent outside it.
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
     program.start(QStringLiteral("dbus-run-session"),
                   {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
                    QStringLiteral("printf svk-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "

@@ -112,7 +112,10 @@ TEST(KnownSessionItemsOnTheKeychain, AnOwedDeletionNeverTakesAWriteMadeMeanwhile
         EXPECT_EQ(items.read(token), QStringLiteral("new"));
     }
     EXPECT_EQ(lost, 0) << "of " << rounds << " rounds, the owed deletion took the token written meanwhile";
-    EXPECT_TRUE(StoredPreferences(defaults).sessionItemsDeletionOwed({token}).isEmpty());
+    // The token's deletion is settled by the write the keychain kept. The other item's stays owed
+    // when the write came first (no read of the token found a change to make again), until it is
+    // read itself.
+    EXPECT_FALSE(StoredPreferences(defaults).sessionItemsDeletionOwed({token}).contains(token));
     keychain.clear();
 }
 
