@@ -17,7 +17,8 @@ namespace svk {
 namespace {
 // Asked in the app's script world, apart from the page's own scripts: whether the engine has drawn
 // two frames of the document since it was first asked. By the second frame the first, made after
-// the load, has left the engine for the view.
+// the load, has left the engine for the view. A page draws no frames while its view is hidden: the
+// frames count from when it shows.
 const QString kFramesScript = QStringLiteral(
     "(function () {"
     "  if (window.svkFramesAfterLoad === undefined) {"
@@ -126,8 +127,11 @@ bool ShownWebPages::isShown(const Page &page) const
     const platform::web::WebView *view = page.view;
     if (!m_window || !view || view->window() != m_window || !view->parentWidget() || !view->parentWidget()->isVisible())
         return false;
-    // A screen may keep its web view hidden until the page has loaded: its page is on the way.
-    if (!view->isVisible() && !(view->isHidden() && page.loadStarted > 0 && page.loadEnded == 0))
+    // A screen may keep its web view hidden until the page has loaded: its page is on the way, from
+    // the moment it is asked for.
+    const bool onTheWay = (page.loadStarted > 0 && page.loadEnded == 0)
+                          || (page.loadStarted == 0 && !view->pendingLoadUrl().isEmpty());
+    if (!view->isVisible() && !(view->isHidden() && onTheWay))
         return false;
     // The view's rectangle as far as its parents let it show (a carousel clips its cells).
     QRect shown = view->rect();
@@ -154,8 +158,16 @@ void ShownWebPages::askForFrames(Page &page)
         if (found == self->m_pages.end())
             return;
         found->asking = false;
-        if (found->loadEnded == load && frames.toInt() == 2)
-            found->framesDrawn = true;
+        if (found->loadEnded != load || frames.toInt() != 2)
+            return;
+        found->framesDrawn = true;
+        found->framesSeen = ++self->m_clock;
+        // The view paints what the engine handed it; a page that draws nothing more would give it
+        // no cause to.
+        if (found->view) {
+            for (QWidget *widget : found->view->findChildren<QWidget *>())
+                widget->update();
+        }
     });
 }
 
@@ -163,13 +175,18 @@ bool ShownWebPages::isDrawn(Page &page)
 {
     if (page.loadEnded == 0)
         return false;
-    // A paint after the load's end shows the loaded page. The engine may have handed the page's
-    // frame to the view before it told of the load's end; two frames drawn since then say so.
-    if (page.painted > page.loadEnded)
+    // The message of a page whose process has ended for good is the window's own widgets.
+    if (page.view->showsEndedPageMessage())
         return true;
-    if (page.framesAsked != page.loadEnded || !page.framesDrawn)
+    // A paint of the view tells nothing by itself: it shows what the engine has handed over so far,
+    // which after a load can still be the page before it, or nothing at all in a view that was
+    // hidden while its page loaded (a hidden page is drawn only once it shows, however long the
+    // engine then takes). The engine's frames since the load tell, and a paint after them shows.
+    if (page.framesAsked != page.loadEnded || !page.framesDrawn) {
         askForFrames(page);
-    return page.framesAsked == page.loadEnded && page.framesDrawn && page.painted > page.loadStarted;
+        return false;
+    }
+    return page.painted > page.framesSeen;
 }
 
 QStringList ShownWebPages::waiting()
@@ -179,7 +196,11 @@ QStringList ShownWebPages::waiting()
         if (!isShown(page))
             continue;
         // A view that was never asked for a page shows nothing to wait for.
-        const QUrl address = page.view->url().isEmpty() ? page.address : page.view->url();
+        QUrl address = page.view->url();
+        if (address.isEmpty())
+            address = page.address;
+        if (address.isEmpty())
+            address = page.view->pendingLoadUrl();
         if (page.loadStarted == 0 && address.isEmpty())
             continue;
         if (!isDrawn(page)) {

@@ -20,12 +20,12 @@ namespace svk {
 // The web pages a window shows, each with how far it has come: asked for, loading, loaded (or
 // failed), and drawn on screen. A page counts as shown when its web view is visible and not
 // clipped away inside the window (a card at the carousel's edge counts; one scrolled out of the
-// carousel does not), or is kept hidden by its screen while its page loads. A load that was
-// stopped or refused before any page showed has not ended: the screen has its page still to load.
-// A page is drawn once its view has painted after the load ended, or, when the engine handed the
-// page over before it told of the load's end, once the engine has drawn two frames of it since and
-// the view has painted since the load began. Every web view made after this object is followed
-// from its first load on. Main thread.
+// carousel does not), or is kept hidden by its screen while its page loads (from the moment the
+// page is asked for, before the engine tells of the load's start). A load that was stopped or
+// refused before any page showed has not ended: the screen has its page still to load. A page is
+// drawn once the engine has drawn two frames of it since the load ended, which it does only while
+// the view is on screen, and the view has painted after the engine told so. Every web view made
+// after this object is followed from its first load on. Main thread.
 class ShownWebPages : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ private:
         quint64 framesAsked = 0; // the load whose frames were last asked about
         bool asking = false;
         bool framesDrawn = false;
+        quint64 framesSeen = 0; // the moment the engine told of the frames drawn since the load
         qint64 drawnAt = -1; // when the page was first found drawn (elapsed milliseconds)
         QString failure;
     };

@@ -160,6 +160,7 @@ void WebView::loadRequest(const QUrl &url)
 
 void WebView::loadRequest(const QWebEngineHttpRequest &request)
 {
+    m_pendingLoadUrl = request.url();
     m_askedRequest = std::make_unique<QWebEngineHttpRequest>(request);
     m_askedPageShown = false;
     m_mayLoadEndedPageAgain = true;
@@ -207,6 +208,9 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
     // The engine starts, then fails, a navigation the delegate refused; for the delegate nothing
     // happened: the page simply stays.
     const bool refused = !m_refusedUrl.isEmpty() && info.url() == m_refusedUrl;
+    // Every load the engine takes up starts first (a refused one too); one it drops at once ends.
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || info.url() == m_pendingLoadUrl)
+        m_pendingLoadUrl.clear();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         if (refused)

@@ -73,6 +73,10 @@ public:
 
     QUrl url() const;
     bool isLoading() const { return m_loading; }
+    // The address of the load asked for last (loadRequest) while the engine has not yet told of it
+    // (its start, its refusal or its end); empty otherwise. The page is on its way from the ask on,
+    // a moment before the engine tells of its start.
+    QUrl pendingLoadUrl() const { return m_pendingLoadUrl; }
     // Status of the last page that finished loading; 0 before any.
     int httpStatus() const { return m_httpStatus; }
     // Whether the page's process has ended and no page has come since (see evaluateJavaScript).
@@ -162,6 +166,7 @@ private:
     bool m_ending = false; // the destructor is taking the page down
     // Bringing back an ended page (setLoadsEndedPageAgain).
     QPointer<EndedPageMessage> m_endedPageMessage;
+    QUrl m_pendingLoadUrl; // the load asked for last, until the engine tells of it
     std::unique_ptr<QWebEngineHttpRequest> m_askedRequest; // the load asked for last
     bool m_askedPageShown = false;    // a page has shown since that load was asked for
     bool m_mayLoadEndedPageAgain = false; // the one load by itself is still to come
