@@ -5,6 +5,7 @@
 // resets the claims framework's store on the main thread after its screens went; a page whose
 // process ends comes back by itself, and after a second end by "Prøv igjen".
 #include "DeckTestSupport.h"
+#include "LateTrafficCheck.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -250,6 +252,11 @@ TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
     deck->navigation->present(std::make_unique<platform::ViewController>(), false, [&] { presented = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
 
+    // The logout fetches the signed-out deck; the sandbox holds its answer until the screens are
+    // back, so the test sees them come without it, and then waits for it.
+    const QString deckPath = QStringLiteral("/system/applikasjoner/mobilapp-tarnvik/kortstokk");
+    ASSERT_TRUE(sessiontest::Backend::shared().holdAnswers(deckPath));
+    auto letGo = qScopeGuard([&] { sessiontest::Backend::shared().letAnswersGo(deckPath); });
     std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::LOGOUT_EVENT)); }).join();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -264,6 +271,9 @@ TEST_F(DetailScreen, LogoutReturnsToTheCarouselWithItsAlert)
     EXPECT_FALSE(deck->navigation->presentedViewController()) << "the framework's screens went first";
     ASSERT_TRUE(deck->waitForTop<CardCollectionViewController>());
     alert->close();
+    ASSERT_TRUE(sessiontest::Backend::shared().letAnswersGo(deckPath));
+    letGo.dismiss();
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000)) << "the signed-out deck's fetch never ended";
 }
 
 // A detail page whose process ends comes back by itself. Should the process of the page loaded
