@@ -279,7 +279,10 @@ TEST(LoopbackBridge, ForeignConnectionsAreClosedAtOnceAndCannotStallTheApp)
     const long rounds = foreign.closed() + 2 * (kIdle + kSlow);
     const OwnRequests beside = makeOwnRequests(
         [&](const OwnRequests &made) { return made.made >= kRequests && foreign.closed() >= rounds; });
-    EXPECT_LT(beside.slowest, 10 * alone.slowest + 1000) << "alone, the slowest took " << alone.slowest << " ms";
+    // Held workers would keep an own request waiting for a foreign connection's read time-out (30 s);
+    // a bound by that, not by how fast the machine was when the requests went alone (a loaded
+    // machine took 2.4 s beside against 14 ms alone, with every foreign connection closed at once).
+    EXPECT_LT(beside.slowest, 15000) << "alone, the slowest took " << alone.slowest << " ms";
     std::printf("[ measured ] own requests alone: %d in %lld ms, slowest %lld ms; beside %d idle and %d slow "
                 "foreign connections: %d in %lld ms, slowest %lld ms; the first %d foreign ones closed within "
                 "%lld ms, %ld closed in all\n",
