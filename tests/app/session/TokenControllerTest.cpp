@@ -1,3 +1,4 @@
+#include "LateTrafficCheck.h"
 #include "SessionTestSupport.h"
 
 #include <app/session/AsyncRequest.h>
@@ -8,6 +9,7 @@
 #include <app/session/TokenController.h>
 #include <app/session/TokenRequests.h>
 #include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
 #include <app/tracking/ErrorMessageSanitizer.h>
 
@@ -500,17 +502,24 @@ TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
     ASSERT_TRUE(removeOwedRegistrations());
     EXPECT_EQ(Backend::shared().requestsTo(address).size(), OwedDeviceRemovals::maximumFailures) << "tried without end";
 
-    // The customer's sign-out that the back end refused leaves its removal owed.
+    // The customer's sign-out that the back end refused leaves its removal owed. A sign-out ends with
+    // the web session's logout (the user manager's, made here if no test before made it): each case
+    // waits for its answer and for what that answer starts.
+    UserManager::sharedInstance();
     for (const Case &c : {Case{"remove=error500", false}, Case{"remove=error403", false}, Case{"remove=notfound", true}}) {
         SCOPED_TRACE(c.mode);
         Backend::shared().set(QStringLiteral("reset=1&") + c.mode);
         StoredPreferences().setOwedDeviceRemovals({});
         TokenStore::storeToken("gammel");
         const QString current = CurrentDevice::getCurrentDeviceUUID();
+        const qsizetype logouts = Backend::shared().requestsTo("/pkmslogout").size();
         NotificationRecorder recorder(tokenNotifications);
         TokenController::create()->unregisterDevice();
         ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
         EXPECT_EQ(OwedDeviceRemovals::isOwed(current), !c.settled);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo("/pkmslogout").size() > logouts; }, 20000))
+            << "no logout of the web session";
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
     }
 }
 
