@@ -5,10 +5,11 @@ namespace platform {
 // A desktop that logs out, or `kill`, ends a program with SIGTERM, SIGHUP or SIGINT. Once they are
 // caught, the first of them quits the application's event loop as its own quit does, so that the
 // application's end runs (its about-to-quit handlers, the network's end); one that comes before the
-// loop runs does so as soon as it runs. That first signal gives all three back their default action
-// for the rest of the process: a second one, of any of the three kinds, ends the process at once as
-// that signal would have, whether the application's end is still under way or done. A signal the
-// process was started ignoring (`nohup`, a shell's background job) stays ignored.
+// loop runs does so as soon as it runs. Signals of different kinds are one request: a desktop's
+// logout sends SIGTERM, SIGCONT and SIGHUP back to back, and the app still ends as its quit does.
+// Each kind is handled once: a second signal of the same kind (a second Ctrl-C) ends the process at
+// once as that signal would have, whether the application's end is still under way or done. A
+// signal the process was started ignoring (`nohup`, a shell's background job) stays ignored.
 
 // Catches them from now on: call first in main(), before the application object, so that no part
 // of the start is cut short by one. Main thread.

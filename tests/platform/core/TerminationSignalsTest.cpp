@@ -1,10 +1,12 @@
 // Termination signals against a child program (TerminationSignalsChild.cpp): the first quits the
-// application's event loop, so that its end runs; any second one ends the process.
+// application's event loop, so that its end runs; signals of other kinds ask for the same end; a
+// second one of the same kind ends the process.
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,8 @@ const char *nameOf(int signal)
         return "SIGHUP";
     case SIGINT:
         return "SIGINT";
+    case SIGCONT:
+        return "SIGCONT";
     }
     return "?";
 }
@@ -78,26 +82,55 @@ TEST(TerminationSignals, TheFirstQuitsTheEventLoopAndTheEndRuns)
     }
 }
 
-// A second signal while the end is under way, of whichever kind, ends the process as that signal
-// does; the end is not waited for (its input is closed only after the signal was sent, which
-// would let it finish).
-TEST(TerminationSignals, ASecondOfAnyKindEndsTheProcess)
+// A second signal of the same kind while the end is under way ends the process as that signal
+// does; the end is not waited for (its input is closed only after the signal was sent, which would
+// let it finish).
+TEST(TerminationSignals, ASecondOfTheSameKindEndsTheProcess)
 {
-    for (const int first : kSignals) {
-        for (const int second : kSignals) {
-            SCOPED_TRACE(std::string(nameOf(first)) + " then " + nameOf(second));
-            Child child;
-            ASSERT_TRUE(waitForLine(child.process, "ready"));
-            child.send(first);
-            ASSERT_TRUE(waitForLine(child.process, "ending"));
-            child.send(second);
-            child.process.closeWriteChannel();
-            ASSERT_TRUE(child.process.waitForFinished(30000));
-            EXPECT_EQ(child.process.exitStatus(), QProcess::CrashExit);
-            // QProcess gives a child that a signal ended that signal's number as its exit code.
-            EXPECT_EQ(child.process.exitCode(), second);
-            EXPECT_FALSE(child.process.readAllStandardOutput().contains("ended"));
-        }
+    for (const int signal : kSignals) {
+        SCOPED_TRACE(nameOf(signal));
+        Child child;
+        ASSERT_TRUE(waitForLine(child.process, "ready"));
+        child.send(signal);
+        ASSERT_TRUE(waitForLine(child.process, "ending"));
+        child.send(signal);
+        child.process.closeWriteChannel();
+        ASSERT_TRUE(child.process.waitForFinished(30000));
+        EXPECT_EQ(child.process.exitStatus(), QProcess::CrashExit);
+        // QProcess gives a child that a signal ended that signal's number as its exit code.
+        EXPECT_EQ(child.process.exitCode(), signal);
+        EXPECT_FALSE(child.process.readAllStandardOutput().contains("ended"));
+    }
+}
+
+// Signals of different kinds are one request, whether they come back to back (a desktop's logout:
+// SIGTERM, SIGCONT and SIGHUP) or while the end is under way: the end runs to its close.
+TEST(TerminationSignals, SignalsOfOtherKindsAskForTheSameEnd)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> backToBack; // sent at once, before the child hears of the first
+        std::vector<int> whileEnding;
+    };
+    const Case cases[] = {
+        {"a logout: SIGTERM, SIGCONT, SIGHUP", {SIGTERM, SIGCONT, SIGHUP}, {}},
+        {"SIGTERM, then SIGINT and SIGHUP while ending", {SIGTERM}, {SIGINT, SIGHUP}},
+        {"SIGINT, then SIGTERM while ending", {SIGINT}, {SIGTERM}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Child child;
+        ASSERT_TRUE(waitForLine(child.process, "ready"));
+        for (const int signal : c.backToBack)
+            child.send(signal);
+        ASSERT_TRUE(waitForLine(child.process, "ending"));
+        for (const int signal : c.whileEnding)
+            child.send(signal);
+        child.process.closeWriteChannel();
+        ASSERT_TRUE(waitForLine(child.process, "ended"));
+        ASSERT_TRUE(child.process.waitForFinished(30000));
+        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.process.exitCode(), 0);
     }
 }
 
