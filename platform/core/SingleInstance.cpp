@@ -231,8 +231,8 @@ SingleInstance::~SingleInstance()
         ::unlink(QFile::encodeName(m_socketPath).constData());
         ::close(m_listening);
     }
-    if (m_lock >= 0)
-        ::close(m_lock);
+    // The lock's file stays open (it is closed on exec): the kernel lets the lock go when the
+    // process ends, not before its exit handlers have run.
 }
 
 SingleInstance::Claim SingleInstance::claim(const std::optional<QStringList> &handOver)
@@ -267,18 +267,23 @@ SingleInstance::Claim SingleInstance::claim(const std::optional<QStringList> &ha
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
             warn(QStringLiteral("cannot lock %1 (%2)").arg(lockPath, QString::fromLocal8Bit(strerror(errno))));
-            ::close(m_lock);
-            m_lock = -1;
-            return Claim::Alone;
+            return notFirst(Claim::Alone);
         }
         if (!handOver)
-            return Claim::Running;
+            return notFirst(Claim::Running);
         if (handTo(m_socketPath, message, deadline))
-            return Claim::HandedOver;
+            return notFirst(Claim::HandedOver);
         if (deadline.hasExpired() || terminationSignalled())
-            return Claim::NoAnswer;
+            return notFirst(Claim::NoAnswer);
         std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+SingleInstance::Claim SingleInstance::notFirst(Claim claim)
+{
+    ::close(m_lock);
+    m_lock = -1;
+    return claim;
 }
 
 bool SingleInstance::listenOnSocket()

@@ -1,10 +1,13 @@
-// One copy of a program per session. Each SingleInstance here is a start of its own: the lock is
-// held by an open file, not by a process, so starts in one test process see each other as starts
-// in two processes do.
+// One copy of a program per user (or per session bus, without a runtime folder). Each
+// SingleInstance here is a start of its own: the lock is held by an open file, not by a process, so
+// starts in one test process see each other as starts in two processes do. A first start holds its
+// lock until its process ends, so each test takes a folder of its own for each first start, and
+// the end of a first copy is a child process's.
 #include <platform/core/SingleInstance.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,27 +117,39 @@ TEST(SingleInstance, OfStartsThatRaceOneIsTheFirst)
         thread.join();
     EXPECT_EQ(std::count(claims.cbegin(), claims.cend(), Claim::First), 1);
     EXPECT_EQ(std::count(claims.cbegin(), claims.cend(), Claim::Running), kStarts - 1);
-    // The first's end lets the next start be the first.
-    starts.clear();
+}
+
+// The first copy's lock goes with its process, not before: while its exit handlers still run
+// (after its SingleInstance has gone as main returned), a later start does not become the first.
+TEST(SingleInstance, NoLaterStartIsTheFirstBeforeTheFirstsProcessHasEnded)
+{
+    QTemporaryDir runtime;
+    const ScopedVariable folder("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(SINGLE_INSTANCE_CHILD), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QByteArray said;
+    while (!said.contains("exiting\n") && first.waitForReadyRead(30000))
+        said += first.readAllStandardOutput();
+    ASSERT_EQ(said, "first\nexiting\n");
+    EXPECT_EQ(SingleInstance(QStringLiteral("Prog")).claim(std::nullopt), Claim::Running);
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(SingleInstance(QStringLiteral("Prog")).claim(std::nullopt), Claim::First);
 }
 
-// What a session is: its runtime folder, or without one its session bus.
+// Whose copy it is: the runtime folder's (the user's), or without one the session bus's.
 TEST(SingleInstance, EachSessionHasItsOwnCopy)
 {
-    QTemporaryDir temporary;
-    const ScopedVariable temporaryFolder("TMPDIR", QFile::encodeName(temporary.path()));
-    QTemporaryDir runtimeA;
-    QTemporaryDir runtimeB;
+    enum class Runtime { A, B, None };
     struct Session {
-        std::optional<QByteArray> runtime;
+        Runtime runtime;
         std::optional<QByteArray> bus;
     };
-    const Session a{QFile::encodeName(runtimeA.path()), QByteArrayLiteral("unix:path=/bus/one,guid=1")};
-    const Session b{QFile::encodeName(runtimeB.path()), QByteArrayLiteral("unix:path=/bus/one,guid=1")};
-    const Session busOne{std::nullopt, QByteArrayLiteral("unix:path=/bus/one,guid=1")};
-    const Session busTwo{std::nullopt, QByteArrayLiteral("unix:path=/bus/two,guid=2")};
-    const Session none{std::nullopt, std::nullopt};
+    const QByteArray one = QByteArrayLiteral("unix:path=/bus/one,guid=1");
+    const QByteArray two = QByteArrayLiteral("unix:path=/bus/two,guid=2");
     struct Case {
         const char *name;
         Session first;
@@ -142,23 +157,34 @@ TEST(SingleInstance, EachSessionHasItsOwnCopy)
         Claim claim;
     };
     const Case cases[] = {
-        {"the same runtime folder", a, a, Claim::Running},
-        {"another runtime folder, the same bus", a, b, Claim::First},
-        {"no runtime folder, the same bus", busOne, busOne, Claim::Running},
-        {"no runtime folder, another bus", busOne, busTwo, Claim::First},
-        {"a runtime folder and none, the same bus", a, busOne, Claim::First},
-        {"neither a runtime folder nor a bus", none, none, Claim::Running},
+        {"the same runtime folder", {Runtime::A, one}, {Runtime::A, one}, Claim::Running},
+        {"the same runtime folder, another bus", {Runtime::A, one}, {Runtime::A, two}, Claim::Running},
+        {"another runtime folder, the same bus", {Runtime::A, one}, {Runtime::B, one}, Claim::First},
+        {"no runtime folder, the same bus", {Runtime::None, one}, {Runtime::None, one}, Claim::Running},
+        {"no runtime folder, another bus", {Runtime::None, one}, {Runtime::None, two}, Claim::First},
+        {"a runtime folder and none, the same bus", {Runtime::A, one}, {Runtime::None, one}, Claim::First},
+        {"neither a runtime folder nor a bus", {Runtime::None, std::nullopt}, {Runtime::None, std::nullopt}, Claim::Running},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Folders of the case's own: the first start keeps its lock for the rest of this process.
+        QTemporaryDir temporary;
+        const ScopedVariable temporaryFolder("TMPDIR", QFile::encodeName(temporary.path()));
+        QTemporaryDir runtimeA;
+        QTemporaryDir runtimeB;
+        const auto folderOf = [&](Runtime runtime) -> std::optional<QByteArray> {
+            if (runtime == Runtime::None)
+                return std::nullopt;
+            return QFile::encodeName((runtime == Runtime::A ? runtimeA : runtimeB).path());
+        };
         std::optional<SingleInstance> first;
         {
-            const ScopedVariable runtime("XDG_RUNTIME_DIR", c.first.runtime);
+            const ScopedVariable runtime("XDG_RUNTIME_DIR", folderOf(c.first.runtime));
             const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", c.first.bus);
             first.emplace(QStringLiteral("Prog"));
             ASSERT_EQ(first->claim(std::nullopt), Claim::First);
         }
-        const ScopedVariable runtime("XDG_RUNTIME_DIR", c.later.runtime);
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", folderOf(c.later.runtime));
         const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", c.later.bus);
         EXPECT_EQ(SingleInstance(QStringLiteral("Prog")).claim(std::nullopt), c.claim);
     }
