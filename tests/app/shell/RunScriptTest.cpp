@@ -102,72 +102,149 @@ QSet<QString> namesOf(const QList<Marked> &processes)
     return names;
 }
 
-TEST(RunScript, ATerminationSignalEndsEverythingItStarted)
-{
+// scripts/run as a developer starts it on a headless machine, and what it has started.
+struct RunOfTheScript {
     QTemporaryDir home;
-    const QByteArray mark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    QProcessEnvironment environment = shelltest::programEnvironment(home);
-    // A headless machine: no display (the app offscreen) and no session bus (a private one).
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(BUILD_TREE)).absoluteFilePath());
-    environment.insert(QStringLiteral("SVK_SANDBOX_STATE"), home.filePath(QStringLiteral("sandbox-state.json")));
-    environment.insert(QStringLiteral("SVK_RUN_TEST_MARK"), QString::fromLatin1(mark));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(QStringLiteral(RUN_SCRIPT), {QStringLiteral("--no-build")});
-    ASSERT_TRUE(run.waitForStarted(10000));
+    QByteArray mark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QProcess script;
+    QList<Marked> started; // every process seen running with the mark, and their descendants
 
-    // Up: the sandbox, the app with a web engine helper, the private bus and its keyring. /proc is
-    // read a few times a second.
-    const QSet<QString> expected{QStringLiteral("sandbox"), QStringLiteral("solvarkin"), QStringLiteral("QtWebEngineProcess"),
-                                 QStringLiteral("dbus-daemon"), QStringLiteral("gnome-keyring-daemon")};
-    QSet<QString> seen;
-    QList<Marked> started;
-    QDeadlineTimer nextLook(0);
-    const bool up = QTest::qWaitFor(
-        [&] {
-            if (run.state() == QProcess::NotRunning)
-                return true;
-            if (!nextLook.hasExpired())
-                return false;
-            nextLook.setRemainingTime(200);
-            // Every name a process went by: a shell that runs the app becomes it (exec).
-            const QList<Marked> now = markedProcesses(mark);
-            for (const Marked &process : now)
-                if (!started.contains(process))
-                    started.append(process);
-            seen.unite(namesOf(now));
-            return seen.contains(expected);
-        },
-        120000);
-    EXPECT_TRUE(up && run.state() == QProcess::Running)
-        << "running: " << qPrintable(QStringList(seen.begin(), seen.end()).join(QStringLiteral(", ")));
+    void start()
+    {
+        QProcessEnvironment environment = shelltest::programEnvironment(home);
+        // A headless machine: no display (the app offscreen) and no session bus (a private one).
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(BUILD_TREE)).absoluteFilePath());
+        environment.insert(QStringLiteral("SVK_SANDBOX_STATE"), home.filePath(QStringLiteral("sandbox-state.json")));
+        environment.insert(QStringLiteral("SVK_RUN_TEST_MARK"), QString::fromLatin1(mark));
+        script.setProcessEnvironment(environment);
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral(RUN_SCRIPT), {QStringLiteral("--no-build")});
+    }
 
-    if (run.state() == QProcess::Running) {
-        run.terminate();
-        const bool ended = QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000);
-        EXPECT_TRUE(ended) << "scripts/run still running 60 s after the signal";
+    // Until the sandbox, the app with a web engine helper, the private bus and its keyring are up
+    // (false when the script ended first). /proc is read a few times a second.
+    bool waitUntilUp()
+    {
+        const QSet<QString> expected{QStringLiteral("sandbox"), QStringLiteral("solvarkin"), QStringLiteral("QtWebEngineProcess"),
+                                     QStringLiteral("dbus-daemon"), QStringLiteral("gnome-keyring-daemon")};
+        QSet<QString> seen;
+        QDeadlineTimer nextLook(0);
+        const bool up = QTest::qWaitFor(
+            [&] {
+                if (script.state() == QProcess::NotRunning)
+                    return true;
+                if (!nextLook.hasExpired())
+                    return false;
+                nextLook.setRemainingTime(200);
+                // Every name a process went by: a shell that runs the app becomes it (exec).
+                const QList<Marked> now = markedProcesses(mark);
+                for (const Marked &process : now)
+                    if (!started.contains(process))
+                        started.append(process);
+                seen.unite(namesOf(now));
+                return seen.contains(expected);
+            },
+            120000);
+        EXPECT_TRUE(up && script.state() == QProcess::Running)
+            << "running: " << qPrintable(QStringList(seen.begin(), seen.end()).join(QStringLiteral(", ")));
+        return up && script.state() == QProcess::Running;
+    }
+
+    // The process of the run that goes by that name now.
+    std::optional<Marked> running(const QString &name) const
+    {
+        for (const Marked &process : markedProcesses(mark))
+            if (process.name == name)
+                return process;
+        return std::nullopt;
+    }
+
+    // Until the script has ended, killing it after 60 s; its exit code.
+    int waitForEnd()
+    {
+        const bool ended = QTest::qWaitFor([&] { return script.state() == QProcess::NotRunning; }, 60000);
+        EXPECT_TRUE(ended) << "scripts/run still running 60 s after its end began";
         if (!ended) {
-            run.kill();
-            run.waitForFinished(10000);
+            script.kill();
+            script.waitForFinished(10000);
         }
-        EXPECT_EQ(run.exitCode(), 128 + SIGTERM);
+        return script.exitCode();
     }
 
     // By the time the script has ended, so has everything it started (what was seen running, and
-    // what still carries the mark, reparented wherever).
-    QList<Marked> left = stillRunning(started);
-    for (const Marked &process : markedProcesses(mark))
-        if (!left.contains(process))
-            left.append(process);
-    QStringList names;
-    for (const Marked &process : left) {
-        names << QStringLiteral("%1 (%2)").arg(process.name).arg(process.pid);
-        ::kill(pid_t(process.pid), SIGKILL);
+    // what still carries the mark, reparented wherever): the names of those left, which are killed.
+    QStringList left() const
+    {
+        QList<Marked> left = stillRunning(started);
+        for (const Marked &process : markedProcesses(mark))
+            if (!left.contains(process))
+                left.append(process);
+        QStringList names;
+        for (const Marked &process : left) {
+            names << QStringLiteral("%1 (%2)").arg(process.name).arg(process.pid);
+            ::kill(pid_t(process.pid), SIGKILL);
+        }
+        return names;
     }
-    EXPECT_TRUE(left.isEmpty()) << "left running: " << qPrintable(names.join(QStringLiteral(", ")));
+};
+
+// Whether `signal` is pending for the process `pid` (its own or its thread group's).
+bool pending(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            if (ok && (mask & (1ull << (signal - 1))))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(RunScript, ATerminationSignalEndsEverythingItStarted)
+{
+    RunOfTheScript run;
+    run.start();
+    ASSERT_TRUE(run.script.waitForStarted(10000));
+    if (run.waitUntilUp()) {
+        run.script.terminate();
+        EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    }
+    const QStringList left = run.left();
+    EXPECT_TRUE(left.isEmpty()) << "left running: " << qPrintable(left.join(QStringLiteral(", ")));
+}
+
+// The app ends by itself (here by a signal of its own, which it takes as its quit), and while the
+// script ends what it started, a termination signal reaches the script too: the script still ends
+// everything. The order is held: the keyring is stopped, so the script's end waits for it, and the
+// signal goes to the script once the keyring has the end's SIGTERM pending.
+TEST(RunScript, ASignalWhileItEndsAfterTheAppsOwnEndStillEndsEverything)
+{
+    RunOfTheScript run;
+    run.start();
+    ASSERT_TRUE(run.script.waitForStarted(10000));
+    const bool up = run.waitUntilUp();
+    const std::optional<Marked> keyring = run.running(QStringLiteral("gnome-keyring-daemon"));
+    const std::optional<Marked> app = run.running(QStringLiteral("solvarkin"));
+    if (up && keyring && app) {
+        ASSERT_EQ(::kill(pid_t(keyring->pid), SIGSTOP), 0);
+        ::kill(pid_t(app->pid), SIGTERM);
+        const bool ending = QTest::qWaitFor([&] { return pending(keyring->pid, SIGTERM); }, 60000);
+        EXPECT_TRUE(ending) << "the script's end never signalled the app's process group";
+        run.script.terminate();
+        ::kill(pid_t(keyring->pid), SIGCONT);
+        run.waitForEnd();
+    } else {
+        ADD_FAILURE() << "no keyring or app seen running";
+    }
+    const QStringList left = run.left();
+    EXPECT_TRUE(left.isEmpty()) << "left running: " << qPrintable(left.join(QStringLiteral(", ")));
 }
 
 } // namespace runscripttest
