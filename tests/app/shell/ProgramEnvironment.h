@@ -9,7 +9,7 @@ namespace shelltest {
 
 // The environment of the app started by a test: offscreen, with its home and its data, settings
 // and cache folders in `home`, so that nothing of the test's own user is read or left behind, and
-// with a runtime folder there too: the app runs once per session, and this is a session of its own.
+// with a runtime folder there too: the app runs once per runtime folder, and this is one of its own.
 inline QProcessEnvironment programEnvironment(const QTemporaryDir &home)
 {
     const QString runtime = home.filePath(QStringLiteral("runtime"));

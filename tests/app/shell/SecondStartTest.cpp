@@ -1,6 +1,6 @@
-// The app runs once per desktop session: a second start hands its link to the app that runs, which
-// takes it as a link that arrives while it runs, and ends with status 0 having touched nothing; one
-// that asks for a picture ends with status 1, touching nothing either.
+// The app runs once per user (per runtime folder): a second start hands its link to the app that
+// runs, which takes it as a link that arrives while it runs, and ends with status 0 having touched
+// nothing; one that asks for a picture ends with status 1, touching nothing either.
 #include "ProgramEnvironment.h"
 #include "ProgramStacks.h"
 
