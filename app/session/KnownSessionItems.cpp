@@ -218,14 +218,16 @@ KnownSessionItems::State KnownSessionItems::known(const QString &key) const
     return found->text && !found->text->isEmpty() ? State::Present : State::Absent;
 }
 
-void KnownSessionItems::signOutBegins()
+void KnownSessionItems::signOutBegins(const QMap<QString, int> &removalsOwed)
 {
     QMutexLocker lock(&m_mutex);
     m_signingOut = true;
-    noteDeletionOwed();
+    StoredPreferences(m_defaults).setSignOutNotes(owedItems(), removalsOwed);
+    // On disk before the sign-out's first request, and after a power loss too.
+    m_defaults.synchronize(platform::UserDefaults::Sync::Durable);
 }
 
-void KnownSessionItems::noteDeletionOwed()
+QStringList KnownSessionItems::owedItems() const
 {
     // Item by item: a write the keychain kept settles its own item's deletion, never another's.
     QStringList owed;
@@ -234,6 +236,12 @@ void KnownSessionItems::noteDeletionOwed()
         if (m_signingOut || (item != m_items.cend() && item->owed))
             owed.append(key);
     }
+    return owed;
+}
+
+void KnownSessionItems::noteDeletionOwed()
+{
+    QStringList owed = owedItems();
     const QStringList everyItem(std::cbegin(sessionKeys), std::cend(sessionKeys));
     StoredPreferences preferences(m_defaults);
     QStringList noted = preferences.sessionItemsDeletionOwed(everyItem);

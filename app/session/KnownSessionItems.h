@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 
@@ -60,8 +61,11 @@ public:
     // What the process knows of the item, without asking the keychain.
     State known(const QString &key) const;
     // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that
-    // ends before the sign-out has reached the keychain leaves the next one signed out.
-    void signOutBegins();
+    // ends before the sign-out has reached the keychain leaves the next one signed out. The note
+    // goes to disk, durably, in one write with `removalsOwed`, every device removal owed from now
+    // on (OwedDeviceRemovals::signOutBegins(), which calls this): no file holds one without the
+    // other.
+    void signOutBegins(const QMap<QString, int> &removalsOwed);
     // Makes every change the keychain has not confirmed again: the keychain can be reached again.
     void settleUnconfirmed();
 
@@ -82,6 +86,8 @@ private:
     void learn(const QString &key, quint64 generation, std::optional<QString> text);
     // Under m_mutex: notes in the user defaults which items' deletion is owed.
     void noteDeletionOwed();
+    // Under m_mutex: the items whose deletion is owed.
+    QStringList owedItems() const;
 
     platform::SecretStore &m_keychain;
     platform::UserDefaults &m_defaults;

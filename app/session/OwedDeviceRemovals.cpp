@@ -1,5 +1,6 @@
 #include "app/session/OwedDeviceRemovals.h"
 
+#include "app/session/KnownSessionItems.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Logging.h"
@@ -50,13 +51,23 @@ void OwedDeviceRemovals::owe(const QString &device)
     std::lock_guard lock(gate().mutex);
     StoredPreferences preferences;
     QMap<QString, int> owed = preferences.owedDeviceRemovals();
-    if (owed.contains(device))
-        return;
-    owed.insert(device, 0);
-    preferences.setOwedDeviceRemovals(owed);
-    // On disk at once: a sign-out notes it before its first request, and the process may end any
-    // moment after (a kill, a crash) without writing its defaults.
-    platform::UserDefaults::standard().synchronize();
+    if (!owed.contains(device)) {
+        owed.insert(device, 0);
+        preferences.setOwedDeviceRemovals(owed);
+    }
+    // On disk at once, and durably even when noted already (that write may not be yet): a sign-in
+    // notes it before its registration request, and the process may end any moment after (a kill,
+    // a crash, a power loss) without writing its defaults.
+    platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+}
+
+void OwedDeviceRemovals::signOutBegins(const std::optional<QString> &device)
+{
+    std::lock_guard lock(gate().mutex);
+    QMap<QString, int> owed = StoredPreferences().owedDeviceRemovals();
+    if (device && !owed.contains(*device))
+        owed.insert(*device, 0);
+    KnownSessionItems::shared().signOutBegins(owed);
 }
 
 void OwedDeviceRemovals::settle(const QString &device)

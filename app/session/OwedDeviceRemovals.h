@@ -12,8 +12,15 @@
 namespace svk {
 
 // The device registrations the back end may still hold after a sign-out that could not remove them,
-// or whose session token the keychain did not keep (noted in the user defaults with each one's
-// device), and the order of their removal at a start against a sign-in in the same process.
+// a sign-in whose registration is under way, or whose session token the keychain did not keep
+// (noted in the user defaults with each one's device), and the order of their removal at a start
+// against a sign-in in the same process.
+//
+// A sign-in notes its device owed before its registration request goes out, and the token the
+// keychain keeps settles it; a sign-out notes it as it begins, with the session's items' deletion.
+// Each note is durable before its request goes, so a process that ends at any instant (a kill, a
+// quit while the back end has not answered, a power loss) leaves a next start that is signed out
+// the removal of every registration the back end may hold.
 //
 // An owed removal goes out only while it is still owed, the customer is signed out and no sign-in
 // has begun; a sign-in that begins while one is on its way waits for its answer, so the back end
@@ -29,8 +36,13 @@ public:
     // Devices owed a removal.
     static QStringList devices();
     static bool isOwed(const QString &device);
-    // Notes a removal owed (the failures so far stay).
+    // Notes a removal owed (the failures so far stay), durably on disk when this returns.
     static void owe(const QString &device);
+    // A sign-out begins: the removal of `device` (when the process knows the session's device)
+    // noted owed, in one durable write of the user defaults with the session's items' deletion
+    // (KnownSessionItems::signOutBegins()), so that a next start is signed in with nothing of the
+    // sign-out noted, or signed out with the removal owed.
+    static void signOutBegins(const std::optional<QString> &device);
     static void settle(const QString &device);
     // A removal of `device` the back end did not confirm: one failure more.
     static void failed(const QString &device);

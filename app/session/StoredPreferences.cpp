@@ -23,6 +23,23 @@ const QString intentionKey = QStringLiteral("IntentionToHentReisekort");
 const QString deletionOwedKey = QStringLiteral("sessionItemsDeletionOwed");
 const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
 
+// The notes as stored; none (the key removed) when nothing is owed.
+QVariant deletionNote(const QStringList &items)
+{
+    QVariantMap stored;
+    for (const QString &item : items)
+        stored.insert(item, true);
+    return stored.isEmpty() ? QVariant() : QVariant(stored);
+}
+
+QVariant removalNote(const QMap<QString, int> &owed)
+{
+    QVariantMap stored;
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    return stored.isEmpty() ? QVariant() : QVariant(stored);
+}
+
 // A stored text; none for an absent value or one of another type.
 std::optional<QString> textFor(const platform::UserDefaults &defaults, const QString &name)
 {
@@ -127,14 +144,7 @@ QStringList StoredPreferences::sessionItemsDeletionOwed(const QStringList &every
 
 void StoredPreferences::setSessionItemsDeletionOwed(const QStringList &items)
 {
-    if (items.isEmpty()) {
-        m_defaults.removeObjectForKey(deletionOwedKey);
-        return;
-    }
-    QVariantMap stored;
-    for (const QString &item : items)
-        stored.insert(item, true);
-    m_defaults.setDictionary(stored, deletionOwedKey);
+    m_defaults.setObject(deletionNote(items), deletionOwedKey);
 }
 
 QMap<QString, int> StoredPreferences::owedDeviceRemovals() const
@@ -154,14 +164,12 @@ QMap<QString, int> StoredPreferences::owedDeviceRemovals() const
 
 void StoredPreferences::setOwedDeviceRemovals(const QMap<QString, int> &owed)
 {
-    if (owed.isEmpty()) {
-        m_defaults.removeObjectForKey(removalOwedKey);
-        return;
-    }
-    QVariantMap stored;
-    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
-        stored.insert(it.key(), it.value());
-    m_defaults.setDictionary(stored, removalOwedKey);
+    m_defaults.setObject(removalNote(owed), removalOwedKey);
+}
+
+void StoredPreferences::setSignOutNotes(const QStringList &items, const QMap<QString, int> &owed)
+{
+    m_defaults.setObjects({{deletionOwedKey, deletionNote(items)}, {removalOwedKey, removalNote(owed)}});
 }
 
 bool StoredPreferences::hasDeletedOldPublicData() const

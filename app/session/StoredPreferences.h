@@ -51,12 +51,18 @@ public:
 
     // The device registrations the back end may still hold, which the app could not remove (a
     // sign-out without a CSRF token, or whose removal the back end did not confirm) or whose session
-    // token the keychain did not keep: each registration's device identifier (no secret without its
-    // token) with the removals of it the back end has failed since. A later start that is signed
-    // out removes them (OwedDeviceRemovals).
+    // token the keychain did not keep (a sign-in's registration is noted before its request goes,
+    // until the keychain keeps its token): each registration's device identifier (no secret
+    // without its token) with the removals of it the back end has failed since. A later start that
+    // is signed out removes them (OwedDeviceRemovals).
     QMap<QString, int> owedDeviceRemovals() const;
     void setOwedDeviceRemovals(const QMap<QString, int> &owed);
     bool deviceRemovalOwed() const { return !owedDeviceRemovals().isEmpty(); }
+
+    // A sign-out's two notes as it begins, in one change (UserDefaults::setObjects): the deletion
+    // of `items` owed, and the device removals `owed`. No write of the file holds one without the
+    // other.
+    void setSignOutNotes(const QStringList &items, const QMap<QString, int> &owed);
 
     void setIntentionToOpenCardAfterLogin(const QUrl &url);
     void clearIntentionToOpenCardAfterLogin();

@@ -169,6 +169,12 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
     CsrfTokenStore::storeCsrfToken(*csrfToken);
     // The device this session goes by from here on: the one of the session so far, if any.
     m_device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    // The back end may register the device from the moment the request goes, and the app may end
+    // before the keychain keeps the token (a quit or a kill while the back end answers): until
+    // then its removal is owed, on disk first, so that a next start without the token removes
+    // it. The token kept settles it (storeToken()); a registration that failed leaves it to that
+    // start too (the back end answers the removal of a device it does not hold with 404).
+    OwedDeviceRemovals::owe(*m_device);
     AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken, *m_device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),

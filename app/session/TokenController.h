@@ -47,11 +47,12 @@ public:
     virtual bool shouldRegisterDevice();
     virtual void unregisterDevice();
     // Removes the device registrations that a sign-out could not remove (no CSRF token, an answer
-    // that did not confirm it, none) or whose session token the keychain did not keep, as noted in
-    // the user defaults, each under the device it was made for; only while no session token is known
-    // to be stored and no sign-in has begun, and without the sign-out's other steps
-    // (OwedDeviceRemovals). Made by the launch; `done`, when given, runs once every removal begun
-    // has its answer (at once when none begins).
+    // that did not confirm it, none; an app that ended first), or that a sign-in made whose session
+    // token the keychain did not keep (an answer without a usable token, an app that ended before
+    // the keychain kept it), as noted in the user defaults, each under the device it was made for;
+    // only while no session token is known to be stored and no sign-in has begun, and without the
+    // sign-out's other steps (OwedDeviceRemovals). Made by the launch; `done`, when given, runs
+    // once every removal begun has its answer (at once when none begins).
     void removeOwedDeviceRegistration(std::function<void()> done = {});
     virtual void getCSRFToken(Reply then);
 

@@ -3,7 +3,6 @@
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
 #include "app/session/CurrentDevice.h"
-#include "app/session/KnownSessionItems.h"
 #include "app/session/OwedDeviceRemovals.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
@@ -92,12 +91,12 @@ void UserManager::registerDevice()
 void UserManager::unregisterDevice()
 {
     // Noted before the first request: an app that ends before the sign-out has reached the keychain
-    // and the back end (its window closed while the keychain waits) leaves the next start to
-    // finish it, signed out, and to remove the registration of the device the session's requests
-    // went by (known without asking the keychain); the removal's answer settles it.
-    KnownSessionItems::shared().signOutBegins();
-    if (const std::optional<QString> device = CurrentDevice::knownDeviceOfSession())
-        OwedDeviceRemovals::owe(*device);
+    // and the back end (its window closed while the keychain waits, a kill) leaves the next start
+    // to finish it, signed out, and to remove the registration of the device the session's
+    // requests went by (known without asking the keychain); the removal's answer settles it. Both
+    // notes go to disk in one durable write: a process that dies at any instant leaves neither
+    // (still signed in, nothing owed) or both.
+    OwedDeviceRemovals::signOutBegins(CurrentDevice::knownDeviceOfSession());
     TokenController::create()->unregisterDevice();
 }
 

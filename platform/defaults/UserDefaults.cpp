@@ -2,11 +2,60 @@
 
 #include "platform/core/PrivateFiles.h"
 
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
+
+namespace {
+// QSettings writes its changes from the event loop of its thread too: that write takes the lock of
+// every other read, change and write, so it never falls between the changes of one setObjects().
+class LockedSettings final : public QSettings {
+public:
+    LockedSettings(const QString &iniFile, std::mutex &mutex)
+        : QSettings(iniFile, QSettings::IniFormat)
+        , m_mutex(mutex)
+    {
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QSettings::event(event);
+        std::lock_guard lock(m_mutex);
+        return QSettings::event(event);
+    }
+
+private:
+    std::mutex &m_mutex;
+};
+
+// Syncs the folder itself, so that the names in it (a file renamed into it) survive a power loss.
+bool syncFolder(const QString &folder)
+{
+    int descriptor;
+    do {
+        descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return false;
+    int synced;
+    do {
+        synced = ::fsync(descriptor);
+    } while (synced != 0 && errno == EINTR);
+    ::close(descriptor);
+    return synced == 0;
+}
+} // namespace
 
 UserDefaults &UserDefaults::standard()
 {
@@ -24,7 +73,8 @@ UserDefaults::UserDefaults(const QString &iniFile)
         qWarning("UserDefaults: %s", qPrintable(reason));
     if (!makePrivateFile(iniFile, &reason))
         qWarning("UserDefaults: %s", qPrintable(reason));
-    m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+    m_settings = std::make_unique<LockedSettings>(iniFile, m_mutex);
+    m_folder = QFileInfo(iniFile).absolutePath();
 }
 
 UserDefaults::~UserDefaults()
@@ -109,12 +159,30 @@ void UserDefaults::removeObjectForKey(const QString &key)
     m_settings->remove(key);
 }
 
-void UserDefaults::synchronize()
+void UserDefaults::setObjects(const QVariantMap &values)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().isValid())
+            m_settings->setValue(it.key(), it.value());
+        else
+            m_settings->remove(it.key());
+    }
+}
+
+bool UserDefaults::synchronize(Sync how)
 {
     std::lock_guard lock(m_mutex);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_settings->status() != QSettings::NoError) {
         qWarning("UserDefaults: could not write or read %s", qPrintable(m_settings->fileName()));
+        return false;
+    }
+    if (how == Sync::Durable && !syncFolder(m_folder)) {
+        qWarning("UserDefaults: could not sync the folder of %s", qPrintable(m_settings->fileName()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

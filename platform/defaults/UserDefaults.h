@@ -12,9 +12,19 @@ class QSettings;
 namespace platform {
 
 // The standard user defaults: an INI file in the app's data folder, over QSettings. Safe to use
-// from any thread. Changes reach the file on synchronize() and when the object goes.
+// from any thread. Changes reach the file on synchronize(), when the object goes, and soon after a
+// change from the event loop of the thread that made the object. Each write replaces the file by
+// a complete new one (written to a temporary file and synced, then renamed over it), so a crash
+// leaves the old file or the new one.
 class UserDefaults {
 public:
+    // How synchronize() writes. Written: as above; after a power loss the folder may still name
+    // the old file for a while (until the file system commits it). Durable: the file's folder is
+    // synced too, so that the file as written survives a power loss once synchronize() returns:
+    // for a note that must be on disk before a request goes out. It costs a sync of the folder on
+    // every call, changes or none (an earlier write of the same note may not be durable yet).
+    enum class Sync { Written, Durable };
+
     // "UserDefaults.ini" in QStandardPaths::AppDataLocation (needs the application's name set).
     static UserDefaults &standard();
     // A store in a file of the caller's choosing (tests).
@@ -31,13 +41,20 @@ public:
     void setDictionary(const QVariantMap &value, const QString &key);
     void setObject(const QVariant &value, const QString &key);
     void removeObjectForKey(const QString &key);
-    void synchronize();
+    // Sets each key of `values` to its value (an invalid one removes the key) under one lock: no
+    // write of the file holds some of them without the rest.
+    void setObjects(const QVariantMap &values);
+    // Writes the changes to the file (and takes in those another process made). False, with a
+    // warning, when the file could not be written or, Durable, its folder could not be synced.
+    bool synchronize(Sync how = Sync::Written);
 
 private:
     std::optional<QVariant> value(const QString &key) const;
 
+    // Over every read, change and write of the file, QSettings' own writes from the event loop too.
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
+    QString m_folder;
 };
 
 } // namespace platform

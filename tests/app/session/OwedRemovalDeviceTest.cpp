@@ -3,9 +3,13 @@
 // (OwnKeyring), the app's side a program of its own (SessionStartChild.cpp) on that bus, the back
 // end this program's sandbox. The registration names a device made for the process; every later
 // request of the session, its removal owed to a later start, and the customer's own sign-out after
-// the keyring came back name that device, never the installation's. And the removal a sign-out owes
-// when the app is killed while its first request waits.
+// the keyring came back name that device, never the installation's. And the removals owed when the
+// app ends in the middle of a sign-out (killed after any write of its user defaults) or of a
+// sign-in (killed or closed while the back end has not answered the registration): the next start
+// is signed in with its registration, or signed out with none left at the back end.
 #include "SessionTestSupport.h"
+
+#include <app/session/TokenRequests.h>
 
 #include <OwnKeyring.h>
 #include <SandboxProcess.h>
@@ -79,11 +83,21 @@ QStringList devicesInHeaders()
 
 const QString kCsrfPath = QStringLiteral("/ip-web/kunde/csrf-token");
 
-// Whether a CSRF request has arrived at the back end (answered or not).
-bool csrfRequestArrived()
+// Whether the back end has answered a request to `path` (its answer complete in the log).
+bool answered(const QString &path)
+{
+    for (const QJsonValue &request : Backend::shared().requests()) {
+        if (request.toObject().value(QStringLiteral("path")).toString() == path)
+            return true;
+    }
+    return false;
+}
+
+// Whether a request to `path` has arrived at the back end (answered or not).
+bool arrived(const QString &path)
 {
     for (const QJsonValue &request : Backend::shared().arrivedRequests()) {
-        if (request.toObject().value(QStringLiteral("path")).toString() == kCsrfPath)
+        if (request.toObject().value(QStringLiteral("path")).toString() == path)
             return true;
     }
     return false;
@@ -211,7 +225,7 @@ TEST(OwedRemovalDevice, ASignOutKilledAtItsFirstRequestLeavesTheRemovalOwed)
     ASSERT_TRUE(Backend::shared().holdAnswers(kCsrfPath));
     child.write("\n");
     ASSERT_EQ(lineOf(child, 30000), "waiting");
-    ASSERT_TRUE(QTest::qWaitFor([] { return csrfRequestArrived(); }, 30000)) << "the sign-out sent no request";
+    ASSERT_TRUE(QTest::qWaitFor([] { return arrived(kCsrfPath); }, 30000)) << "the sign-out sent no request";
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_TRUE(Backend::shared().letAnswersGo(kCsrfPath));
@@ -269,6 +283,112 @@ TEST(OwedRemovalDevice, ATokenTheKeyringKeepsLateNamesItsRegisteredDevice)
     const QStringList headers = devicesInHeaders();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_TRUE(headers.first() == registered.first()) << "the next process named another device than the registered one";
+}
+
+// "Logg ut", and the app killed (SIGKILL) right after each write of its user defaults from the
+// tap on, one run each: every next start is signed out, owes nothing, and the back end holds no
+// registration (before, a kill after the first write, the deletion of the session's items noted
+// and the device's removal not yet, left the next start signed out with the registration and its
+// live token at the back end, and nothing owed).
+TEST(OwedRemovalDevice, ASignOutKilledAfterAnyWriteOfItsUserDefaultsLeavesNoRegistration)
+{
+    const QStringList signIn = {QStringLiteral("sign-in")};
+    const QStringList signOut = {QStringLiteral("log-out-to-end"), QStringLiteral("writes")};
+    // The writes of a sign-out that runs to its end.
+    int writes = 0;
+    {
+        OwnKeyring keyring;
+        ASSERT_TRUE(keyring.started());
+        Backend::shared().startClean();
+        const QStringList lines = keyring.run(kChild, withBackend(signIn + QStringList{QStringLiteral("kill-at-write=0")} + signOut));
+        ASSERT_EQ(lines.size(), 3) << shown(lines);
+        ASSERT_EQ(shown(lines.mid(0, 2)), "signed in|logged out");
+        ASSERT_TRUE(lines.at(2).startsWith(QLatin1String("writes ")));
+        writes = lines.at(2).mid(7).toInt();
+        ASSERT_GE(writes, 1) << "the sign-out wrote nothing to its user defaults";
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
+    }
+    for (int write = 1; write <= writes; ++write) {
+        SCOPED_TRACE("killed after write " + std::to_string(write));
+        OwnKeyring keyring;
+        ASSERT_TRUE(keyring.started());
+        Backend::shared().startClean();
+        QProcess child;
+        keyring.start(child, kChild,
+                      withBackend(signIn + QStringList{QStringLiteral("kill-at-write=%1").arg(write)} + signOut));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        // A later write may not come in a run of its own (two changes in one write): the sign-out
+        // then ended on its own, and what it left is checked as well.
+        EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || write > 1)
+            << "the sign-out's first write did not end the program: " << child.readAllStandardError().toStdString();
+        ASSERT_EQ(lineOf(child, 1000), "signed in");
+
+        EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("token"), QStringLiteral("owed")}))),
+                  "started|absent|owed 0");
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+    }
+}
+
+// A sign-in whose app ends at a step of its registration, the back end holding that step's answer
+// until the app is gone, then carrying it out: the next start is signed out, owes nothing, and the
+// back end holds no registration (before, the registration the back end made after the app had
+// sent it stayed there with its token, and no start knew of it).
+TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegistration)
+{
+    enum class End { Killed, WindowClosed };
+    struct Case {
+        const char *name;
+        bool registrationHeld; // else the CSRF token's answer
+        End end;
+    };
+    const Case cases[] = {
+        {"killed while the CSRF token is asked for", false, End::Killed},
+        {"killed while the registration is asked for", true, End::Killed},
+        {"closed while the registration is asked for", true, End::WindowClosed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnKeyring keyring;
+        ASSERT_TRUE(keyring.started());
+        Backend::shared().startClean();
+        const QString device = installationDevice(keyring);
+        ASSERT_FALSE(device.isEmpty());
+        const QString held =
+            c.registrationHeld ? svk::TokenRequests::registerDeviceRequest(QStringLiteral("csrf"), device).url.path() : kCsrfPath;
+        ASSERT_TRUE(Backend::shared().holdAnswers(held));
+        QProcess child;
+        const auto ended = qScopeGuard([&] {
+            Backend::shared().letAnswersGo(held);
+            if (child.state() != QProcess::NotRunning) {
+                child.kill();
+                child.waitForFinished(10000);
+            }
+        });
+        keyring.start(child, kChild, withBackend({QStringLiteral("sign-in-begins"), QStringLiteral("wait")}));
+        ASSERT_EQ(lineOf(child, 60000), "waiting");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrived(held); }, 30000)) << "the request never came";
+        if (c.end == End::Killed) {
+            child.kill();
+        } else {
+            child.write("end\n");
+            child.closeWriteChannel();
+        }
+        ASSERT_TRUE(child.waitForFinished(30000));
+        if (c.end == End::WindowClosed) {
+            EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+                << child.readAllStandardError().toStdString();
+        }
+        // The back end carries out what the app sent before it ended.
+        ASSERT_TRUE(Backend::shared().letAnswersGo(held));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered(held); }, 30000));
+        if (c.registrationHeld) {
+            ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device}) << "the back end made no registration";
+        }
+
+        EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("token"), QStringLiteral("owed")}))),
+                  "started|absent|owed 0");
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+    }
 }
 
 } // namespace owedremovaldevicetest

@@ -10,13 +10,22 @@
 //   ping: a request to the private area, with the session's headers; prints "pinged";
 //   sign-out: the customer's sign-out (the device removal, the session's items deleted); prints
 //     "signed out";
+//   sign-in-begins: the web session, then the device registration, and on at once, its requests
+//     under way;
 //   log-out: "Logg ut" as the window starts it (UserManager), and on at once, its requests under way;
+//   log-out-to-end: "Logg ut" as the window starts it, then waits until the sign-out has ended (the
+//     logout event, after the logout page's answer); prints "logged out" (or "not logged out");
+//   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
+//     a rename onto it), and kills the process (SIGKILL) as soon as the N-th is on disk; 0 counts
+//     only;
+//   writes: prints "writes N", the writes of the user defaults counted so far;
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   owed-devices: prints each device owed a removal, a line each;
 //   start: the launch's steps of the session: the token read, then the removals owed; prints
 //     "started" once every removal begun has its answer;
 //   owed: prints "owed N", the number of devices owed a removal;
-//   wait: prints "waiting" and goes on once a line comes on its input;
+//   wait: prints "waiting" and goes on once a line comes on its input; the line "end" ends the
+//     program there, as the app ends when its window closes (the network's end, status 0);
 //   until-answered: waits (at most 60 s) until the keychain hands out "devid", then prints
 //     "answered" (or "never answered").
 #include <app/session/AsyncRequest.h>
@@ -45,9 +54,34 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
+
+#include <dlfcn.h>
+
+namespace {
+
+// The writes of the user defaults counted since "kill-at-write" (-1: not counting), and the one
+// after which the process is killed.
+std::atomic<int> defaultsWrites{-1};
+std::atomic<int> killAtWrite{0};
+
+} // namespace
+
+// Every write of the user defaults ends in a rename of the new file onto it: the program's own
+// rename() takes the place of the C library's for the libraries it runs (Qt's among them).
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
+    if (result == 0 && defaultsWrites.load() >= 0 && QByteArray(to).endsWith("/UserDefaults.ini")
+        && ++defaultsWrites == killAtWrite.load())
+        ::raise(SIGKILL);
+    return result;
+}
 
 namespace {
 
@@ -172,6 +206,10 @@ int run(int argc, char *argv[])
             const std::optional<QString> outcome = posted.waitForOneOf(
                 {name(svk::Notification::TOKEN_CREATED), name(svk::Notification::COULD_NOT_RETRIEVE_TOKEN)});
             say(QString::fromLatin1(outcome == name(svk::Notification::TOKEN_CREATED) ? "signed in" : "not signed in"));
+        } else if (step == "sign-in-begins") {
+            if (!webSession())
+                return 4;
+            svk::TokenController::create()->registerDevice();
         } else if (step == "ping") {
             platform::UrlRequest request(QUrl(svk::Constants::URLs::IP_WEB() + QStringLiteral("kunde/ping")));
             svk::RequestBuilder::addHeadersForRequest(request);
@@ -190,6 +228,16 @@ int run(int argc, char *argv[])
             say(QString::fromLatin1(*done ? "started" : "not started"));
         } else if (step == "log-out") {
             svk::UserManager::sharedInstance().unregisterDevice();
+        } else if (step == "log-out-to-end") {
+            Posted posted({name(svk::Notification::LOGOUT_EVENT)});
+            svk::UserManager::sharedInstance().unregisterDevice();
+            const bool ended = posted.waitForOneOf({name(svk::Notification::LOGOUT_EVENT)}).has_value();
+            say(QString::fromLatin1(ended ? "logged out" : "not logged out"));
+        } else if (step.startsWith("kill-at-write=")) {
+            killAtWrite = step.mid(14).toInt();
+            defaultsWrites = 0;
+        } else if (step == "writes") {
+            say(QStringLiteral("writes %1").arg(defaultsWrites.load()));
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
             svk::TokenStore::getToken(&state);
@@ -210,6 +258,8 @@ int run(int argc, char *argv[])
             char line[16];
             if (!std::fgets(line, sizeof line, stdin))
                 return 3;
+            if (QByteArray(line).trimmed() == "end")
+                return 0;
         } else {
             say(QStringLiteral("no such step: ") + QString::fromLatin1(step));
             return 2;
