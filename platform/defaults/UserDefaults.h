@@ -12,8 +12,9 @@ class QSettings;
 namespace platform {
 
 // The standard user defaults: an INI file in the app's data folder, over QSettings. Safe to use
-// from any thread. Changes reach the file on synchronize(), when the object goes, and soon after a
-// change from the event loop of the thread that made the object. Each write replaces the file by
+// from any thread. Changes reach the file on synchronize(), soon after a change from the event loop
+// of the thread that made the object, and when the object goes (the standard defaults at main's
+// return; an end by exit() from anywhere else runs no destructor). Each write replaces the file by
 // a complete new one (written to a temporary file and synced, then renamed over it), so a crash
 // leaves the old file or the new one.
 class UserDefaults {
