@@ -13,6 +13,7 @@
 #include <platform/core/TerminationSignals.h>
 #include <platform/defaults/UserDefaults.h>
 #include <platform/net/NetworkShutdown.h>
+#include <platform/ui/BringToFront.h>
 #include <platform/ui/ViewController.h>
 #include <platform/web/LoopbackBridge.h>
 #include <platform/web/NetForwarder.h>
@@ -152,16 +153,14 @@ int main(int argc, char *argv[])
         window.setRootViewController(svk::DeckApp::launch());
         for (const QString &link : parser.positionalArguments())
             svk::DeckApp::openUrl(link);
-        // A later start's links arrive while the app runs: the app comes to the front and takes
-        // them as it takes those it was started with (none once its window has gone at the end).
+        // A later start's links arrive while the app runs: the app comes to the front, with the
+        // question or settings page that is open over its window still over it, and takes them as
+        // it takes those it was started with (none once its window has gone at the end).
         if (firstInstance) {
             instance.listen([shown = QPointer<svk::MainWindow>(&window)](const QStringList &links) {
                 if (!shown)
                     return;
-                shown->setWindowState((shown->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-                shown->show();
-                shown->raise();
-                shown->activateWindow();
+                platform::bringToFront(shown);
                 for (const QString &link : links)
                     svk::DeckApp::openUrl(link);
             });

@@ -1,13 +1,15 @@
-// The app's small windows on a real X display, where the desktop's window manager places windows:
-// the launch's location question and the settings page open over the app's window, centred on it,
-// on a display without a window manager and on one with a window manager (openbox, which the test
-// starts on its display). Screenshots of the whole display go to screenshots/ in this folder of the
-// build.
+// The app's small windows on a real X display, where the desktop's window manager places and stacks
+// windows: the launch's location question and the settings page open over the app's window, centred
+// on it, and stay over it when a later start brings the app to the front, on a display without a
+// window manager and on one with a window manager (openbox, which the test starts on its display).
+// Screenshots of the whole display go to screenshots/ in this folder of the build.
 #include <app/deck/DeckLaunchPresenter.h>
 #include <app/window/AppSettingsWindow.h>
 #include <app/window/MainWindow.h>
 
 #include <platform/defaults/UserDefaults.h>
+#include <platform/ui/Alert.h>
+#include <platform/ui/BringToFront.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/UrlOpener.h>
 #include <platform/ui/ViewController.h>
@@ -21,11 +23,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -34,11 +39,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace smallwindowsondisplaytest {
 
@@ -189,9 +197,34 @@ struct Desktop {
                                          << ", the app's window " << qPrintable(text(under));
 }
 
+// The window that holds `window` among the root window's children: the window itself without a
+// window manager, the frame the window manager put it in with one.
+xcb_window_t onRoot(QWidget *window)
+{
+    xcb_connection_t *connection = display();
+    xcb_window_t id = xcb_window_t(window->winId());
+    for (;;) {
+        const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+        if (!tree || tree->parent == XCB_NONE || tree->parent == rootWindow())
+            return id;
+        id = tree->parent;
+    }
+}
+
+// Where the display shows `window` with the frame a window manager put around it.
+std::optional<QRect> framedAt(QWidget *window)
+{
+    xcb_connection_t *connection = display();
+    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, onRoot(window)), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+}
+
 // Whether the display shows `window` as it draws itself (a window shows what lay beneath it until
-// its first paint).
-bool shownAsDrawn(QWidget *window)
+// its first paint), where no window lies `over` it.
+bool shownAsDrawn(QWidget *window, QWidget *over = nullptr)
 {
     const std::optional<QRect> place = shownAt(window);
     if (!place)
@@ -201,27 +234,42 @@ bool shownAsDrawn(QWidget *window)
                              ->grabWindow(0, place->x(), place->y(), place->width(), place->height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
-    return !drawn.isNull() && shown == drawn;
+    if (drawn.isNull() || shown.size() != drawn.size())
+        return false;
+    const std::optional<QRect> covered = over ? framedAt(over) : std::nullopt;
+    if (!covered)
+        return shown == drawn;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!covered->contains(place->topLeft() + QPoint(x, y)) && shown.pixel(x, y) != drawn.pixel(x, y))
+                return false;
+        }
+    }
+    return true;
 }
 
-// A picture of the whole display once it shows `window` as drawn.
-void saveDisplay(QWidget *window, const QString &name)
+// A picture of the whole display once it shows `window` as drawn, and the window `under` it, if
+// any, as drawn around it.
+void saveDisplay(QWidget *window, const QString &name, QWidget *under = nullptr)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsDrawn(window); }, kWaitMs)) << qPrintable(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsDrawn(window) && (!under || shownAsDrawn(under, window)); }, kWaitMs))
+        << qPrintable(name);
     const QString folder = QStringLiteral(SVK_UI_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
-QMessageBox *locationQuestion()
+QMessageBox *shownQuestion(const QString &title)
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->text() == QString::fromUtf8(svk::DeckLaunchPresenter::LOCATION_QUESTION_TITLE))
+        if (box && box->isVisible() && box->text() == title)
             return box;
     }
     return nullptr;
 }
+
+QMessageBox *locationQuestion() { return shownQuestion(QString::fromUtf8(svk::DeckLaunchPresenter::LOCATION_QUESTION_TITLE)); }
 
 // The launch asks whether the app may use the location, then the customer opens the settings page
 // (as the framework's "Gå til innstillinger" does): each opens over the app's window, centred on
@@ -276,6 +324,194 @@ TEST(SmallWindowsOnDisplay, TheLocationQuestionAndTheSettingsOpenCentredOnTheApp
 
         delete svk::AppSettingsWindow::shown();
         platform::UrlOpener::setAppSettingsOpener({});
+    }
+}
+
+// Whether the display stacks `windows` in this order from the bottom up (others may lie between),
+// as the X server stacks the root window's children.
+::testing::AssertionResult stackedFromTheBottomUp(const std::vector<QWidget *> &windows)
+{
+    std::vector<xcb_window_t> stacking;
+    const bool stacked = QTest::qWaitFor(
+        [&] {
+            xcb_connection_t *connection = display();
+            const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, rootWindow()), nullptr));
+            if (!tree)
+                return false;
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            stacking.assign(children, children + xcb_query_tree_children_length(tree.get()));
+            auto below = stacking.begin();
+            for (QWidget *window : windows) {
+                const auto at = std::find(below, stacking.end(), onRoot(window));
+                if (at == stacking.end())
+                    return false;
+                below = at;
+            }
+            return true;
+        },
+        kWaitMs);
+    if (stacked)
+        return ::testing::AssertionSuccess();
+    QStringList shown;
+    for (xcb_window_t id : stacking) {
+        for (QWidget *window : windows) {
+            if (onRoot(window) == id)
+                shown.append(window->windowTitle());
+        }
+    }
+    return ::testing::AssertionFailure() << "the display stacks from the bottom up: " << qPrintable(shown.join(QStringLiteral(", ")));
+}
+
+// The one of `windows` that the display shows at `point` on top, which a tap there reaches.
+QWidget *windowAt(const QPoint &point, const std::vector<QWidget *> &windows)
+{
+    xcb_connection_t *connection = display();
+    const auto at = owned(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, rootWindow(), rootWindow(), int16_t(point.x()), int16_t(point.y())), nullptr));
+    for (QWidget *window : windows) {
+        if (at && onRoot(window) == at->child)
+            return window;
+    }
+    return nullptr;
+}
+
+// The one of `windows` that has the display's input focus, which a key pressed goes to.
+QWidget *focusedWindow(const std::vector<QWidget *> &windows)
+{
+    xcb_connection_t *connection = display();
+    const auto focus = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    for (QWidget *window : windows) {
+        if (focus && xcb_window_t(window->winId()) == focus->focus)
+            return window;
+    }
+    return nullptr;
+}
+
+QString title(const QWidget *window) { return window ? window->windowTitle() : QStringLiteral("no window of the app's"); }
+
+// A screen that asks as its view loads, as the car chat asks for the location.
+class AskingScreen : public platform::ViewController {
+public:
+    void viewDidLoad() override
+    {
+        platform::Alert alert(QStringLiteral("Tilgang til din lokasjon"),
+                              QStringLiteral("For å hjelpe deg best mulig trenger vi tilgang til posisjonen din."));
+        alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default, {}});
+        alert.addAction({QStringLiteral("Avbryt"), platform::Alert::ActionStyle::Default, {}});
+        alert.present(this);
+    }
+};
+
+// What is open over the app's window when a later start brings the app to the front, and how the
+// customer closes it then.
+struct OpenOverTheApp {
+    const char *name;
+    // The question on top, or none: the settings page is.
+    const char *question;
+    // The button that closes what is on top (for a question, its "no").
+    const char *button;
+    // The customer taps the button, or presses Escape.
+    bool tapped;
+    std::function<void(svk::DeckLaunchPresenter &, platform::NavigationController &)> open;
+};
+
+// What is on top of the app's window, open.
+QWidget *openOnTop(const OpenOverTheApp &opening)
+{
+    if (opening.question)
+        return shownQuestion(QString::fromUtf8(opening.question));
+    return svk::AppSettingsWindow::shown();
+}
+
+// The app's window lies under another program's window, with a question or its settings page open
+// over it: a later start brings it to the front, and what was open over it is over it again, where a
+// tap and a key reach it, on a display without a window manager and on one with a window manager.
+TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverItOnTop)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
+    ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
+    const Desktop desktops[] = {
+        {"without-window-manager", std::nullopt},
+        {"with-window-manager", kOwnPlacement},
+    };
+    const OpenOverTheApp openings[] = {
+        {"launch-location-question", svk::DeckLaunchPresenter::LOCATION_QUESTION_TITLE, "Ikke tillat", false,
+         [](svk::DeckLaunchPresenter &launch, auto &) { launch.askLocationPermission([](bool) {}); }},
+        {"logout-alert", "Du er nå logget ut", "Lukk", true,
+         [](svk::DeckLaunchPresenter &launch, auto &) {
+             launch.showAlert(QString::fromUtf8("Du er nå logget ut"), std::nullopt, QStringLiteral("Lukk"));
+         }},
+        {"screens-location-question", "Tilgang til din lokasjon", "Avbryt", true,
+         [](auto &, platform::NavigationController &stack) { stack.pushViewController(std::make_unique<AskingScreen>(), false); }},
+        {"settings", nullptr, "Ferdig", true,
+         [](auto &, auto &) { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }},
+    };
+    for (const Desktop &desktopOf : desktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        for (const OpenOverTheApp &opening : openings) {
+            SCOPED_TRACE(opening.name);
+            svk::MainWindow app;
+            auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+            platform::NavigationController *stack = navigation.get();
+            app.setRootViewController(std::move(navigation));
+            svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+            svk::DeckLaunchPresenter launch(stack);
+            app.show();
+            opening.open(launch, *stack);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openOnTop(opening) != nullptr; }, kWaitMs));
+            const QPointer<QWidget> top = openOnTop(opening);
+            ASSERT_TRUE(centredOver(top, &app));
+            // It has the keys, as the display and the toolkit agree.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({top}) == top && top->isActiveWindow(); }, kWaitMs));
+
+            // Another program's window covers the app and has the keys.
+            QWidget other;
+            other.setWindowTitle(QStringLiteral("Et annet program"));
+            other.setAutoFillBackground(true);
+            QPalette palette = other.palette();
+            palette.setColor(QPalette::Window, Qt::darkCyan);
+            other.setPalette(palette);
+            other.setGeometry(QGuiApplication::primaryScreen()->geometry());
+            other.show();
+            other.raise();
+            other.activateWindow();
+            const std::vector<QWidget *> windows{&other, &app, top};
+            ASSERT_TRUE(stackedFromTheBottomUp({&app, top, &other}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow(windows) == &other && other.isActiveWindow(); }, kWaitMs));
+
+            // A later start hands over.
+            platform::bringToFront(&app);
+            EXPECT_TRUE(stackedFromTheBottomUp(windows));
+            saveDisplay(top, QString::fromLatin1(desktopOf.name) + QStringLiteral("-brought-to-front-") + QString::fromLatin1(opening.name),
+                        &app);
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *candidate : top->findChildren<QAbstractButton *>()) {
+                if (candidate->isVisible() && candidate->text() == QString::fromUtf8(opening.button))
+                    button = candidate;
+            }
+            ASSERT_NE(button, nullptr);
+            const std::optional<QRect> topShown = shownAt(top);
+            ASSERT_TRUE(topShown.has_value());
+            const QPoint onButton = topShown->topLeft() + button->mapTo(top, button->rect().center());
+            QWidget *tapped = windowAt(onButton, windows);
+            EXPECT_TRUE(tapped == top) << "a tap on " << opening.button << " reaches " << qPrintable(title(tapped));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return focusedWindow(windows) == top; }, kWaitMs))
+                << "the keys go to " << qPrintable(title(focusedWindow(windows)));
+            // The customer closes it, as the display delivers a tap or a key.
+            if (opening.tapped && tapped) {
+                QTest::mouseClick(tapped->windowHandle(), Qt::LeftButton, {}, onButton - shownAt(tapped)->topLeft());
+            } else if (QWidget *focused = focusedWindow(windows); !opening.tapped && focused) {
+                QTest::keyClick(focused->windowHandle(), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !top || !top->isVisible(); }, kWaitMs)) << "it stays open";
+
+            delete svk::AppSettingsWindow::shown();
+            platform::UrlOpener::setAppSettingsOpener({});
+        }
     }
 }
 
