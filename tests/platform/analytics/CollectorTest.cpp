@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -311,7 +312,10 @@ TEST_F(CollectorTest, AQueueFileThatCannotServeStillSendsThisRunsEvents)
     SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning());
     auto c = configuration(sandbox.port());
-    c.databasePath = dir.path(); // a folder, not a database file
+    // A folder, not a database file; inside the test's own folder, whose mode the queue may set (it
+    // makes the folder of its file private: the temporary folder's own, were it there).
+    c.databasePath = dir.filePath(QStringLiteral("queue"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("queue")));
     TrackingCollector collector(c, std::make_shared<HttpAnalyticsSender>());
     collector.trackEvent(errorEvent(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return trackedRequests(sandbox.requests()).size() == 1; }, 10000));
