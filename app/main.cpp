@@ -69,9 +69,9 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("link"),
                                  QStringLiteral("Links with the app's own scheme to open after the launch."), QStringLiteral("[link...]"));
 
-    // One copy of the app per user (per runtime folder), as on a phone: a later start hands its links to the
-    // copy that runs and ends before it touches anything of the app's (keychain, user defaults, the
-    // bridge's files). A demo screen keeps apart, and help or a wrong option is this start's own.
+    // One copy of the app per user (per runtime folder), as on a phone: a later start hands its
+    // links to the copy that runs and ends before it touches anything of the app's (keychain, user
+    // defaults, the bridge's files). A demo screen keeps apart, and help or a wrong option is this start's own.
     platform::SingleInstance instance(QCoreApplication::applicationName());
     bool firstInstance = false;
     if (!demoScreen && parser.parse(arguments) && !parser.isSet(QStringLiteral("help"))
