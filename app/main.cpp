@@ -69,13 +69,23 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("link"),
                                  QStringLiteral("Links with the app's own scheme to open after the launch."), QStringLiteral("[link...]"));
 
+    // Help and a wrong option are answered here, before anything of the app's starts, and end
+    // with main's return.
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+
     // One copy of the app per user (per runtime folder), as on a phone: a later start hands its
     // links to the copy that runs and ends before it touches anything of the app's (keychain, user
-    // defaults, the bridge's files). A demo screen keeps apart, and help or a wrong option is this start's own.
+    // defaults, the bridge's files). A demo screen keeps apart.
     platform::SingleInstance instance(QCoreApplication::applicationName());
     bool firstInstance = false;
-    if (!demoScreen && parser.parse(arguments) && !parser.isSet(QStringLiteral("help"))
-        && !parser.isSet(QStringLiteral("help-all"))) {
+    if (!demoScreen) {
         // A picture is of a window of its own: it hands nothing over.
         const auto handOver =
             parser.isSet(screenshot) ? std::nullopt : std::optional<QStringList>(parser.positionalArguments());
@@ -118,8 +128,6 @@ int main(int argc, char *argv[])
     // A claim's archive steps read the photos its camera steps saved from the device's library,
     // whose folder is named after the application named above.
     ck::PhotoLibraryLink::installDeviceLibrary();
-
-    parser.process(arguments);
 
     const svk::ScreenRegistry &screens = svk::ScreenRegistry::shared();
     if (parser.value(screen) == QLatin1String("list")) {

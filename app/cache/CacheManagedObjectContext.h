@@ -24,7 +24,8 @@ struct CacheLocations {
 
 // The response cache's stack: the model, the store and the one context that all cache code shares
 // (private queue: every use goes through performAndWait). The stack is built on first use; the
-// context's changes are saved every WAITING_TIME_IN_MS seconds (10) from a save thread of its own.
+// context's changes are saved every WAITING_TIME_IN_MS seconds (10) from a save thread of its own
+// (the cache manager saves each change it makes itself: the timer saves what a failed save left).
 class CacheManagedObjectContext {
 public:
     static CacheManagedObjectContext &sharedInstance();

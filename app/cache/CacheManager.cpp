@@ -182,6 +182,13 @@ bool CacheManager::addResponse(const QUrl &url, const QByteArray &data, const pl
         if (replaced)
             managedObjectContext->deleteObject(replaced);
         stored = true;
+        // Saved at once: the page is on disk whatever ends the process next. One that cannot be
+        // saved stays in the context for the save timer's next try.
+        platform::StoreError error;
+        if (!managedObjectContext->save(&error)) {
+            logError(QStringLiteral("Unresolved error ") + error.message, "addResponse(_:data:response:)");
+            trackError(GA_ERROR_CODES::DB01, error.localizedDescription());
+        }
     });
     return stored;
 }

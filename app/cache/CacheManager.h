@@ -44,7 +44,7 @@ public:
     // cachedResponseForUrl(), finds, read without keeping the item in the context: what answering
     // a request from the cache needs. None when nothing is stored or the read failed ("DB05").
     std::optional<platform::FetchedValues> cachedValuesForUrl(const QString &url, bool orOlderVersion);
-    // Stores a new item and drops the one it replaces; false when nothing was stored.
+    // Stores a new item and drops the one it replaces, and saves; false when nothing was stored.
     virtual bool addResponse(const QUrl &url, const QByteArray &data, const platform::HttpResponse &response);
     virtual CachedItems getAllCachedItems();
     // Deletes the stored card pages of the public web application, and saves.

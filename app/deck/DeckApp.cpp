@@ -40,8 +40,8 @@ std::unique_ptr<platform::ViewController> DeckApp::launch()
         delegate.didFinishLaunching();
         if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             delegate.connectApplicationEvents(*application);
-            // The response cache saves every 10 s; what the last seconds stored (the pages just
-            // seen) would be lost at the end of the process, and with it the cards offline.
+            // The response cache saves each answer as it stores it; one whose save failed waits
+            // for the save timer, which the end of the process would cut short.
             QObject::connect(application, &QCoreApplication::aboutToQuit, application,
                              [] { CacheManagedObjectContext::sharedInstance().saveContext(); });
         }

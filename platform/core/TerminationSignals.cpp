@@ -75,7 +75,9 @@ void quitOnTerminationSignals()
         char drained[16];
         while (::read(g_signalPipe[0], drained, sizeof drained) > 0) {
         }
-        QCoreApplication::quit();
+        // Not quit(): a GUI application's quit first asks its windows to close and is dropped when
+        // one refuses (a message box with no escape button), and a logout waits for no answer.
+        QCoreApplication::exit(0);
     });
 }
 

@@ -3,9 +3,11 @@
 namespace platform {
 
 // A desktop that logs out, or `kill`, ends a program with SIGTERM, SIGHUP or SIGINT. Once they are
-// caught, the first of them quits the application's event loop as its own quit does, so that the
-// application's end runs (its about-to-quit handlers, the network's end); one that comes before the
-// loop runs does so as soon as it runs. Signals of different kinds are one request: a desktop's
+// caught, the first of them ends the application's event loop (and any loop run inside it) with
+// status 0, so that the application's end runs (its about-to-quit handlers, the network's end)
+// whatever window is open: a window that refuses to close (a question whose answers are all
+// ordinary buttons) does not hold it up, as it holds up a quit. One that comes before the loop runs
+// does so as soon as it runs. Signals of different kinds are one request: a desktop's
 // logout sends SIGTERM, SIGCONT and SIGHUP back to back, and the app still ends as its quit does.
 // Each kind is handled once: a second signal of the same kind (a second Ctrl-C) ends the process at
 // once as that signal would have, whether the application's end is still under way or done. A

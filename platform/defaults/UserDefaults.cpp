@@ -16,27 +16,24 @@
 namespace platform {
 
 namespace {
-// QSettings writes its changes from the event loop of its thread too: that write takes the lock of
-// every other read, change and write, so it never falls between the changes of one setObjects().
-class LockedSettings final : public QSettings {
+// QSettings would write its changes from the event loop of the thread that made it, whenever that
+// loop next turns (never, for a thread without one, and not at all when the process ends before
+// then). Here every change writes the file itself, under the lock, so QSettings never writes on
+// its own.
+class SelfWritingSettings final : public QSettings {
 public:
-    LockedSettings(const QString &iniFile, std::mutex &mutex)
+    explicit SelfWritingSettings(const QString &iniFile)
         : QSettings(iniFile, QSettings::IniFormat)
-        , m_mutex(mutex)
     {
     }
 
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() != QEvent::UpdateRequest)
-            return QSettings::event(event);
-        std::lock_guard lock(m_mutex);
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
         return QSettings::event(event);
     }
-
-private:
-    std::mutex &m_mutex;
 };
 
 // Syncs the folder itself, so that the names in it (a file renamed into it) survive a power loss.
@@ -73,7 +70,7 @@ UserDefaults::UserDefaults(const QString &iniFile)
         qWarning("UserDefaults: %s", qPrintable(reason));
     if (!makePrivateFile(iniFile, &reason))
         qWarning("UserDefaults: %s", qPrintable(reason));
-    m_settings = std::make_unique<LockedSettings>(iniFile, m_mutex);
+    m_settings = std::make_unique<SelfWritingSettings>(iniFile);
     m_folder = QFileInfo(iniFile).absolutePath();
 }
 
@@ -151,12 +148,14 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     std::lock_guard lock(m_mutex);
     m_settings->setValue(key, value);
+    write();
 }
 
 void UserDefaults::removeObjectForKey(const QString &key)
 {
     std::lock_guard lock(m_mutex);
     m_settings->remove(key);
+    write();
 }
 
 void UserDefaults::setObjects(const QVariantMap &values)
@@ -168,21 +167,42 @@ void UserDefaults::setObjects(const QVariantMap &values)
         else
             m_settings->remove(it.key());
     }
+    write();
 }
 
 bool UserDefaults::synchronize(Sync how)
 {
     std::lock_guard lock(m_mutex);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        qWarning("UserDefaults: could not write or read %s", qPrintable(m_settings->fileName()));
+    if (!write())
         return false;
-    }
     if (how == Sync::Durable && !syncFolder(m_folder)) {
         qWarning("UserDefaults: could not sync the folder of %s", qPrintable(m_settings->fileName()));
         return false;
     }
     return true;
+}
+
+bool UserDefaults::write()
+{
+    // A QSettings keeps its first error for good: after a failed write, a new one on the same file
+    // starts without it. It holds the same values (the settings of one file share them in the
+    // process), the changes not yet written included, which this write tries again.
+    if (m_settings->status() != QSettings::NoError) {
+        auto fresh = std::make_unique<SelfWritingSettings>(m_settings->fileName());
+        const QStringList keys = m_settings->allKeys();
+        for (const QString &key : fresh->allKeys()) {
+            if (!keys.contains(key))
+                fresh->remove(key);
+        }
+        for (const QString &key : keys)
+            fresh->setValue(key, m_settings->value(key));
+        m_settings = std::move(fresh);
+    }
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    qWarning("UserDefaults: could not write or read %s", qPrintable(m_settings->fileName()));
+    return false;
 }
 
 } // namespace platform

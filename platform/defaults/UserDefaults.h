@@ -12,11 +12,10 @@ class QSettings;
 namespace platform {
 
 // The standard user defaults: an INI file in the app's data folder, over QSettings. Safe to use
-// from any thread. Changes reach the file on synchronize(), soon after a change from the event loop
-// of the thread that made the object, and when the object goes (the standard defaults at main's
-// return; an end by exit() from anywhere else runs no destructor). Each write replaces the file by
-// a complete new one (written to a temporary file and synced, then renamed over it), so a crash
-// leaves the old file or the new one.
+// from any thread. Each change is written to the file before it returns, on the caller's thread
+// (no event loop has to turn for it, and an end by exit() or a kill a moment later keeps it). Each
+// write replaces the file by a complete new one (written to a temporary file and synced, then
+// renamed over it), so a crash leaves the old file or the new one.
 class UserDefaults {
 public:
     // How synchronize() writes. Written: as above; after a power loss the folder may still name
@@ -42,17 +41,20 @@ public:
     void setDictionary(const QVariantMap &value, const QString &key);
     void setObject(const QVariant &value, const QString &key);
     void removeObjectForKey(const QString &key);
-    // Sets each key of `values` to its value (an invalid one removes the key) under one lock: no
-    // write of the file holds some of them without the rest.
+    // Sets each key of `values` to its value (an invalid one removes the key) under one lock, and
+    // writes them in one: no write of the file holds some of them without the rest.
     void setObjects(const QVariantMap &values);
-    // Writes the changes to the file (and takes in those another process made). False, with a
-    // warning, when the file could not be written or, Durable, its folder could not be synced.
+    // Writes what an earlier change could not (and takes in the changes another process made).
+    // False, with a warning, when this write failed or, Durable, the folder could not be synced;
+    // an earlier failure does not count.
     bool synchronize(Sync how = Sync::Written);
 
 private:
     std::optional<QVariant> value(const QString &key) const;
+    // Writes the file; false, with a warning, when it could not. Under the lock.
+    bool write();
 
-    // Over every read, change and write of the file, QSettings' own writes from the event loop too.
+    // Over every read, change and write of the file.
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QString m_folder;

@@ -188,9 +188,11 @@ bool OwnKeyring::unlockDefaultCollection()
     return unlocked;
 }
 
-void OwnKeyring::start(QProcess &child, const QString &program, const QStringList &arguments) const
+void OwnKeyring::start(QProcess &child, const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &extra) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     // The program's settings and data beside this keyring, so that they last as long as its items.
     environment.insert(QStringLiteral("HOME"), path("program"));

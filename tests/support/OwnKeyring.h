@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -48,8 +49,11 @@ public:
     std::string howTheKeyringEnded() const;
 
     // Starts `program` on this bus with `arguments`, its home, settings and data in this keyring's
-    // folder.
-    void start(QProcess &child, const QString &program, const QStringList &arguments) const;
+    // folder (programHome()), and the variables of `extra` (a display, say) besides.
+    void start(QProcess &child, const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &extra = {}) const;
+    // The home of the programs started on this bus: their data (XDG_DATA_HOME) is in "data" there.
+    QString programHome() const { return path("program"); }
     // Starts `program` with `arguments`, waits for its end and gives the lines it printed; a child
     // that failed gives one line that says how, with what it wrote on standard error.
     QStringList run(const QString &program, const QStringList &arguments) const;

@@ -2,6 +2,7 @@
 #include "SessionTestSupport.h"
 
 #include <app/cache/CacheModel.h>
+#include <app/cache/CachedResponseBuilder.h>
 #include <app/cache/DatabaseMigrator.h>
 #include <app/session/StoredPreferences.h>
 #include <app/shell/Constants.h>
@@ -133,11 +134,26 @@ TEST(CacheStore, AFileThatIsNoStoreLeavesTheCacheWithoutContext)
     EXPECT_EQ(QFileInfo(garbage.fileName()).size(), 4096);
 }
 
+// An answer is in the store file when addResponse() returns, with no save of the timer's (an hour
+// away here): another connection to the file reads it at once.
+TEST(CacheStore, AnAnswerIsOnDiskWhenItIsStored)
+{
+    TempCache cache;
+    ASSERT_TRUE(cache.manager.addResponse(QUrl(pageA), "a", platform::HttpResponse(QUrl(pageA), 200, {})));
+    svk::CacheManagedObjectContext reader(svk::CacheLocations{cache.dir.path(), std::nullopt});
+    CacheManager readerManager(reader.managedObjectContext());
+    EXPECT_EQ(sortedUrls(readerManager), QStringList{pageA});
+}
+
+// A change that no save of its own wrote (one whose save failed) is saved at the timer's next tick.
 TEST(CacheStore, TheTimerSavesChanges)
 {
     TempCache cache(std::nullopt, 0.2);
     EXPECT_DOUBLE_EQ(svk::CacheManagedObjectContext::sharedInstance().WAITING_TIME_IN_MS, 10.0);
-    ASSERT_TRUE(cache.manager.addResponse(QUrl(pageA), "a", platform::HttpResponse(QUrl(pageA), 200, {})));
+    cache.manager.perform([&]() {
+        ASSERT_TRUE(svk::CachedResponseBuilder::createCachedResponse(QUrl(pageA), "a", platform::HttpResponse(QUrl(pageA), 200, {}),
+                                                                     *cache.manager.managedObjectContext));
+    });
     ASSERT_TRUE(QTest::qWaitFor([&]() {
         bool pending = true;
         cache.manager.perform([&]() { pending = cache.manager.managedObjectContext->hasChanges(); });

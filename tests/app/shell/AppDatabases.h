@@ -9,11 +9,11 @@
 namespace shelltest {
 
 // The first column of what `select` gives in each SQLite file named `fileName` that the app started
-// in `home` left there (none where the file or its table is missing).
-inline QStringList storedRows(const QTemporaryDir &home, const QString &fileName, const char *select)
+// in the home folder `home` left there (none where the file or its table is missing).
+inline QStringList storedRows(const QString &home, const QString &fileName, const char *select)
 {
     QStringList rows;
-    QDirIterator found(home.path(), {fileName}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator found(home, {fileName}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (found.hasNext()) {
         sqlite3 *database = nullptr;
         if (sqlite3_open_v2(found.next().toUtf8().constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -32,13 +32,18 @@ inline QStringList storedRows(const QTemporaryDir &home, const QString &fileName
 // The usage-tracking requests that the app started in `home` left queued in its data folder.
 inline QStringList queuedTrackingRequests(const QTemporaryDir &home)
 {
-    return storedRows(home, QStringLiteral("analytics.sqlite"), "SELECT request FROM tracking_requests ORDER BY id");
+    return storedRows(home.path(), QStringLiteral("analytics.sqlite"), "SELECT request FROM tracking_requests ORDER BY id");
 }
 
 // The addresses of the answers in the response cache that the app started in `home` left there.
-inline QStringList cachedAddresses(const QTemporaryDir &home)
+inline QStringList cachedAddresses(const QString &home)
 {
     return storedRows(home, QStringLiteral("Prepopulated_prod.sqlite"), "SELECT url FROM CachedURLResponse");
+}
+
+inline QStringList cachedAddresses(const QTemporaryDir &home)
+{
+    return cachedAddresses(home.path());
 }
 
 } // namespace shelltest

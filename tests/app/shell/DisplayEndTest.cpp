@@ -5,11 +5,17 @@
 // handler and no static destructor run under them. A crash among the exit handlers needs those
 // threads to be busy at that instant, which a quiet machine seldom makes; so a module loaded into
 // the app (ExitHandlerMark.cpp) shows the rule itself every round: it registers an exit handler,
-// which must not run at the display's end, and runs at main's return. The command-line parser's
-// exit after --help or a wrong option keeps its text and its status.
+// which must not run at the display's end, and runs at main's return. Help and a wrong option are
+// answered before anything starts.
+#include "AppDatabases.h"
 #include "ProgramEnvironment.h"
 #include "ProgramStacks.h"
 #include "SandboxProcess.h"
+#include "SignedInKeyring.h"
+
+#include <OwnKeyring.h>
+
+#include <QDeadlineTimer>
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,11 +23,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -128,8 +136,11 @@ TEST(Shell, TheDisplaysEndWhileTheFirstScreenLoadsEndsTheAppWithNoExitHandlerRun
 {
     testsupport::SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning());
-    // One home for every round: each start opens the stores the round before left.
+    // One home for every round: each start opens the stores the round before left, but for the
+    // pages the response cache kept, which would answer the start's page requests in the sandbox's
+    // place: each round starts from the cache the app ships.
     QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral(".local/share/Solvarkin/Solvarkin"));
     // The first round ends by main's return (a SIGTERM, which quits the app): its exit handlers run,
     // which shows the module at work. Each later round takes the display away once the sandbox has
     // seen so many of the start's requests, one to five (the deck first, then its card pages, their
@@ -145,6 +156,8 @@ TEST(Shell, TheDisplaysEndWhileTheFirstScreenLoadsEndsTheAppWithNoExitHandlerRun
         ASSERT_FALSE(server.display().isEmpty()) << "the X server did not start";
         const QString mark = home.filePath(QStringLiteral("exit-handlers-ran"));
         QFile::remove(mark);
+        for (const char *ending : {"", "-wal", "-shm"})
+            QFile::remove(data + QStringLiteral("/Prepopulated_prod.sqlite") + QLatin1String(ending));
         sandbox.clearRequests();
 
         QProcess program;
@@ -186,9 +199,77 @@ TEST(Shell, TheDisplaysEndWhileTheFirstScreenLoadsEndsTheAppWithNoExitHandlerRun
     }
 }
 
-// The command-line parser ends the process with exit() after its help or a wrong option: its text
-// is all there, also through a pipe, where the standard output waits in a buffer until it is
-// written out, the status is the parser's, and no exit handler runs.
+// The pages a signed-in customer has seen are in the response cache when the display goes (a
+// desktop's logout that takes the X server first): the app ends at once, and what it stored stays.
+// The cache holds each page as soon as the app has it: none waits for the cache's save timer,
+// whose save of changes the app's log would show.
+TEST(Shell, TheDisplaysEndKeepsThePagesASignedInCustomerHasSeen)
+{
+    testsupport::SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    const QByteArray token = shelltest::registeredToken(sandbox);
+    ASSERT_FALSE(token.isEmpty());
+    testsupport::OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    ASSERT_TRUE(shelltest::storeSignedInToken(keyring, token));
+    const QString data = keyring.programHome() + QStringLiteral("/data/Solvarkin/Solvarkin");
+    {
+        QSettings defaults(data + QStringLiteral("/UserDefaults.ini"), QSettings::IniFormat);
+        defaults.setValue(QStringLiteral("loggingEnabled"), true);
+    }
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "the X server did not start";
+    QProcessEnvironment display;
+    display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    display.insert(QStringLiteral("DISPLAY"), server.display());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
+                  {QStringLiteral("--ca-file"), testsupport::SandboxProcess::caFile(), QStringLiteral("--connect-to"),
+                   QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
+                  display);
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The customer's own card in the cache; the store is read a few times a second.
+    const auto customersCard = [](const QStringList &addresses) {
+        return std::any_of(addresses.cbegin(), addresses.cend(),
+                           [](const QString &address) { return address.endsWith(QLatin1String("/cards/oversikt/index.html")); });
+    };
+    QStringList stored;
+    QDeadlineTimer nextLook(0);
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            if (program.state() == QProcess::NotRunning)
+                return true;
+            if (!nextLook.hasExpired())
+                return false;
+            nextLook.setRemainingTime(200);
+            stored = shelltest::cachedAddresses(data);
+            return customersCard(stored);
+        },
+        120000);
+    const bool running = program.state() == QProcess::Running;
+    server.end();
+    const bool ended = program.waitForFinished(30000) || program.state() == QProcess::NotRunning;
+    if (!ended)
+        shelltest::killAfterStacks(program);
+    const QByteArray log = program.readAllStandardOutput();
+    const QByteArray errors = program.readAllStandardError();
+    ASSERT_TRUE(seen && running) << "the customer's card was not stored within 120 s, or the app ended\n" << errors.toStdString();
+    ASSERT_TRUE(ended) << "still running 30 s after the display's end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    const QStringList kept = shelltest::cachedAddresses(data);
+    for (const QString &address : stored)
+        EXPECT_TRUE(kept.contains(address)) << address.toStdString() << " was lost at the display's end";
+    EXPECT_FALSE(log.contains("Successfully saved changes to persistent store"))
+        << "the save timer saved pages that the cache had not saved as it stored them";
+}
+
+// Help and a wrong option are answered before anything of the app's starts: their text is all
+// there, also through a pipe, where the standard output waits in a buffer until it is written out,
+// the status is the parser's, and the app's home holds nothing afterwards (no data folder, no
+// bridge key, no lock or socket in its runtime folder). They end with main's return.
 TEST(Shell, HelpAndAWrongOptionEndWithTheirTextAndStatus)
 {
     struct Case {
@@ -205,14 +286,8 @@ TEST(Shell, HelpAndAWrongOptionEndWithTheirTextAndStatus)
     };
     for (const Case &c : cases) {
         QTemporaryDir home;
-        const QString mark = home.filePath(QStringLiteral("exit-handlers-ran"));
-        QProcessEnvironment environment = shelltest::programEnvironment(home);
-        environment.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(EXIT_HANDLER_MARK)).absoluteFilePath());
-        environment.insert(QStringLiteral("SVK_EXIT_HANDLERS_MARK"), mark);
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(shelltest::programEnvironment(home));
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.start(QStringLiteral(SOLVARKIN_PROGRAM), {c.argument});
         const bool ended = program.waitForFinished(60000) || program.state() == QProcess::NotRunning;
@@ -226,6 +301,13 @@ TEST(Shell, HelpAndAWrongOptionEndWithTheirTextAndStatus)
         const QByteArray text = (c.onStandardOut ? out : errors).trimmed();
         EXPECT_TRUE(text.startsWith(c.begins) && text.endsWith(c.ends))
             << c.name << ": standard output\n" << out.toStdString() << "\nstandard error\n" << errors.toStdString();
-        EXPECT_FALSE(QFile::exists(mark)) << c.name << ": the exit handlers ran";
+        QStringList left;
+        QDirIterator found(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString path = QDir(home.path()).relativeFilePath(found.next());
+            if (path != QLatin1String("runtime"))
+                left.append(path);
+        }
+        EXPECT_TRUE(left.isEmpty()) << c.name << ": left in the app's home: " << left.join(QStringLiteral(", ")).toStdString();
     }
 }

@@ -3,15 +3,14 @@
 // the customer's. Against the sandbox, a token the back end knows keeps the customer signed in (the
 // carousel shows the customer's own card); one it no longer knows ends in a logout (the carousel
 // shows the signed-out deck's login card, the token is gone).
-#include "HttpsFetch.h"
 #include "ProgramStacks.h"
 #include "SandboxProcess.h"
+#include "SignedInKeyring.h"
 
 #include <OwnKeyring.h>
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -20,24 +19,12 @@
 
 namespace signedinstarttest {
 
-using testsupport::httpsFetch;
 using testsupport::SandboxProcess;
 
 // The pages of the carousel's cards that tell the decks apart: the customer's overview is in the
 // signed-in deck alone, and the login card's page for a signed-out customer in the other.
 const QString kCustomersCard = QStringLiteral("/cards/oversikt/index.html");
 const QString kLoginCard = QStringLiteral("/cards/innlogging/index.html");
-
-// A device registered in a web session, as the app does after the BankID login; its session token.
-QByteArray registeredToken(const SandboxProcess &sandbox)
-{
-    const auto state = httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/session?newsession=1"), SandboxProcess::caFile());
-    const QByteArray session = QJsonDocument::fromJson(state.body).object().value("newSession").toString().toUtf8();
-    const auto registration =
-        httpsFetch(sandbox.baseUrl() + QStringLiteral("/ip-web/kunde/devicer/start-test/Testtelefon"), SandboxProcess::caFile(),
-                   "POST", {"Cookie: PD-S-SESSION-ID=" + session, "X-Requested-By: csrf", "Content-Length: 0"});
-    return registration.status == 200 ? registration.body : QByteArray();
-}
 
 bool requested(const QJsonArray &requests, const QString &pathEnd)
 {
@@ -61,11 +48,7 @@ Start signedInStart(const SandboxProcess &sandbox, const QByteArray &token)
 {
     testsupport::OwnKeyring keyring;
     EXPECT_TRUE(keyring.started());
-    const QString child = QStringLiteral(DEVICE_IDENTITY_CHILD);
-    const QString app = QStringLiteral("as=Solvarkin");
-    EXPECT_EQ(keyring.run(child, {app, QStringLiteral("store-token=") + QString::fromUtf8(token), QStringLiteral("launched"),
-                                  QStringLiteral("token")}),
-              QStringList{QStringLiteral("present")});
+    EXPECT_TRUE(shelltest::storeSignedInToken(keyring, token));
 
     sandbox.clearRequests();
     QProcess program;
@@ -99,7 +82,8 @@ Start signedInStart(const SandboxProcess &sandbox, const QByteArray &token)
     EXPECT_TRUE(ended) << "still running 20 s after the signal";
     // A logout that followed the customer's card shows in the final log.
     start.loginCard = requested(sandbox.requests(), kLoginCard);
-    start.tokenAfterwards = keyring.run(child, {app, QStringLiteral("stored-token")}).value(0);
+    start.tokenAfterwards =
+        keyring.run(QStringLiteral(DEVICE_IDENTITY_CHILD), {QStringLiteral("as=Solvarkin"), QStringLiteral("stored-token")}).value(0);
     return start;
 }
 
@@ -107,7 +91,7 @@ TEST(SignedInStart, AKnownTokenKeepsTheCustomersDeckAndAnUnknownOneLogsOut)
 {
     SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning());
-    const QByteArray known = registeredToken(sandbox);
+    const QByteArray known = shelltest::registeredToken(sandbox);
     ASSERT_FALSE(known.isEmpty());
 
     const Start kept = signedInStart(sandbox, known);

@@ -2,10 +2,12 @@
 // application's event loop, so that its end runs; signals of other kinds ask for the same end; a
 // second one of the same kind ends the process.
 #include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,12 +31,13 @@ struct Child {
     QProcess process;
 
     // `ignored`: a signal the child is started ignoring, as `nohup` starts it with SIGHUP.
-    explicit Child(int ignored = 0)
+    // `arguments`: {"question"} opens a question that refuses to close.
+    explicit Child(int ignored = 0, const QStringList &arguments = {})
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (ignored != 0)
             process.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
-        process.start(QStringLiteral(TERMINATION_SIGNALS_CHILD), {});
+        process.start(QStringLiteral(TERMINATION_SIGNALS_CHILD), arguments);
     }
     ~Child()
     {
@@ -65,20 +68,23 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 } // namespace
 
-// One signal: the application's own end runs and the program ends as it chooses.
+// One signal: the application's own end runs and the program ends as it chooses, also with a
+// question open that refuses to close (a quit would wait for its answer).
 TEST(TerminationSignals, TheFirstQuitsTheEventLoopAndTheEndRuns)
 {
-    for (const int signal : kSignals) {
-        SCOPED_TRACE(nameOf(signal));
-        Child child;
-        ASSERT_TRUE(waitForLine(child.process, "ready"));
-        child.send(signal);
-        ASSERT_TRUE(waitForLine(child.process, "ending"));
-        child.process.closeWriteChannel();
-        ASSERT_TRUE(waitForLine(child.process, "ended"));
-        ASSERT_TRUE(child.process.waitForFinished(30000));
-        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.process.exitCode(), 0);
+    for (const bool question : {false, true}) {
+        for (const int signal : kSignals) {
+            SCOPED_TRACE(std::string(nameOf(signal)) + (question ? " with a question open" : ""));
+            Child child(0, question ? QStringList{QStringLiteral("question")} : QStringList{});
+            ASSERT_TRUE(waitForLine(child.process, "ready"));
+            child.send(signal);
+            ASSERT_TRUE(waitForLine(child.process, "ending"));
+            child.process.closeWriteChannel();
+            ASSERT_TRUE(waitForLine(child.process, "ended"));
+            ASSERT_TRUE(child.process.waitForFinished(30000));
+            EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.process.exitCode(), 0);
+        }
     }
 }
 

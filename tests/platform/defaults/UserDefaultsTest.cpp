@@ -2,11 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -136,7 +142,24 @@ private:
 // read, so it cannot be opened to be synced (before, no write synced the folder, and none said so).
 TEST(UserDefaults, ADurableWriteSyncsTheFolderAndSaysWhenItCannot)
 {
-    QTemporaryDir dir;
+    // The ordinary user must reach the test's folder: the temporary folder may be private
+    // (`mktemp -d` as TMPDIR), so the first of it and the usual shared ones that all can enter.
+    const auto reachable = [](QString path) {
+        for (; !path.isEmpty() && path != QLatin1String("/"); path = QFileInfo(path).absolutePath()) {
+            if (!(QFileInfo(path).permissions() & QFileDevice::ExeOther))
+                return false;
+        }
+        return true;
+    };
+    QString base;
+    for (const QString &candidate : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (base.isEmpty() && QFileInfo(candidate).isDir() && reachable(candidate))
+            base = candidate;
+    }
+    if (base.isEmpty())
+        GTEST_SKIP() << "no temporary folder that an ordinary user can enter";
+    QTemporaryDir dir(base + QStringLiteral("/defaults-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("defaults"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString file = folder + QStringLiteral("/d.ini");
@@ -188,4 +211,92 @@ TEST(UserDefaults, SetObjectsChangesSeveralKeysAtOnce)
     EXPECT_EQ(reopened.dictionaryForKey(QStringLiteral("a")), (QVariantMap{{QStringLiteral("token"), true}}));
     EXPECT_EQ(reopened.objectForKey(QStringLiteral("b")).value_or(QVariant()).toInt(), 3);
     EXPECT_FALSE(reopened.objectForKey(QStringLiteral("gone")).has_value());
+}
+
+// Every change is in the file when it returns, made on a thread that runs no event loop and that
+// ends right after (the file's settings wait for no thread's loop to turn).
+TEST(UserDefaults, EachChangeIsInTheFileWhenItReturns)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("d.ini"));
+    const auto inFile = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    std::unique_ptr<UserDefaults> defaults;
+    std::thread([&] {
+        defaults = std::make_unique<UserDefaults>(file);
+        defaults->setString(QStringLiteral("ja"), QStringLiteral("note"));
+    }).join();
+    EXPECT_TRUE(inFile().contains("note=ja")) << inFile().toStdString();
+    std::thread([&] { defaults->setObjects({{QStringLiteral("a"), 1}, {QStringLiteral("note"), QVariant()}}); }).join();
+    EXPECT_TRUE(inFile().contains("a=1") && !inFile().contains("note")) << inFile().toStdString();
+    std::thread([&] { defaults->removeObjectForKey(QStringLiteral("a")); }).join();
+    EXPECT_FALSE(inFile().contains("a=")) << inFile().toStdString();
+}
+
+// Each write answers for itself: after one that failed (the folder's place taken by a file), the
+// next one that succeeds says so, and the change the failed one could not write is in the file.
+TEST(UserDefaults, AWriteAfterAFailedOneSaysItWorked)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("defaults"));
+    const QString file = folder + QStringLiteral("/d.ini");
+    UserDefaults defaults(file);
+    defaults.setString(QStringLiteral("først"), QStringLiteral("a"));
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    defaults.setString(QStringLiteral("så"), QStringLiteral("b"));
+    EXPECT_FALSE(defaults.synchronize());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_TRUE(defaults.synchronize());
+    defaults.setString(QStringLiteral("til slutt"), QStringLiteral("c"));
+    EXPECT_TRUE(defaults.synchronize());
+    const UserDefaults reopened(file);
+    EXPECT_EQ(reopened.stringForKey(QStringLiteral("a")), QStringLiteral("først"));
+    EXPECT_EQ(reopened.stringForKey(QStringLiteral("b")), QStringLiteral("så"));
+    EXPECT_EQ(reopened.stringForKey(QStringLiteral("c")), QStringLiteral("til slutt"));
+}
+
+// The keys of one setObjects() are in every version of the file together: a thread changes two
+// keys to the same number again and again, while this thread writes the file too and reads each
+// version it finds there as another program would (the process's own settings share what they
+// read, so the file is read as text).
+TEST(UserDefaults, NoVersionOfTheFileHoldsPartOfOneChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("d.ini"));
+    UserDefaults defaults(file);
+    defaults.setObjects({{QStringLiteral("first"), 0}, {QStringLiteral("second"), 0}});
+    constexpr int kChanges = 300;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 1; i <= kChanges; ++i)
+            defaults.setObjects({{QStringLiteral("first"), i}, {QStringLiteral("second"), i}});
+        done = true;
+    });
+    QStringList split;
+    int versions = 0;
+    while (!done || versions == 0) {
+        defaults.synchronize();
+        QFile read(file);
+        if (!read.open(QIODevice::ReadOnly))
+            continue;
+        QMap<QByteArray, QByteArray> values;
+        for (const QByteArray &line : read.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+        ++versions;
+        if (values.value("first") != values.value("second"))
+            split.append(QString::fromLatin1(values.value("first") + " / " + values.value("second")));
+    }
+    writer.join();
+    EXPECT_TRUE(split.isEmpty()) << split.size() << " of " << versions << " versions split, e.g. "
+                                 << split.value(0).toStdString();
 }
