@@ -76,7 +76,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // Without an application object the parser names no program in its usage line.
+        const QString help = parser.helpText().replace(QLatin1String("<executable_name>"), arguments.constFirst());
+        std::fputs(qPrintable(help), stdout);
         return 0;
     }
 

@@ -281,7 +281,7 @@ TEST(Shell, HelpAndAWrongOptionEndWithTheirTextAndStatus)
         const char *ends;
     };
     const Case cases[] = {
-        {"--help", QStringLiteral("--help"), 0, true, "Usage:", "launch."},
+        {"--help", QStringLiteral("--help"), 0, true, "Usage: " SOLVARKIN_PROGRAM " [options] [link...]", "launch."},
         {"a wrong option", QStringLiteral("--no-such-option"), 1, false, "", "Solvarkin: Unknown option 'no-such-option'."},
     };
     for (const Case &c : cases) {
