@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -23,6 +24,8 @@ private:
     explicit KeyboardBackOnClose(QWidget *window);
 
     QWidget *m_window;
+    // The parent widget it was shown in, while that one lasts.
+    QPointer<QWidget> m_parent;
 };
 
 } // namespace platform
