@@ -663,7 +663,8 @@ TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerC
         platform::bringToFront(&app);
         EXPECT_TRUE(stackedFromTheBottomUp({&other, &app, settings, question}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return focusedWindow({question}) == question; }, kWaitMs));
-        saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-brought-to-front-with-settings-and-question"));
+        saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-brought-to-front-with-settings-and-question"),
+                    settings);
 
         delete question;
         delete svk::AppSettingsWindow::shown();
