@@ -651,12 +651,14 @@ TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerC
         stack->pushViewController(std::make_unique<AskingScreen>(), false);
         ASSERT_TRUE(QTest::qWaitFor([] { return shownQuestion(QStringLiteral("Tilgang til din lokasjon")) != nullptr; }, kWaitMs));
         QWidget *question = shownQuestion(QStringLiteral("Tilgang til din lokasjon"));
+        // The customer goes to another program's window, which covers the app.
         QWidget other;
         other.setWindowTitle(QStringLiteral("Et annet program"));
         other.setGeometry(QGuiApplication::primaryScreen()->geometry());
         other.show();
         other.raise();
-        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&other).has_value() && (!windowManagerRuns() || managed(&other)); }, kWaitMs));
+        clickedIntoByTheCustomer(&other);
         ASSERT_TRUE(stackedFromTheBottomUp({&app, &other}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({&other}) == &other; }, kWaitMs));
 
