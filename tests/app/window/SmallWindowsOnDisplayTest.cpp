@@ -389,14 +389,16 @@ QWidget *focusedWindow(const std::vector<QWidget *> &windows)
 
 QString title(const QWidget *window) { return window ? window->windowTitle() : QStringLiteral("no window of the app's"); }
 
-// A screen that asks as its view loads, as the car chat asks for the location.
+// A screen that asks as its view loads, as the car chat asks for the location; "Instillinger" opens
+// the settings page, as the framework's does.
 class AskingScreen : public platform::ViewController {
 public:
     void viewDidLoad() override
     {
         platform::Alert alert(QStringLiteral("Tilgang til din lokasjon"),
                               QStringLiteral("For å hjelpe deg best mulig trenger vi tilgang til posisjonen din."));
-        alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default, {}});
+        alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default,
+                         [] { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }});
         alert.addAction({QStringLiteral("Avbryt"), platform::Alert::ActionStyle::Default, {}});
         alert.present(this);
     }
@@ -519,6 +521,8 @@ TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverI
 
 namespace smallwindowsondisplaytest {
 
+void clickedIntoByTheCustomer(QWidget *window);
+
 // Whether the display shows `window` as it draws itself and that drawing is more than one colour
 // (a window the display never got a picture of shows all black, as does a blank grab).
 ::testing::AssertionResult drawnWhole(QWidget *window)
@@ -542,7 +546,9 @@ namespace smallwindowsondisplaytest {
     return ::testing::AssertionSuccess();
 }
 
-// A screen asks while the settings page is open over the app's window: its question draws whole.
+// A screen asks for the location and the customer taps "Instillinger": the settings page opens over
+// the app's window. The customer goes back in the app's window and opens the screen again, which
+// asks again while the settings page is open: the question draws whole.
 TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
@@ -551,6 +557,7 @@ TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
         {"without-window-manager", std::nullopt},
         {"with-window-manager", kOwnPlacement},
     };
+    const QString asks = QStringLiteral("Tilgang til din lokasjon");
     for (const Desktop &desktopOf : desktops) {
         SCOPED_TRACE(desktopOf.name);
         WindowManager manager;
@@ -564,13 +571,27 @@ TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
         svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
         app.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value(); }, kWaitMs));
-        platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl());
+
+        stack->pushViewController(std::make_unique<AskingScreen>(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) != nullptr; }, kWaitMs));
+        QMessageBox *first = shownQuestion(asks);
+        EXPECT_TRUE(drawnWhole(first));
+        QAbstractButton *settings = nullptr;
+        for (QAbstractButton *button : first->buttons()) {
+            if (button->text() == QStringLiteral("Instillinger"))
+                settings = button;
+        }
+        ASSERT_NE(settings, nullptr);
+        QTest::mouseClick(first->windowHandle(), Qt::LeftButton, {}, settings->mapTo(first, settings->rect().center()));
         ASSERT_TRUE(QTest::qWaitFor([] { return svk::AppSettingsWindow::shown() != nullptr; }, kWaitMs));
         ASSERT_TRUE(centredOver(svk::AppSettingsWindow::shown(), &app));
 
-        stack->pushViewController(std::make_unique<AskingScreen>(), false);
-        ASSERT_TRUE(QTest::qWaitFor([] { return shownQuestion(QStringLiteral("Tilgang til din lokasjon")) != nullptr; }, kWaitMs));
-        QMessageBox *question = shownQuestion(QStringLiteral("Tilgang til din lokasjon"));
+        clickedIntoByTheCustomer(&app);
+        stack->popViewController(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) == nullptr && stack->viewControllers().size() == 1; }, kWaitMs));
+        stack->pushViewController(std::make_unique<AskingScreen>(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) != nullptr; }, kWaitMs));
+        QMessageBox *question = shownQuestion(asks);
         EXPECT_TRUE(drawnWhole(question));
         QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SVK_UI_SCREENSHOT_DIR) + u'/'
                                                               + QString::fromLatin1(desktopOf.name)
