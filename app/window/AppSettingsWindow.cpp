@@ -4,6 +4,7 @@
 
 #include <platform/ui/BarButtonItem.h>
 #include <platform/ui/CentredOnParentWindow.h>
+#include <platform/ui/KeyboardBackOnClose.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/ui/NavigationItem.h>
 #include <platform/ui/UrlOpener.h>
@@ -23,9 +24,12 @@ QPointer<AppSettingsWindow> &current()
 AppSettingsWindow::AppSettingsWindow(platform::UserDefaults &defaults, QWidget *parent)
     : platform::Window(parent)
 {
-    setWindowFlag(Qt::Window); // a window of its own, also while the main window owns it
-    // Over the app's window, as the phone's settings page covers the app.
+    // A window of its own, also while the main window owns it, that the desktop keeps over the
+    // window that owns it (a dialog is marked as that window's), as the phone's settings page covers
+    // the app.
+    setWindowFlag(Qt::Dialog);
     platform::CentredOnParentWindow::keep(this);
+    platform::KeyboardBackOnClose::keep(this);
     setWindowTitle(QStringLiteral("Innstillinger"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kWidth, kSettingsHeight);

@@ -9,7 +9,7 @@ namespace svk {
 // the device's settings page of the app. The app-settings address opens it, whoever asks: the
 // claims framework's "Instillinger" and "Gå til innstillinger" through the host's open(). One at a
 // time: opened again, it comes to the front; "Ferdig" closes it. It opens centred on the window
-// that owns it. Main thread.
+// that owns it, stays over that window, and gives it the keyboard back as it closes. Main thread.
 class AppSettingsWindow : public platform::Window {
     Q_OBJECT
 public:

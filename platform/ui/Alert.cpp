@@ -2,6 +2,7 @@
 
 #include "platform/ui/CentredOnParentWindow.h"
 #include "platform/ui/FirstFrame.h"
+#include "platform/ui/KeyboardBackOnClose.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -107,8 +108,10 @@ QMessageBox *Alert::makeBox(QWidget *parent) const
         });
     }
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (parent)
+    if (parent) {
         CentredOnParentWindow::keep(box);
+        KeyboardBackOnClose::keep(box);
+    }
     return box;
 }
 

@@ -44,8 +44,15 @@ void bringToFront(QWidget *window)
     appendFromTheBottomUp(window, windows);
     for (QWidget *shown : windows)
         shown->raise();
-    // The window under a modal one takes no input: the active window is the one on top.
     windows.back()->activateWindow();
+}
+
+QWidget *keyWindowOver(QWidget *window)
+{
+    std::vector<QWidget *> windows;
+    appendFromTheBottomUp(window, windows);
+    // The window under a modal one takes no input: the one on top takes the keys.
+    return windows.back();
 }
 
 } // namespace platform

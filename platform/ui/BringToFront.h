@@ -9,9 +9,13 @@ namespace platform {
 // above it (a window or dialog whose parent widget is in it, such as an alert's box or the settings
 // page, and in turn those that such a window owns), the modal ones (an open question) above the
 // others, each kind in the order it was made; the topmost of them (or `window` alone) becomes the
-// active window. A window manager keeps a dialog above the window it belongs to by itself, but not a
-// window of its own such as the settings page; without one (a kiosk, a bare X server) the window
-// raised alone lies over its own question, which keeps the window from input. Main thread.
+// active window (keyWindowOver). A window manager keeps a dialog above the window it belongs to by
+// itself; without one (a kiosk, a bare X server) the window raised alone lies over its own question,
+// which keeps the window from input. Main thread.
 void bringToFront(QWidget *window);
+
+// The one of `window` and the visible windows it owns (as bringToFront raises them) that takes the
+// keys: the topmost, a modal one above the others, or `window` itself when it owns none. Main thread.
+QWidget *keyWindowOver(QWidget *window);
 
 } // namespace platform

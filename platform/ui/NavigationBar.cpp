@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/FlatButton.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QFontMetrics>
@@ -17,9 +18,8 @@ const QColor kDisabled(0xc8, 0xc7, 0xcc);
 
 QPushButton *barButton(const QString &text, const QString &name, const QColor &tint, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new FlatButton(text, parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, tint);

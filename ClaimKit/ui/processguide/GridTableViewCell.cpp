@@ -5,6 +5,7 @@
 #include "ClaimKit/ui/kit/SVKFFColor.h"
 #include "ClaimKit/ui/kit/SVKFFFont.h"
 #include "ClaimKit/ui/kit/ViewColor.h"
+#include "platform/ui/FlatButton.h"
 #include "platform/ui/Label.h"
 
 #include <QHBoxLayout>
@@ -17,9 +18,8 @@ GridTableViewCell::GridTableViewCell(QWidget *parent) : platform::TableViewCell(
     setBackgroundColor(this, SVKFFColor::white());
     m_titleLabel = makeKitLabel(this, SVKFFFont::Regular.font(kit::Grid::rowTextSize), SVKFFColor::darkText(),
                                 QStringLiteral("titleLabel"));
-    m_removeButton = new QPushButton(QStringLiteral("Fjern"), this);
+    m_removeButton = new platform::FlatButton(QStringLiteral("Fjern"), this);
     m_removeButton->setObjectName(QStringLiteral("removeRowButton"));
-    m_removeButton->setFlat(true);
     m_removeButton->setFont(SVKFFFont::Regular.font(kit::Grid::errorSize));
     QPalette button = m_removeButton->palette();
     button.setColor(QPalette::ButtonText, SVKFFColor::alertRed());

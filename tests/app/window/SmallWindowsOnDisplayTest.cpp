@@ -389,14 +389,16 @@ QWidget *focusedWindow(const std::vector<QWidget *> &windows)
 
 QString title(const QWidget *window) { return window ? window->windowTitle() : QStringLiteral("no window of the app's"); }
 
-// A screen that asks as its view loads, as the car chat asks for the location.
+// A screen that asks as its view loads, as the car chat asks for the location; "Instillinger" opens
+// the settings page, as the framework's does.
 class AskingScreen : public platform::ViewController {
 public:
     void viewDidLoad() override
     {
         platform::Alert alert(QStringLiteral("Tilgang til din lokasjon"),
                               QStringLiteral("For å hjelpe deg best mulig trenger vi tilgang til posisjonen din."));
-        alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default, {}});
+        alert.addAction({QStringLiteral("Instillinger"), platform::Alert::ActionStyle::Default,
+                         [] { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }});
         alert.addAction({QStringLiteral("Avbryt"), platform::Alert::ActionStyle::Default, {}});
         alert.present(this);
     }
@@ -508,6 +510,248 @@ TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverI
                 QTest::keyClick(focused->windowHandle(), Qt::Key_Escape);
             }
             EXPECT_TRUE(QTest::qWaitFor([&] { return !top || !top->isVisible(); }, kWaitMs)) << "it stays open";
+
+            delete svk::AppSettingsWindow::shown();
+            platform::UrlOpener::setAppSettingsOpener({});
+        }
+    }
+}
+
+} // namespace smallwindowsondisplaytest
+
+namespace smallwindowsondisplaytest {
+
+void clickedIntoByTheCustomer(QWidget *window);
+
+// Whether the display shows `window` as it draws itself and that drawing is more than one colour
+// (a window the display never got a picture of shows all black, as does a blank grab).
+::testing::AssertionResult drawnWhole(QWidget *window)
+{
+    if (!QTest::qWaitFor([&] { return shownAsDrawn(window); }, kWaitMs))
+        return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " is not shown as it draws itself";
+    const std::optional<QRect> place = shownAt(window);
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, place->x(), place->y(), place->width(), place->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> colours;
+    for (int y = 0; y < shown.height() && colours.size() < 3; ++y) {
+        for (int x = 0; x < shown.width() && colours.size() < 3; ++x) {
+            if (std::find(colours.begin(), colours.end(), shown.pixel(x, y)) == colours.end())
+                colours.push_back(shown.pixel(x, y));
+        }
+    }
+    if (colours.size() < 3)
+        return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " shows " << colours.size() << " colour(s)";
+    return ::testing::AssertionSuccess();
+}
+
+// A screen asks for the location and the customer taps "Instillinger": the settings page opens over
+// the app's window. The customer goes back in the app's window and opens the screen again, which
+// asks again while the settings page is open: the question draws whole.
+TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
+    ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
+    const Desktop desktops[] = {
+        {"without-window-manager", std::nullopt},
+        {"with-window-manager", kOwnPlacement},
+    };
+    const QString asks = QStringLiteral("Tilgang til din lokasjon");
+    for (const Desktop &desktopOf : desktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        svk::MainWindow app;
+        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+        platform::NavigationController *stack = navigation.get();
+        app.setRootViewController(std::move(navigation));
+        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+        app.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value(); }, kWaitMs));
+
+        stack->pushViewController(std::make_unique<AskingScreen>(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) != nullptr; }, kWaitMs));
+        QMessageBox *first = shownQuestion(asks);
+        EXPECT_TRUE(drawnWhole(first));
+        QAbstractButton *settings = nullptr;
+        for (QAbstractButton *button : first->buttons()) {
+            if (button->text() == QStringLiteral("Instillinger"))
+                settings = button;
+        }
+        ASSERT_NE(settings, nullptr);
+        QTest::mouseClick(first->windowHandle(), Qt::LeftButton, {}, settings->mapTo(first, settings->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([] { return svk::AppSettingsWindow::shown() != nullptr; }, kWaitMs));
+        ASSERT_TRUE(centredOver(svk::AppSettingsWindow::shown(), &app));
+
+        clickedIntoByTheCustomer(&app);
+        stack->popViewController(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) == nullptr && stack->viewControllers().size() == 1; }, kWaitMs));
+        stack->pushViewController(std::make_unique<AskingScreen>(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) != nullptr; }, kWaitMs));
+        QMessageBox *question = shownQuestion(asks);
+        EXPECT_TRUE(drawnWhole(question));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SVK_UI_SCREENSHOT_DIR) + u'/'
+                                                              + QString::fromLatin1(desktopOf.name)
+                                                              + QStringLiteral("-question-over-settings.png"));
+        delete question;
+        delete svk::AppSettingsWindow::shown();
+        platform::UrlOpener::setAppSettingsOpener({});
+    }
+}
+
+} // namespace smallwindowsondisplaytest
+
+namespace smallwindowsondisplaytest {
+
+// What a click of the customer's into `window` does on the display. A window manager brings the
+// window to the front with the keys, as the user asked for it (as when it is picked in a task list).
+// Without one the click moves no window: the toolkit asks for the keys for it, and has the click.
+void clickedIntoByTheCustomer(QWidget *window)
+{
+    if (!windowManagerRuns()) {
+        window->windowHandle()->requestActivate();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() - 20));
+        return;
+    }
+    static constexpr char kActive[] = "_NET_ACTIVE_WINDOW";
+    xcb_connection_t *connection = display();
+    const auto atom = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(kActive)), kActive), nullptr));
+    ASSERT_TRUE(atom);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom->atom;
+    message.data.data32[0] = 2; // asked for by the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+// While the settings page is open, the customer clicks into the app's window: the page stays over
+// it, where a tap reaches it. A screen then asks a question, and another program's window covers
+// the app: a later start brings the app, its settings page and the question to the front together.
+TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerClicks)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
+    ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
+    const Desktop desktops[] = {
+        {"without-window-manager", std::nullopt},
+        {"with-window-manager", kOwnPlacement},
+    };
+    for (const Desktop &desktopOf : desktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        svk::MainWindow app;
+        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+        platform::NavigationController *stack = navigation.get();
+        app.setRootViewController(std::move(navigation));
+        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+        app.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value(); }, kWaitMs));
+        platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl());
+        ASSERT_TRUE(QTest::qWaitFor([] { return svk::AppSettingsWindow::shown() != nullptr; }, kWaitMs));
+        QWidget *settings = svk::AppSettingsWindow::shown();
+        ASSERT_TRUE(centredOver(settings, &app));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({settings}) == settings; }, kWaitMs));
+
+        clickedIntoByTheCustomer(&app);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.isActiveWindow(); }, kWaitMs)) << "the click went nowhere";
+        EXPECT_TRUE(stackedFromTheBottomUp({&app, settings}));
+        const QPoint onSettings = shownAt(settings)->center();
+        EXPECT_TRUE(windowAt(onSettings, {&app, settings}) == settings)
+            << "a tap on the settings page reaches " << qPrintable(title(windowAt(onSettings, {&app, settings})));
+
+        stack->pushViewController(std::make_unique<AskingScreen>(), false);
+        ASSERT_TRUE(QTest::qWaitFor([] { return shownQuestion(QStringLiteral("Tilgang til din lokasjon")) != nullptr; }, kWaitMs));
+        QWidget *question = shownQuestion(QStringLiteral("Tilgang til din lokasjon"));
+        // The customer goes to another program's window, which covers the app.
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Et annet program"));
+        other.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        other.show();
+        other.raise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&other).has_value() && (!windowManagerRuns() || managed(&other)); }, kWaitMs));
+        clickedIntoByTheCustomer(&other);
+        ASSERT_TRUE(stackedFromTheBottomUp({&app, &other}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({&other}) == &other; }, kWaitMs));
+
+        platform::bringToFront(&app);
+        EXPECT_TRUE(stackedFromTheBottomUp({&other, &app, settings, question}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusedWindow({question}) == question; }, kWaitMs));
+        saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-brought-to-front-with-settings-and-question"),
+                    settings);
+
+        delete question;
+        delete svk::AppSettingsWindow::shown();
+        platform::UrlOpener::setAppSettingsOpener({});
+    }
+}
+
+// A small window closes as the customer closes it, by a key or a tap: the keyboard goes back to the
+// window under it, the app's, where the next key lands.
+TEST(SmallWindowsOnDisplay, ClosingASmallWindowGivesTheKeyboardBackToTheWindowUnderIt)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
+    ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
+    const Desktop desktops[] = {
+        {"without-window-manager", std::nullopt},
+        {"with-window-manager", kOwnPlacement},
+    };
+    const OpenOverTheApp openings[] = {
+        {"logout-alert", "Du er nå logget ut", "Lukk", false,
+         [](svk::DeckLaunchPresenter &launch, auto &) {
+             launch.showAlert(QString::fromUtf8("Du er nå logget ut"), std::nullopt, QStringLiteral("Lukk"));
+         }},
+        {"screens-location-question", "Tilgang til din lokasjon", "Avbryt", true,
+         [](auto &, platform::NavigationController &stack) { stack.pushViewController(std::make_unique<AskingScreen>(), false); }},
+        {"settings", nullptr, "Ferdig", true,
+         [](auto &, auto &) { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }},
+    };
+    for (const Desktop &desktopOf : desktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        for (const OpenOverTheApp &opening : openings) {
+            SCOPED_TRACE(opening.name);
+            svk::MainWindow app;
+            auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+            platform::NavigationController *stack = navigation.get();
+            app.setRootViewController(std::move(navigation));
+            svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+            svk::DeckLaunchPresenter launch(stack);
+            app.show();
+            app.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({&app}) == &app; }, kWaitMs));
+            opening.open(launch, *stack);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openOnTop(opening) != nullptr; }, kWaitMs));
+            const QPointer<QWidget> top = openOnTop(opening);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({top}) == top && top->isActiveWindow(); }, kWaitMs));
+
+            if (opening.tapped) {
+                QAbstractButton *button = nullptr;
+                for (QAbstractButton *candidate : top->findChildren<QAbstractButton *>()) {
+                    if (candidate->isVisible() && candidate->text() == QString::fromUtf8(opening.button))
+                        button = candidate;
+                }
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+            } else {
+                QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !top || !top->isVisible(); }, kWaitMs)) << "it stays open";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return focusedWindow({&app}) == &app && app.isActiveWindow(); }, kWaitMs))
+                << "the keys go to " << qPrintable(title(focusedWindow({&app}))) << ", the app's window is "
+                << (app.isActiveWindow() ? "" : "not ") << "active";
 
             delete svk::AppSettingsWindow::shown();
             platform::UrlOpener::setAppSettingsOpener({});
