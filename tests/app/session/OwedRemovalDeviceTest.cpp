@@ -103,6 +103,15 @@ bool arrived(const QString &path)
     return false;
 }
 
+// The requests to `path` the back end has answered.
+int answeredCount(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}
+
 // A start signed out: its device, the installation's, stored.
 QString installationDevice(const OwnKeyring &keyring)
 {
@@ -389,6 +398,40 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
                   "started|absent|owed 0");
         EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
     }
+}
+
+// "Logg ut", whose removal the back end holds past the app's time-out; the app closed; the next
+// start's owed removal held too, past the time-out; the customer signs in; and only then does the
+// back end carry out both removals. The sign-in went under a device of its own, which the next
+// start goes by: signed in, and registered at the back end (before, it went under the device the
+// held removals named, and they removed it: signed in with no registration).
+TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistration)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString device = installationDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+    const QString removal = QStringLiteral("/ip-web/kunde/devicer/%1/").arg(device);
+    ASSERT_TRUE(Backend::shared().holdAnswers(removal));
+    const auto letGo = qScopeGuard([&] { Backend::shared().letAnswersGo(removal); });
+
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("time-out=1"),
+                                                     QStringLiteral("log-out-to-end"), QStringLiteral("token")}))),
+              "signed in|logged out|absent");
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("time-out=1"), QStringLiteral("start"),
+                                                     QStringLiteral("sign-in")}))),
+              "started|signed in");
+    ASSERT_EQ(answeredCount(removal), 0);
+    ASSERT_TRUE(Backend::shared().letAnswersGo(removal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredCount(removal) == 2; }, 30000)) << "the held removals were not both sent";
+
+    Backend::shared().clearRequests();
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token"), QStringLiteral("ping")}))), "present|pinged");
+    const QStringList headers = devicesInHeaders();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_TRUE(headers.first() != device) << "the sign-in went under the device of the held removals";
+    EXPECT_TRUE(Backend::shared().registeredDevices() == headers) << "the back end holds no registration of the session's device";
 }
 
 } // namespace owedremovaldevicetest

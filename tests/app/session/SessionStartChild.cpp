@@ -4,6 +4,8 @@
 //
 //   backend=PORT: the web host is the sandbox on 127.0.0.1:PORT (a first step);
 //   ca=FILE: the certificate authority that signed the sandbox's certificate (a first step);
+//   time-out=S: every later request of the app's session gives up after S seconds without an answer
+//     (the app's own is 10 s);
 //   device: prints the device identifier;
 //   sign-in: a web session from the sandbox, then the device registration; prints "signed in" once
 //     the session token is stored, "not signed in" when the registration failed;
@@ -43,6 +45,7 @@
 #include <platform/net/CookieStore.h>
 #include <platform/net/HttpCookie.h>
 #include <platform/net/NetworkShutdown.h>
+#include <platform/net/UrlSession.h>
 #include <platform/notifications/NotificationCenter.h>
 
 #include <QCoreApplication>
@@ -196,6 +199,11 @@ int run(int argc, char *argv[])
         } else if (step.startsWith("ca=")) {
             platform::DevelopmentOverrides::setEnabled(true);
             platform::DevelopmentOverrides::shared().extraCaFile = QString::fromUtf8(step.mid(3));
+        } else if (step.startsWith("time-out=")) {
+            const auto session = platform::UrlSession::shared();
+            platform::UrlSessionConfiguration configuration = session->configuration();
+            configuration.timeoutIntervalForRequest = step.mid(9).toDouble();
+            session->setConfiguration(configuration);
         } else if (step == "device") {
             say(svk::CurrentDevice::getCurrentDeviceUUID());
         } else if (step == "sign-in") {
