@@ -112,6 +112,15 @@ int answeredCount(const QString &path)
     return count;
 }
 
+// The requests to `path` that have arrived at the back end (answered or not).
+int arrivedCount(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().arrivedRequests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}
+
 // A start signed out: its device, the installation's, stored.
 QString installationDevice(const OwnKeyring &keyring)
 {
@@ -401,8 +410,8 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
 }
 
 // "Logg ut", whose removal the back end holds past the app's time-out; the app closed; the next
-// start's owed removal held too, past the time-out; the customer signs in; and only then does the
-// back end carry out both removals. The sign-in went under a device of its own, which the next
+// start's owed removal held too; the customer signs in meanwhile, and the sign-in waits for that
+// removal until the time-out; and only then does the back end carry out both removals. The sign-in went under a device of its own, which the next
 // start goes by: signed in, and registered at the back end (before, it went under the device the
 // held removals named, and they removed it: signed in with no registration).
 TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistration)
@@ -419,9 +428,21 @@ TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistratio
     EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("time-out=1"),
                                                      QStringLiteral("log-out-to-end"), QStringLiteral("token")}))),
               "signed in|logged out|absent");
-    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("time-out=1"), QStringLiteral("start"),
-                                                     QStringLiteral("sign-in")}))),
-              "started|signed in");
+    QProcess child;
+    const auto ended = qScopeGuard([&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    keyring.start(child, kChild,
+                  withBackend({QStringLiteral("time-out=5"), QStringLiteral("start-begins"), QStringLiteral("wait"),
+                               QStringLiteral("sign-in")}));
+    ASSERT_EQ(lineOf(child, 60000), "waiting");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedCount(removal) == 2; }, 30000)) << "the start sent no removal";
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 60000), "signed in");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
     ASSERT_EQ(answeredCount(removal), 0);
     ASSERT_TRUE(Backend::shared().letAnswersGo(removal));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answeredCount(removal) == 2; }, 30000)) << "the held removals were not both sent";

@@ -25,6 +25,7 @@
 //   owed-devices: prints each device owed a removal, a line each;
 //   start: the launch's steps of the session: the token read, then the removals owed; prints
 //     "started" once every removal begun has its answer;
+//   start-begins: the launch's steps of the session, and on at once, its removals under way;
 //   owed: prints "owed N", the number of devices owed a removal;
 //   wait: prints "waiting" and goes on once a line comes on its input; the line "end" ends the
 //     program there, as the app ends when its window closes (the network's end, status 0);
@@ -234,6 +235,9 @@ int run(int argc, char *argv[])
             svk::TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
             (void)QTest::qWaitFor([&] { return done->load(); }, 60000);
             say(QString::fromLatin1(*done ? "started" : "not started"));
+        } else if (step == "start-begins") {
+            svk::TokenStore::getToken();
+            svk::TokenController::create()->removeOwedDeviceRegistration();
         } else if (step == "log-out") {
             svk::UserManager::sharedInstance().unregisterDevice();
         } else if (step == "log-out-to-end") {
