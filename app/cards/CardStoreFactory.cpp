@@ -144,8 +144,14 @@ void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::option
     // fetch started in, an anonymous deck would become the signed-in deck (or a customer's deck the
     // signed-out one), and a customer reference kept while signed out would end every later
     // activation in a logout.
+    // Nor does a signed-out deck take the place of a signed-in customer whose session has not ended
+    // (a sign-out whose logout page failed, a token gone while the app was away): that customer is
+    // what tells an activation to end the session, and only its logout ("logoutevent", the user
+    // manager) forgets it.
     if (!contradiction) {
-        StoredPreferences().storeUserModel(user);
+        StoredPreferences preferences;
+        if (loggedIn || preferences.getUserModel().partref().isEmpty())
+            preferences.storeUserModel(user);
         if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(loggedIn), *data)) {
             Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
             logError(failure->description(), completionFunction);

@@ -30,7 +30,7 @@ platform::SecretStore &vendorStore()
 // installation's when the keychain, read again, holds none.
 const QString &processIdentifier()
 {
-    static const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    static const QString made = CurrentDevice::makeDeviceIdentifier();
     return made;
 }
 
@@ -133,6 +133,12 @@ void CurrentDevice::setSessionDevice(const QString &device, const QString &token
     std::lock_guard lock(session.mutex);
     session.token = token;
     session.device = device;
+    session.lastNamed = device;
+}
+
+QString CurrentDevice::makeDeviceIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 void CurrentDevice::storeDevice(const QString &device)

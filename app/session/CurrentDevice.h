@@ -27,8 +27,12 @@ public:
     // The device deviceOfSession() last named, without asking the keychain: the one the session's
     // requests went by. None before the process has named one.
     static std::optional<QString> knownDeviceOfSession();
-    // Notes the device an accepted registration named for its session `token`.
+    // Notes the device an accepted registration named for its session `token`: from here on the
+    // device the session goes by.
     static void setSessionDevice(const QString &device, const QString &token);
+    // A new identifier for a registration that cannot go under the installation's device (a removal
+    // of that one may still be carried out at the back end): made as the vendor identifier is.
+    static QString makeDeviceIdentifier();
     // Stores `device` as "devid" unless the keychain already names it: a session that the keychain
     // keeps goes by the device it registered under in the next process too.
     static void storeDevice(const QString &device);

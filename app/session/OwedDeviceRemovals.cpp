@@ -1,5 +1,6 @@
 #include "app/session/OwedDeviceRemovals.h"
 
+#include "app/session/CurrentDevice.h"
 #include "app/session/KnownSessionItems.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/TokenStore.h"
@@ -32,6 +33,17 @@ void registrationEnded()
     std::lock_guard lock(g.mutex);
     --g.registrations;
 }
+
+// With the gate's lock held: one more removal of `device` on its way, on disk (durably) before it goes:
+// the process may end before its answer, and the back end may carry it out after that.
+void noteRemovalSent(const QString &device)
+{
+    StoredPreferences preferences;
+    QMap<QString, int> unanswered = preferences.unansweredDeviceRemovals();
+    unanswered.insert(device, unanswered.value(device) + 1);
+    preferences.setUnansweredDeviceRemovals(unanswered);
+    platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+}
 } // namespace
 
 QStringList OwedDeviceRemovals::devices()
@@ -59,6 +71,46 @@ void OwedDeviceRemovals::owe(const QString &device)
     // notes it before its registration request, and the process may end any moment after (a kill,
     // a crash, a power loss) without writing its defaults.
     platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+}
+
+QString OwedDeviceRemovals::oweRegistration(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    // A removal of the device that the back end may still carry out would take this registration.
+    const QString registered =
+        preferences.unansweredDeviceRemovals().value(device) > 0 ? CurrentDevice::makeDeviceIdentifier() : device;
+    // The note of an earlier registration's removal may have counted failures: this registration
+    // replaces that one at the back end, and its removal gets every try.
+    QMap<QString, int> owed = preferences.owedDeviceRemovals();
+    if (owed.value(registered, -1) != 0) {
+        owed.insert(registered, 0);
+        preferences.setOwedDeviceRemovals(owed);
+    }
+    // On disk before the registration request goes, as owe().
+    platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+    return registered;
+}
+
+void OwedDeviceRemovals::removalSent(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    noteRemovalSent(device);
+}
+
+void OwedDeviceRemovals::removalHeard(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    QMap<QString, int> unanswered = preferences.unansweredDeviceRemovals();
+    const int left = unanswered.value(device) - 1;
+    if (left < 0)
+        return;
+    if (left == 0)
+        unanswered.remove(device);
+    else
+        unanswered.insert(device, left);
+    preferences.setUnansweredDeviceRemovals(unanswered);
 }
 
 void OwedDeviceRemovals::signOutBegins(const std::optional<QString> &device)
@@ -129,6 +181,7 @@ bool OwedDeviceRemovals::beginRemoval(const QString &device)
         || TokenStore::knownTokenState() != TokenStore::State::Absent)
         return false;
     ++g.removals;
+    noteRemovalSent(device);
     return true;
 }
 

@@ -23,10 +23,16 @@ namespace svk {
 // the removal of every registration the back end may hold.
 //
 // An owed removal goes out only while it is still owed, the customer is signed out and no sign-in
-// has begun; a sign-in that begins while one is on its way waits for its answer, so the back end
-// never takes a removal after the registration it would remove. It is settled by a 2xx or 404
-// answer, or by a registration of the same device whose token the keychain keeps; any other answer,
-// or none, is a failure, and after maximumFailures of them the removal is given up.
+// has begun; a sign-in that begins while one is on its way waits for its answer. It is settled by a
+// 2xx or 404 answer, or by a registration of the same device whose token the keychain keeps; any
+// other answer, or none, is a failure, and after maximumFailures of them the removal is given up.
+// Each registration's removal gets every try: the note made before it starts with no failures.
+//
+// A removal the app sent and never heard the answer to (none came in time, the app ended first) may
+// still be carried out by the back end, however late: every removal request is noted before it goes
+// and until its answer is heard, and no registration goes under a device such a removal names again.
+// It goes under an identifier made for it, which the session then goes by (and the keychain keeps
+// as the device, as any registered device).
 //
 // Any thread.
 class OwedDeviceRemovals {
@@ -38,6 +44,15 @@ public:
     static bool isOwed(const QString &device);
     // Notes a removal owed (the failures so far stay), durably on disk when this returns.
     static void owe(const QString &device);
+    // A sign-in's registration is about to go out, for the device the session goes by: the device
+    // it goes under, owed a removal with no failures yet, durably on disk when this returns. That is
+    // `device`, unless a removal of it has gone unanswered: then an identifier made for this
+    // registration.
+    static QString oweRegistration(const QString &device);
+    // A removal of `device` goes out now (noted durably before it goes), or its answer has come
+    // (any HTTP answer: the back end has decided it). A removal without an answer stays noted.
+    static void removalSent(const QString &device);
+    static void removalHeard(const QString &device);
     // A sign-out begins: the removal of `device` (when the process knows the session's device)
     // noted owed, in one durable write of the user defaults with the session's items' deletion
     // (KnownSessionItems::signOutBegins()), so that a next start is signed in with nothing of the
@@ -53,8 +68,8 @@ public:
     // A sign-in's registration: runs `registration` now, or once the owed removal on its way has
     // its answer. Until the ticket goes, no owed removal begins.
     static std::shared_ptr<void> beginRegistration(std::function<void()> registration);
-    // True, and the removal counts as on its way, when it may be sent now: still owed, signed out,
-    // and no sign-in begun. removalEnded() follows a true.
+    // True, and the removal counts as on its way (noted sent, as removalSent()), when it may be sent
+    // now: still owed, signed out, and no sign-in begun. removalEnded() follows a true.
     static bool beginRemoval(const QString &device);
     static void removalEnded();
 };

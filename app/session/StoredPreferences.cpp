@@ -22,6 +22,7 @@ QString key(const char *name)
 const QString intentionKey = QStringLiteral("IntentionToHentReisekort");
 const QString deletionOwedKey = QStringLiteral("sessionItemsDeletionOwed");
 const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
+const QString removalsUnansweredKey = QStringLiteral("deviceRemovalsUnanswered");
 
 // The notes as stored; none (the key removed) when nothing is owed.
 QVariant deletionNote(const QStringList &items)
@@ -149,22 +150,37 @@ void StoredPreferences::setSessionItemsDeletionOwed(const QStringList &items)
 
 QMap<QString, int> StoredPreferences::owedDeviceRemovals() const
 {
-    QMap<QString, int> owed;
-    const std::optional<QVariantMap> stored = m_defaults.dictionaryForKey(removalOwedKey);
-    if (!stored)
-        return owed;
-    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
-        bool number = false;
-        const int failures = it.value().toInt(&number);
-        if (!it.key().isEmpty() && number && failures >= 0)
-            owed.insert(it.key(), failures);
-    }
-    return owed;
+    return deviceCounts(removalOwedKey);
 }
 
 void StoredPreferences::setOwedDeviceRemovals(const QMap<QString, int> &owed)
 {
     m_defaults.setObject(removalNote(owed), removalOwedKey);
+}
+
+QMap<QString, int> StoredPreferences::unansweredDeviceRemovals() const
+{
+    return deviceCounts(removalsUnansweredKey);
+}
+
+void StoredPreferences::setUnansweredDeviceRemovals(const QMap<QString, int> &unanswered)
+{
+    m_defaults.setObject(removalNote(unanswered), removalsUnansweredKey);
+}
+
+QMap<QString, int> StoredPreferences::deviceCounts(const QString &name) const
+{
+    QMap<QString, int> counts;
+    const std::optional<QVariantMap> stored = m_defaults.dictionaryForKey(name);
+    if (!stored)
+        return counts;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        bool number = false;
+        const int count = it.value().toInt(&number);
+        if (!it.key().isEmpty() && number && count >= 0)
+            counts.insert(it.key(), count);
+    }
+    return counts;
 }
 
 void StoredPreferences::setSignOutNotes(const QStringList &items, const QMap<QString, int> &owed)

@@ -59,6 +59,13 @@ public:
     void setOwedDeviceRemovals(const QMap<QString, int> &owed);
     bool deviceRemovalOwed() const { return !owedDeviceRemovals().isEmpty(); }
 
+    // The devices whose removal requests went out and had no answer the app heard (none came, the
+    // app ended first), each with the number of such requests: the back end may still carry any of
+    // them out, however late, so no registration goes under such a device again
+    // (OwedDeviceRemovals).
+    QMap<QString, int> unansweredDeviceRemovals() const;
+    void setUnansweredDeviceRemovals(const QMap<QString, int> &unanswered);
+
     // A sign-out's two notes as it begins, in one change (UserDefaults::setObjects): the deletion
     // of `items` owed, and the device removals `owed`. No write of the file holds one without the
     // other.
@@ -69,6 +76,9 @@ public:
     std::optional<QUrl> getIntentionToOpenCardAfterLogin() const;
 
 private:
+    // A note of device identifier -> count; entries that are not a count of at least 0 read as absent.
+    QMap<QString, int> deviceCounts(const QString &name) const;
+
     platform::UserDefaults &m_defaults;
 };
 

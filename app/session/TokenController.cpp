@@ -167,14 +167,14 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
         return;
     }
     CsrfTokenStore::storeCsrfToken(*csrfToken);
-    // The device this session goes by from here on: the one of the session so far, if any.
-    m_device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    // The device this session goes by from here on: the one of the session so far, if any, unless
+    // a removal of it that the back end may still carry out would take the registration with it.
     // The back end may register the device from the moment the request goes, and the app may end
     // before the keychain keeps the token (a quit or a kill while the back end answers): until
     // then its removal is owed, on disk first, so that a next start without the token removes
     // it. The token kept settles it (storeToken()); a registration that failed leaves it to that
     // start too (the back end answers the removal of a device it does not hold with 404).
-    OwedDeviceRemovals::owe(*m_device);
+    m_device = OwedDeviceRemovals::oweRegistration(CurrentDevice::deviceOfSession(TokenStore::getToken()));
     AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken, *m_device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),
@@ -275,6 +275,7 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
         deleteTokenFromStoreAndNotifyTokenDeleted();
         return;
     }
+    OwedDeviceRemovals::removalSent(device);
     AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this(), device](auto replyData, auto replyResponse, auto replyError) {
                            self->removalAnswered(device, replyResponse);
@@ -284,6 +285,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
 
 void TokenController::removalAnswered(const QString &device, const std::optional<platform::HttpResponse> &response)
 {
+    if (response)
+        OwedDeviceRemovals::removalHeard(device);
     // A removal the back end did not confirm leaves the registration there: a later start removes it.
     if (OwedDeviceRemovals::settles(response))
         OwedDeviceRemovals::settle(device);
@@ -326,6 +329,8 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
             return;
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                            [device, started](auto, auto replyResponse, auto) {
+                               if (replyResponse)
+                                   OwedDeviceRemovals::removalHeard(device);
                                if (OwedDeviceRemovals::settles(replyResponse))
                                    OwedDeviceRemovals::settle(device);
                                else

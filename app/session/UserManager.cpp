@@ -4,6 +4,7 @@
 #include "app/session/CookieHandler.h"
 #include "app/session/CurrentDevice.h"
 #include "app/session/OwedDeviceRemovals.h"
+#include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
@@ -113,6 +114,9 @@ void UserManager::onTokenInvalidated()
 
 void UserManager::userDidLogout()
 {
+    // The stored customer too: until the session's logout it tells an activation without a token to
+    // end the session (a signed-out deck never takes its place).
+    StoredPreferences().storeUserModel(*UserModel::anonymousUser());
     setUser(UserModel::anonymousUser());
     Tracking::sharedInstance().trackLogout(LogoutEvent::LOGOUT);
     CookieHandler::setLoggedInCookie(false);

@@ -183,7 +183,9 @@ TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
         EXPECT_EQ(systemNames(handedOver), c.cards) << c.what << ": the cards are still handed over";
         EXPECT_EQ(contents(Constants::INNLOGGET_KORTSTOKK), kept) << c.what << ": stored under neither deck file";
         EXPECT_EQ(contents(Constants::IKKE_INNLOGGET_KORTSTOKK), kept) << c.what;
-        EXPECT_EQ(StoredPreferences().getUserModel().partref(), QStringLiteral("tidligere")) << c.what;
+        // The logout forgets the stored customer, and the deck's (a customer's in the second case)
+        // is not stored after it.
+        EXPECT_TRUE(StoredPreferences().getUserModel().partref().isEmpty()) << c.what;
     }
 }
 

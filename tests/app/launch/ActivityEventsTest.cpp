@@ -1,6 +1,9 @@
+#include "LateTrafficCheck.h"
 #include "LaunchTestSupport.h"
 #include "SessionTestSupport.h"
 
+#include <app/cards/CardConfigurationFileHandler.h>
+#include <app/cards/CardStoreFactory.h>
 #include <app/launch/AppDelegate.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/StoredPreferences.h>
@@ -8,11 +11,19 @@
 #include <app/session/UserManager.h>
 #include <app/shell/NotificationNames.h>
 
+#include <platform/keychain/KeychainThread.h>
+
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using namespace svk;
+using launchtest::RecordedPresenter;
 using launchtest::TemporaryDefaults;
 using sessiontest::Backend;
 using sessiontest::NotificationRecorder;
@@ -81,4 +92,131 @@ TEST(ActivityEvents, OnlyActivationAndBackgroundCount)
         delegate.applicationStateChanged(state);
     EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 3);
     EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT, 3));
+}
+
+namespace {
+// Holds every answer of the keychain: its one thread waits (at most 10 s) until release(), so the
+// jobs asked for meanwhile wait behind it.
+class HeldKeychain {
+public:
+    HeldKeychain()
+    {
+        const std::shared_ptr<Gate> gate = m_gate;
+        const bool started = platform::KeychainThread::instance().start([gate]() {
+            std::unique_lock lock(gate->mutex);
+            gate->holding = true;
+            gate->changed.notify_all();
+            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->released; });
+            auto *job = new QKeychain::ReadPasswordJob(QStringLiteral("svk-held-keychain"));
+            job->setKey(QStringLiteral("held"));
+            return job;
+        });
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_gate->holding || !started; });
+    }
+    ~HeldKeychain() { release(); }
+    HeldKeychain(const HeldKeychain &) = delete;
+    HeldKeychain &operator=(const HeldKeychain &) = delete;
+
+    bool holding() const
+    {
+        std::lock_guard lock(m_gate->mutex);
+        return m_gate->holding && !m_gate->released;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            m_gate->released = true;
+        }
+        m_gate->changed.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
+} // namespace
+
+// A start after a sign-out that failed at the logout page (the token deleted, the signed-in customer
+// kept): its signed-out deck's fetch stores the deck's anonymous customer, and the activation ends
+// the session whatever the order of that fetch and the keychain's answer (before, a fetch handled
+// before the activation looked, or while it asked the keychain, hid the customer, and the session
+// and the customer's data stayed).
+TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheKeychainAnswerIn)
+{
+    enum class Order { DeckFirst, KeychainFirst, DeckWhileTheKeychainIsAsked };
+    struct Case {
+        const char *name;
+        Order order;
+    };
+    const Case cases[] = {
+        {"the deck's fetch handled before the activation", Order::DeckFirst},
+        {"the keychain's answer before the deck's fetch", Order::KeychainFirst},
+        {"the deck's fetch handled while the activation asks the keychain", Order::DeckWhileTheKeychainIsAsked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Backend::shared().startClean();
+        UserManager::sharedInstance();
+        const auto presenter = std::make_shared<RecordedPresenter>();
+        AppDelegate delegate; // the standard user defaults, which the deck's fetch writes
+        delegate.setPresenter(presenter);
+        delegate.observeSessionEndings();
+        QTemporaryDir folder;
+        const auto factory = CardStoreFactory::create(
+            std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+        NotificationRecorder recorder({Notification::TOKEN_DELETED_FINISHED, Notification::LOGOUT_EVENT, Notification::USER_UPDATED});
+        StoredPreferences().storeUserModel(UserModel(QStringLiteral("1000234567"), QStringLiteral("3")));
+        // The launch's signed-out deck: fetched, its customer stored, and handed over.
+        const auto fetchDeck = [&] {
+            const int handed = recorder.count(Notification::USER_UPDATED);
+            factory->createCardsFromService(false);
+            return recorder.waitFor(Notification::USER_UPDATED, handed + 1);
+        };
+        // The token gone outside the process: the activation asks the keychain on another thread.
+        const auto tokenGoneOutsideTheProcess = [] {
+            TokenStore::storeToken(QStringLiteral("borte"));
+            return KeychainManager::sharedManager().remove(QStringLiteral("token")) == platform::SecretStore::Outcome::Done;
+        };
+        switch (c.order) {
+        case Order::DeckFirst:
+            TokenStore::deleteToken();
+            ASSERT_TRUE(fetchDeck());
+            delegate.applicationDidBecomeActive();
+            break;
+        case Order::KeychainFirst:
+            ASSERT_TRUE(tokenGoneOutsideTheProcess());
+            delegate.applicationDidBecomeActive();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.checkingToken(); }, 20000));
+            ASSERT_TRUE(fetchDeck());
+            break;
+        case Order::DeckWhileTheKeychainIsAsked: {
+            ASSERT_TRUE(tokenGoneOutsideTheProcess());
+            HeldKeychain keychain;
+            ASSERT_TRUE(keychain.holding());
+            delegate.applicationDidBecomeActive();
+            ASSERT_TRUE(delegate.checkingToken());
+            ASSERT_TRUE(fetchDeck());
+            ASSERT_TRUE(keychain.holding()) << "the keychain answered before the deck's fetch was handled";
+            keychain.release();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.checkingToken(); }, 20000));
+            break;
+        }
+        }
+        EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT)) << "the session was not ended";
+        EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1);
+        EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 1) << "the web session was not logged out";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 10000));
+        EXPECT_EQ(presenter->count("alert Du er nå logget ut"), 1);
+        EXPECT_EQ(presenter->count("reset"), 1) << "the framework's store stays";
+        EXPECT_TRUE(StoredPreferences().getUserModel().partref().isEmpty()) << "the customer's number stays on disk";
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        UserManager::setAlertPresenter({});
+    }
 }

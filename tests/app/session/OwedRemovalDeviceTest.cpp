@@ -103,6 +103,24 @@ bool arrived(const QString &path)
     return false;
 }
 
+// The requests to `path` the back end has answered.
+int answeredCount(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}
+
+// The requests to `path` that have arrived at the back end (answered or not).
+int arrivedCount(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().arrivedRequests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}
+
 // A start signed out: its device, the installation's, stored.
 QString installationDevice(const OwnKeyring &keyring)
 {
@@ -389,6 +407,52 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
                   "started|absent|owed 0");
         EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
     }
+}
+
+// "Logg ut", whose removal the back end holds past the app's time-out; the app closed; the next
+// start's owed removal held too; the customer signs in meanwhile, and the sign-in waits for that
+// removal until the time-out; and only then does the back end carry out both removals. The sign-in went under a device of its own, which the next
+// start goes by: signed in, and registered at the back end (before, it went under the device the
+// held removals named, and they removed it: signed in with no registration).
+TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistration)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString device = installationDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+    const QString removal = QStringLiteral("/ip-web/kunde/devicer/%1/").arg(device);
+    ASSERT_TRUE(Backend::shared().holdAnswers(removal));
+    const auto letGo = qScopeGuard([&] { Backend::shared().letAnswersGo(removal); });
+
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("time-out=1"),
+                                                     QStringLiteral("log-out-to-end"), QStringLiteral("token")}))),
+              "signed in|logged out|absent");
+    QProcess child;
+    const auto ended = qScopeGuard([&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+    });
+    keyring.start(child, kChild,
+                  withBackend({QStringLiteral("time-out=5"), QStringLiteral("start-begins"), QStringLiteral("wait"),
+                               QStringLiteral("sign-in")}));
+    ASSERT_EQ(lineOf(child, 60000), "waiting");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedCount(removal) == 2; }, 30000)) << "the start sent no removal";
+    child.write("\n");
+    EXPECT_EQ(lineOf(child, 60000), "signed in");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    ASSERT_EQ(answeredCount(removal), 0);
+    ASSERT_TRUE(Backend::shared().letAnswersGo(removal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredCount(removal) == 2; }, 30000)) << "the held removals were not both sent";
+
+    Backend::shared().clearRequests();
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token"), QStringLiteral("ping")}))), "present|pinged");
+    const QStringList headers = devicesInHeaders();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_TRUE(headers.first() != device) << "the sign-in went under the device of the held removals";
+    EXPECT_TRUE(Backend::shared().registeredDevices() == headers) << "the back end holds no registration of the session's device";
 }
 
 } // namespace owedremovaldevicetest

@@ -4,6 +4,8 @@
 //
 //   backend=PORT: the web host is the sandbox on 127.0.0.1:PORT (a first step);
 //   ca=FILE: the certificate authority that signed the sandbox's certificate (a first step);
+//   time-out=S: every later request of the app's session gives up after S seconds without an answer
+//     (the app's own is 10 s);
 //   device: prints the device identifier;
 //   sign-in: a web session from the sandbox, then the device registration; prints "signed in" once
 //     the session token is stored, "not signed in" when the registration failed;
@@ -23,6 +25,7 @@
 //   owed-devices: prints each device owed a removal, a line each;
 //   start: the launch's steps of the session: the token read, then the removals owed; prints
 //     "started" once every removal begun has its answer;
+//   start-begins: the launch's steps of the session, and on at once, its removals under way;
 //   owed: prints "owed N", the number of devices owed a removal;
 //   wait: prints "waiting" and goes on once a line comes on its input; the line "end" ends the
 //     program there, as the app ends when its window closes (the network's end, status 0);
@@ -43,6 +46,7 @@
 #include <platform/net/CookieStore.h>
 #include <platform/net/HttpCookie.h>
 #include <platform/net/NetworkShutdown.h>
+#include <platform/net/UrlSession.h>
 #include <platform/notifications/NotificationCenter.h>
 
 #include <QCoreApplication>
@@ -196,6 +200,11 @@ int run(int argc, char *argv[])
         } else if (step.startsWith("ca=")) {
             platform::DevelopmentOverrides::setEnabled(true);
             platform::DevelopmentOverrides::shared().extraCaFile = QString::fromUtf8(step.mid(3));
+        } else if (step.startsWith("time-out=")) {
+            const auto session = platform::UrlSession::shared();
+            platform::UrlSessionConfiguration configuration = session->configuration();
+            configuration.timeoutIntervalForRequest = step.mid(9).toDouble();
+            session->setConfiguration(configuration);
         } else if (step == "device") {
             say(svk::CurrentDevice::getCurrentDeviceUUID());
         } else if (step == "sign-in") {
@@ -226,6 +235,9 @@ int run(int argc, char *argv[])
             svk::TokenController::create()->removeOwedDeviceRegistration([done] { *done = true; });
             (void)QTest::qWaitFor([&] { return done->load(); }, 60000);
             say(QString::fromLatin1(*done ? "started" : "not started"));
+        } else if (step == "start-begins") {
+            svk::TokenStore::getToken();
+            svk::TokenController::create()->removeOwedDeviceRegistration();
         } else if (step == "log-out") {
             svk::UserManager::sharedInstance().unregisterDevice();
         } else if (step == "log-out-to-end") {

@@ -155,6 +155,7 @@ protected:
         Backend::shared().startClean();
         Backend::shared().signInOnTheWeb();
         StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setUnansweredDeviceRemovals({});
     }
     void TearDown() override { KeychainManager::sharedManager().clear(); }
 };
@@ -574,4 +575,81 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     EXPECT_EQ(Backend::shared().requestsTo(address).size(), 0) << "the removal went after the sign-in had begun";
     EXPECT_TRUE(Backend::shared().registeredDevices().contains(device));
     EXPECT_FALSE(OwedDeviceRemovals::isOwed(device)) << "the kept registration replaced the owed one";
+}
+
+// "Logg ut", whose removal the back end holds past the app's time-out; the customer signs in again
+// at once, and only then does the back end carry the removal out. The new registration went under
+// a device of its own, which the session goes by: the customer is still registered (before, it went
+// under the device the late removal named, and was removed with it).
+TEST_F(TokenFlows, ALateRemovalNeverTakesALaterRegistration)
+{
+    UserManager::sharedInstance(); // a sign-out ends with the web session's logout, as the app's
+    NotificationRecorder recorder(tokenNotifications);
+    NotificationRecorder logouts({"logoutevent"});
+    TokenController::create()->registerDevice();
+    ASSERT_TRUE(recorder.waitFor("tokencreated"));
+    const QString device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    const QString address = "/ip-web/kunde/devicer/" + device + "/";
+    ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
+
+    auto session = platform::UrlSession::shared();
+    const platform::UrlSessionConfiguration original = session->configuration();
+    {
+        HeldAnswers removal(address);
+        platform::UrlSessionConfiguration quick = original;
+        quick.timeoutIntervalForRequest = 1;
+        session->setConfiguration(quick);
+        TokenController::create()->unregisterDevice();
+        const bool signedOut = recorder.waitFor("tokendeletedfinished") && logouts.waitFor("logoutevent");
+        session->setConfiguration(original);
+        ASSERT_TRUE(signedOut);
+        ASSERT_TRUE(arrived("DELETE", address));
+        EXPECT_TRUE(OwedDeviceRemovals::isOwed(device)) << "a removal without an answer settled";
+
+        Backend::shared().signInOnTheWeb();
+        TokenController::create()->registerDevice();
+        ASSERT_TRUE(recorder.waitFor("tokencreated", 2));
+        removal.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo(address).size() == 1; }, 15000))
+            << "the back end did not carry the removal out";
+    }
+    const QString registered = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    EXPECT_NE(registered, device);
+    EXPECT_EQ(Backend::shared().registeredDevices(), QStringList{registered}) << "the late removal took the new registration";
+    EXPECT_EQ(KeychainManager::sharedManager().text("devid"), registered) << "the next start would go by another device";
+    EXPECT_FALSE(OwedDeviceRemovals::isOwed(registered));
+    // The device of the held removal is still owed one, for a start signed out; it never goes while
+    // signed in.
+    EXPECT_TRUE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+}
+
+// Each registration's removal gets every try: after an earlier registration's removal failed at all
+// but one start, a registration whose answer the app could not use (the back end holds it, the app
+// no token) is removed after failures of its own (before, its note kept the earlier failures, one
+// more gave it up, and it stayed at the back end).
+TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
+{
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    TokenStore::deleteToken();
+    Backend::shared().set(QStringLiteral("reset=1&remove=error500&register=json"));
+    StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+    for (int start = 1; start < OwedDeviceRemovals::maximumFailures; ++start)
+        ASSERT_TRUE(removeOwedRegistrations());
+    ASSERT_EQ(StoredPreferences().owedDeviceRemovals().value(device), OwedDeviceRemovals::maximumFailures - 1);
+
+    Backend::shared().signInOnTheWeb();
+    NotificationRecorder recorder(tokenNotifications);
+    TokenController::create()->registerDevice();
+    ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
+    ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
+
+    for (int start = 1; start < OwedDeviceRemovals::maximumFailures; ++start) {
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_TRUE(OwedDeviceRemovals::isOwed(device)) << "given up after " << start << " failures of its own";
+    }
+    Backend::shared().set(QStringLiteral("remove=ok"));
+    ASSERT_TRUE(removeOwedRegistrations());
+    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
 }
