@@ -25,6 +25,7 @@
 // Linked into the program alone (and a test's program of its own), never into a library.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <unistd.h>
 
