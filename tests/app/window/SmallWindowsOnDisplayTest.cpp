@@ -171,6 +171,27 @@ struct Desktop {
     std::optional<QByteArray> windowManager;
 };
 
+// A bare display and one with a window manager that places windows as it likes.
+const Desktop kDesktops[] = {
+    {"without-window-manager", std::nullopt},
+    {"with-window-manager", kOwnPlacement},
+};
+
+// The app's window as the app makes it: a navigation stack of one screen, the settings page's
+// address installed over it.
+class AppWindow : public svk::MainWindow {
+public:
+    AppWindow()
+    {
+        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+        stack = navigation.get();
+        setRootViewController(std::move(navigation));
+        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), this);
+    }
+
+    platform::NavigationController *stack = nullptr;
+};
+
 // Shows `window` over the app's window: its contents centred on the app's window's contents (the
 // window manager gives both the same frame), to the pixel that halving leaves.
 ::testing::AssertionResult centredOver(QWidget *window, QWidget *app)
@@ -291,11 +312,8 @@ TEST(SmallWindowsOnDisplay, TheLocationQuestionAndTheSettingsOpenCentredOnTheApp
             ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
         }
 
-        svk::MainWindow app;
-        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
-        platform::NavigationController *stack = navigation.get();
-        app.setRootViewController(std::move(navigation));
-        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+        AppWindow app;
+        platform::NavigationController *stack = app.stack;
         svk::DeckLaunchPresenter launch(stack);
         std::optional<bool> answer;
         // The launch shows the app's window and asks at once, before the desktop has placed it.
@@ -432,10 +450,6 @@ TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverI
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
     ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
-    const Desktop desktops[] = {
-        {"without-window-manager", std::nullopt},
-        {"with-window-manager", kOwnPlacement},
-    };
     const OpenOverTheApp openings[] = {
         {"launch-location-question", svk::DeckLaunchPresenter::LOCATION_QUESTION_TITLE, "Ikke tillat", false,
          [](svk::DeckLaunchPresenter &launch, auto &) { launch.askLocationPermission([](bool) {}); }},
@@ -448,7 +462,7 @@ TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverI
         {"settings", nullptr, "Ferdig", true,
          [](auto &, auto &) { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }},
     };
-    for (const Desktop &desktopOf : desktops) {
+    for (const Desktop &desktopOf : kDesktops) {
         SCOPED_TRACE(desktopOf.name);
         WindowManager manager;
         if (desktopOf.windowManager) {
@@ -456,11 +470,8 @@ TEST(SmallWindowsOnDisplay, ALaterStartBringsTheAppToTheFrontWithWhatIsOpenOverI
         }
         for (const OpenOverTheApp &opening : openings) {
             SCOPED_TRACE(opening.name);
-            svk::MainWindow app;
-            auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
-            platform::NavigationController *stack = navigation.get();
-            app.setRootViewController(std::move(navigation));
-            svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+            AppWindow app;
+            platform::NavigationController *stack = app.stack;
             svk::DeckLaunchPresenter launch(stack);
             app.show();
             opening.open(launch, *stack);
@@ -553,22 +564,15 @@ TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
     ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
-    const Desktop desktops[] = {
-        {"without-window-manager", std::nullopt},
-        {"with-window-manager", kOwnPlacement},
-    };
     const QString asks = QStringLiteral("Tilgang til din lokasjon");
-    for (const Desktop &desktopOf : desktops) {
+    for (const Desktop &desktopOf : kDesktops) {
         SCOPED_TRACE(desktopOf.name);
         WindowManager manager;
         if (desktopOf.windowManager) {
             ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
         }
-        svk::MainWindow app;
-        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
-        platform::NavigationController *stack = navigation.get();
-        app.setRootViewController(std::move(navigation));
-        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+        AppWindow app;
+        platform::NavigationController *stack = app.stack;
         app.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value(); }, kWaitMs));
 
@@ -639,21 +643,14 @@ TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerC
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
     ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
-    const Desktop desktops[] = {
-        {"without-window-manager", std::nullopt},
-        {"with-window-manager", kOwnPlacement},
-    };
-    for (const Desktop &desktopOf : desktops) {
+    for (const Desktop &desktopOf : kDesktops) {
         SCOPED_TRACE(desktopOf.name);
         WindowManager manager;
         if (desktopOf.windowManager) {
             ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
         }
-        svk::MainWindow app;
-        auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
-        platform::NavigationController *stack = navigation.get();
-        app.setRootViewController(std::move(navigation));
-        svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+        AppWindow app;
+        platform::NavigationController *stack = app.stack;
         app.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value(); }, kWaitMs));
         platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl());
@@ -701,10 +698,6 @@ TEST(SmallWindowsOnDisplay, ClosingASmallWindowGivesTheKeyboardBackToTheWindowUn
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
     ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
-    const Desktop desktops[] = {
-        {"without-window-manager", std::nullopt},
-        {"with-window-manager", kOwnPlacement},
-    };
     const OpenOverTheApp openings[] = {
         {"logout-alert", "Du er nå logget ut", "Lukk", false,
          [](svk::DeckLaunchPresenter &launch, auto &) {
@@ -715,7 +708,7 @@ TEST(SmallWindowsOnDisplay, ClosingASmallWindowGivesTheKeyboardBackToTheWindowUn
         {"settings", nullptr, "Ferdig", true,
          [](auto &, auto &) { platform::UrlOpener::openUrl(platform::UrlOpener::appSettingsUrl()); }},
     };
-    for (const Desktop &desktopOf : desktops) {
+    for (const Desktop &desktopOf : kDesktops) {
         SCOPED_TRACE(desktopOf.name);
         WindowManager manager;
         if (desktopOf.windowManager) {
@@ -723,11 +716,8 @@ TEST(SmallWindowsOnDisplay, ClosingASmallWindowGivesTheKeyboardBackToTheWindowUn
         }
         for (const OpenOverTheApp &opening : openings) {
             SCOPED_TRACE(opening.name);
-            svk::MainWindow app;
-            auto navigation = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
-            platform::NavigationController *stack = navigation.get();
-            app.setRootViewController(std::move(navigation));
-            svk::AppSettingsWindow::install(platform::UserDefaults::standard(), &app);
+            AppWindow app;
+            platform::NavigationController *stack = app.stack;
             svk::DeckLaunchPresenter launch(stack);
             app.show();
             app.activateWindow();
