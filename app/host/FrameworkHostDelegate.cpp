@@ -1,7 +1,7 @@
 #include "app/host/FrameworkHostDelegate.h"
 
 #include "app/host/NetworkActivityIndicator.h"
-#include "app/session/CurrentDevice.h"
+#include "app/session/DeviceRegistrations.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 
@@ -33,7 +33,7 @@ ck::HTTPHeaders FrameworkHostDelegate::networkingAuthenticationHTTPHeaders() con
     headers.insert(QString::fromLatin1(Constants::HEADER::TOKEN), token.value_or(QString()));
     headers.insert(QString::fromLatin1(Constants::HEADER::X_REQUESTED_BY),
                    CsrfTokenStore::getCsrfToken().value_or(QString()));
-    headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), CurrentDevice::deviceOfSession(token));
+    headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), DeviceRegistrations::deviceOfSession(token));
     return headers;
 }
 

@@ -34,20 +34,6 @@ const QString &processIdentifier()
     return made;
 }
 
-// The session this process registered, and the device its registration named; and the device the
-// process last named a session by.
-struct SessionDevice {
-    std::mutex mutex;
-    QString token;
-    QString device;
-    std::optional<QString> lastNamed;
-};
-
-SessionDevice &sessionDevice()
-{
-    static SessionDevice *session = new SessionDevice; // lives for the process
-    return *session;
-}
 } // namespace
 
 QString CurrentDevice::getCurrentDeviceName()
@@ -104,48 +90,9 @@ QString CurrentDevice::getCurrentDeviceUUID()
     return installationDeviceUUID().value_or(processIdentifier());
 }
 
-QString CurrentDevice::deviceOfSession(const std::optional<QString> &token)
-{
-    SessionDevice &session = sessionDevice();
-    if (token && !token->isEmpty()) {
-        std::lock_guard lock(session.mutex);
-        if (session.token == *token) {
-            session.lastNamed = session.device;
-            return session.device;
-        }
-    }
-    const QString device = getCurrentDeviceUUID();
-    std::lock_guard lock(session.mutex);
-    session.lastNamed = device;
-    return device;
-}
-
-std::optional<QString> CurrentDevice::knownDeviceOfSession()
-{
-    SessionDevice &session = sessionDevice();
-    std::lock_guard lock(session.mutex);
-    return session.lastNamed;
-}
-
-void CurrentDevice::setSessionDevice(const QString &device, const QString &token)
-{
-    SessionDevice &session = sessionDevice();
-    std::lock_guard lock(session.mutex);
-    session.token = token;
-    session.device = device;
-    session.lastNamed = device;
-}
-
 QString CurrentDevice::makeDeviceIdentifier()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-void CurrentDevice::storeDevice(const QString &device)
-{
-    platform::SecretStore &keychain = KeychainManager::sharedManager();
-    if (keychain.text(devidKey) != device)
-        keychain.setText(device, devidKey);
 }
 
 std::optional<QString> CurrentDevice::installationDeviceUUID()

@@ -20,22 +20,9 @@ public:
     // The same, and none where getCurrentDeviceUUID() would name the device by an identifier made
     // for this process: a device the back end may know under the installation's identity.
     static std::optional<QString> installationDeviceUUID();
-    // The device a session goes by: the one its registration named, for as long as `token` is the
-    // session token this process registered, whatever the keychain names meanwhile (it may have
-    // answered again since); for any other session, or none, getCurrentDeviceUUID().
-    static QString deviceOfSession(const std::optional<QString> &token);
-    // The device deviceOfSession() last named, without asking the keychain: the one the session's
-    // requests went by. None before the process has named one.
-    static std::optional<QString> knownDeviceOfSession();
-    // Notes the device an accepted registration named for its session `token`: from here on the
-    // device the session goes by.
-    static void setSessionDevice(const QString &device, const QString &token);
-    // A new identifier for a registration that cannot go under the installation's device (a removal
-    // of that one may still be carried out at the back end): made as the vendor identifier is.
+    // A new device identifier, made as the vendor identifier is (DeviceRegistrations makes one for a
+    // registration that cannot go under the installation's device).
     static QString makeDeviceIdentifier();
-    // Stores `device` as "devid" unless the keychain already names it: a session that the keychain
-    // keeps goes by the device it registered under in the next process too.
-    static void storeDevice(const QString &device);
     static QString getDeviceVersion();
     // A random UUID made once per installation and kept in the keychain outside the app's own items,
     // so that clearing the app's items does not change it. Once read (or stored) the same for the

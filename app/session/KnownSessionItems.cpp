@@ -47,7 +47,7 @@ KnownSessionItems::KnownSessionItems(platform::SecretStore &keychain, platform::
     const QStringList everyItem(std::cbegin(sessionKeys), std::cend(sessionKeys));
     for (const QString &key : StoredPreferences(m_defaults).sessionItemsDeletionOwed(everyItem)) {
         if (everyItem.contains(key))
-            m_items.insert(key, Item{std::nullopt, false, true, 0, {}});
+            m_items.insert(key, Item{std::nullopt, false, true, 0, {}, {}});
     }
 }
 
@@ -103,18 +103,21 @@ void KnownSessionItems::settle()
         QString key;
         std::optional<QString> text;
         quint64 generation;
+        std::function<bool()> first;
     };
     QList<Change> changes;
     {
         QMutexLocker lock(&m_mutex);
         for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
             if (!it->confirmed)
-                changes.append(Change{it.key(), it->text, it->generation});
+                changes.append(Change{it.key(), it->text, it->generation, it->text ? it->first : nullptr});
         }
     }
     // A deletion is a removal of the item alone (a clear would take the app's other items).
     QList<Change> done;
     for (const Change &change : std::as_const(changes)) {
+        if (change.first && !change.first())
+            continue;
         const Outcome outcome = change.text ? m_keychain.setText(*change.text, change.key) : m_keychain.remove(change.key);
         if (outcome == Outcome::Done)
             done.append(change);
@@ -127,6 +130,7 @@ void KnownSessionItems::settle()
             if (current != m_items.end() && current->generation == change.generation) {
                 current->confirmed = true;
                 current->owed = false;
+                current->first = {};
                 if (current->whenKept)
                     kept.append(std::exchange(current->whenKept, {}));
             }
@@ -148,7 +152,7 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
 {
     auto current = m_items.find(key);
     if (current == m_items.end()) {
-        m_items.insert(key, Item{std::move(text), true, false, 0, {}});
+        m_items.insert(key, Item{std::move(text), true, false, 0, {}, {}});
         return;
     }
     if (current->generation != generation || !current->confirmed)
@@ -156,10 +160,11 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
     current->text = std::move(text);
 }
 
-bool KnownSessionItems::write(const QString &key, const QString &text, std::function<void(bool kept)> outcome)
+bool KnownSessionItems::write(const QString &key, const QString &text, std::function<void(bool kept)> outcome,
+                              std::function<bool()> first)
 {
     QMutexLocker changes(&m_changes);
-    const bool kept = m_keychain.setText(text, key) == Outcome::Done;
+    const bool kept = (!first || first()) && m_keychain.setText(text, key) == Outcome::Done;
     {
         QMutexLocker lock(&m_mutex);
         Item &item = m_items[key];
@@ -169,6 +174,7 @@ bool KnownSessionItems::write(const QString &key, const QString &text, std::func
         if (kept)
             item.owed = false;
         item.whenKept = kept ? std::function<void(bool)>() : outcome;
+        item.first = kept ? std::function<bool()>() : std::move(first);
         ++item.generation;
         noteDeletionOwed();
     }
@@ -190,6 +196,7 @@ void KnownSessionItems::clear()
             item.confirmed = false;
             item.owed = true;
             item.whenKept = {};
+            item.first = {};
             generations.insert(key, ++item.generation);
         }
         m_signingOut = false;

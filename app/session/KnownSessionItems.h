@@ -55,7 +55,12 @@ public:
     // keychain kept it, and, when it did not, hears so once it does (the write made again at a read
     // or at the keychain's return), unless the item has changed since. It is called with the lock of
     // the items' changes held (no change of them may be made from it), before any later change.
-    bool write(const QString &key, const QString &text, std::function<void(bool kept)> outcome = {});
+    // `first`, when given, is a keychain change that must be kept before this one (the session's
+    // device before its token), made just before it, each time it is made: it says whether the
+    // keychain kept it, and while it does not, the item is not written (the process keeps it, as
+    // one the keychain did not keep). It runs under the same lock, with the same limits.
+    bool write(const QString &key, const QString &text, std::function<void(bool kept)> outcome = {},
+               std::function<bool()> first = {});
     // Deletes every keychain item of the app (a sign-out, an ended session).
     void clear();
     // What the process knows of the item, without asking the keychain.
@@ -78,6 +83,7 @@ private:
         quint64 generation = 0;      // counts the changes, so that a read's late answer does not
                                      // undo them
         std::function<void(bool)> whenKept; // a write's outcome, to hear when the keychain keeps it
+        std::function<bool()> first;        // what a write of it must have kept first
     };
 
     // Under m_changes: makes every change the keychain has not confirmed again.

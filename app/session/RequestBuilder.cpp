@@ -1,6 +1,6 @@
 #include "app/session/RequestBuilder.h"
 
-#include "app/session/CurrentDevice.h"
+#include "app/session/DeviceRegistrations.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 #include "app/shell/Logging.h"
@@ -38,7 +38,7 @@ platform::UrlRequest &RequestBuilder::addHeadersForRequest(platform::UrlRequest 
 
     if (const std::optional<QString> token = TokenStore::getToken()) {
         if (!request.allHttpHeaderFields.contains(QString::fromLatin1(Header::DEVID)))
-            request.setValue(CurrentDevice::deviceOfSession(token), QString::fromLatin1(Header::DEVID));
+            request.setValue(DeviceRegistrations::deviceOfSession(token), QString::fromLatin1(Header::DEVID));
         addIfMissing(request, Header::TOKEN, *token);
     } else {
         logInfo(QStringLiteral("There are no tokens"), "addHeadersForRequest");

@@ -23,6 +23,7 @@ const QString intentionKey = QStringLiteral("IntentionToHentReisekort");
 const QString deletionOwedKey = QStringLiteral("sessionItemsDeletionOwed");
 const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
 const QString removalsUnansweredKey = QStringLiteral("deviceRemovalsUnanswered");
+const QString requestsInDoubtKey = QStringLiteral("deviceRequestsInDoubt");
 
 // The notes as stored; none (the key removed) when nothing is owed.
 QVariant deletionNote(const QStringList &items)
@@ -163,9 +164,31 @@ QMap<QString, int> StoredPreferences::unansweredDeviceRemovals() const
     return deviceCounts(removalsUnansweredKey);
 }
 
-void StoredPreferences::setUnansweredDeviceRemovals(const QMap<QString, int> &unanswered)
+QMap<QString, QStringList> StoredPreferences::deviceRequestsInDoubt() const
 {
-    m_defaults.setObject(removalNote(unanswered), removalsUnansweredKey);
+    QMap<QString, QStringList> requests;
+    const std::optional<QVariantMap> stored = m_defaults.dictionaryForKey(requestsInDoubtKey);
+    if (!stored)
+        return requests;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        // One request is stored as a text, several as a list of texts.
+        const QStringList entries = it.value().typeId() == QMetaType::QString ? QStringList{it.value().toString()}
+                                                                              : it.value().toStringList();
+        if (!it.key().isEmpty() && !entries.isEmpty())
+            requests.insert(it.key(), entries);
+    }
+    return requests;
+}
+
+void StoredPreferences::setDeviceRequestsInDoubt(const QMap<QString, QStringList> &requests)
+{
+    QVariantMap stored;
+    for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
+        if (!it.value().isEmpty())
+            stored.insert(it.key(), it.value());
+    }
+    m_defaults.setObjects({{requestsInDoubtKey, stored.isEmpty() ? QVariant() : QVariant(stored)},
+                           {removalsUnansweredKey, QVariant()}});
 }
 
 QMap<QString, int> StoredPreferences::deviceCounts(const QString &name) const

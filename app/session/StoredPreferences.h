@@ -59,12 +59,15 @@ public:
     void setOwedDeviceRemovals(const QMap<QString, int> &owed);
     bool deviceRemovalOwed() const { return !owedDeviceRemovals().isEmpty(); }
 
-    // The devices whose removal requests went out and had no answer the app heard (none came, the
-    // app ended first), each with the number of such requests: the back end may still carry any of
-    // them out, however late, so no registration goes under such a device again
-    // (OwedDeviceRemovals).
+    // The requests to the devices' address whose answer was not the back end's own decision (none
+    // came, a gateway's came, the app ended first), by device: each "register@MS" or "remove@MS",
+    // MS the time it went, in milliseconds since 1970 (UTC). The back end may still carry any of
+    // them out (DeviceRegistrations).
+    QMap<QString, QStringList> deviceRequestsInDoubt() const;
+    // Writes the note whole, and drops an earlier version's (below) in the same write.
+    void setDeviceRequestsInDoubt(const QMap<QString, QStringList> &requests);
+    // An earlier version's note of the removals sent and never answered: device -> their number.
     QMap<QString, int> unansweredDeviceRemovals() const;
-    void setUnansweredDeviceRemovals(const QMap<QString, int> &unanswered);
 
     // A sign-out's two notes as it begins, in one change (UserDefaults::setObjects): the deletion
     // of `items` owed, and the device removals `owed`. No write of the file holds one without the

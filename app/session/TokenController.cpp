@@ -1,8 +1,7 @@
 #include "app/session/TokenController.h"
 
 #include "app/session/AsyncRequest.h"
-#include "app/session/CurrentDevice.h"
-#include "app/session/OwedDeviceRemovals.h"
+#include "app/session/DeviceRegistrations.h"
 #include "app/session/TokenRequests.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/ErrorCodes.h"
@@ -63,7 +62,7 @@ void TokenController::registerDevice()
 {
     // An owed removal on its way is answered first: the back end must not take it after this
     // registration, which it would remove.
-    m_registration = OwedDeviceRemovals::beginRegistration([self = shared_from_this()]() {
+    m_registration = DeviceRegistrations::beginRegistration([self = shared_from_this()]() {
         self->getCSRFToken([self](auto data, auto response, auto error) {
             self->registerDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
         });
@@ -167,15 +166,10 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
         return;
     }
     CsrfTokenStore::storeCsrfToken(*csrfToken);
-    // The device this session goes by from here on: the one of the session so far, if any, unless
-    // a removal of it that the back end may still carry out would take the registration with it.
-    // The back end may register the device from the moment the request goes, and the app may end
-    // before the keychain keeps the token (a quit or a kill while the back end answers): until
-    // then its removal is owed, on disk first, so that a next start without the token removes
-    // it. The token kept settles it (storeToken()); a registration that failed leaves it to that
-    // start too (the back end answers the removal of a device it does not hold with 404).
-    m_device = OwedDeviceRemovals::oweRegistration(CurrentDevice::deviceOfSession(TokenStore::getToken()));
-    AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken, *m_device), platform::QueuePriority::UserInitiated,
+    // Noted before it goes (DeviceRegistrations): the back end may register the device from the
+    // moment the request goes, however late, and the app may end before it hears of it.
+    m_device = DeviceRegistrations::registrationGoes(TokenStore::getToken());
+    AsyncRequest::send(TokenRequests::registerDeviceRequest(*csrfToken, m_device->device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this()](auto replyData, auto replyResponse, auto replyError) {
                            self->registerDeviceResponseHandler(std::move(replyData), std::move(replyResponse),
                                                                std::move(replyError));
@@ -189,6 +183,8 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
     using Type = RegisterTokenError::Type;
     // Answered: an owed removal may go again (it goes only while signed out).
     const std::shared_ptr<void> registration = std::move(m_registration);
+    if (m_device)
+        DeviceRegistrations::registrationAnswered(*m_device, response);
     RegisterTokenError failure{};
     const std::optional<QByteArray> body = checkForErrorsAndUnwrapAuthToken(data, response, error, &failure);
     if (!body) {
@@ -229,22 +225,10 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
 
 void TokenController::storeToken(const QString &token)
 {
-    const QString device = m_device.value_or(CurrentDevice::getCurrentDeviceUUID());
-    // Heard before any later change of the token, and again when a write the keychain did not keep
-    // at once is kept later (made again at a read, or when the keyring is back).
-    TokenStore::storeToken(token, [device](bool kept) {
-        if (kept) {
-            // The registration replaced any earlier one of the device, which is then no longer owed
-            // a removal; the next process names the device as this one registered it.
-            OwedDeviceRemovals::settle(device);
-            CurrentDevice::storeDevice(device);
-        } else {
-            // A token the keychain does not keep lasts as long as this process; the registration
-            // that holds it is then removed by a later start, once signed out.
-            OwedDeviceRemovals::owe(device);
-        }
-    });
-    CurrentDevice::setSessionDevice(device, token);
+    // A reply handed in without the registration's request: the device the session goes by.
+    DeviceRegistrations::sessionBegins(
+        m_device.value_or(DeviceRegistrations::Request{DeviceRegistrations::deviceOfSession(TokenStore::getToken()), {}, false}),
+        token);
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
 }
@@ -256,7 +240,7 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
     CSRFTokenError failure{};
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
     // The device of the session that ends: the one its registration named.
-    const QString device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    const QString device = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
         switch (failure.type) {
@@ -271,27 +255,16 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
             break;
         }
         // The registration stays at the back end: a later start removes it.
-        OwedDeviceRemovals::owe(device);
+        DeviceRegistrations::owe(device);
         deleteTokenFromStoreAndNotifyTokenDeleted();
         return;
     }
-    OwedDeviceRemovals::removalSent(device);
+    const DeviceRegistrations::Request removal = DeviceRegistrations::removalGoes(device);
     AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
-                       [self = shared_from_this(), device](auto replyData, auto replyResponse, auto replyError) {
-                           self->removalAnswered(device, replyResponse);
+                       [self = shared_from_this(), removal](auto replyData, auto replyResponse, auto replyError) {
+                           DeviceRegistrations::removalAnswered(removal, replyResponse);
                            self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));
                        });
-}
-
-void TokenController::removalAnswered(const QString &device, const std::optional<platform::HttpResponse> &response)
-{
-    if (response)
-        OwedDeviceRemovals::removalHeard(device);
-    // A removal the back end did not confirm leaves the registration there: a later start removes it.
-    if (OwedDeviceRemovals::settles(response))
-        OwedDeviceRemovals::settle(device);
-    else
-        OwedDeviceRemovals::owe(device);
 }
 
 void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse>,
@@ -310,7 +283,7 @@ void TokenController::removeOwedDeviceRegistration(std::function<void()> done)
     // Only while signed out: a registration made since is the device's current one.
     if (TokenStore::knownTokenState() != TokenStore::State::Absent)
         return;
-    for (const QString &device : OwedDeviceRemovals::devices())
+    for (const QString &device : DeviceRegistrations::owedDevices())
         removeOwedRegistrationOf(device, started);
 }
 
@@ -325,17 +298,12 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
             return;
         }
         // Checked again as it goes: a sign-in may have begun, or ended, meanwhile.
-        if (!OwedDeviceRemovals::beginRemoval(device))
+        const std::optional<DeviceRegistrations::Request> removal = DeviceRegistrations::beginRemoval(device);
+        if (!removal)
             return;
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
-                           [device, started](auto, auto replyResponse, auto) {
-                               if (replyResponse)
-                                   OwedDeviceRemovals::removalHeard(device);
-                               if (OwedDeviceRemovals::settles(replyResponse))
-                                   OwedDeviceRemovals::settle(device);
-                               else
-                                   OwedDeviceRemovals::failed(device);
-                               OwedDeviceRemovals::removalEnded();
+                           [removal = *removal, started](auto, auto replyResponse, auto) {
+                               DeviceRegistrations::owedRemovalAnswered(removal, replyResponse);
                            });
     });
 }

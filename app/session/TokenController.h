@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/session/DeviceRegistrations.h"
+
 #include <platform/net/HttpResponse.h>
 #include <platform/net/NetError.h>
 
@@ -51,7 +53,7 @@ public:
     // token the keychain did not keep (an answer without a usable token, an app that ended before
     // the keychain kept it), as noted in the user defaults, each under the device it was made for;
     // only while no session token is known to be stored and no sign-in has begun, and without the
-    // sign-out's other steps (OwedDeviceRemovals). Made by the launch; `done`, when given, runs
+    // sign-out's other steps (DeviceRegistrations). Made by the launch; `done`, when given, runs
     // once every removal begun has its answer (at once when none begins).
     void removeOwedDeviceRegistration(std::function<void()> done = {});
     virtual void getCSRFToken(Reply then);
@@ -93,12 +95,10 @@ private:
                                                      std::optional<platform::HttpResponse> response,
                                                      std::optional<platform::NetError> error);
     void storeToken(const QString &token);
-    // The removal of `device` got `response` (none: no answer).
-    void removalAnswered(const QString &device, const std::optional<platform::HttpResponse> &response);
 
-    // A registration's: until it has its answer, no owed removal begins; and the device it names.
+    // A registration's: until it has its answer, no owed removal begins; and its request as noted.
     std::shared_ptr<void> m_registration;
-    std::optional<QString> m_device;
+    std::optional<DeviceRegistrations::Request> m_device;
 };
 
 } // namespace svk

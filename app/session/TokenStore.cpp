@@ -37,9 +37,9 @@ TokenStore::State TokenStore::knownTokenState()
     return KnownSessionItems::shared().known(tokenKey);
 }
 
-bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome)
+bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome, std::function<bool()> first)
 {
-    return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome));
+    return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first));
 }
 
 void TokenStore::deleteToken()

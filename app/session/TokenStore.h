@@ -24,8 +24,9 @@ public:
     // keyring (usage tracking's parameters, the window's activation).
     static State knownTokenState();
     // True when the keychain keeps the token. `outcome`, when given, hears whether it did, and when
-    // it did not, hears once it does (KnownSessionItems::write()).
-    static bool storeToken(const QString &token, std::function<void(bool kept)> outcome = {});
+    // it did not, hears once it does; `first` is kept before it (KnownSessionItems::write()).
+    static bool storeToken(const QString &token, std::function<void(bool kept)> outcome = {},
+                           std::function<bool()> first = {});
     // Clears every keychain item of the app, not only the token.
     static void deleteToken();
 };

@@ -2,8 +2,7 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
-#include "app/session/CurrentDevice.h"
-#include "app/session/OwedDeviceRemovals.h"
+#include "app/session/DeviceRegistrations.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
@@ -97,7 +96,7 @@ void UserManager::unregisterDevice()
     // requests went by (known without asking the keychain); the removal's answer settles it. Both
     // notes go to disk in one durable write: a process that dies at any instant leaves neither
     // (still signed in, nothing owed) or both.
-    OwedDeviceRemovals::signOutBegins(CurrentDevice::knownDeviceOfSession());
+    DeviceRegistrations::signOutBegins();
     TokenController::create()->unregisterDevice();
 }
 
@@ -108,8 +107,13 @@ void UserManager::onTokenCreated()
 
 void UserManager::onTokenInvalidated()
 {
+    // The session ends as a sign-out does: its registration's removal owed (noted with the deletion
+    // of the session's items, durably, before either is carried out), and sent once signed out, so
+    // that the back end keeps no registration of it whoever ended it.
+    DeviceRegistrations::signOutBegins();
     TokenStore::deleteToken();
     platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+    TokenController::create()->removeOwedDeviceRegistration();
 }
 
 void UserManager::userDidLogout()

@@ -63,7 +63,35 @@ QHash<QString, QSet<QString>> &writtenKeys()
     return keys;
 }
 
+QMutex afterChangeMutex;
+std::function<void()> &afterChange()
+{
+    static std::function<void()> changed;
+    return changed;
+}
+
+// A change the keychain carried out: heard by a test that asked.
+SecretStore::Outcome changed(SecretStore::Outcome outcome)
+{
+    if (outcome == SecretStore::Outcome::Done) {
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&afterChangeMutex);
+            hook = afterChange();
+        }
+        if (hook)
+            hook();
+    }
+    return outcome;
+}
+
 } // namespace
+
+void KeychainSecretStore::setAfterChangeForTesting(std::function<void()> hook)
+{
+    QMutexLocker lock(&afterChangeMutex);
+    afterChange() = std::move(hook);
+}
 
 KeychainSecretStore::KeychainSecretStore(QString service, QStringList knownKeys)
     : m_service(std::move(service))
@@ -86,7 +114,7 @@ SecretStore::Outcome KeychainSecretStore::setData(const QByteArray &data, const 
     };
     job.probe = readOf(m_service, key);
     const JobOutcome outcome = KeychainThread::instance().run(job);
-    return outcomeOf(outcome, outcome.error == QKeychain::NoError);
+    return changed(outcomeOf(outcome, outcome.error == QKeychain::NoError));
 }
 
 std::optional<QByteArray> KeychainSecretStore::data(const QString &key, ReadError *error)
@@ -133,7 +161,7 @@ SecretStore::Outcome KeychainSecretStore::remove(const QString &key)
     job.confirm = confirmNotFound(m_service, key, true);
     job.probe = readOf(m_service, key);
     const JobOutcome outcome = KeychainThread::instance().run(job);
-    return outcomeOf(outcome, outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);
+    return changed(outcomeOf(outcome, outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound));
 }
 
 SecretStore::Outcome KeychainSecretStore::clear()

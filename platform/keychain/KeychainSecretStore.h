@@ -61,6 +61,11 @@ public:
     // keychain could not keep meanwhile may be written then. It must not wait for the keychain.
     static void whenServiceReturns(std::function<void()> heard);
 
+    // `hook` runs on the caller's thread after each write or removal of an item that the keychain
+    // has carried out (a clear() makes one a key), before the call returns: a test's program ends
+    // itself there, to see what each instant leaves. None: nothing runs.
+    static void setAfterChangeForTesting(std::function<void()> hook);
+
     const QString &service() const { return m_service; }
 
 private:

@@ -19,9 +19,12 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The file's helpers and its installer, apart from the other route files' in a unity batch.
 namespace sessionroutes {
@@ -36,6 +39,8 @@ struct SessionState {
     //   register: ok | json | status201 | error500 | empty | badutf8 | slow
     //   logout:   ok | error500
     //   remove:   ok | error500 | error403 | notfound | slow (answered 3 s late, the device then removed)
+    //             | late504 (a gateway's time-out: answered 504 at once, the device removed 3 s later)
+    //             | statusNNN (answered NNN at once, nothing removed)
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
     std::string removeMode = "ok";
@@ -44,6 +49,20 @@ struct SessionState {
 SessionState &state()
 {
     static SessionState instance;
+    return instance;
+}
+
+// The removals that the back end behind a gateway carries out after the gateway has answered: each
+// device with the time it goes. Carried out as the store is next used once their time has come
+// (every route reads it), so no thread of their own outlives the server.
+struct LateRemovals {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> due;
+};
+
+LateRemovals &lateRemovals()
+{
+    static LateRemovals instance;
     return instance;
 }
 
@@ -74,6 +93,17 @@ std::string sessionOf(const httplib::Request &request)
 
 sandbox::SessionStore &store()
 {
+    LateRemovals &late = lateRemovals();
+    std::lock_guard lock(late.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = late.due.begin(); it != late.due.end();) {
+        if (it->second <= now) {
+            sandbox::SessionStore::shared().removeDevice(it->first);
+            it = late.due.erase(it);
+        } else {
+            ++it;
+        }
+    }
     return sandbox::SessionStore::shared();
 }
 
@@ -121,6 +151,10 @@ SANDBOX_ROUTES(sessionRoutes)
         std::lock_guard lock(state().mutex);
         if (request.has_param("reset")) {
             state().registerMode = state().logoutMode = state().removeMode = "ok";
+            {
+                std::lock_guard late(lateRemovals().mutex);
+                lateRemovals().due.clear();
+            }
             store().clear();
         }
         if (request.has_param("register"))
@@ -204,6 +238,19 @@ SANDBOX_ROUTES(sessionRoutes)
         }
         if (mode == "notfound") {
             sandbox::sendText(response, "Ukjent enhet", "text/plain; charset=utf-8", 404);
+            return;
+        }
+        if (mode == "late504") {
+            {
+                std::lock_guard late(lateRemovals().mutex);
+                lateRemovals().due.emplace_back(device, std::chrono::steady_clock::now() + std::chrono::seconds(3));
+            }
+            sandbox::sendText(response, "Gateway Timeout", "text/plain; charset=utf-8", 504);
+            return;
+        }
+        if (mode.rfind("status", 0) == 0) {
+            sandbox::sendText(response, "Svar " + QByteArray::fromStdString(mode.substr(6)), "text/plain; charset=utf-8",
+                              std::atoi(mode.c_str() + 6));
             return;
         }
         store().removeDevice(device);

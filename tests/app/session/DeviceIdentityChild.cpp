@@ -36,7 +36,7 @@
 #include <app/cache/UrlProtocol.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
-#include <app/session/OwedDeviceRemovals.h>
+#include <app/session/DeviceRegistrations.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/TrackedUserManager.h>
@@ -125,9 +125,9 @@ int main(int argc, char *argv[])
         if (step == "ask") {
             say(svk::CurrentDevice::getCurrentDeviceUUID());
         } else if (step == "ask-session") {
-            say(svk::CurrentDevice::deviceOfSession(svk::TokenStore::getToken()));
+            say(svk::DeviceRegistrations::deviceOfSession(svk::TokenStore::getToken()));
         } else if (step == "owed-removals") {
-            for (const QString &device : svk::OwedDeviceRemovals::devices())
+            for (const QString &device : svk::DeviceRegistrations::owedDevices())
                 say(device);
         } else if (step == "read") {
             say(QString::fromLatin1(readDevid()));

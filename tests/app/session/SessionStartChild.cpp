@@ -18,9 +18,11 @@
 //   log-out-to-end: "Logg ut" as the window starts it, then waits until the sign-out has ended (the
 //     logout event, after the logout page's answer); prints "logged out" (or "not logged out");
 //   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
-//     a rename onto it), and kills the process (SIGKILL) as soon as the N-th is on disk; 0 counts
-//     only;
-//   writes: prints "writes N", the writes of the user defaults counted so far;
+//     a rename onto it) and the changes of the keychain's items (each write or removal the keychain
+//     carried out), and kills the process (SIGKILL) as soon as the N-th is done; 0 counts only;
+//   writes: prints "writes N", the writes counted so far;
+//   later=M: the requests in doubt noted as if they had gone M minutes earlier;
+//   in-doubt: prints "in doubt N", the number of devices a request in doubt names;
 //   token: reads the session token and prints "present", "absent" or "not known";
 //   owed-devices: prints each device owed a removal, a line each;
 //   start: the launch's steps of the session: the token read, then the removals owed; prints
@@ -34,7 +36,8 @@
 #include <app/session/AsyncRequest.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
-#include <app/session/OwedDeviceRemovals.h>
+#include <app/session/StoredPreferences.h>
+#include <app/session/DeviceRegistrations.h>
 #include <app/session/RequestBuilder.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
@@ -43,6 +46,7 @@
 #include <app/shell/NotificationNames.h>
 
 #include <platform/core/DevelopmentOverrides.h>
+#include <platform/keychain/KeychainSecretStore.h>
 #include <platform/net/CookieStore.h>
 #include <platform/net/HttpCookie.h>
 #include <platform/net/NetworkShutdown.h>
@@ -67,10 +71,16 @@
 
 namespace {
 
-// The writes of the user defaults counted since "kill-at-write" (-1: not counting), and the one
-// after which the process is killed.
+// The writes of the user defaults and the keychain counted since "kill-at-write" (-1: not
+// counting), and the one after which the process is killed.
 std::atomic<int> defaultsWrites{-1};
 std::atomic<int> killAtWrite{0};
+
+void counted()
+{
+    if (defaultsWrites.load() >= 0 && ++defaultsWrites == killAtWrite.load())
+        ::raise(SIGKILL);
+}
 
 } // namespace
 
@@ -81,9 +91,8 @@ extern "C" int rename(const char *from, const char *to) noexcept
     using Rename = int (*)(const char *, const char *);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     const int result = real(from, to);
-    if (result == 0 && defaultsWrites.load() >= 0 && QByteArray(to).endsWith("/UserDefaults.ini")
-        && ++defaultsWrites == killAtWrite.load())
-        ::raise(SIGKILL);
+    if (result == 0 && QByteArray(to).endsWith("/UserDefaults.ini"))
+        counted();
     return result;
 }
 
@@ -248,6 +257,22 @@ int run(int argc, char *argv[])
         } else if (step.startsWith("kill-at-write=")) {
             killAtWrite = step.mid(14).toInt();
             defaultsWrites = 0;
+            platform::KeychainSecretStore::setAfterChangeForTesting(counted);
+        } else if (step.startsWith("later=")) {
+            const qint64 earlier = step.mid(6).toLongLong() * 60 * 1000;
+            svk::StoredPreferences preferences;
+            QMap<QString, QStringList> requests = preferences.deviceRequestsInDoubt();
+            for (QStringList &notes : requests) {
+                for (QString &note : notes)
+                    note = note.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
+                        + QString::number(note.section(QLatin1Char('@'), 1).toLongLong() - earlier);
+            }
+            preferences.setDeviceRequestsInDoubt(requests);
+        } else if (step == "in-doubt") {
+            int devices = 0;
+            for (const QString &device : svk::StoredPreferences().deviceRequestsInDoubt().keys())
+                devices += svk::DeviceRegistrations::isInDoubt(device) ? 1 : 0;
+            say(QStringLiteral("in doubt %1").arg(devices));
         } else if (step == "writes") {
             say(QStringLiteral("writes %1").arg(defaultsWrites.load()));
         } else if (step == "token") {
@@ -257,10 +282,10 @@ int run(int argc, char *argv[])
                                     : state == svk::TokenStore::State::Absent ? "absent"
                                                                               : "not known"));
         } else if (step == "owed-devices") {
-            for (const QString &device : svk::OwedDeviceRemovals::devices())
+            for (const QString &device : svk::DeviceRegistrations::owedDevices())
                 say(device);
         } else if (step == "owed") {
-            say(QStringLiteral("owed %1").arg(svk::OwedDeviceRemovals::devices().size()));
+            say(QStringLiteral("owed %1").arg(svk::DeviceRegistrations::owedDevices().size()));
         } else if (step == "until-answered") {
             const bool answered = QTest::qWaitFor(
                 [] { return svk::KeychainManager::sharedManager().text(QStringLiteral("devid")).has_value(); }, 60000);

@@ -4,7 +4,7 @@
 #include <app/session/AsyncRequest.h>
 #include <app/session/CurrentDevice.h>
 #include <app/session/KeychainManager.h>
-#include <app/session/OwedDeviceRemovals.h>
+#include <app/session/DeviceRegistrations.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenRequests.h>
@@ -155,7 +155,7 @@ protected:
         Backend::shared().startClean();
         Backend::shared().signInOnTheWeb();
         StoredPreferences().setOwedDeviceRemovals({});
-        StoredPreferences().setUnansweredDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
     }
     void TearDown() override { KeychainManager::sharedManager().clear(); }
 };
@@ -488,20 +488,20 @@ TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
         StoredPreferences().setOwedDeviceRemovals({{device, 0}});
         ASSERT_TRUE(removeOwedRegistrations());
         EXPECT_EQ(Backend::shared().requestsTo(address).size(), 1);
-        EXPECT_EQ(OwedDeviceRemovals::isOwed(device), !c.settled);
+        EXPECT_EQ(DeviceRegistrations::isOwed(device), !c.settled);
     }
 
     // Refused at every start: tried at each, and given up after the bound.
     Backend::shared().set(QStringLiteral("reset=1&remove=error500"));
     Backend::shared().clearRequests();
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
-    for (int start = 1; start <= OwedDeviceRemovals::maximumFailures; ++start) {
+    for (int start = 1; start <= DeviceRegistrations::maximumFailures; ++start) {
         ASSERT_TRUE(removeOwedRegistrations());
         EXPECT_EQ(Backend::shared().requestsTo(address).size(), start);
-        EXPECT_EQ(OwedDeviceRemovals::isOwed(device), start < OwedDeviceRemovals::maximumFailures) << "start " << start;
+        EXPECT_EQ(DeviceRegistrations::isOwed(device), start < DeviceRegistrations::maximumFailures) << "start " << start;
     }
     ASSERT_TRUE(removeOwedRegistrations());
-    EXPECT_EQ(Backend::shared().requestsTo(address).size(), OwedDeviceRemovals::maximumFailures) << "tried without end";
+    EXPECT_EQ(Backend::shared().requestsTo(address).size(), DeviceRegistrations::maximumFailures) << "tried without end";
 
     // The customer's sign-out that the back end refused leaves its removal owed. A sign-out ends with
     // the web session's logout (the user manager's, made here if no test before made it): each case
@@ -517,7 +517,7 @@ TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
         NotificationRecorder recorder(tokenNotifications);
         TokenController::create()->unregisterDevice();
         ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
-        EXPECT_EQ(OwedDeviceRemovals::isOwed(current), !c.settled);
+        EXPECT_EQ(DeviceRegistrations::isOwed(current), !c.settled);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo("/pkmslogout").size() > logouts; }, 20000))
             << "no logout of the web session";
         EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
@@ -552,7 +552,7 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
     EXPECT_TRUE(Backend::shared().registeredDevices().contains(device)) << "the owed removal removed the new registration";
-    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_FALSE(DeviceRegistrations::isOwed(device));
     EXPECT_EQ(TokenStore::knownTokenState(), TokenStore::State::Present);
 
     // Signed out again, the removal owed once more; the sign-in begins while the removal's CSRF
@@ -574,7 +574,7 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 15000));
     EXPECT_EQ(Backend::shared().requestsTo(address).size(), 0) << "the removal went after the sign-in had begun";
     EXPECT_TRUE(Backend::shared().registeredDevices().contains(device));
-    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device)) << "the kept registration replaced the owed one";
+    EXPECT_FALSE(DeviceRegistrations::isOwed(device)) << "the kept registration replaced the owed one";
 }
 
 // "Logg ut", whose removal the back end holds past the app's time-out; the customer signs in again
@@ -588,7 +588,7 @@ TEST_F(TokenFlows, ALateRemovalNeverTakesALaterRegistration)
     NotificationRecorder logouts({"logoutevent"});
     TokenController::create()->registerDevice();
     ASSERT_TRUE(recorder.waitFor("tokencreated"));
-    const QString device = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    const QString device = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     const QString address = "/ip-web/kunde/devicer/" + device + "/";
     ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
 
@@ -604,7 +604,7 @@ TEST_F(TokenFlows, ALateRemovalNeverTakesALaterRegistration)
         session->setConfiguration(original);
         ASSERT_TRUE(signedOut);
         ASSERT_TRUE(arrived("DELETE", address));
-        EXPECT_TRUE(OwedDeviceRemovals::isOwed(device)) << "a removal without an answer settled";
+        EXPECT_TRUE(DeviceRegistrations::isOwed(device)) << "a removal without an answer settled";
 
         Backend::shared().signInOnTheWeb();
         TokenController::create()->registerDevice();
@@ -613,14 +613,14 @@ TEST_F(TokenFlows, ALateRemovalNeverTakesALaterRegistration)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo(address).size() == 1; }, 15000))
             << "the back end did not carry the removal out";
     }
-    const QString registered = CurrentDevice::deviceOfSession(TokenStore::getToken());
+    const QString registered = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     EXPECT_NE(registered, device);
     EXPECT_EQ(Backend::shared().registeredDevices(), QStringList{registered}) << "the late removal took the new registration";
     EXPECT_EQ(KeychainManager::sharedManager().text("devid"), registered) << "the next start would go by another device";
-    EXPECT_FALSE(OwedDeviceRemovals::isOwed(registered));
+    EXPECT_FALSE(DeviceRegistrations::isOwed(registered));
     // The device of the held removal is still owed one, for a start signed out; it never goes while
     // signed in.
-    EXPECT_TRUE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_TRUE(DeviceRegistrations::isOwed(device));
     EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
@@ -634,9 +634,9 @@ TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
     TokenStore::deleteToken();
     Backend::shared().set(QStringLiteral("reset=1&remove=error500&register=json"));
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
-    for (int start = 1; start < OwedDeviceRemovals::maximumFailures; ++start)
+    for (int start = 1; start < DeviceRegistrations::maximumFailures; ++start)
         ASSERT_TRUE(removeOwedRegistrations());
-    ASSERT_EQ(StoredPreferences().owedDeviceRemovals().value(device), OwedDeviceRemovals::maximumFailures - 1);
+    ASSERT_EQ(StoredPreferences().owedDeviceRemovals().value(device), DeviceRegistrations::maximumFailures - 1);
 
     Backend::shared().signInOnTheWeb();
     NotificationRecorder recorder(tokenNotifications);
@@ -644,12 +644,12 @@ TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
     ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
     ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
 
-    for (int start = 1; start < OwedDeviceRemovals::maximumFailures; ++start) {
+    for (int start = 1; start < DeviceRegistrations::maximumFailures; ++start) {
         ASSERT_TRUE(removeOwedRegistrations());
-        EXPECT_TRUE(OwedDeviceRemovals::isOwed(device)) << "given up after " << start << " failures of its own";
+        EXPECT_TRUE(DeviceRegistrations::isOwed(device)) << "given up after " << start << " failures of its own";
     }
     Backend::shared().set(QStringLiteral("remove=ok"));
     ASSERT_TRUE(removeOwedRegistrations());
-    EXPECT_FALSE(OwedDeviceRemovals::isOwed(device));
+    EXPECT_FALSE(DeviceRegistrations::isOwed(device));
     EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
 }

@@ -1,0 +1,428 @@
+#include "app/session/DeviceRegistrations.h"
+
+#include "app/session/CurrentDevice.h"
+#include "app/session/KeychainManager.h"
+#include "app/session/KnownSessionItems.h"
+#include "app/session/StoredPreferences.h"
+#include "app/session/TokenStore.h"
+#include "app/shell/Logging.h"
+
+#include <platform/defaults/UserDefaults.h>
+#include <platform/keychain/SecretStore.h>
+
+#include <QDateTime>
+
+#include <algorithm>
+
+#include <mutex>
+#include <vector>
+
+namespace svk {
+
+namespace {
+const QString devidKey = QStringLiteral("devid");
+const QString registrationKind = QStringLiteral("register");
+const QString removalKind = QStringLiteral("remove");
+
+// The start's removals on their way and the sign-ins begun, which keep each other back. Its lock is
+// also over the notes in the user defaults, which are read, changed and written whole.
+struct Gate {
+    std::mutex mutex;
+    int registrations = 0;
+    int removals = 0;
+    std::vector<std::function<void()>> waiting;
+};
+
+Gate &gate()
+{
+    static Gate *instance = new Gate; // lives for the process
+    return *instance;
+}
+
+// The session this process registered, and the device its registration named; and the device the
+// process last named a session by.
+struct SessionDevice {
+    std::mutex mutex;
+    QString token;
+    QString device;
+    std::optional<QString> lastNamed;
+};
+
+SessionDevice &sessionDevice()
+{
+    static SessionDevice *session = new SessionDevice; // lives for the process
+    return *session;
+}
+
+using InDoubt = QMap<QString, QStringList>;
+
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString noteOf(const QString &kind, qint64 sent)
+{
+    return kind + QLatin1Char('@') + QString::number(sent);
+}
+
+// Whether the note of a request that went at its time may still be carried out at `at`. A time
+// after `at` (the clock was set back) counts as now.
+bool stillInDoubt(const QString &note, qint64 at)
+{
+    bool number = false;
+    const qint64 sent = note.section(QLatin1Char('@'), 1).toLongLong(&number);
+    return number && at - std::min(sent, at) < DeviceRegistrations::requestsInDoubtForMs;
+}
+
+bool isRegistration(const QString &note)
+{
+    return note.section(QLatin1Char('@'), 0, 0) == registrationKind;
+}
+
+// Under the gate's lock: the requests in doubt now. The notes that have run their time are dropped,
+// and an earlier version's note of removals never answered is taken in as removals sent now; the
+// note is written again when either changed it.
+InDoubt requestsInDoubt(StoredPreferences &preferences)
+{
+    const qint64 at = now();
+    const InDoubt stored = preferences.deviceRequestsInDoubt();
+    const QMap<QString, int> earlier = preferences.unansweredDeviceRemovals();
+    InDoubt current;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        for (const QString &note : it.value()) {
+            if (stillInDoubt(note, at))
+                current[it.key()].append(note);
+        }
+    }
+    for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+        for (int removal = 0; removal < it.value(); ++removal)
+            current[it.key()].append(noteOf(removalKind, at));
+    }
+    if (current != stored || !earlier.isEmpty())
+        preferences.setDeviceRequestsInDoubt(current);
+    return current;
+}
+
+// Under the gate's lock: a request of `kind` naming `device` noted in doubt (its note returned);
+// written, not yet durably.
+QString noteInDoubt(StoredPreferences &preferences, const QString &device, const QString &kind)
+{
+    InDoubt current = requestsInDoubt(preferences);
+    const QString note = noteOf(kind, now());
+    current[device].append(note);
+    preferences.setDeviceRequestsInDoubt(current);
+    return note;
+}
+
+// Under the gate's lock: the request's decision came.
+void decided(StoredPreferences &preferences, const QString &device, const QString &note)
+{
+    InDoubt current = requestsInDoubt(preferences);
+    auto found = current.find(device);
+    if (found == current.end() || !found->removeOne(note))
+        return; // its time had run out
+    if (found->isEmpty())
+        current.erase(found);
+    preferences.setDeviceRequestsInDoubt(current);
+}
+
+// Under the gate's lock: `device` owed a removal, its failures so far kept.
+void noteOwed(StoredPreferences &preferences, const QString &device)
+{
+    QMap<QString, int> owed = preferences.owedDeviceRemovals();
+    if (!owed.contains(device)) {
+        owed.insert(device, 0);
+        preferences.setOwedDeviceRemovals(owed);
+    }
+}
+
+// Under the gate's lock.
+void settleOwed(StoredPreferences &preferences, const QString &device)
+{
+    QMap<QString, int> owed = preferences.owedDeviceRemovals();
+    if (owed.remove(device) > 0)
+        preferences.setOwedDeviceRemovals(owed);
+}
+
+// Under the gate's lock: a start's removal of `device` that did not remove it.
+void countFailure(StoredPreferences &preferences, const QString &device)
+{
+    QMap<QString, int> owed = preferences.owedDeviceRemovals();
+    if (!owed.contains(device))
+        return; // settled meanwhile
+    const int failures = owed.value(device) + 1;
+    if (failures >= DeviceRegistrations::maximumFailures) {
+        owed.remove(device);
+        logError(QStringLiteral("An owed device removal failed %1 times; it is not tried again").arg(failures),
+                 "DeviceRegistrations");
+    } else {
+        owed.insert(device, failures);
+    }
+    preferences.setOwedDeviceRemovals(owed);
+}
+
+// What was noted must be on disk before the request goes, after a power loss too.
+void makeDurable()
+{
+    platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+}
+
+// The keychain names `device` as "devid"; false when it could not be made to.
+bool storeDevice(const QString &device)
+{
+    platform::SecretStore &keychain = KeychainManager::sharedManager();
+    return keychain.text(devidKey) == device || keychain.setText(device, devidKey) == platform::SecretStore::Outcome::Done;
+}
+
+void registrationEnded()
+{
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    --g.registrations;
+}
+
+void removalEnded()
+{
+    Gate &g = gate();
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(g.mutex);
+        if (--g.removals == 0)
+            waiting.swap(g.waiting);
+    }
+    for (const auto &registration : waiting)
+        registration();
+}
+} // namespace
+
+bool DeviceRegistrations::isDecided(const std::optional<platform::HttpResponse> &response)
+{
+    if (!response)
+        return false;
+    const int status = response->statusCode;
+    // 408 and 429 come from what stands in front of the back end as well (a gateway, a limit), as
+    // every 5xx may.
+    return (status >= 200 && status < 300) || (status >= 400 && status < 500 && status != 408 && status != 429);
+}
+
+bool DeviceRegistrations::removes(const std::optional<platform::HttpResponse> &response)
+{
+    if (!response)
+        return false;
+    const int status = response->statusCode;
+    return (status >= 200 && status < 300) || status == 404;
+}
+
+QStringList DeviceRegistrations::owedDevices()
+{
+    std::lock_guard lock(gate().mutex);
+    return StoredPreferences().owedDeviceRemovals().keys();
+}
+
+bool DeviceRegistrations::isOwed(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    return StoredPreferences().owedDeviceRemovals().contains(device);
+}
+
+bool DeviceRegistrations::isInDoubt(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    return requestsInDoubt(preferences).contains(device);
+}
+
+QString DeviceRegistrations::deviceOfSession(const std::optional<QString> &token)
+{
+    SessionDevice &session = sessionDevice();
+    if (token && !token->isEmpty()) {
+        std::lock_guard lock(session.mutex);
+        if (session.token == *token) {
+            session.lastNamed = session.device;
+            return session.device;
+        }
+    }
+    const QString device = CurrentDevice::getCurrentDeviceUUID();
+    std::lock_guard lock(session.mutex);
+    session.lastNamed = device;
+    return device;
+}
+
+std::optional<QString> DeviceRegistrations::knownDeviceOfSession()
+{
+    SessionDevice &session = sessionDevice();
+    std::lock_guard lock(session.mutex);
+    return session.lastNamed;
+}
+
+std::shared_ptr<void> DeviceRegistrations::beginRegistration(std::function<void()> registration)
+{
+    Gate &g = gate();
+    std::shared_ptr<void> ticket(nullptr, [](void *) { registrationEnded(); });
+    {
+        std::lock_guard lock(g.mutex);
+        ++g.registrations;
+        if (g.removals > 0) {
+            g.waiting.push_back(std::move(registration));
+            return ticket;
+        }
+    }
+    registration();
+    return ticket;
+}
+
+DeviceRegistrations::Request DeviceRegistrations::registrationGoes(const std::optional<QString> &token)
+{
+    // Read before the lock: the keychain may take its time.
+    QStringList candidates{deviceOfSession(token)};
+    if (const std::optional<QString> installation = CurrentDevice::installationIdentifier())
+        candidates.append(*installation);
+    {
+        std::lock_guard lock(gate().mutex);
+        StoredPreferences preferences;
+        const InDoubt inDoubt = requestsInDoubt(preferences);
+        QMap<QString, int> owed = preferences.owedDeviceRemovals();
+        candidates += owed.keys();
+        Request registration;
+        for (const QString &candidate : std::as_const(candidates)) {
+            if (!inDoubt.contains(candidate) && CurrentDevice::namesADevice(candidate)) {
+                registration.device = candidate;
+                break;
+            }
+        }
+        if (registration.device.isEmpty())
+            registration.device = CurrentDevice::makeDeviceIdentifier();
+        // The note of an earlier registration's removal may have counted failures: this registration
+        // replaces that one at the back end, and its removal gets every try.
+        registration.earlier = owed.contains(registration.device);
+        if (owed.value(registration.device, -1) != 0) {
+            owed.insert(registration.device, 0);
+            preferences.setOwedDeviceRemovals(owed);
+        }
+        registration.note = noteInDoubt(preferences, registration.device, registrationKind);
+        makeDurable();
+        return registration;
+    }
+}
+
+void DeviceRegistrations::registrationAnswered(const Request &registration,
+                                               const std::optional<platform::HttpResponse> &response)
+{
+    if (!isDecided(response))
+        return;
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    decided(preferences, registration.device, registration.note);
+    // Refused: the back end made no registration, and one owed before is still there.
+    const int status = response->statusCode;
+    if (status >= 400 && !registration.earlier)
+        settleOwed(preferences, registration.device);
+}
+
+void DeviceRegistrations::sessionBegins(const Request &registration, const QString &token)
+{
+    const QString device = registration.device;
+    {
+        SessionDevice &session = sessionDevice();
+        std::lock_guard lock(session.mutex);
+        session.token = token;
+        session.device = device;
+        session.lastNamed = device;
+    }
+    // Heard before any later change of the token, and again when a write the keychain did not keep
+    // at once is kept later (made again at a read, or when the keyring is back). A token the keychain
+    // does not keep lasts as long as this process; its registration stays owed, for a later start.
+    TokenStore::storeToken(
+        token,
+        [device](bool kept) {
+            if (!kept)
+                return;
+            // The registration replaced any earlier one of the device, which is no longer owed.
+            std::lock_guard lock(gate().mutex);
+            StoredPreferences preferences;
+            settleOwed(preferences, device);
+        },
+        [device] { return storeDevice(device); });
+}
+
+void DeviceRegistrations::signOutBegins()
+{
+    const std::optional<QString> device = knownDeviceOfSession();
+    std::lock_guard lock(gate().mutex);
+    QMap<QString, int> owed = StoredPreferences().owedDeviceRemovals();
+    if (device && !owed.contains(*device))
+        owed.insert(*device, 0);
+    KnownSessionItems::shared().signOutBegins(owed);
+}
+
+DeviceRegistrations::Request DeviceRegistrations::removalGoes(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    noteOwed(preferences, device);
+    Request removal;
+    removal.device = device;
+    const InDoubt inDoubt = requestsInDoubt(preferences);
+    removal.earlier = std::any_of(inDoubt.value(device).cbegin(), inDoubt.value(device).cend(), isRegistration);
+    removal.note = noteInDoubt(preferences, device, removalKind);
+    makeDurable();
+    return removal;
+}
+
+void DeviceRegistrations::owe(const QString &device)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    noteOwed(preferences, device);
+    makeDurable();
+}
+
+void DeviceRegistrations::removalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response)
+{
+    std::lock_guard lock(gate().mutex);
+    StoredPreferences preferences;
+    if (isDecided(response))
+        decided(preferences, removal.device, removal.note);
+    // Otherwise the registration may still be there: owed (as noted when the removal went) for a
+    // start signed out.
+    if (removes(response) && !removal.earlier)
+        settleOwed(preferences, removal.device);
+}
+
+std::optional<DeviceRegistrations::Request> DeviceRegistrations::beginRemoval(const QString &device)
+{
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    StoredPreferences preferences;
+    if (g.registrations > 0 || !preferences.owedDeviceRemovals().contains(device)
+        || TokenStore::knownTokenState() != TokenStore::State::Absent)
+        return std::nullopt;
+    ++g.removals;
+    Request removal;
+    removal.device = device;
+    const InDoubt inDoubt = requestsInDoubt(preferences);
+    removal.earlier = std::any_of(inDoubt.value(device).cbegin(), inDoubt.value(device).cend(), isRegistration);
+    removal.note = noteInDoubt(preferences, device, removalKind);
+    makeDurable();
+    return removal;
+}
+
+void DeviceRegistrations::owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response)
+{
+    {
+        std::lock_guard lock(gate().mutex);
+        StoredPreferences preferences;
+        if (isDecided(response))
+            decided(preferences, removal.device, removal.note);
+        if (!removes(response))
+            countFailure(preferences, removal.device);
+        else if (!removal.earlier)
+            settleOwed(preferences, removal.device);
+        // A registration in doubt as it went may land after it: tried again at a later start, once
+        // none is in doubt, without a failure counted.
+    }
+    removalEnded();
+}
+
+} // namespace svk

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <platform/net/HttpResponse.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace svk {
+
+// The registrations of this installation's devices at the back end, and the one rule by which each
+// lives exactly as long as the sign-in it was made for: whatever answer comes, however late, and
+// whenever the app ends (a quit, a kill, a power loss).
+//
+// Which answer settles a request. A registration (its answer is the session token) and a removal go
+// to the devices' address under a device identifier. Only the back end's own decision settles one
+// (isDecided()): a 2xx, or a 4xx of the devices' route but 408 and 429. No answer, a gateway's 5xx,
+// a 408 or a 429 leave it *in doubt*: the back end may still carry it out, however late, and the
+// request counts so for requestsInDoubtForMs from when it went. A removal says that the registration
+// is gone (removes()) with a 2xx or a 404, unless a registration of the device was in doubt as it
+// went: that one may land after it.
+//
+// Which device a registration goes under (registrationGoes()): the one the session goes by (the
+// keychain's "devid", else the installation's identity), unless a request of it is in doubt (a late
+// removal would take the new registration, a late registration would replace its token); then the
+// installation's identity, unless a request of it is in doubt; then a device owed a removal with
+// none in doubt (the registration replaces the one owed); then an identifier made for it. So the
+// installation's identity comes back once no request of it can still be carried out, and the devices
+// noted stay as few as the requests still in doubt.
+//
+// How long a note lasts (the user defaults, each written durably before the request it is for):
+// - owed: the back end may hold a registration of the device that no session of the app's goes by.
+//   Noted before a registration request goes, and as a sign-out (or a session the back end ended)
+//   begins; settled when the keychain keeps the registration's token, or by a removal that says the
+//   registration is gone. A removal that fails at maximumFailures starts gives it up.
+// - in doubt: each request, from before it goes until its decision comes, or requestsInDoubtForMs.
+//
+// The order of every step's writes: what is about to happen is noted first, the note is settled
+// last, so that a kill at any instant leaves a note that a later start can finish. A registration's
+// device is written as the keychain's "devid" before its token (the token's write waits for it), so
+// that no instant holds the token without the device it was registered under.
+//
+// A start's removals go only while the customer is signed out and no sign-in has begun; a sign-in
+// that begins while one is on its way waits for its answer.
+//
+// Any thread.
+class DeviceRegistrations {
+public:
+    static constexpr int maximumFailures = 5;
+    // Longer than any gateway's time limit, and the app's own for a request (two minutes).
+    static constexpr qint64 requestsInDoubtForMs = 10 * 60 * 1000;
+
+    // A request to the devices' address, noted as it goes.
+    struct Request {
+        QString device;
+        QString note; // its entry among the requests in doubt
+        // A registration: the device was owed a removal before it (an earlier registration of it may
+        // be there, which a refused registration leaves). A removal: a registration of the device was
+        // in doubt as it went (so its 2xx or 404 cannot say that the registration is gone).
+        bool earlier = false;
+    };
+
+    // Whether `response` is the back end's own decision on a request to the devices' address.
+    static bool isDecided(const std::optional<platform::HttpResponse> &response);
+    // Whether a removal's `response` says that the registration is gone (or was never there).
+    static bool removes(const std::optional<platform::HttpResponse> &response);
+
+    // The devices owed a removal.
+    static QStringList owedDevices();
+    static bool isOwed(const QString &device);
+    // Whether a request that names `device` may still be carried out.
+    static bool isInDoubt(const QString &device);
+
+    // The device the session of `token` goes by: the one its registration named, for as long as
+    // `token` is the token this process stored for it, whatever the keychain names meanwhile; for any
+    // other session, or none, CurrentDevice::getCurrentDeviceUUID(). The "devid" header of the app's
+    // and the framework's requests and the sign-out's removal name it.
+    static QString deviceOfSession(const std::optional<QString> &token);
+    // The device deviceOfSession() last named, without asking the keychain. None before the process
+    // has named one.
+    static std::optional<QString> knownDeviceOfSession();
+
+    // A sign-in: runs `registration` now, or once the start's removal on its way has its answer.
+    // Until the ticket goes, no start's removal begins.
+    static std::shared_ptr<void> beginRegistration(std::function<void()> registration);
+    // The registration request is about to go, for the session of `token` if there is one: the
+    // device it goes under (above), owed a removal (with no failures yet) and its request in doubt,
+    // durably on disk when this returns.
+    static Request registrationGoes(const std::optional<QString> &token);
+    // Its answer came (none: no answer).
+    static void registrationAnswered(const Request &registration, const std::optional<platform::HttpResponse> &response);
+    // Its answer held `token`: the session goes by its device from here on; the token is stored after
+    // the device is, and once the keychain keeps it the device is no longer owed a removal.
+    static void sessionBegins(const Request &registration, const QString &token);
+
+    // A session ends (the customer's sign-out, or one the back end ended), before anything else of
+    // it: the removal of the device its requests went by owed, in one durable write of the user
+    // defaults with the session's items' deletion (KnownSessionItems::signOutBegins()), so that a next
+    // start is signed in with nothing of the end noted, or signed out with the removal owed.
+    static void signOutBegins();
+    // The removal of the ended session's device is about to go: owed and in doubt, durably.
+    static Request removalGoes(const QString &device);
+    // It could not go (no CSRF token): owed, for a later start.
+    static void owe(const QString &device);
+    // The ended session's removal had its answer (none: no answer).
+    static void removalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
+
+    // A start's removal of an owed device: noted, and counted as on its way, when it may go now:
+    // still owed, signed out, and no sign-in begun. owedRemovalAnswered() follows one given.
+    static std::optional<Request> beginRemoval(const QString &device);
+    // Its answer (none: no answer); a removal that did not say the registration is gone counts a
+    // failure, unless a registration of the device was in doubt as it went.
+    static void owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
+};
+
+} // namespace svk
