@@ -348,9 +348,12 @@ TEST(OwedRemovalDevice, ASignOutKilledAfterAnyWriteOfItsUserDefaultsLeavesNoRegi
 }
 
 // A sign-in whose app ends at a step of its registration, the back end holding that step's answer
-// until the app is gone, then carrying it out: the next start is signed out, owes nothing, and the
-// back end holds no registration (before, the registration the back end made after the app had
-// sent it stayed there with its token, and no start knew of it).
+// until the app is gone, then carrying it out before the next start's removal of the device or after
+// it: the next start is signed out, and the back end ends with no registration. A registration whose
+// answer the app never heard stays owed its removal until the back end can no longer carry it out,
+// however it answered a removal meanwhile (before: the next start's removal, answered before the
+// registration landed, settled the note, and the registration then stayed there with its token, and
+// no start knew of it).
 TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegistration)
 {
     enum class End { Killed, WindowClosed };
@@ -358,11 +361,14 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
         const char *name;
         bool registrationHeld; // else the CSRF token's answer
         End end;
+        bool landsBeforeTheNextStart;
     };
     const Case cases[] = {
-        {"killed while the CSRF token is asked for", false, End::Killed},
-        {"killed while the registration is asked for", true, End::Killed},
-        {"closed while the registration is asked for", true, End::WindowClosed},
+        {"killed while the CSRF token is asked for", false, End::Killed, true},
+        {"killed while the registration is asked for, which lands before the next start", true, End::Killed, true},
+        {"killed while the registration is asked for, which lands after the next start's removal", true, End::Killed, false},
+        {"closed while the registration is asked for, which lands after the next start's removal", true, End::WindowClosed,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,15 +403,95 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
                 << child.readAllStandardError().toStdString();
         }
         // The back end carries out what the app sent before it ended.
-        ASSERT_TRUE(Backend::shared().letAnswersGo(held));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered(held); }, 30000));
-        if (c.registrationHeld) {
-            ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device}) << "the back end made no registration";
-        }
+        const auto landed = [&] {
+            ASSERT_TRUE(Backend::shared().letAnswersGo(held));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered(held); }, 30000));
+            if (c.registrationHeld) {
+                ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device}) << "the back end made no registration";
+            }
+        };
+        if (c.landsBeforeTheNextStart)
+            landed();
 
+        // A registration sent and never answered stays owed, whatever the removal's answer.
         EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("token"), QStringLiteral("owed")}))),
-                  "started|absent|owed 0");
+                  c.registrationHeld ? "started|absent|owed 1" : "started|absent|owed 0");
         EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+        if (!c.landsBeforeTheNextStart) {
+            landed();
+            EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("owed")}))), "started|owed 1");
+            EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the late registration stays at the back end";
+        }
+        // Once the registration can no longer be carried out, a removal settles it.
+        EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("later=11"), QStringLiteral("start"), QStringLiteral("owed"),
+                                                         QStringLiteral("in-doubt")}))),
+                  "started|owed 0|in doubt 0");
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
+    }
+}
+
+// A sign-in under a device made for it (a removal of the installation's device, answered by a
+// gateway's 504, may still be carried out), and the app killed (SIGKILL) right after each of the
+// sign-in's writes (the user defaults' and the keychain's), one run each. Every next start is either
+// signed in, each request of its session naming the device the back end registered its token under,
+// or signed out, owing the removal of whatever the back end may hold; and after a sign-out, and a
+// start once no request can still be carried out, the back end holds no registration (before: killed
+// after the token was kept and before the device was, the next start named the installation's
+// device with the new registration's token, and its sign-out removed that device, leaving the
+// registration and its token at the back end).
+TEST(OwedRemovalDevice, ASignInKilledAfterAnyOfItsWritesLeavesItsTokenWithItsDevice)
+{
+    // Signed in and out once, the removal answered 504; then the sign-in under test.
+    const QStringList before = {QStringLiteral("sign-in"), QStringLiteral("log-out-to-end")};
+    int writes = 0;
+    {
+        OwnKeyring keyring;
+        ASSERT_TRUE(keyring.started());
+        Backend::shared().startClean();
+        Backend::shared().set(QStringLiteral("remove=status504"));
+        const QStringList lines = keyring.run(
+            kChild, withBackend(before + QStringList{QStringLiteral("kill-at-write=0"), QStringLiteral("sign-in"), QStringLiteral("writes")}));
+        ASSERT_EQ(lines.size(), 4) << shown(lines);
+        ASSERT_EQ(shown(lines.mid(0, 3)), "signed in|logged out|signed in");
+        ASSERT_TRUE(lines.at(3).startsWith(QLatin1String("writes ")));
+        writes = lines.at(3).mid(7).toInt();
+        ASSERT_GE(writes, 4) << "the sign-in wrote too little: " << shown(lines);
+        const QStringList registered = devicesOf("POST");
+        ASSERT_EQ(registered.size(), 2);
+        ASSERT_TRUE(registered.at(0) != registered.at(1)) << "the sign-in went under the device of a removal in doubt";
+    }
+    for (int write = 1; write <= writes; ++write) {
+        SCOPED_TRACE("killed after write " + std::to_string(write));
+        OwnKeyring keyring;
+        ASSERT_TRUE(keyring.started());
+        Backend::shared().startClean();
+        Backend::shared().set(QStringLiteral("remove=status504"));
+        QProcess child;
+        keyring.start(child, kChild,
+                      withBackend(before + QStringList{QStringLiteral("kill-at-write=%1").arg(write), QStringLiteral("sign-in")}));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+        Backend::shared().set(QStringLiteral("remove=ok"));
+        const QStringList registered = devicesOf("POST");
+        ASSERT_GE(registered.size(), 1);
+
+        Backend::shared().clearRequests();
+        const QStringList next = keyring.run(kChild, withBackend({QStringLiteral("token"), QStringLiteral("ping")}));
+        ASSERT_EQ(next.size(), 2) << shown(next);
+        if (next.first() == QLatin1String("present")) {
+            ASSERT_EQ(registered.size(), 2);
+            const QStringList headers = devicesInHeaders();
+            ASSERT_EQ(headers.size(), 1);
+            EXPECT_TRUE(headers.first() == registered.at(1)) << "the session names another device than its registration's";
+            EXPECT_TRUE(Backend::shared().registeredDevices().contains(registered.at(1)));
+            EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("log-out-to-end")}))), "logged out");
+        } else {
+            EXPECT_EQ(next.first().toStdString(), "absent");
+        }
+        EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("later=11"), QStringLiteral("start"),
+                                                         QStringLiteral("token"), QStringLiteral("owed")}))),
+                  "started|started|absent|owed 0");
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "a registration stays at the back end";
     }
 }
 

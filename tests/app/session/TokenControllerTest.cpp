@@ -3,8 +3,9 @@
 
 #include <app/session/AsyncRequest.h>
 #include <app/session/CurrentDevice.h>
-#include <app/session/KeychainManager.h>
 #include <app/session/DeviceRegistrations.h>
+#include <app/session/KeychainManager.h>
+#include <app/session/RequestBuilder.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenRequests.h>
@@ -14,6 +15,7 @@
 #include <app/tracking/ErrorMessageSanitizer.h>
 
 #include <platform/net/Reachability.h>
+#include <platform/notifications/NotificationCenter.h>
 #include <platform/net/UrlProtocol.h>
 #include <platform/net/UrlSession.h>
 
@@ -27,6 +29,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -147,6 +152,51 @@ TEST(TokenReplies, RegistrationReply)
     EXPECT_EQ(failed(check("", httpResponse(500, "application/xml"))).type, Type::StatusCodeNotMatching);
     EXPECT_EQ(failed(check("", httpResponse(200, "text/html"))).type, Type::MIMETypeNotMatching);
 }
+
+namespace {
+// Holds the sandbox's answers to `path` until the app's request to it has arrived; then the shared
+// session's requests that start from then on give up after a second without an answer, and the
+// held answer goes: the request that follows it (the next step of a flow) has the short time-out,
+// the one held and those before it the usual one. The time-out is restored as the object goes.
+class ShortTimeOutAfter {
+public:
+    explicit ShortTimeOutAfter(QString path)
+        : m_path(std::move(path))
+        , m_original(platform::UrlSession::shared()->configuration())
+    {
+        EXPECT_TRUE(Backend::shared().holdAnswers(m_path));
+    }
+    ~ShortTimeOutAfter()
+    {
+        platform::UrlSession::shared()->setConfiguration(m_original);
+        if (!m_released)
+            Backend::shared().letAnswersGo(m_path);
+    }
+    ShortTimeOutAfter(const ShortTimeOutAfter &) = delete;
+    ShortTimeOutAfter &operator=(const ShortTimeOutAfter &) = delete;
+
+    bool shortenAndLetGo()
+    {
+        const bool arrived = QTest::qWaitFor([&] {
+            for (const QJsonValue &request : Backend::shared().arrivedRequests()) {
+                if (request.toObject().value("path").toString() == m_path)
+                    return true;
+            }
+            return false;
+        }, 15000);
+        platform::UrlSessionConfiguration quick = m_original;
+        quick.timeoutIntervalForRequest = 1;
+        platform::UrlSession::shared()->setConfiguration(quick);
+        m_released = true;
+        return Backend::shared().letAnswersGo(m_path) && arrived;
+    }
+
+private:
+    QString m_path;
+    platform::UrlSessionConfiguration m_original;
+    bool m_released = false;
+};
+} // namespace
 
 class TokenFlows : public ::testing::Test {
 protected:
@@ -301,17 +351,19 @@ TEST_F(TokenFlows, ABodyThatIsNotUtf8StoresNothing)
 
 TEST_F(TokenFlows, RegistrationTimeOutIsTok1)
 {
-    auto session = platform::UrlSession::shared();
-    const platform::UrlSessionConfiguration original = session->configuration();
-    platform::UrlSessionConfiguration quick = original;
-    quick.timeoutIntervalForRequest = 1;
-    session->setConfiguration(quick);
     Backend::shared().set("register=slow");
     NotificationRecorder recorder(tokenNotifications);
-    TokenController::create()->registerDevice();
-    EXPECT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
-    session->setConfiguration(original);
+    {
+        // The registration alone gives up after a second: the CSRF token's answer comes as usual.
+        ShortTimeOutAfter csrf(QUrl(Constants::URLs::CSRF_TOKEN()).path());
+        TokenController::create()->registerDevice();
+        ASSERT_TRUE(csrf.shortenAndLetGo());
+        EXPECT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
+    }
     EXPECT_TRUE(sessiontest::trackedEventContains("TOK1"));
+    // The back end's late answer is waited for: it makes the registration the app gave up on.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Backend::shared().registeredDevices().isEmpty(); }, 15000));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 TEST_F(TokenFlows, RemovalDeletesEveryItemWhateverTheAnswer)
@@ -577,51 +629,199 @@ TEST_F(TokenFlows, ASignInIsNeverRemovedByTheStartsOwedRemoval)
     EXPECT_FALSE(DeviceRegistrations::isOwed(device)) << "the kept registration replaced the owed one";
 }
 
-// "Logg ut", whose removal the back end holds past the app's time-out; the customer signs in again
-// at once, and only then does the back end carry the removal out. The new registration went under
-// a device of its own, which the session goes by: the customer is still registered (before, it went
-// under the device the late removal named, and was removed with it).
-TEST_F(TokenFlows, ALateRemovalNeverTakesALaterRegistration)
+namespace {
+// A sign-in as the web login's success starts it: the device its session goes by, none when the
+// registration failed.
+std::optional<QString> signIn()
 {
-    UserManager::sharedInstance(); // a sign-out ends with the web session's logout, as the app's
+    Backend::shared().signInOnTheWeb();
     NotificationRecorder recorder(tokenNotifications);
-    NotificationRecorder logouts({"logoutevent"});
     TokenController::create()->registerDevice();
-    ASSERT_TRUE(recorder.waitFor("tokencreated"));
-    const QString device = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
-    const QString address = "/ip-web/kunde/devicer/" + device + "/";
-    ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
+    if (!QTest::qWaitFor([&] { return !recorder.names().isEmpty(); }, 20000) || recorder.names() != QStringList{"tokencreated"})
+        return std::nullopt;
+    return DeviceRegistrations::deviceOfSession(TokenStore::getToken());
+}
 
-    auto session = platform::UrlSession::shared();
-    const platform::UrlSessionConfiguration original = session->configuration();
-    {
-        HeldAnswers removal(address);
-        platform::UrlSessionConfiguration quick = original;
-        quick.timeoutIntervalForRequest = 1;
-        session->setConfiguration(quick);
-        TokenController::create()->unregisterDevice();
-        const bool signedOut = recorder.waitFor("tokendeletedfinished") && logouts.waitFor("logoutevent");
-        session->setConfiguration(original);
-        ASSERT_TRUE(signedOut);
-        ASSERT_TRUE(arrived("DELETE", address));
-        EXPECT_TRUE(DeviceRegistrations::isOwed(device)) << "a removal without an answer settled";
+// "Logg ut" as the window starts it, waited for to its end (the logout page's answer, and what
+// that starts).
+bool logOut()
+{
+    UserManager::sharedInstance();
+    NotificationRecorder logouts({"logoutevent"});
+    UserManager::sharedInstance().unregisterDevice();
+    return logouts.waitFor("logoutevent", 1, 20000) && testsupport::waitUntilNoRequestUnderWay(20000);
+}
 
-        Backend::shared().signInOnTheWeb();
-        TokenController::create()->registerDevice();
-        ASSERT_TRUE(recorder.waitFor("tokencreated", 2));
-        removal.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo(address).size() == 1; }, 15000))
-            << "the back end did not carry the removal out";
+// Whether a private request with the session's headers is let in (not sent to the login).
+bool sessionLetIn()
+{
+    platform::UrlRequest ping(QUrl(Constants::URLs::IP_WEB() + QStringLiteral("kunde/ping")));
+    RequestBuilder::addHeadersForRequest(ping);
+    const sessiontest::Reply reply = sessiontest::send(ping);
+    return reply.response && reply.response->statusCode == 200
+        && !reply.response->url.path().startsWith(QLatin1String("/eai/"));
+}
+
+// The notes of the requests in doubt, as if every one had gone `minutes` earlier.
+void ageRequestsInDoubt(int minutes)
+{
+    StoredPreferences preferences;
+    QMap<QString, QStringList> requests = preferences.deviceRequestsInDoubt();
+    for (QStringList &notes : requests) {
+        for (QString &note : notes)
+            note = note.section('@', 0, 0) + '@' + QString::number(note.section('@', 1).toLongLong() - qint64(minutes) * 60000);
     }
-    const QString registered = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
-    EXPECT_NE(registered, device);
-    EXPECT_EQ(Backend::shared().registeredDevices(), QStringList{registered}) << "the late removal took the new registration";
-    EXPECT_EQ(KeychainManager::sharedManager().text("devid"), registered) << "the next start would go by another device";
-    EXPECT_FALSE(DeviceRegistrations::isOwed(registered));
-    // The device of the held removal is still owed one, for a start signed out; it never goes while
-    // signed in.
-    EXPECT_TRUE(DeviceRegistrations::isOwed(device));
-    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    preferences.setDeviceRequestsInDoubt(requests);
+}
+} // namespace
+
+// "Logg ut", its removal answered in each way the back end or what stands in front of it can (or not
+// at all), then a sign-in again. Only the back end's own decision settles the removal; a gateway's
+// 5xx, a 408 or 429, or no answer, leave it as one the back end may still carry out, so the next
+// registration goes under another device, which a late removal cannot take (before: every HTTP
+// answer settled it, the sign-in went under the same device, and the late removal took it: signed
+// in with no registration at the back end).
+TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARemoval)
+{
+    struct Case {
+        const char *mode; // none: no answer (the back end carries the removal out after the app gave up)
+        bool removed;     // the back end said the registration is gone
+        bool inDoubt;     // the back end may still carry it out
+        bool late;        // and does, after its answer
+    };
+    const Case cases[] = {
+        {"remove=ok", true, false, false},        {"remove=notfound", true, false, false},
+        {"remove=error403", false, false, false}, {"remove=error500", false, true, false},
+        {"remove=status502", false, true, false}, {"remove=status503", false, true, false},
+        {"remove=late504", false, true, true},    {"remove=status408", false, true, false},
+        {"remove=status429", false, true, false}, {nullptr, false, true, true},
+    };
+    UserManager::sharedInstance(); // a sign-out ends with the web session's logout, as the app's
+    const QString csrfPath = QUrl(Constants::URLs::CSRF_TOKEN()).path();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "no answer");
+        Backend::shared().startClean();
+        StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
+        const std::optional<QString> device = signIn();
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(*device == CurrentDevice::identifierForVendor());
+        const QString address = "/ip-web/kunde/devicer/" + *device + "/";
+        if (c.mode) {
+            Backend::shared().set(QString::fromLatin1(c.mode));
+            ASSERT_TRUE(logOut());
+        } else {
+            // The removal alone gives up after a second, while the back end holds it.
+            HeldAnswers removal(address);
+            NotificationRecorder logouts({"logoutevent"});
+            {
+                ShortTimeOutAfter csrf(csrfPath);
+                UserManager::sharedInstance().unregisterDevice();
+                ASSERT_TRUE(csrf.shortenAndLetGo());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return arrived("DELETE", address); }, 15000));
+            }
+            ASSERT_TRUE(logouts.waitFor("logoutevent", 1, 20000));
+            ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+            ASSERT_EQ(Backend::shared().requestsTo(address).size(), 0);
+            removal.release();
+        }
+        EXPECT_EQ(DeviceRegistrations::isOwed(*device), !c.removed);
+        EXPECT_EQ(DeviceRegistrations::isInDoubt(*device), c.inDoubt);
+
+        // Signed in again, while a removal in doubt may still come.
+        Backend::shared().set(QStringLiteral("remove=ok"));
+        const std::optional<QString> again = signIn();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again == *device, !c.inDoubt) << "the sign-in went under a device a late removal may take";
+        // The back end carries out what it still had (the late removal, or the held one).
+        if (c.late) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Backend::shared().registeredDevices().contains(*device); }, 15000))
+                << "the back end never carried the removal out";
+        }
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        EXPECT_TRUE(Backend::shared().registeredDevices().contains(*again)) << "the session's registration is gone";
+        EXPECT_TRUE(sessionLetIn());
+        EXPECT_FALSE(DeviceRegistrations::isOwed(*again));
+        // Signed out, the next start removes what is still owed.
+        ASSERT_TRUE(logOut());
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
+        EXPECT_TRUE(DeviceRegistrations::owedDevices().isEmpty());
+    }
+}
+
+// A session that the back end ended (the deck contradicts the sign-in state, "tokeninvalidated")
+// ends as "Logg ut" does for its registration: removed at once, or, when its removal cannot be
+// made (no CSRF token), owed for the next start signed out (before: the token was deleted and the
+// registration stayed at the back end, live with its token, owed to no start).
+TEST_F(TokenFlows, ASessionTheBackEndEndedRemovesOrOwesItsRegistration)
+{
+    UserManager::sharedInstance();
+    for (const bool csrfToken : {true, false}) {
+        SCOPED_TRACE(csrfToken ? "removed" : "no CSRF token");
+        Backend::shared().startClean();
+        StoredPreferences().setOwedDeviceRemovals({});
+        const std::optional<QString> device = signIn();
+        ASSERT_TRUE(device);
+        if (!csrfToken)
+            Backend::shared().set(QStringLiteral("csrf=novalue"));
+        NotificationRecorder logouts({"logoutevent"});
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("tokeninvalidated"));
+        ASSERT_TRUE(logouts.waitFor("logoutevent"));
+        ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        EXPECT_FALSE(TokenStore::getToken());
+        EXPECT_EQ(Backend::shared().registeredDevices().isEmpty(), csrfToken);
+        EXPECT_EQ(DeviceRegistrations::isOwed(*device), !csrfToken);
+        if (!csrfToken) {
+            Backend::shared().set(QStringLiteral("reset=1"));
+            ASSERT_TRUE(removeOwedRegistrations());
+            EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the next start did not remove it";
+            EXPECT_FALSE(DeviceRegistrations::isOwed(*device));
+        }
+    }
+}
+
+// After one removal of the installation's device that may still be carried out, sign-ins go under
+// other devices until it no longer can; then the installation's device comes back. Sign-ins whose
+// registration the app cannot use (the back end holds it, the app has no token) meanwhile reuse
+// the device owed its removal, so the notes stay as few as the requests still in doubt (before:
+// every later sign-in went under a new device for good, and each failed one left one more owed).
+TEST_F(TokenFlows, TheInstallationsDeviceComesBackOnceNoRequestOfItCanStillBeCarriedOut)
+{
+    UserManager::sharedInstance();
+    const QString installation = CurrentDevice::identifierForVendor();
+    ASSERT_TRUE(signIn() == installation);
+    Backend::shared().set(QStringLiteral("remove=status504"));
+    ASSERT_TRUE(logOut());
+    ASSERT_TRUE(DeviceRegistrations::isInDoubt(installation));
+
+    Backend::shared().set(QStringLiteral("reset=1"));
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::optional<QString> device = signIn();
+        ASSERT_TRUE(device);
+        EXPECT_TRUE(*device != installation);
+        ASSERT_TRUE(logOut());
+        EXPECT_FALSE(DeviceRegistrations::isOwed(*device));
+    }
+    Backend::shared().set(QStringLiteral("register=json"));
+    for (int attempt = 1; attempt <= 10; ++attempt)
+        ASSERT_FALSE(signIn());
+    const QStringList owed = DeviceRegistrations::owedDevices();
+    EXPECT_EQ(owed.size(), 2) << "each failed sign-in left a device of its own";
+    EXPECT_TRUE(owed.contains(installation));
+    EXPECT_TRUE(StoredPreferences().deviceRequestsInDoubt().keys() == QStringList{installation});
+
+    // Past the time in which the back end may still carry the removal out.
+    ageRequestsInDoubt(int(DeviceRegistrations::requestsInDoubtForMs / 60000) + 1);
+    EXPECT_FALSE(DeviceRegistrations::isInDoubt(installation));
+    EXPECT_TRUE(StoredPreferences().deviceRequestsInDoubt().isEmpty()) << "a note past its time was kept";
+    Backend::shared().set(QStringLiteral("reset=1"));
+    EXPECT_TRUE(signIn() == installation) << "the installation's device did not come back";
+    ASSERT_TRUE(logOut());
+    ASSERT_TRUE(removeOwedRegistrations());
+    EXPECT_TRUE(DeviceRegistrations::owedDevices().isEmpty());
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
 }
 
 // Each registration's removal gets every try: after an earlier registration's removal failed at all
@@ -632,7 +832,7 @@ TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
 {
     const QString device = CurrentDevice::getCurrentDeviceUUID();
     TokenStore::deleteToken();
-    Backend::shared().set(QStringLiteral("reset=1&remove=error500&register=json"));
+    Backend::shared().set(QStringLiteral("reset=1&remove=error403&register=json"));
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
     for (int start = 1; start < DeviceRegistrations::maximumFailures; ++start)
         ASSERT_TRUE(removeOwedRegistrations());
