@@ -68,7 +68,7 @@ public:
     // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that
     // ends before the sign-out has reached the keychain leaves the next one signed out. The note
     // goes to disk, durably, in one write with `removalsOwed`, every device removal owed from now
-    // on (OwedDeviceRemovals::signOutBegins(), which calls this): no file holds one without the
+    // on (DeviceRegistrations::signOutBegins(), which calls this): no file holds one without the
     // other.
     void signOutBegins(const QMap<QString, int> &removalsOwed);
     // Makes every change the keychain has not confirmed again: the keychain can be reached again.

@@ -49,12 +49,9 @@ public:
     QStringList sessionItemsDeletionOwed(const QStringList &everyItem) const;
     void setSessionItemsDeletionOwed(const QStringList &items);
 
-    // The device registrations the back end may still hold, which the app could not remove (a
-    // sign-out without a CSRF token, or whose removal the back end did not confirm) or whose session
-    // token the keychain did not keep (a sign-in's registration is noted before its request goes,
-    // until the keychain keeps its token): each registration's device identifier (no secret
-    // without its token) with the removals of it the back end has failed since. A later start that
-    // is signed out removes them (OwedDeviceRemovals).
+    // The device registrations the back end may still hold that no session of the app's goes by:
+    // each registration's device identifier (no secret without its token) with the removals of it
+    // that have failed since. A later start that is signed out removes them (DeviceRegistrations).
     QMap<QString, int> owedDeviceRemovals() const;
     void setOwedDeviceRemovals(const QMap<QString, int> &owed);
     bool deviceRemovalOwed() const { return !owedDeviceRemovals().isEmpty(); }

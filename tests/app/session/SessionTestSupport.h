@@ -27,7 +27,8 @@ public:
     void startClean() const;
     // Sets the session routes' failure modes: "reset=1", "csrf=novalue|html|empty",
     // "register=json|status201|error500|empty|badutf8|slow", "logout=error500",
-    // "remove=error500|error403|notfound|slow".
+    // "remove=error500|error403|notfound|slow|late504|statusNNN" (late504: a gateway's 504 at once, the device
+    // removed 3 s later; statusNNN: that status at once, nothing removed).
     void set(const QString &query) const;
     QJsonArray requests() const;
     // Also the requests that have arrived and are still being answered.

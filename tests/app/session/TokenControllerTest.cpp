@@ -14,6 +14,7 @@
 #include <app/shell/Constants.h>
 #include <app/tracking/ErrorMessageSanitizer.h>
 
+#include <platform/defaults/UserDefaults.h>
 #include <platform/net/Reachability.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/net/UrlProtocol.h>
@@ -852,4 +853,24 @@ TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
     ASSERT_TRUE(removeOwedRegistrations());
     EXPECT_FALSE(DeviceRegistrations::isOwed(device));
     EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+}
+
+// An earlier version's note of a removal sent and never answered (device -> count, no time) still
+// keeps sign-ins off the device, as a removal that went at the first start that reads it: its time
+// runs from then, and the note is kept in this version's form.
+TEST_F(TokenFlows, AnEarlierVersionsUnansweredRemovalRunsItsTimeFromTheFirstStartThatReadsIt)
+{
+    const QString installation = CurrentDevice::identifierForVendor();
+    platform::UserDefaults::standard().setObject(QVariantMap{{installation, 2}}, QStringLiteral("deviceRemovalsUnanswered"));
+    EXPECT_TRUE(DeviceRegistrations::isInDoubt(installation));
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(QStringLiteral("deviceRemovalsUnanswered")));
+    EXPECT_EQ(StoredPreferences().deviceRequestsInDoubt().value(installation).size(), 2);
+    const std::optional<QString> device = signIn();
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(*device != installation);
+    ASSERT_TRUE(logOut());
+
+    ageRequestsInDoubt(int(DeviceRegistrations::requestsInDoubtForMs / 60000) + 1);
+    EXPECT_TRUE(signIn() == installation) << "the earlier version's note never ran out";
+    ASSERT_TRUE(logOut());
 }
