@@ -874,3 +874,50 @@ TEST_F(TokenFlows, AnEarlierVersionsUnansweredRemovalRunsItsTimeFromTheFirstStar
     EXPECT_TRUE(signIn() == installation) << "the earlier version's note never ran out";
     ASSERT_TRUE(logOut());
 }
+
+// A registration's answer: the back end's own decision settles its request (a 2xx, or a 4xx: a
+// refusal leaves nothing to remove); a gateway's 5xx leaves it in doubt, so the device stays owed
+// its removal and the next sign-in goes under another one (a late registration would replace its
+// token); an answer the app cannot use (a token of another type) leaves a registration to remove.
+TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARegistration)
+{
+    struct Case {
+        const char *mode;
+        bool webSession;
+        bool owed;
+        bool inDoubt;
+    };
+    const Case cases[] = {
+        {"register=ok", true, false, false},
+        {"register=ok", false, false, false}, // 401: no web session
+        {"register=json", true, true, false},
+        {"register=error500", true, true, true},
+    };
+    UserManager::sharedInstance();
+    const QString installation = CurrentDevice::identifierForVendor();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.webSession ? "" : ", no web session"));
+        Backend::shared().startClean();
+        StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
+        Backend::shared().set(QString::fromLatin1(c.mode));
+        if (c.webSession)
+            Backend::shared().signInOnTheWeb();
+        NotificationRecorder recorder(tokenNotifications);
+        TokenController::create()->registerDevice();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.names().isEmpty(); }, 20000));
+        EXPECT_EQ(DeviceRegistrations::isOwed(installation), c.owed);
+        EXPECT_EQ(DeviceRegistrations::isInDoubt(installation), c.inDoubt);
+        if (recorder.names() == QStringList{"tokencreated"}) {
+            ASSERT_TRUE(logOut());
+        }
+
+        Backend::shared().set(QStringLiteral("reset=1"));
+        const std::optional<QString> again = signIn();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again == installation, !c.inDoubt);
+        ASSERT_TRUE(logOut());
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
+    }
+}
