@@ -175,6 +175,19 @@ bool storeDevice(const QString &device)
     return keychain.text(devidKey) == device || keychain.setText(device, devidKey) == platform::SecretStore::Outcome::Done;
 }
 
+// Under the gate's lock: a removal of `device` about to go, in doubt, durably on disk.
+DeviceRegistrations::Request removalOf(StoredPreferences &preferences, const QString &device)
+{
+    DeviceRegistrations::Request removal;
+    removal.device = device;
+    // A registration of the device in doubt may land after this removal.
+    const QStringList notes = requestsInDoubt(preferences).value(device);
+    removal.earlier = std::any_of(notes.cbegin(), notes.cend(), isRegistration);
+    removal.note = noteInDoubt(preferences, device, removalKind);
+    makeDurable();
+    return removal;
+}
+
 void registrationEnded()
 {
     Gate &g = gate();
@@ -361,13 +374,7 @@ DeviceRegistrations::Request DeviceRegistrations::removalGoes(const QString &dev
     std::lock_guard lock(gate().mutex);
     StoredPreferences preferences;
     noteOwed(preferences, device);
-    Request removal;
-    removal.device = device;
-    const InDoubt inDoubt = requestsInDoubt(preferences);
-    removal.earlier = std::any_of(inDoubt.value(device).cbegin(), inDoubt.value(device).cend(), isRegistration);
-    removal.note = noteInDoubt(preferences, device, removalKind);
-    makeDurable();
-    return removal;
+    return removalOf(preferences, device);
 }
 
 void DeviceRegistrations::owe(const QString &device)
@@ -399,13 +406,7 @@ std::optional<DeviceRegistrations::Request> DeviceRegistrations::beginRemoval(co
         || TokenStore::knownTokenState() != TokenStore::State::Absent)
         return std::nullopt;
     ++g.removals;
-    Request removal;
-    removal.device = device;
-    const InDoubt inDoubt = requestsInDoubt(preferences);
-    removal.earlier = std::any_of(inDoubt.value(device).cbegin(), inDoubt.value(device).cend(), isRegistration);
-    removal.note = noteInDoubt(preferences, device, removalKind);
-    makeDurable();
-    return removal;
+    return removalOf(preferences, device);
 }
 
 void DeviceRegistrations::owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response)
