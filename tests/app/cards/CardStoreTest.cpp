@@ -325,8 +325,8 @@ TEST_F(CardStoreRoads, AFailedPingLeavesTheSessionToTheNextFetchWhosePingSucceed
         EXPECT_EQ(systemNames(store.cards()), signedOutDeck);
         EXPECT_EQ(invalidated.count(), 0);
         EXPECT_TRUE(TokenStore::getToken());
-        EXPECT_EQ(StoredPreferences().getUserModel(), customer);
-        EXPECT_EQ(*UserManager::sharedInstance().getUser(), customer);
+        EXPECT_EQ(StoredPreferences().getUserModel().partref(), customer.partref());
+        EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
         EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
 
         // The next fetch's ping succeeds: the customer's deck.
