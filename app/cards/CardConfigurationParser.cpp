@@ -15,6 +15,7 @@ const QString kCard = QStringLiteral("card");
 
 struct ReadDeck {
     bool wellFormed = true;
+    QString root; // the document element's name
     QList<CardConfigurationParser::CardNode> cards;
 };
 
@@ -35,6 +36,8 @@ ReadDeck readDeck(const QString &text)
             return deck;
         case QXmlStreamReader::StartElement:
             path.append(reader.name().toString());
+            if (path.size() == 1)
+                deck.root = path.first();
             if (path.size() == 3 && path.at(0) == kConfig && path.at(1) == kCards && path.at(2) == kCard)
                 deck.cards.append(CardConfigurationParser::CardNode());
             else if (path.size() == 4 && path.at(0) == kConfig && path.at(1) == kCards && path.at(2) == kCard) {
@@ -168,25 +171,32 @@ CardPtr CardConfigurationParser::createSingleCardFromXMLNode(const CardNode &nod
 
 CardList CardConfigurationParser::parse(const QByteArray &data)
 {
+    return parseDeck(data).value_or(CardList());
+}
+
+std::optional<CardList> CardConfigurationParser::parseDeck(const QByteArray &data)
+{
     const LogFunction function("parse");
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(data);
     if (decoder.hasError()) {
         logError(QStringLiteral("Feil har oppstått under parsing av data til kortstokk"), function);
-        return {};
+        return std::nullopt;
     }
     const ReadDeck deck = readDeck(text);
     if (!deck.wellFormed) {
         logError(QStringLiteral("Feil har oppstått under parsing av data til kortstokk"), function);
-        return {};
+        return std::nullopt;
     }
+    if (deck.root != kConfig)
+        return std::nullopt;
     CardList cards;
     try {
         for (const CardNode &node : deck.cards)
             cards.append(createSingleCardFromXMLNode(node));
     } catch (const CardConfigurationError &) {
         logError(QStringLiteral("Feil har oppstått under lasting av kortstokk."), function);
-        return {};
+        return CardList();
     }
     return cards;
 }

@@ -36,6 +36,11 @@ public:
     };
 
     static CardList parse(const QByteArray &data);
+    // The same, and whether the bytes are a deck at all: none when they are not a card-deck
+    // document (no UTF-8, no well-formed XML, a document type declaration, a root other than
+    // "config"), such as an empty answer, a truncated one or a web page; the deck's cards otherwise,
+    // none of them when it has none or an invalid one.
+    static std::optional<CardList> parseDeck(const QByteArray &data);
     // The card of one card element; throws CardConfigurationError when it is invalid.
     static CardPtr createSingleCardFromXMLNode(const CardNode &node);
 

@@ -1,6 +1,7 @@
 #include "app/cards/CardStore.h"
 
 #include "app/cards/CardListComparator.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/UserManager.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
@@ -38,12 +39,12 @@ void CardStore::addNotificationObservers()
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::TOKEN_CREATED), nullptr,
                                              [factory](const platform::Notification &) {
                                                  if (auto strong = factory.lock())
-                                                     strong->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+                                                     strong->createCardsFromService(SignInGeneration::current());
                                              }));
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
                                              [factory](const platform::Notification &) {
                                                  if (auto strong = factory.lock()) {
-                                                     strong->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+                                                     strong->createCardsFromService(SignInGeneration::current());
                                                      strong->deleteInnloggetKortstokk();
                                                  }
                                              }));
@@ -51,7 +52,7 @@ void CardStore::addNotificationObservers()
 
 void CardStore::fetchCardsFromService()
 {
-    m_cardStoreFactory->createCardsFromService(UserManager::sharedInstance().isLoggedIn());
+    m_cardStoreFactory->createCardsFromService(SignInGeneration::current());
 }
 
 void CardStore::fetchCardsAndDeleteInnloggetKortstokk()

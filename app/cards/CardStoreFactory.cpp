@@ -74,39 +74,61 @@ CardList CardStoreFactory::createCardsFromFile(bool loggedIn)
     return CardConfigurationParser::parse(*read);
 }
 
-void CardStoreFactory::createCardsFromService(bool loggedIn)
+void CardStoreFactory::createCardsFromService(const SignInState &signIn)
 {
-    if (!loggedIn) {
-        hentKortstokk(false);
+    if (!signIn.loggedIn) {
+        hentKortstokk(DeckFetch{signIn, false});
         return;
     }
     platform::UrlRequest ping{QUrl(Constants::URLs::PING())};
     RequestBuilder::addHeadersForRequest(ping);
-    AsyncRequest::send(ping, platform::QueuePriority::Default, [self = shared_from_this()](auto, auto, auto error) {
-        self->renewSessionBeforeRetrievingKortstokk(std::move(error));
+    AsyncRequest::send(ping, platform::QueuePriority::Default, [self = shared_from_this(), signIn](auto, auto response, auto error) {
+        self->renewSessionBeforeRetrievingKortstokk(signIn, response, error);
     });
 }
 
-void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(std::optional<platform::NetError> error)
+void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(const SignInState &signIn,
+                                                             const std::optional<platform::HttpResponse> &response,
+                                                             const std::optional<platform::NetError> &error)
 {
+    const LogFunction function("renewSessionBeforeRetrievingKortstokk");
+    const bool renewed = !error && response && response->statusCode / 100 == 2;
     if (error)
-        logError(QStringLiteral("An error occured while retrieving session. ") + error->debugDescription(),
-                 "renewSessionBeforeRetrievingKortstokk");
-    hentKortstokk(true);
+        logError(QStringLiteral("An error occured while retrieving session. ") + error->debugDescription(), function);
+    else if (!renewed)
+        logError(QStringLiteral("An error occured while retrieving session. Status ")
+                     + QString::number(response ? response->statusCode : 0),
+                 function);
+    // The deck is fetched all the same, and shown; whether it may end the session is the fetch's to
+    // say (DeckFetch::speaksForTheSession()).
+    hentKortstokk(DeckFetch{signIn, renewed});
 }
 
-void CardStoreFactory::hentKortstokk(bool loggedIn)
+void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
 {
     platform::UrlRequest request{kortstokkAddress()};
     RequestBuilder::addHeadersForRequest(request);
     AsyncRequest::send(request, platform::QueuePriority::Default,
-                       [self = shared_from_this(), loggedIn](auto data, auto response, auto error) {
-                           self->hentKortstokkCompletionHandler(loggedIn, std::move(data), std::move(response),
-                                                                std::move(error));
+                       [self = shared_from_this(), fetch](auto data, auto response, auto error) {
+                           self->hentKortstokkCompletionHandler(fetch, std::move(data), std::move(response), std::move(error));
                        });
 }
 
-void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::optional<QByteArray> data,
+std::optional<CardList> CardStoreFactory::deckOfAnswer(const QByteArray &data, const std::optional<platform::HttpResponse> &response)
+{
+    if (response && response->statusCode / 100 != 2) {
+        logError(QStringLiteral("Kortstokk answered with status ") + QString::number(response->statusCode)
+                     + QStringLiteral("; not read as a deck"),
+                 completionFunction);
+        return std::nullopt;
+    }
+    std::optional<CardList> cards = CardConfigurationParser::parseDeck(data);
+    if (!cards)
+        logError(QStringLiteral("Kortstokk answered with something that is not a deck; not read as one"), completionFunction);
+    return cards;
+}
+
+void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, std::optional<QByteArray> data,
                                                       std::optional<platform::HttpResponse> response,
                                                       std::optional<platform::NetError> error)
 {
@@ -118,23 +140,33 @@ void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::option
         logError(QStringLiteral("Something went wrong when retrieving kortstokk"), completionFunction);
         return;
     }
-    // An error page (a maintenance page, a 5xx from a proxy) is no deck: read as one it would have
-    // no cards and no customer, and so log a signed-in customer out.
-    if (response && (response->statusCode < 200 || response->statusCode > 299)) {
-        logError(QStringLiteral("Kortstokk answered with status ") + QString::number(response->statusCode)
-                     + QStringLiteral("; not read as a deck"),
+    // An answer that is no deck (an error page, a maintenance page, an empty or cut-off body) says
+    // nothing of the cards or the session: read as a deck it would have no cards and no customer,
+    // and so log a signed-in customer out.
+    const std::optional<CardList> deck = deckOfAnswer(*data, response);
+    if (!deck)
+        return;
+    // Nor does the answer to a fetch begun before the customer signed in or out: the signed-in deck
+    // of a session ended since would store the customer again, and the next activation or start
+    // would end that session a second time.
+    if (!SignInGeneration::isCurrent(fetch.signIn)) {
+        logError(QStringLiteral("Kortstokk answered to a fetch begun before the sign-in state changed; not used"),
                  completionFunction);
         return;
     }
-    const CardList cards = CardConfigurationParser::parse(*data);
+    const CardList &cards = *deck;
     const UserModel user = UserModelParser::parse(*data);
 
-    const bool contradiction = contradictsState(loggedIn, user);
-    if (contradiction) {
+    const bool contradiction = contradictsState(fetch.signIn.loggedIn, user);
+    if (contradiction && fetch.speaksForTheSession()) {
         logError(QStringLiteral("Wrong state when retrieving kortstokk. If loggedInn, we should get a partref. And vice verca."),
                  completionFunction);
         Tracking::sharedInstance().trackLogout(LogoutEvent::FORCED_LOGOUT);
         platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED));
+    } else if (contradiction) {
+        logError(QStringLiteral("Kortstokk without a partref after a session that was not renewed; the session is judged "
+                                "again at the next fetch"),
+                 completionFunction);
     }
     if (cards.isEmpty()) {
         logError(QStringLiteral("Cards retrieved has 0 items in it. Will not update cards."), completionFunction);
@@ -148,23 +180,32 @@ void CardStoreFactory::hentKortstokkCompletionHandler(bool loggedIn, std::option
     // (a sign-out whose logout page failed, a token gone while the app was away): that customer is
     // what tells an activation to end the session, and only its logout ("logoutevent", the user
     // manager) forgets it.
+    // Kept only while the fetch's sign-in is the present one: a sign-out that begins meanwhile
+    // clears up after it.
     if (!contradiction) {
-        StoredPreferences preferences;
-        if (loggedIn || preferences.getUserModel().partref().isEmpty())
-            preferences.storeUserModel(user);
-        if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(loggedIn), *data)) {
-            Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
-            logError(failure->description(), completionFunction);
-        }
+        SignInGeneration::whileCurrent(fetch.signIn, [&] {
+            StoredPreferences preferences;
+            if (fetch.signIn.loggedIn || preferences.getUserModel().partref().isEmpty())
+                preferences.storeUserModel(user);
+            if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(fetch.signIn.loggedIn), *data)) {
+                Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
+                logError(failure->description(), completionFunction);
+            }
+        });
     }
     // Handed over once the deck is stored: whoever the new cards or user reach finds the deck
     // file done, and the fetch has no work left behind them. The hand-over is read when the work's
     // turn comes, on the main thread, where a store that goes takes its hand-over back first; the
-    // customer is handed over whether or not a store still listens.
-    platform::MainQueue::async([self = shared_from_this(), cards, user]() {
+    // customer is handed over whether or not a store still listens, unless the sign-in the fetch
+    // began in has changed meanwhile (the logout may come between), or the deck contradicts it.
+    platform::MainQueue::async([self = shared_from_this(), cards, user, fetch, contradiction]() {
         if (const std::shared_ptr<Handover> handover = std::atomic_load(&self->m_handover); *handover)
             (*handover)(cards);
-        UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
+        if (!contradiction) {
+            SignInGeneration::whileCurrent(fetch.signIn, [&user] {
+                UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
+            });
+        }
     });
 }
 

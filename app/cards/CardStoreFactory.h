@@ -2,6 +2,7 @@
 
 #include "app/cards/Card.h"
 #include "app/cards/CardConfigurationFileHandler.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/UserModel.h"
 
 #include <platform/bundle/Bundle.h>
@@ -17,12 +18,30 @@
 
 namespace svk {
 
+// What a deck fetch carries from its start to its answer: the sign-in state it began in, and
+// whether the back end renewed that sign-in's web session right before (the ping; a signed-out
+// fetch has none to renew).
+struct DeckFetch {
+    SignInState signIn;
+    bool sessionRenewed = false;
+
+    // Whether the deck answered is the back end's word on the session, so that one that contradicts
+    // the sign-in state ends it: always when signed out; when signed in, only after the session was
+    // renewed (without it the back end answers the signed-out deck to a session that may well
+    // last, and the next fetch whose ping succeeds judges again).
+    bool speaksForTheSession() const { return !signIn.loggedIn || sessionRenewed; }
+};
+
 // Makes the card list for the card store: from the deck file of the signed-in state (the signed-out
 // deck restored from the bundle's copy when missing), and from the back end (after a session ping
 // when signed in). A fetched deck goes to the store and its customer to the user manager on the
 // main queue, and onto disk for the next start. A deck that contradicts the signed-in state forces
-// a logout. Failures are logged; file failures are reported as FS01 to FS03.
-// Replies are handled on the URL session's callback thread; several fetches may run at once.
+// a logout when it speaks for the session (DeckFetch). Only a well-formed deck counts: any other
+// answer changes nothing. Failures are logged; file failures are reported as FS01 to FS03.
+// Replies are handled on the URL session's callback thread; several fetches may run at once. What
+// a fetch keeps of the customer (the stored customer, the deck file, the user manager's) it keeps
+// only while the sign-in state it began in is the present one (SignInGeneration); an answer to a
+// fetch begun in another is not used at all.
 class CardStoreFactory : public std::enable_shared_from_this<CardStoreFactory> {
 public:
     // Receives a fetched, non-empty card list on the main queue (the owning store sets it, and sets
@@ -37,12 +56,14 @@ public:
     CardConfigurationFileHandler &cardConfigurationFileHandler() { return *m_fileHandler; }
 
     virtual CardList createCardsFromFile(bool loggedIn);
-    virtual void createCardsFromService(bool loggedIn);
-    virtual void hentKortstokk(bool loggedIn);
+    // A fetch for `signIn`, noted by the caller as it asks (SignInGeneration::current()).
+    virtual void createCardsFromService(const SignInState &signIn);
+    virtual void hentKortstokk(const DeckFetch &fetch);
     virtual void deleteInnloggetKortstokk();
 
-    void renewSessionBeforeRetrievingKortstokk(std::optional<platform::NetError> error);
-    void hentKortstokkCompletionHandler(bool loggedIn, std::optional<QByteArray> data,
+    void renewSessionBeforeRetrievingKortstokk(const SignInState &signIn, const std::optional<platform::HttpResponse> &response,
+                                               const std::optional<platform::NetError> &error);
+    void hentKortstokkCompletionHandler(const DeckFetch &fetch, std::optional<QByteArray> data,
                                         std::optional<platform::HttpResponse> response,
                                         std::optional<platform::NetError> error);
 
@@ -50,6 +71,10 @@ public:
     static QUrl kortstokkAddress(const platform::Bundle &bundle = platform::Bundle::main());
     // Signed in and no customer reference, or signed out with one.
     static bool contradictsState(bool loggedIn, const UserModel &user);
+    // The cards of an answer that is a deck: a 2xx answer whose body is a card-deck document
+    // (CardConfigurationParser::parseDeck()); none for anything else, whatever it holds (an error
+    // page, an empty or truncated body, a maintenance page sent with 200), after a log line.
+    static std::optional<CardList> deckOfAnswer(const QByteArray &data, const std::optional<platform::HttpResponse> &response);
 
 protected:
     explicit CardStoreFactory(std::shared_ptr<CardConfigurationFileHandler> fileHandler);

@@ -7,6 +7,7 @@
 #include "app/launch/DeepLink.h"
 #include "app/launch/LaunchSequence.h"
 #include "app/launch/LocationPermission.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
@@ -118,6 +119,8 @@ void AppDelegate::applicationDidBecomeActive()
 
 void AppDelegate::finishVanishedSession()
 {
+    // The session ended outside the process: a change of the sign-in state, as a sign-out is.
+    SignInGeneration::advance();
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_DELETED_FINISHED));
 }
 

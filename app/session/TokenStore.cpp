@@ -1,5 +1,7 @@
 #include "app/session/TokenStore.h"
 
+#include "app/session/SignInGeneration.h"
+
 #include <utility>
 
 namespace svk {
@@ -39,12 +41,15 @@ TokenStore::State TokenStore::knownTokenState()
 
 bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome, std::function<bool()> first)
 {
-    return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first));
+    const bool kept = KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first));
+    SignInGeneration::advance();
+    return kept;
 }
 
 void TokenStore::deleteToken()
 {
     KnownSessionItems::shared().clear();
+    SignInGeneration::advance();
 }
 
 std::optional<QString> CsrfTokenStore::getCsrfToken()
@@ -60,6 +65,7 @@ void CsrfTokenStore::storeCsrfToken(const QString &token)
 void CsrfTokenStore::deleteCsrfToken()
 {
     KnownSessionItems::shared().clear();
+    SignInGeneration::advance();
 }
 
 } // namespace svk

@@ -11,7 +11,8 @@ namespace svk {
 
 // The session token in the keychain item "token". An absent or empty item reads as none; so does one
 // the keychain cannot hand out, unless this process knows the token (KnownSessionItems: the one it
-// stored or last read), which it then goes on with.
+// stored or last read), which it then goes on with. Each store and deletion is a change of the
+// sign-in state (SignInGeneration).
 class TokenStore {
 public:
     using State = KnownSessionItems::State;

@@ -25,7 +25,8 @@ namespace {
 
 struct DeckState {
     std::mutex mutex;
-    //   deck:      auto | innlogget | ikke-innlogget | error503 | truncated | empty | badcard
+    //   deck:      auto | innlogget | ikke-innlogget | error503 | vedlikehold (the maintenance page
+    //              with 200) | blank (200, no body) | truncated | empty (no cards) | badcard
     //   reisekort: ok | error401 | error500 | html
     std::string deckMode = "auto";
     std::string reisekortMode = "ok";
@@ -117,6 +118,11 @@ SANDBOX_ROUTES(kortstokkRoutes)
         } else if (mode == "error503") {
             sandbox::sendText(response, fixture(context, QStringLiteral("kortstokk/vedlikehold.html")),
                               "text/html; charset=utf-8", 503);
+        } else if (mode == "vedlikehold") {
+            sandbox::sendText(response, fixture(context, QStringLiteral("kortstokk/vedlikehold.html")),
+                              "text/html; charset=utf-8");
+        } else if (mode == "blank") {
+            sandbox::sendText(response, QByteArray(), xml);
         } else if (mode == "truncated") {
             const QByteArray whole = deck(context, request, "ikke-innlogget.xml");
             sandbox::sendText(response, whole.left(whole.size() / 2), xml);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using testsupport::httpsFetch;
 using testsupport::SandboxProcess;
@@ -78,6 +80,48 @@ TEST(SandboxServer, RequestIsLoggedOnArrivalBeforeItsAnswer)
     // The plain log lists only answered requests.
     ASSERT_EQ(sandbox.requests().size(), 1);
     EXPECT_EQ(sandbox.requests().first().toObject().value("path").toString(), "/net/slow");
+}
+
+TEST(SandboxServer, HeldAnswersGoOneAtATimeOldestFirst)
+{
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    const QString path = QStringLiteral("/index.html");
+    ASSERT_TRUE(sandbox.holdAnswers(path));
+    EXPECT_FALSE(sandbox.letOneAnswerGo(path)) << "none waits";
+
+    std::mutex mutex;
+    std::vector<int> answered;
+    const auto answers = [&] {
+        std::lock_guard lock(mutex);
+        return answered;
+    };
+    const auto arrived = [&] {
+        int count = 0;
+        for (const auto &entry : sandbox.arrivedRequests())
+            count += entry.toObject().value("path").toString() == path ? 1 : 0;
+        return count;
+    };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.emplace_back([&, i] {
+            httpsFetch(sandbox.baseUrl() + path + QStringLiteral("?n=%1").arg(i), SandboxProcess::caFile());
+            std::lock_guard lock(mutex);
+            answered.push_back(i);
+        });
+        // Each waits before the next is sent: their order is made, not hoped for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived() == i + 1; }, 10000));
+    }
+    EXPECT_TRUE(sandbox.letOneAnswerGo(path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers().size() == 1; }, 10000));
+    EXPECT_TRUE(sandbox.letOneAnswerGo(path));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers().size() == 2; }, 10000));
+    EXPECT_EQ(answers(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(sandbox.requests().size(), 2) << "the third went on with the second";
+    EXPECT_TRUE(sandbox.letAnswersGo(path));
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(answers(), (std::vector<int>{0, 1, 2}));
 }
 
 // Run only by the next test, as a child process: starts a sandbox, says its process id and is

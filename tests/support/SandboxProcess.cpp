@@ -12,9 +12,9 @@
 namespace testsupport {
 
 namespace {
-bool controlHold(const QString &baseUrl, const QString &path, const char *method)
+bool controlHold(const QString &baseUrl, const QString &path, const char *method, const QString &extra = {})
 {
-    return httpsFetch(baseUrl + QStringLiteral("/__sandbox/hold?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+    return httpsFetch(baseUrl + QStringLiteral("/__sandbox/hold?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)) + extra,
                       SandboxProcess::caFile(), method, QList<QByteArray>{QByteArrayLiteral("Content-Length: 0")})
                .status
         == 204;
@@ -117,6 +117,16 @@ bool SandboxProcess::holdAnswers(const QString &path) const
 bool SandboxProcess::letAnswersGo(const QString &path) const
 {
     return controlHold(baseUrl(), path, "DELETE");
+}
+
+bool SandboxProcess::letOneAnswerGo(const QString &path) const
+{
+    return letOneAnswerGo(baseUrl(), path);
+}
+
+bool SandboxProcess::letOneAnswerGo(const QString &baseUrl, const QString &path)
+{
+    return controlHold(baseUrl, path, "DELETE", QStringLiteral("&one=1"));
 }
 
 } // namespace testsupport

@@ -42,6 +42,10 @@ public:
     // true when the sandbox took the order. The sandbox lets a held request go after a minute.
     bool holdAnswers(const QString &path) const;
     bool letAnswersGo(const QString &path) const;
+    // Lets only the held request to `path` that has waited longest go; the others still wait. False
+    // when none waits. The second form is for a sandbox known by its address.
+    bool letOneAnswerGo(const QString &path) const;
+    static bool letOneAnswerGo(const QString &baseUrl, const QString &path);
 
     // The sandboxes of this process that are running now (main thread): the check at each test's
     // end asks them what arrived after the test (LateTrafficCheck.h).

@@ -7,17 +7,21 @@
 
 #include <app/cards/CardConfigurationParser.h>
 #include <app/cards/CardStore.h>
+#include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/net/CookieStore.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +46,52 @@ sessiontest::Reply fetchDeck(const QString &mode)
     return sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
 }
 
+const QString deckPath = QStringLiteral("/system/applikasjoner/mobilapp-tarnvik/kortstokk");
+const QString pingPath = QStringLiteral("/ip-web/kunde/ping");
+
+// A fetch that begins now, its session renewed when signed in (as after a ping that succeeded).
+DeckFetch fetchBegunNow()
+{
+    return DeckFetch{SignInGeneration::current(), true};
+}
+
+// The next request to `path` gets the sandbox's broken answer `fault` (sandbox/HostileMode.h).
+bool breakNext(const QString &path, const QString &fault)
+{
+    const QJsonObject rule{{"fault", fault}, {"match", path}, {"times", 1}};
+    return testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(),
+                                   "PUT", QJsonDocument(rule).toJson(QJsonDocument::Compact), "application/json")
+               .status
+        == 200;
+}
+
+int requestsTo(const QString &path, bool answeredOnly)
+{
+    int count = 0;
+    const QJsonArray log = answeredOnly ? Backend::shared().requests() : Backend::shared().arrivedRequests();
+    for (const QJsonValue &request : log)
+        count += request.toObject().value("path").toString() == path ? 1 : 0;
+    return count;
+}
+
+bool decksArrived(int count)
+{
+    return QTest::qWaitFor([count] { return requestsTo(deckPath, false) == count; }, 20000);
+}
+
+bool decksAnswered(int count)
+{
+    return QTest::qWaitFor([count] { return requestsTo(deckPath, true) == count; }, 20000);
+}
+
+// Runs what the main queue holds now, and then returns.
+bool mainQueueDone()
+{
+    auto done = std::make_shared<bool>(false);
+    platform::MainQueue::async([done] { *done = true; });
+    return QTest::qWaitFor([done] { return *done; }, 10000);
+}
+
 class CardStoreRoads : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,7 +102,19 @@ protected:
         files = std::make_shared<CardConfigurationFileHandler>(dir.path(), platform::Bundle::main());
         factory = CardStoreFactory::create(files);
     }
-    void TearDown() override { setDeck("reset=1"); }
+    void TearDown() override
+    {
+        setDeck("reset=1");
+        Backend::shared().letAnswersGo(deckPath);
+        testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(), "DELETE");
+    }
+
+    // Each fetch holds the factory until its last step (the hand-over on the main thread) has run:
+    // none is under way once only its `owners` hold it.
+    bool fetchesEnded(long owners) const
+    {
+        return QTest::qWaitFor([&] { return factory.use_count() == owners; }, 20000);
+    }
 
     QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
     QByteArray contents(const char *name) const
@@ -123,29 +185,39 @@ TEST_F(CardStoreRoads, SignedInFetchesTheCustomersDeckAfterAPingAndLogoutDeletes
     EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
 }
 
-TEST_F(CardStoreRoads, AnErrorPageOrABrokenDeckChangesNothing)
+TEST_F(CardStoreRoads, AnAnswerThatIsNoDeckOrABrokenDeckChangesNothing)
 {
+    CardList handedOver;
+    factory->setHandover([&handedOver](CardList cards) { handedOver = cards; });
     struct Case {
         const char *mode;
         bool loggedIn;
     };
-    // An error page is no deck: a signed-in customer is not logged out by a maintenance page.
-    // Broken decks of a signed-out fetch have no cards and so change nothing.
-    for (const Case c : {Case{"error503", true}, Case{"truncated", false}, Case{"empty", false}, Case{"badcard", false}}) {
+    // An answer that is no deck, whatever its status, says nothing of the session: a signed-in
+    // customer is not logged out by an error page, a maintenance page sent with 200, an empty body
+    // or a cut-off deck. Decks of a signed-out fetch with no valid cards change nothing either.
+    const Case cases[] = {{"error503", true}, {"vedlikehold", true}, {"blank", true},   {"truncated", true},
+                          {"truncated", false}, {"empty", false},    {"badcard", false}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.mode);
         if (c.loggedIn)
             TokenStore::storeToken(QStringLiteral("kort-test-token"));
         else
             TokenStore::deleteToken();
         const sessiontest::Reply reply = fetchDeck(QString::fromLatin1(c.mode));
-        ASSERT_TRUE(reply.data) << c.mode;
+        ASSERT_TRUE(reply.data);
         Observed invalidated(Notification::TOKEN_INVALIDATED);
         Observed userUpdated(Notification::USER_UPDATED);
-        factory->hentKortstokkCompletionHandler(c.loggedIn, reply.data, reply.response, reply.error);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(invalidated.count(), 0) << c.mode;
-        EXPECT_EQ(userUpdated.count(), 0) << c.mode;
-        EXPECT_EQ(TokenStore::getToken().has_value(), c.loggedIn) << c.mode;
-        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << c.mode << ": no deck file written";
+        const std::string log = cardstest::logOf([&] {
+            factory->hentKortstokkCompletionHandler(fetchBegunNow(), reply.data, reply.response, reply.error);
+        });
+        ASSERT_TRUE(mainQueueDone());
+        EXPECT_EQ(invalidated.count(), 0);
+        EXPECT_EQ(userUpdated.count(), 0);
+        EXPECT_TRUE(handedOver.isEmpty());
+        EXPECT_EQ(TokenStore::getToken().has_value(), c.loggedIn);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "no deck file written";
+        EXPECT_NE(log.find("🔴"), std::string::npos) << "no error logged";
     }
 }
 
@@ -175,7 +247,7 @@ TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
         Observed invalidated(Notification::TOKEN_INVALIDATED);
         Observed logout(Notification::LOGOUT_EVENT);
         handedOver.clear();
-        factory->hentKortstokkCompletionHandler(c.loggedIn, reply.data, reply.response, reply.error);
+        factory->hentKortstokkCompletionHandler(fetchBegunNow(), reply.data, reply.response, reply.error);
         EXPECT_EQ(invalidated.count(), 1) << c.what;
         EXPECT_EQ(logout.count(), 1) << c.what << ": the user manager ends the session at once";
         EXPECT_FALSE(TokenStore::getToken()) << c.what;
@@ -186,6 +258,84 @@ TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
         // The logout forgets the stored customer, and the deck's (a customer's in the second case)
         // is not stored after it.
         EXPECT_TRUE(StoredPreferences().getUserModel().partref().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(CardStoreRoads, ASignedInDeckAnsweredAfterLogoutStoresNothingOfTheCustomer)
+{
+    TokenStore::storeToken(QStringLiteral("kort-test-token"));
+    Backend::shared().signInOnTheWeb();
+    ASSERT_TRUE(Backend::shared().holdAnswers(deckPath));
+    Observed logout(Notification::LOGOUT_EVENT);
+    CardStore store(factory);
+    ASSERT_TRUE(decksArrived(1)) << "the signed-in fetch";
+
+    // "Logg ut": the device's registration removed, the token deleted, the back end's logout page.
+    UserManager::sharedInstance().unregisterDevice();
+    ASSERT_TRUE(logout.waitFor());
+    ASSERT_TRUE(decksArrived(2)) << "the logout's signed-out fetch";
+    ASSERT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+
+    // The signed-in deck answers late, then the signed-out one.
+    ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), deckPath));
+    ASSERT_TRUE(decksAnswered(1));
+    ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), deckPath));
+    ASSERT_TRUE(fetchesEnded(2));
+    EXPECT_EQ(systemNames(store.cards()), signedOutDeck);
+    EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK))) << "the customer's deck stored again";
+    EXPECT_TRUE(StoredPreferences().getUserModel().partref().isEmpty()) << "the customer's number stored again";
+    EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
+}
+
+TEST_F(CardStoreRoads, ACustomerQueuedBeforeASignOutIsNotHandedOverAfterIt)
+{
+    TokenStore::storeToken(QStringLiteral("kort-test-token"));
+    const sessiontest::Reply reply = fetchDeck(QStringLiteral("innlogget"));
+    Observed userUpdated(Notification::USER_UPDATED);
+    // Handled while signed in: the deck is stored and its customer queued for the main thread, where
+    // the sign-out comes first.
+    factory->hentKortstokkCompletionHandler(fetchBegunNow(), reply.data, reply.response, reply.error);
+    ASSERT_TRUE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+    TokenStore::deleteToken();
+    ASSERT_TRUE(mainQueueDone());
+    EXPECT_EQ(userUpdated.count(), 0);
+    EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
+}
+
+TEST_F(CardStoreRoads, AFailedPingLeavesTheSessionToTheNextFetchWhosePingSucceeds)
+{
+    for (const char *fault : {"500", "truncated"}) {
+        SCOPED_TRACE(fault);
+        Backend::shared().startClean();
+        QTemporaryDir folder;
+        factory = CardStoreFactory::create(std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+        // A signed-in start: the customer restored, the token stored, no web session yet.
+        const UserModel customer(QStringLiteral("1000234567"), QStringLiteral("1;3"));
+        StoredPreferences().storeUserModel(customer);
+        UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(customer));
+        TokenStore::storeToken(QStringLiteral("kort-test-token"));
+        ASSERT_TRUE(breakNext(pingPath, QString::fromLatin1(fault)));
+        Observed invalidated(Notification::TOKEN_INVALIDATED);
+        Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+        CardStore store(factory);
+
+        // Without a renewed session the back end answers the signed-out deck: shown, and no more.
+        ASSERT_TRUE(fetchesEnded(2));
+        EXPECT_EQ(newCards.count(), 1);
+        EXPECT_EQ(systemNames(store.cards()), signedOutDeck);
+        EXPECT_EQ(invalidated.count(), 0);
+        EXPECT_TRUE(TokenStore::getToken());
+        EXPECT_EQ(StoredPreferences().getUserModel().partref(), customer.partref());
+        EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
+        EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
+
+        // The next fetch's ping succeeds: the customer's deck.
+        Backend::shared().signInOnTheWeb();
+        store.fetchCardsFromService();
+        ASSERT_TRUE(fetchesEnded(2));
+        EXPECT_EQ(systemNames(store.cards()), signedInDeck);
+        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
+        EXPECT_EQ(invalidated.count(), 0);
     }
 }
 
@@ -230,7 +380,7 @@ TEST_F(CardStoreRoads, AStoreThatGoesWhileItsCardsAreQueuedIsNotHandedThemAndThe
 
     Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
     Observed userUpdated(Notification::USER_UPDATED);
-    factory->hentKortstokkCompletionHandler(false, reply.data, reply.response, reply.error);
+    factory->hentKortstokkCompletionHandler(fetchBegunNow(), reply.data, reply.response, reply.error);
     store.reset(); // the hand-over above is still queued
     ASSERT_TRUE(userUpdated.waitFor());
     QCoreApplication::processEvents();

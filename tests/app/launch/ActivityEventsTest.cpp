@@ -6,6 +6,7 @@
 #include <app/cards/CardStoreFactory.h>
 #include <app/launch/AppDelegate.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
@@ -176,7 +177,7 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
         // The launch's signed-out deck: fetched, its customer stored, and handed over.
         const auto fetchDeck = [&] {
             const int handed = recorder.count(Notification::USER_UPDATED);
-            factory->createCardsFromService(false);
+            factory->createCardsFromService(SignInGeneration::current());
             return recorder.waitFor(Notification::USER_UPDATED, handed + 1);
         };
         // The token gone outside the process: the activation asks the keychain on another thread.
