@@ -159,10 +159,14 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
 
     const bool contradiction = contradictsState(fetch.signIn.loggedIn, user);
     if (contradiction && fetch.speaksForTheSession()) {
-        logError(QStringLiteral("Wrong state when retrieving kortstokk. If loggedInn, we should get a partref. And vice verca."),
-                 completionFunction);
-        Tracking::sharedInstance().trackLogout(LogoutEvent::FORCED_LOGOUT);
-        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED));
+        // Ends the session the fetch began in, and only that one: a sign-in or sign-out meanwhile
+        // waits, or has made the answer stale.
+        SignInGeneration::whileCurrent(fetch.signIn, [] {
+            logError(QStringLiteral("Wrong state when retrieving kortstokk. If loggedInn, we should get a partref. And vice verca."),
+                     completionFunction);
+            Tracking::sharedInstance().trackLogout(LogoutEvent::FORCED_LOGOUT);
+            platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED));
+        });
     } else if (contradiction) {
         logError(QStringLiteral("Kortstokk without a partref after a session that was not renewed; the session is judged "
                                 "again at the next fetch"),
