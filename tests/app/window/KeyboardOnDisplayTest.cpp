@@ -103,7 +103,10 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             app.stack->pushViewController(carClaimChat(), false);
             ASSERT_TRUE(QTest::qWaitFor([] { return shownQuestion(kAsks) != nullptr; }, kWaitMs));
             const QPointer<QMessageBox> question = shownQuestion(kAsks);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({question}) == question && question->isActiveWindow(); }, kWaitMs));
+            const auto keysWithTheQuestion = [&] {
+                return QTest::qWaitFor([&] { return question && keyWindow() == question && question->isActiveWindow(); }, kWaitMs);
+            };
+            EXPECT_TRUE(keysWithTheQuestion()) << "as it opens, the keys are with " << qPrintable(title(keyWindow()));
             ASSERT_TRUE(windowManagerDone());
 
             QWidget *clicked = click.into(&app);
@@ -111,8 +114,7 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             clickedIntoByTheCustomer(clicked);
             // The display has done what the click asked (the keys to the window clicked into).
             ASSERT_TRUE(windowManagerDone());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return question && keyWindow() == question && question->isActiveWindow(); }, kWaitMs))
-                << "the keys stay with " << qPrintable(title(keyWindow()));
+            EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));
             saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-keys-with-the-question-after-a-click-")
                                       + QString::fromLatin1(click.name).replace(u' ', u'-').remove(u'\'').remove(u','));
             EXPECT_EQ(keyPressedByTheCustomer(Qt::Key_Escape), kAsks);
