@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPoint>
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -205,10 +208,13 @@ private:
 };
 
 // The window manager's own placement (centred on the screen, where a window does not ask for a
-// place of its own), and one that puts every window but the app's in the screen's top-left corner
-// whatever the window asks for.
+// place of its own), with its usual click into a window (which brings the window to the front with
+// the keys), and one that puts every window but the app's in the screen's top-left corner whatever
+// the window asks for.
 inline const QByteArray kOwnPlacement = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc"><placement><policy>Smart</policy><center>yes</center></placement></openbox_config>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><placement><policy>Smart</policy><center>yes</center></placement>
+<mouse><context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context></mouse>
+</openbox_config>
 )";
 inline const QByteArray kForcedPlacement = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc"><applications>
@@ -392,17 +398,37 @@ public:
     }
 };
 
-// What a click of the customer's into `window` does on the display. A window manager brings the
-// window to the front with the keys, as the user asked for it (as when it is picked in a task list).
-// Without one the click moves no window: the toolkit asks for the keys for it, and has the click.
-inline void clickedIntoByTheCustomer(QWidget *window)
+// The customer's mouse and keyboard, through the X server's test input: the server takes them as it
+// takes a real device's, and delivers them as it would (to the window under the pointer, or to the
+// one with the keys), also to a window manager that watches for them.
+inline void pressedByTheDevice(uint8_t type, uint8_t detail, const QPoint &at = QPoint())
 {
-    if (!windowManagerRuns()) {
-        window->windowHandle()->requestActivate();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() - 20));
-        return;
+    xcb_test_fake_input(display(), type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? rootWindow() : XCB_NONE,
+                        int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_flush(display());
+}
+
+// A click of the customer's into `window`, where the display shows it on top, near its bottom edge
+// (clear of a small window centred over it): the display gives the click to the window and the
+// window manager brings it to the front with the keys, as a click does; without one the toolkit asks
+// for the keys for the window, as it does on a click.
+inline ::testing::AssertionResult clickedIntoByTheCustomer(QWidget *window)
+{
+    const std::optional<QRect> place = shownAt(window);
+    if (!place)
+        return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " is not on screen";
+    const QPoint at(place->center().x(), place->bottom() - 20);
+    std::vector<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            windows.push_back(widget);
     }
-    askTheWindowManager("_NET_ACTIVE_WINDOW", xcb_window_t(window->winId()), 2 /* asked for by the user */);
+    if (QWidget *there = windowAt(at, windows); there != window)
+        return ::testing::AssertionFailure() << "a click there reaches " << qPrintable(title(there));
+    pressedByTheDevice(XCB_MOTION_NOTIFY, 0, at);
+    pressedByTheDevice(XCB_BUTTON_PRESS, 1);
+    pressedByTheDevice(XCB_BUTTON_RELEASE, 1);
+    return ::testing::AssertionSuccess();
 }
 
 // What the close of `window`'s title bar does: the window manager asks the window to close (a
@@ -437,14 +463,67 @@ inline QWidget *keyWindow()
     return focusedWindow(windows);
 }
 
-// A key the customer presses: it goes to the app's window that has the display's keys, as the
-// display delivers it; the title of that window, or none.
+// The keycode that types `keysym` on the display's keyboard, or 0.
+inline xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
+{
+    xcb_connection_t *connection = display();
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const auto mapping = owned(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code) {
+        for (int column = 0; column < perKeycode; ++column) {
+            if (keysyms[code * perKeycode + column] == keysym)
+                return xcb_keycode_t(setup->min_keycode + code);
+        }
+    }
+    return 0;
+}
+
+// A key the customer presses (Tab, Return, Escape) on the display's keyboard: the X server sends it
+// to the window with its keys, and the toolkit to its own window with the keys. Returns once the
+// app has had the key let go (or has dropped it: a window a question blocks takes no key; then at
+// the latest after kWaitMs), with the title of the app's window that the display gave it to.
 inline QString keyPressedByTheCustomer(Qt::Key key)
 {
-    QWidget *window = keyWindow();
-    const QString named = title(window);
-    if (window)
-        QTest::keyClick(window->windowHandle(), key);
+    xcb_keysym_t keysym = 0;
+    switch (key) {
+    case Qt::Key_Tab:
+        keysym = 0xff09;
+        break;
+    case Qt::Key_Return:
+        keysym = 0xff0d;
+        break;
+    case Qt::Key_Escape:
+        keysym = 0xff1b;
+        break;
+    default:
+        break;
+    }
+    const xcb_keycode_t code = keycodeOf(keysym);
+    if (!code)
+        return QStringLiteral("no key on the display's keyboard");
+    const QString named = title(keyWindow());
+    struct Released : QObject {
+        Qt::Key key;
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == key)
+                seen = true;
+            return false;
+        }
+    } released;
+    released.key = key;
+    qApp->installEventFilter(&released);
+    pressedByTheDevice(XCB_KEY_PRESS, code);
+    pressedByTheDevice(XCB_KEY_RELEASE, code);
+    (void)QTest::qWaitFor([&] { return released.seen; }, kWaitMs);
+    qApp->removeEventFilter(&released);
     return named;
 }
 

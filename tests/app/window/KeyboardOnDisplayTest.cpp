@@ -111,7 +111,7 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
 
             QWidget *clicked = click.into(&app);
             ASSERT_NE(clicked, nullptr);
-            clickedIntoByTheCustomer(clicked);
+            ASSERT_TRUE(clickedIntoByTheCustomer(clicked));
             // The display has done what the click asked (the keys to the window clicked into).
             ASSERT_TRUE(windowManagerDone());
             EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));

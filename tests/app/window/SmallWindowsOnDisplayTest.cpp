@@ -281,7 +281,7 @@ TEST(SmallWindowsOnDisplay, AQuestionOpenedWhileTheSettingsAreOpenDrawsWhole)
         ASSERT_TRUE(QTest::qWaitFor([] { return svk::AppSettingsWindow::shown() != nullptr; }, kWaitMs));
         ASSERT_TRUE(centredOver(svk::AppSettingsWindow::shown(), &app));
 
-        clickedIntoByTheCustomer(&app);
+        ASSERT_TRUE(clickedIntoByTheCustomer(&app));
         stack->popViewController(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownQuestion(asks) == nullptr && stack->viewControllers().size() == 1; }, kWaitMs));
         stack->pushViewController(std::make_unique<AskingScreen>(), true);
@@ -320,7 +320,7 @@ TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerC
         ASSERT_TRUE(centredOver(settings, &app));
         ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({settings}) == settings; }, kWaitMs));
 
-        clickedIntoByTheCustomer(&app);
+        ASSERT_TRUE(clickedIntoByTheCustomer(&app));
         ASSERT_TRUE(QTest::qWaitFor([&] { return app.isActiveWindow(); }, kWaitMs)) << "the click went nowhere";
         EXPECT_TRUE(stackedFromTheBottomUp({&app, settings}));
         const QPoint onSettings = shownAt(settings)->center();
@@ -344,7 +344,7 @@ TEST(SmallWindowsOnDisplay, TheSettingsStayOverTheAppsWindowWhateverTheCustomerC
         other.raise();
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&other).has_value() && (!windowManagerRuns() || managed(&other)); }, kWaitMs));
         ASSERT_TRUE(windowManagerDone());
-        clickedIntoByTheCustomer(&other);
+        ASSERT_TRUE(clickedIntoByTheCustomer(&other));
         ASSERT_TRUE(windowManagerDone());
         ASSERT_TRUE(stackedFromTheBottomUp({&app, &other}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return focusedWindow({&other}) == &other; }, kWaitMs));
