@@ -217,10 +217,11 @@ TEST(Alert, EscapeAndTheWindowsCloseGiveTheAnswerThatCancels)
             QCoreApplication::processEvents();
             EXPECT_EQ(!box || !box->isVisible(), c.cancels >= 0) << (c.cancels >= 0 ? "it stays open" : "it closed");
             // Escape presses that answer; with none, nothing is answered.
-            if (byEscape && c.cancels >= 0 && c.answers[size_t(c.cancels)].second)
+            if (byEscape && c.cancels >= 0 && c.answers[size_t(c.cancels)].second) {
                 EXPECT_EQ(answered, std::vector<int>{c.cancels});
-            else if (c.cancels < 0)
+            } else if (c.cancels < 0) {
                 EXPECT_TRUE(answered.empty());
+            }
             delete box;
         }
     }
