@@ -408,26 +408,77 @@ inline void pressedByTheDevice(uint8_t type, uint8_t detail, const QPoint &at = 
     xcb_flush(display());
 }
 
-// A click of the customer's into `window`, where the display shows it on top, near its bottom edge
-// (clear of a small window centred over it): the display gives the click to the window and the
-// window manager brings it to the front with the keys, as a click does; without one the toolkit asks
-// for the keys for the window, as it does on a click.
-inline ::testing::AssertionResult clickedIntoByTheCustomer(QWidget *window)
+// The windows of the app's on screen.
+inline std::vector<QWidget *> appWindows()
+{
+    std::vector<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowHandle())
+            windows.push_back(widget);
+    }
+    return windows;
+}
+
+// A place in `window` that the display shows on top, which a click there reaches: near its bottom
+// edge (clear of a small window centred over it), or else near another edge; none if none is.
+inline std::optional<QPoint> placeOnTop(QWidget *window, const std::vector<QWidget *> &among)
 {
     const std::optional<QRect> place = shownAt(window);
     if (!place)
-        return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " is not on screen";
-    const QPoint at(place->center().x(), place->bottom() - 20);
-    std::vector<QWidget *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            windows.push_back(widget);
+        return std::nullopt;
+    const QRect inside = place->adjusted(20, 20, -20, -20);
+    const QPoint candidates[] = {
+        {inside.center().x(), inside.bottom()}, {inside.left(), inside.bottom()}, {inside.right(), inside.bottom()},
+        {inside.left(), inside.center().y()},   {inside.right(), inside.center().y()}, {inside.topLeft()},
+        {inside.topRight()},                    {inside.center().x(), inside.top()},   {inside.center()},
+    };
+    for (const QPoint &candidate : candidates) {
+        if (windowAt(candidate, among) == window)
+            return candidate;
     }
-    if (QWidget *there = windowAt(at, windows); there != window)
-        return ::testing::AssertionFailure() << "a click there reaches " << qPrintable(title(there));
-    pressedByTheDevice(XCB_MOTION_NOTIFY, 0, at);
+    return std::nullopt;
+}
+
+// A click of the customer's into `window`, where the display shows it on top: the display gives the
+// click to the window, and the window manager brings it to the front with the keys, as a click
+// does; without one the toolkit asks for the keys for the window, as it does on a click.
+inline ::testing::AssertionResult clickedIntoByTheCustomer(QWidget *window)
+{
+    const std::optional<QPoint> at = placeOnTop(window, appWindows());
+    if (!at)
+        return ::testing::AssertionFailure() << "no place of " << qPrintable(title(window)) << " is on top";
+    pressedByTheDevice(XCB_MOTION_NOTIFY, 0, *at);
     pressedByTheDevice(XCB_BUTTON_PRESS, 1);
     pressedByTheDevice(XCB_BUTTON_RELEASE, 1);
+    return ::testing::AssertionSuccess();
+}
+
+// The customer moves the pointer onto `window` once the display shows it on top somewhere; returns
+// once the app has had the pointer come in, and so everything the display sent it before (a
+// click's press and release, which the app answers as it takes them).
+inline ::testing::AssertionResult pointerMovedOnto(QWidget *window)
+{
+    std::optional<QPoint> at;
+    if (!QTest::qWaitFor([&] { return (at = placeOnTop(window, appWindows())).has_value(); }, kWaitMs))
+        return ::testing::AssertionFailure() << "no place of " << qPrintable(title(window)) << " is on top";
+    struct Entered : QObject {
+        QWidget *window = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Enter
+                && (watched == window->windowHandle() || (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window)))
+                seen = true;
+            return false;
+        }
+    } entered;
+    entered.window = window;
+    qApp->installEventFilter(&entered);
+    pressedByTheDevice(XCB_MOTION_NOTIFY, 0, *at);
+    const bool seen = QTest::qWaitFor([&] { return entered.seen; }, kWaitMs);
+    qApp->removeEventFilter(&entered);
+    if (!seen)
+        return ::testing::AssertionFailure() << "the app never had the pointer come into " << qPrintable(title(window));
     return ::testing::AssertionSuccess();
 }
 
@@ -453,15 +504,7 @@ inline void closedByTheDesktop(QWidget *window)
 }
 
 // The app's window that has the display's keys, or none.
-inline QWidget *keyWindow()
-{
-    std::vector<QWidget *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowHandle())
-            windows.push_back(widget);
-    }
-    return focusedWindow(windows);
-}
+inline QWidget *keyWindow() { return focusedWindow(appWindows()); }
 
 // The keycode that types `keysym` on the display's keyboard, or 0.
 inline xcb_keycode_t keycodeOf(xcb_keysym_t keysym)

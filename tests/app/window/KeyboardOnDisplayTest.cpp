@@ -106,13 +106,16 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             const auto keysWithTheQuestion = [&] {
                 return QTest::qWaitFor([&] { return question && keyWindow() == question && question->isActiveWindow(); }, kWaitMs);
             };
-            EXPECT_TRUE(keysWithTheQuestion()) << "as it opens, the keys are with " << qPrintable(title(keyWindow()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(question) && (!windowManagerRuns() || managed(question)); }, kWaitMs));
             ASSERT_TRUE(windowManagerDone());
+            EXPECT_TRUE(keysWithTheQuestion()) << "as it opens, the keys are with " << qPrintable(title(keyWindow()));
 
             QWidget *clicked = click.into(&app);
             ASSERT_NE(clicked, nullptr);
             ASSERT_TRUE(clickedIntoByTheCustomer(clicked));
-            // The display has done what the click asked (the keys to the window clicked into).
+            // The customer moves the pointer onto the question: the app has had the click by then,
+            // and the window manager has done what the click and the app asked of it.
+            ASSERT_TRUE(pointerMovedOnto(question));
             ASSERT_TRUE(windowManagerDone());
             EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));
             saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-keys-with-the-question-after-a-click-")
