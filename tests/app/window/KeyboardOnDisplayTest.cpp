@@ -117,9 +117,9 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             // and the window manager has done what the click and the app asked of it.
             ASSERT_TRUE(pointerMovedOnto(question));
             ASSERT_TRUE(windowManagerDone());
-            EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));
             saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-keys-with-the-question-after-a-click-")
                                       + QString::fromLatin1(click.name).replace(u' ', u'-').remove(u'\'').remove(u','));
+            EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));
             EXPECT_EQ(keyPressedByTheCustomer(Qt::Key_Escape), kAsks);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, kWaitMs)) << "Escape did not reach it";
 
