@@ -13,6 +13,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The X connection, for windows that must be drawn from their first frame (platform/ui).
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# The X server's test input (the display tests press keys and click as a keyboard and a mouse do).
+pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 find_package(benchmark QUIET)
 
 qt_standard_project_setup()

@@ -9,6 +9,7 @@
 #include <platform/ui/NavigationItem.h>
 #include <platform/ui/UrlOpener.h>
 
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace svk {
@@ -52,6 +53,16 @@ AppSettingsWindow *AppSettingsWindow::open(platform::UserDefaults &defaults, QWi
     current()->raise();
     current()->activateWindow();
     return current();
+}
+
+void AppSettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the page as "Ferdig" does, wherever on the page the keys are.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    platform::Window::keyPressEvent(event);
 }
 
 AppSettingsWindow *AppSettingsWindow::shown()

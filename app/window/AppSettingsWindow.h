@@ -8,8 +8,9 @@ namespace svk {
 // The window of the app's settings page (AppSettingsViewController), the desktop's stand-in for
 // the device's settings page of the app. The app-settings address opens it, whoever asks: the
 // claims framework's "Instillinger" and "Gå til innstillinger" through the host's open(). One at a
-// time: opened again, it comes to the front; "Ferdig" closes it. It opens centred on the window
-// that owns it, stays over that window, and gives it the keyboard back as it closes. Main thread.
+// time: opened again, it comes to the front; "Ferdig" and Escape close it. It opens centred on the
+// window that owns it, stays over that window, and gives it the keyboard back as it closes. Main
+// thread.
 class AppSettingsWindow : public platform::Window {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     static AppSettingsWindow *shown();
 
     static constexpr int kSettingsHeight = 320;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace svk

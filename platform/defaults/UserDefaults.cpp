@@ -182,6 +182,12 @@ bool UserDefaults::synchronize(Sync how)
     return true;
 }
 
+void UserDefaults::setAfterWriteForTesting(std::function<void()> written)
+{
+    std::lock_guard lock(m_mutex);
+    m_afterWrite = std::move(written);
+}
+
 bool UserDefaults::write()
 {
     // A QSettings keeps its first error for good: after a failed write, a new one on the same file
@@ -199,6 +205,8 @@ bool UserDefaults::write()
         m_settings = std::move(fresh);
     }
     m_settings->sync();
+    if (m_afterWrite)
+        m_afterWrite();
     if (m_settings->status() == QSettings::NoError)
         return true;
     qWarning("UserDefaults: could not write or read %s", qPrintable(m_settings->fileName()));

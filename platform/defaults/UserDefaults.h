@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,10 @@ public:
     // an earlier failure does not count.
     bool synchronize(Sync how = Sync::Written);
 
+    // Tests: `written` runs after each write of the file, on the writing thread, under the lock
+    // (the file is as that write left it while it runs). Set it while one thread uses the defaults.
+    void setAfterWriteForTesting(std::function<void()> written);
+
 private:
     std::optional<QVariant> value(const QString &key) const;
     // Writes the file; false, with a warning, when it could not. Under the lock.
@@ -58,6 +63,7 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QString m_folder;
+    std::function<void()> m_afterWrite;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ui/CentredOnParentWindow.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/KeyboardBackOnClose.h"
+#include "platform/ui/KeyboardToTheModalWindow.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -97,6 +98,8 @@ QMessageBox *Alert::makeBox(QWidget *parent) const
     box->setWindowTitle(m_title);
     box->setText(m_title);
     box->setInformativeText(m_message);
+    bool cancelStyled = false;
+    QPushButton *onlyCloses = nullptr;
     for (const auto &action : m_actions) {
         const auto role = action.style == ActionStyle::Cancel      ? QMessageBox::RejectRole
                           : action.style == ActionStyle::Destructive ? QMessageBox::DestructiveRole
@@ -106,8 +109,18 @@ QMessageBox *Alert::makeBox(QWidget *parent) const
             if (handler)
                 handler();
         });
+        cancelStyled = cancelStyled || action.style == ActionStyle::Cancel;
+        if (!action.handler)
+            onlyCloses = button;
     }
+    // Escape and the window's close (its title bar's, the desktop's) give the answer that cancels:
+    // the Cancel-styled one (the box's own choice, as its only answer is), or else one that does
+    // nothing but close the alert ("Avbryt" beside an answer that acts). An alert whose every
+    // answer does something closes by an answer only.
+    if (!cancelStyled && onlyCloses)
+        box->setEscapeButton(onlyCloses);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    KeyboardToTheModalWindow::keep();
     if (parent) {
         CentredOnParentWindow::keep(box);
         KeyboardBackOnClose::keep(box);

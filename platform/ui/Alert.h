@@ -12,9 +12,12 @@ namespace platform {
 
 class ViewController;
 
-// An alert with a title, a message and buttons; a button closes it and then runs its handler. Its
-// box is drawn from the first frame it shows in (drawFirstFrame), also on a display without a
-// window manager, and shows centred on the window it is presented over (CentredOnParentWindow).
+// An alert with a title, a message and buttons; a button closes it and then runs its handler (an
+// action without one only closes it). Escape and the window's close give the answer that cancels,
+// where it has one: the Cancel-styled action, or else an action that only closes it. Its box is
+// drawn from the first frame it shows in (drawFirstFrame), also on a display without a window
+// manager, and shows centred on the window it is presented over (CentredOnParentWindow); while it
+// is open, the keys that a window it blocks is given go on to it (KeyboardToTheModalWindow).
 class Alert {
 public:
     enum class ActionStyle { Default, Cancel, Destructive };

@@ -1,7 +1,10 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/ButtonKeyboard.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -198,12 +201,21 @@ void Button::paintEvent(QPaintEvent *)
     if (m_wrapsTitle) {
         painter.setFont(font());
         painter.drawText(rect().marginsRemoved(m_padding), Qt::AlignCenter | Qt::TextWordWrap, text());
-        return;
+    } else {
+        const QFont font = titleFont();
+        painter.setFont(font);
+        const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(m_padding));
+        painter.drawText(area, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, area.width()));
     }
-    const QFont font = titleFont();
-    painter.setFont(font);
-    const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(m_padding));
-    painter.drawText(area, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, area.width()));
+    // Inside the border, where a screen's own border drawn around the button leaves it whole.
+    const int inside = int(std::ceil(m_borderWidth)) + 2;
+    drawKeyboardFocus(*this, painter, rect().marginsRemoved(QMargins(inside, inside, inside, inside)));
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressedByKey(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace platform

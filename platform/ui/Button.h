@@ -8,7 +8,9 @@ namespace platform {
 
 // A flat phone button: a title in a colour over an optional background with an optional border
 // and rounded corners; darker while pressed, the disabled title colour while disabled. Screens
-// style it from their design kit.
+// style it from their design kit. It takes no keyboard focus unless a screen gives it a focus
+// policy; while it has the focus it shows it as the desktop's buttons do, and Return, Enter and
+// Space press it (ButtonKeyboard.h).
 //
 // The title wraps over the lines the button holds, or (setWrapsTitle(false)) stays on one line,
 // cut off with "…" or, with adjustsFontSizeToFitWidth, drawn in a font shrunk until it fits.
@@ -62,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QMap<ControlState, QColor> m_titleColors;

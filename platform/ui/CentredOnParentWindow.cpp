@@ -1,5 +1,7 @@
 #include "platform/ui/CentredOnParentWindow.h"
 
+#include "platform/ui/XReply.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
@@ -9,8 +11,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace platform {
@@ -18,12 +18,6 @@ namespace platform {
 namespace {
 
 constexpr int kMostPlacingsBack = 3;
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 // Where the display shows the window's contents. On X the server's answer: the toolkit learns of
 // a window manager's placement only later, and until then takes the window to be where it asked.
@@ -34,7 +28,7 @@ QPoint shownAt(QWidget *window)
     if (!connection)
         return window->geometry().topLeft();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    const XReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0), nullptr));
     return origin ? QPoint(origin->dst_x, origin->dst_y) : window->geometry().topLeft();
 }

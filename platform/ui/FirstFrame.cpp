@@ -1,5 +1,7 @@
 #include "platform/ui/FirstFrame.h"
 
+#include "platform/ui/XReply.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -9,19 +11,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace platform {
 
 namespace {
-
-// Frees a reply of the X server.
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 // The visual of the screens whose id is `id`, if any.
 const xcb_visualtype_t *findVisual(xcb_connection_t *connection, xcb_visualid_t id)
@@ -69,8 +62,8 @@ void drawFirstFrame(QWidget *window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
 
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    XReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
     if (!geometry || !attributes)
         return;

@@ -1,8 +1,11 @@
 #include "platform/ui/FlatButton.h"
 
+#include "platform/ui/ButtonKeyboard.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 namespace platform {
 
@@ -11,16 +14,16 @@ FlatButton::FlatButton(const QString &text, QWidget *parent) : QPushButton(text,
 void FlatButton::paintEvent(QPaintEvent *event)
 {
     QPushButton::paintEvent(event);
-    if (!hasFocus())
-        return;
     QStyleOptionButton button;
     initStyleOption(&button);
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this); // with the window's state: the mark shows once the keyboard moved the focus
-    focus.backgroundColor = palette().color(backgroundRole());
-    focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
-    QStylePainter painter(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    QPainter painter(this);
+    drawKeyboardFocus(*this, painter, style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this));
+}
+
+void FlatButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressedByKey(*this, *event))
+        QPushButton::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -19,8 +19,9 @@ Window::Window(QWidget *parent)
     setPalette(palette);
     m_keyboard = new Keyboard(this);
     // The window holds focus itself until the customer taps a field: a phone opens a screen
-    // without a keyboard, where the desktop would focus the first field.
-    setFocusPolicy(Qt::StrongFocus);
+    // without a keyboard, where the desktop would focus the first field. Tab passes it by, as it
+    // shows nothing: it goes from control to control.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 Window::~Window()

@@ -96,8 +96,9 @@ TEST(ActivityEvents, OnlyActivationAndBackgroundCount)
 }
 
 namespace {
-// Holds every answer of the keychain: its one thread waits (at most 10 s) until release(), so the
-// jobs asked for meanwhile wait behind it.
+// Holds the keychain's answers from its making until release() (or its end, should the test stop
+// first): its one thread waits, so the jobs asked for meanwhile wait behind it. It never lets go by
+// itself: however long what the test does meanwhile takes, the order it makes holds.
 class HeldKeychain {
 public:
     HeldKeychain()
@@ -107,22 +108,25 @@ public:
             std::unique_lock lock(gate->mutex);
             gate->holding = true;
             gate->changed.notify_all();
-            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->released; });
+            gate->changed.wait(lock, [&] { return gate->released; });
+            gate->holding = false;
             auto *job = new QKeychain::ReadPasswordJob(QStringLiteral("svk-held-keychain"));
             job->setKey(QStringLiteral("held"));
             return job;
         });
+        // The keychain thread takes the hold once it is free.
         std::unique_lock lock(m_gate->mutex);
-        m_gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_gate->holding || !started; });
+        m_gate->changed.wait_for(lock, platform::KeychainThread::kJobTimeout, [&] { return m_gate->holding || !started; });
     }
     ~HeldKeychain() { release(); }
     HeldKeychain(const HeldKeychain &) = delete;
     HeldKeychain &operator=(const HeldKeychain &) = delete;
 
+    // Whether the keychain thread waits here still (a job asked for now would not be answered).
     bool holding() const
     {
         std::lock_guard lock(m_gate->mutex);
-        return m_gate->holding && !m_gate->released;
+        return m_gate->holding;
     }
     void release()
     {
@@ -137,7 +141,7 @@ private:
     struct Gate {
         std::mutex mutex;
         std::condition_variable changed;
-        bool holding = false;
+        bool holding = false; // the keychain thread waits in the hold
         bool released = false;
     };
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();

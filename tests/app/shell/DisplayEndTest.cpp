@@ -21,9 +21,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,8 +202,9 @@ TEST(Shell, TheDisplaysEndWhileTheFirstScreenLoadsEndsTheAppWithNoExitHandlerRun
 
 // The pages a signed-in customer has seen are in the response cache when the display goes (a
 // desktop's logout that takes the X server first): the app ends at once, and what it stored stays.
-// The cache holds each page as soon as the app has it: none waits for the cache's save timer,
-// whose save of changes the app's log would show.
+// The cache's save timer is held (a module loaded into the app), so a page is on disk only if the
+// app saved it as it stored it: the customer's own card, once the back end has sent it, must be in
+// the cache when the display has gone.
 TEST(Shell, TheDisplaysEndKeepsThePagesASignedInCustomerHasSeen)
 {
     testsupport::SandboxProcess sandbox;
@@ -213,15 +215,14 @@ TEST(Shell, TheDisplaysEndKeepsThePagesASignedInCustomerHasSeen)
     ASSERT_TRUE(keyring.started());
     ASSERT_TRUE(shelltest::storeSignedInToken(keyring, token));
     const QString data = keyring.programHome() + QStringLiteral("/data/Solvarkin/Solvarkin");
-    {
-        QSettings defaults(data + QStringLiteral("/UserDefaults.ini"), QSettings::IniFormat);
-        defaults.setValue(QStringLiteral("loggingEnabled"), true);
-    }
     XServer server;
     ASSERT_FALSE(server.display().isEmpty()) << "the X server did not start";
     QProcessEnvironment display;
     display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     display.insert(QStringLiteral("DISPLAY"), server.display());
+    display.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(HELD_SAVE_TIMER)).absoluteFilePath());
+    display.insert(QStringLiteral("ASAN_OPTIONS"), QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"))
+                                                       + QStringLiteral(":verify_asan_link_order=0"));
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
     keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
@@ -230,16 +231,29 @@ TEST(Shell, TheDisplaysEndKeepsThePagesASignedInCustomerHasSeen)
                   display);
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    // The customer's own card in the cache; the store is read a few times a second.
+    // The back end has sent the customer's own card (the app's web view asked for it).
+    static constexpr char kCard[] = "/cards/oversikt/index.html";
+    const bool sent = QTest::qWaitFor(
+        [&] {
+            if (program.state() == QProcess::NotRunning)
+                return true;
+            const QJsonArray requests = sandbox.requests();
+            return std::any_of(requests.begin(), requests.end(), [](const QJsonValue &request) {
+                return request[QStringLiteral("path")].toString().endsWith(QLatin1String(kCard))
+                       && request[QStringLiteral("status")].toInt() == 200;
+            });
+        },
+        120000);
+    // The card in the cache's file, as the app saves an answer it stores; the store is read a few
+    // times a second. (Not saved as stored, it never comes: the display goes all the same.)
     const auto customersCard = [](const QStringList &addresses) {
-        return std::any_of(addresses.cbegin(), addresses.cend(),
-                           [](const QString &address) { return address.endsWith(QLatin1String("/cards/oversikt/index.html")); });
+        return std::any_of(addresses.cbegin(), addresses.cend(), [](const QString &address) { return address.endsWith(QLatin1String(kCard)); });
     };
     QStringList stored;
     QDeadlineTimer nextLook(0);
-    const bool seen = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
-            if (program.state() == QProcess::NotRunning)
+            if (!sent || program.state() == QProcess::NotRunning)
                 return true;
             if (!nextLook.hasExpired())
                 return false;
@@ -247,23 +261,22 @@ TEST(Shell, TheDisplaysEndKeepsThePagesASignedInCustomerHasSeen)
             stored = shelltest::cachedAddresses(data);
             return customersCard(stored);
         },
-        120000);
+        60000);
     const bool running = program.state() == QProcess::Running;
     server.end();
     const bool ended = program.waitForFinished(30000) || program.state() == QProcess::NotRunning;
     if (!ended)
         shelltest::killAfterStacks(program);
-    const QByteArray log = program.readAllStandardOutput();
     const QByteArray errors = program.readAllStandardError();
-    ASSERT_TRUE(seen && running) << "the customer's card was not stored within 120 s, or the app ended\n" << errors.toStdString();
+    ASSERT_TRUE(sent && running) << "the back end did not send the customer's card within 120 s, or the app ended\n"
+                                 << errors.toStdString();
     ASSERT_TRUE(ended) << "still running 30 s after the display's end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
     const QStringList kept = shelltest::cachedAddresses(data);
+    EXPECT_TRUE(customersCard(kept)) << "the customer's card, which the app had, was lost at the display's end";
     for (const QString &address : stored)
         EXPECT_TRUE(kept.contains(address)) << address.toStdString() << " was lost at the display's end";
-    EXPECT_FALSE(log.contains("Successfully saved changes to persistent store"))
-        << "the save timer saved pages that the cache had not saved as it stored them";
 }
 
 // Help and a wrong option are answered before anything of the app's starts: their text is all

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -262,30 +263,25 @@ TEST(UserDefaults, AWriteAfterAFailedOneSaysItWorked)
     EXPECT_EQ(reopened.stringForKey(QStringLiteral("c")), QStringLiteral("til slutt"));
 }
 
-// The keys of one setObjects() are in every version of the file together: a thread changes two
-// keys to the same number again and again, while this thread writes the file too and reads each
-// version it finds there as another program would (the process's own settings share what they
-// read, so the file is read as text).
+// The keys of one setObjects() are in every version of the file together: this thread changes two
+// keys to the same number again and again while another writes the file as often as it can, and
+// every version of the file is read as it is written (in the defaults' hook, which runs after each
+// write), as another program would read it (the process's own settings share what they read, so
+// the file is read as text). A change written key by key leaves a version with one key changed; a
+// change whose keys another write can come between, one with the other thread's write.
 TEST(UserDefaults, NoVersionOfTheFileHoldsPartOfOneChange)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("d.ini"));
     UserDefaults defaults(file);
     defaults.setObjects({{QStringLiteral("first"), 0}, {QStringLiteral("second"), 0}});
-    constexpr int kChanges = 300;
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 1; i <= kChanges; ++i)
-            defaults.setObjects({{QStringLiteral("first"), i}, {QStringLiteral("second"), i}});
-        done = true;
-    });
+    // Every version of the file, read as it is written.
     QStringList split;
     int versions = 0;
-    while (!done || versions == 0) {
-        defaults.synchronize();
+    defaults.setAfterWriteForTesting([&] {
         QFile read(file);
         if (!read.open(QIODevice::ReadOnly))
-            continue;
+            return;
         QMap<QByteArray, QByteArray> values;
         for (const QByteArray &line : read.readAll().split('\n')) {
             const qsizetype equals = line.indexOf('=');
@@ -295,8 +291,18 @@ TEST(UserDefaults, NoVersionOfTheFileHoldsPartOfOneChange)
         ++versions;
         if (values.value("first") != values.value("second"))
             split.append(QString::fromLatin1(values.value("first") + " / " + values.value("second")));
-    }
+    });
+    constexpr int kChanges = 300;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done)
+            defaults.synchronize();
+    });
+    for (int i = 1; i <= kChanges; ++i)
+        defaults.setObjects({{QStringLiteral("first"), i}, {QStringLiteral("second"), i}});
+    done = true;
     writer.join();
-    EXPECT_TRUE(split.isEmpty()) << split.size() << " of " << versions << " versions split, e.g. "
-                                 << split.value(0).toStdString();
+    defaults.setAfterWriteForTesting({});
+    EXPECT_TRUE(split.isEmpty()) << split.size() << " of " << versions << " versions split, e.g. " << split.value(0).toStdString();
+    EXPECT_GE(versions, kChanges) << "a change was not written";
 }

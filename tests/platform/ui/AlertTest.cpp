@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using platform::NavigationController;
 using platform::ViewController;
@@ -172,6 +175,55 @@ TEST(Alert, AScreensQuestionHidesWhileItsScreenIsCoveredAndComesBackWithIt)
         EXPECT_TRUE(question->isVisible()) << "the question did not come back with its screen";
         EXPECT_EQ(QApplication::activeModalWidget(), question.data());
         EXPECT_EQ(question->windowHandle()->transientParent(), window.windowHandle());
+    }
+}
+
+// Escape and the window's close give the answer that cancels: the Cancel-styled one, or else one
+// that only closes the alert (no handler of its own); an alert whose every answer does something
+// stays open until the customer picks one.
+TEST(Alert, EscapeAndTheWindowsCloseGiveTheAnswerThatCancels)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<platform::Alert::ActionStyle, bool>> answers; // style, has a handler
+        int cancels;                                                        // the answer Escape gives, or -1
+    };
+    using Style = platform::Alert::ActionStyle;
+    const Case cases[] = {
+        {"\"Instillinger\", \"Avbryt\" that only closes", {{Style::Default, true}, {Style::Default, false}}, 1},
+        {"a Cancel-styled \"Ikke tillat\" that answers", {{Style::Cancel, true}, {Style::Default, true}}, 0},
+        {"every answer does something", {{Style::Default, true}, {Style::Default, true}}, -1},
+    };
+    for (const Case &c : cases) {
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byEscape ? ", Escape" : ", the window's close"));
+            platform::Window window;
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            std::vector<int> answered;
+            platform::Alert alert(QStringLiteral("Spørsmål"), QString());
+            for (int i = 0; i < int(c.answers.size()); ++i) {
+                std::function<void()> handler;
+                if (c.answers[size_t(i)].second)
+                    handler = [&answered, i] { answered.push_back(i); };
+                alert.addAction({QStringLiteral("Svar %1").arg(i), c.answers[size_t(i)].first, handler});
+            }
+            QPointer<QMessageBox> box = alert.present(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            if (byEscape)
+                QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            else
+                box->windowHandle()->close();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(!box || !box->isVisible(), c.cancels >= 0) << (c.cancels >= 0 ? "it stays open" : "it closed");
+            // Escape presses that answer; with none, nothing is answered.
+            if (byEscape && c.cancels >= 0 && c.answers[size_t(c.cancels)].second) {
+                EXPECT_EQ(answered, std::vector<int>{c.cancels});
+            } else if (c.cancels < 0) {
+                EXPECT_TRUE(answered.empty());
+            }
+            delete box;
+        }
     }
 }
 
