@@ -179,9 +179,9 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
         NotificationRecorder recorder({Notification::TOKEN_DELETED_FINISHED, Notification::LOGOUT_EVENT, Notification::USER_UPDATED});
         StoredPreferences().storeUserModel(UserModel(QStringLiteral("1000234567"), QStringLiteral("3")));
         // The launch's signed-out deck: fetched, its customer stored, and handed over.
-        const auto fetchDeck = [&] {
+        const auto fetchDeck = [&](const SignInState &signIn) {
             const int handed = recorder.count(Notification::USER_UPDATED);
-            factory->createCardsFromService(SignInGeneration::current());
+            factory->createCardsFromService(signIn);
             return recorder.waitFor(Notification::USER_UPDATED, handed + 1);
         };
         // The token gone outside the process: the activation asks the keychain on another thread.
@@ -192,22 +192,24 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
         switch (c.order) {
         case Order::DeckFirst:
             TokenStore::deleteToken();
-            ASSERT_TRUE(fetchDeck());
+            ASSERT_TRUE(fetchDeck(SignInGeneration::current()));
             delegate.applicationDidBecomeActive();
             break;
         case Order::KeychainFirst:
             ASSERT_TRUE(tokenGoneOutsideTheProcess());
             delegate.applicationDidBecomeActive();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.checkingToken(); }, 20000));
-            ASSERT_TRUE(fetchDeck());
+            ASSERT_TRUE(fetchDeck(SignInGeneration::current()));
             break;
         case Order::DeckWhileTheKeychainIsAsked: {
             ASSERT_TRUE(tokenGoneOutsideTheProcess());
+            // The launch's fetch notes the sign-in state (which asks the keychain) before the hold.
+            const SignInState signedOut = SignInGeneration::current();
             HeldKeychain keychain;
             ASSERT_TRUE(keychain.holding());
             delegate.applicationDidBecomeActive();
             ASSERT_TRUE(delegate.checkingToken());
-            ASSERT_TRUE(fetchDeck());
+            ASSERT_TRUE(fetchDeck(signedOut));
             ASSERT_TRUE(keychain.holding()) << "the keychain answered before the deck's fetch was handled";
             keychain.release();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.checkingToken(); }, 20000));
