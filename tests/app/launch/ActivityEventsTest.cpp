@@ -202,9 +202,11 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
             ASSERT_TRUE(fetchDeck(SignInGeneration::current()));
             break;
         case Order::DeckWhileTheKeychainIsAsked: {
-            ASSERT_TRUE(tokenGoneOutsideTheProcess());
-            // The launch's fetch notes the sign-in state (which asks the keychain) before the hold.
-            const SignInState signedOut = SignInGeneration::current();
+            // The signed-out deck's fetch begun in the present sign-in state, noted before the token
+            // goes outside the process and the keychain is held (noting it asks the keychain).
+            TokenStore::storeToken(QStringLiteral("borte"));
+            const SignInState signedOut{SignInGeneration::current().generation, false};
+            ASSERT_EQ(KeychainManager::sharedManager().remove(QStringLiteral("token")), platform::SecretStore::Outcome::Done);
             HeldKeychain keychain;
             ASSERT_TRUE(keychain.holding());
             delegate.applicationDidBecomeActive();
