@@ -506,6 +506,14 @@ inline void closedByTheDesktop(QWidget *window)
 // The app's window that has the display's keys, or none.
 inline QWidget *keyWindow() { return focusedWindow(appWindows()); }
 
+// Where the keys are, as the display and as the app have it (a key goes where the display sends it,
+// and the toolkit hands it to its own window with the keys, which takes none while blocked).
+inline QString whereTheKeysAre()
+{
+    return QStringLiteral("the display gives the keys to %1, the app to %2")
+        .arg(title(keyWindow()), title(QApplication::activeWindow()));
+}
+
 // The keycode that types `keysym` on the display's keyboard, or 0.
 inline xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
 {

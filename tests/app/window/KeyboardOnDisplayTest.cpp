@@ -108,7 +108,7 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             };
             ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(question) && (!windowManagerRuns() || managed(question)); }, kWaitMs));
             ASSERT_TRUE(windowManagerDone());
-            EXPECT_TRUE(keysWithTheQuestion()) << "as it opens, the keys are with " << qPrintable(title(keyWindow()));
+            EXPECT_TRUE(keysWithTheQuestion()) << "as it opens, " << qPrintable(whereTheKeysAre());
 
             QWidget *clicked = click.into(&app);
             ASSERT_NE(clicked, nullptr);
@@ -119,7 +119,7 @@ TEST(KeyboardOnDisplay, AClickIntoAWindowAQuestionBlocksLeavesTheKeysWithTheQues
             ASSERT_TRUE(windowManagerDone());
             saveDisplay(question, QString::fromLatin1(desktopOf.name) + QStringLiteral("-keys-with-the-question-after-a-click-")
                                       + QString::fromLatin1(click.name).replace(u' ', u'-').remove(u'\'').remove(u','));
-            EXPECT_TRUE(keysWithTheQuestion()) << "after the click, the keys are with " << qPrintable(title(keyWindow()));
+            EXPECT_TRUE(keysWithTheQuestion()) << "after the click, " << qPrintable(whereTheKeysAre());
             EXPECT_EQ(keyPressedByTheCustomer(Qt::Key_Escape), kAsks);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, kWaitMs)) << "Escape did not reach it";
 
