@@ -44,6 +44,7 @@ void CardStore::addNotificationObservers()
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
                                              [factory](const platform::Notification &) {
                                                  if (auto strong = factory.lock()) {
+                                                     strong->handOverSignedOutDeck();
                                                      strong->createCardsFromService(SignInGeneration::current());
                                                      strong->deleteInnloggetKortstokk();
                                                  }

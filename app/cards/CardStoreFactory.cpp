@@ -15,6 +15,7 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/notifications/NotificationCenter.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace svk {
@@ -25,6 +26,11 @@ const LogFunction completionFunction("hentKortstokkCompletionHandler(_:response:
 QString signedOutDeck() { return QString::fromLatin1(Constants::IKKE_INNLOGGET_KORTSTOKK); }
 QString signedInDeck() { return QString::fromLatin1(Constants::INNLOGGET_KORTSTOKK); }
 QString deckFileFor(bool loggedIn) { return loggedIn ? signedInDeck() : signedOutDeck(); }
+
+// The waits before a failed session ping goes again: short at first, growing while the pings keep
+// failing (the back end or the network is down), never past a minute.
+constexpr double firstJudgementDelay = 2.0;
+constexpr double lastJudgementDelay = 60.0;
 } // namespace
 
 std::shared_ptr<CardStoreFactory> CardStoreFactory::create(std::shared_ptr<CardConfigurationFileHandler> fileHandler)
@@ -35,6 +41,7 @@ std::shared_ptr<CardStoreFactory> CardStoreFactory::create(std::shared_ptr<CardC
 CardStoreFactory::CardStoreFactory(std::shared_ptr<CardConfigurationFileHandler> fileHandler)
     : m_fileHandler(std::move(fileHandler))
     , m_handover(std::make_shared<Handover>())
+    , m_judgementDelay(firstJudgementDelay)
 {
 }
 
@@ -99,8 +106,8 @@ void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(const SignInState &
         logError(QStringLiteral("An error occured while retrieving session. Status ")
                      + QString::number(response ? response->statusCode : 0),
                  function);
-    // The deck is fetched all the same, and shown; whether it may end the session is the fetch's to
-    // say (DeckFetch::speaksForTheSession()).
+    // The deck is fetched all the same (the web session may still be alive); whether it may end the
+    // session, or take the screen, is the fetch's to say (DeckFetch::speaksForTheSession()).
     hentKortstokk(DeckFetch{signIn, renewed});
 }
 
@@ -111,7 +118,36 @@ void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
     AsyncRequest::send(request, platform::QueuePriority::Default,
                        [self = shared_from_this(), fetch](auto data, auto response, auto error) {
                            self->hentKortstokkCompletionHandler(fetch, std::move(data), std::move(response), std::move(error));
+                           // Behind the fetch's hand-over on the main queue: a signed-in fetch whose
+                           // ping failed has not judged the session, and its ping goes again; one
+                           // that succeeded ends the waits.
+                           if (fetch.signIn.loggedIn) {
+                               platform::MainQueue::async(std::weak_ptr<CardStoreFactory>(self), [fetch](CardStoreFactory &factory) {
+                                   if (fetch.sessionRenewed)
+                                       factory.m_judgementDelay = firstJudgementDelay;
+                                   else
+                                       factory.judgeSessionLater(fetch.signIn);
+                               });
+                           }
                        });
+}
+
+void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
+{
+    // One ping due at a time: fetches that failed together (a start's and a sign-in's) share it.
+    if (m_judgementDue)
+        return;
+    m_judgementDue = true;
+    const double delay = m_judgementDelay;
+    m_judgementDelay = std::min(delay * 2, lastJudgementDelay);
+    platform::MainQueue::after(delay, weak_from_this(), [signIn](CardStoreFactory &self) {
+        self.m_judgementDue = false;
+        // A sign-in or sign-out meanwhile has fetched a deck of its own.
+        if (SignInGeneration::isCurrent(signIn))
+            self.createCardsFromService(signIn);
+        else
+            self.m_judgementDelay = firstJudgementDelay;
+    });
 }
 
 std::optional<CardList> CardStoreFactory::deckOfAnswer(const QByteArray &data, const std::optional<platform::HttpResponse> &response)
@@ -172,6 +208,11 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
                                 "again at the next fetch"),
                  completionFunction);
     }
+    // Nor is it shown: a signed-out deck over a customer whose session may well last would offer
+    // him the login for as long as the app runs, a customer's deck would show him signed in while
+    // signed out. The logout it forces shows the signed-out deck; else the cards on screen stay.
+    if (contradiction)
+        return;
     if (cards.isEmpty()) {
         logError(QStringLiteral("Cards retrieved has 0 items in it. Will not update cards."), completionFunction);
         return;
@@ -210,6 +251,25 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
                 UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
             });
         }
+    });
+}
+
+void CardStoreFactory::handOverSignedOutDeck()
+{
+    // Read when its turn comes on the main thread, before the hand-over of any fetch begun after it.
+    platform::MainQueue::async([self = shared_from_this()]() {
+        const std::shared_ptr<Handover> handover = std::atomic_load(&self->m_handover);
+        if (!*handover)
+            return;
+        CardList cards = self->createCardsFromFile(false);
+        if (cards.isEmpty()) {
+            // A file with no cards in it was never a fetched deck (none is stored without cards):
+            // the bundle's copy takes its place.
+            self->m_fileHandler->deleteFile(signedOutDeck());
+            cards = self->createCardsFromFile(false);
+        }
+        if (!cards.isEmpty())
+            (*handover)(cards);
     });
 }
 

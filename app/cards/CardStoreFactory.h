@@ -35,9 +35,12 @@ struct DeckFetch {
 // Makes the card list for the card store: from the deck file of the signed-in state (the signed-out
 // deck restored from the bundle's copy when missing), and from the back end (after a session ping
 // when signed in). A fetched deck goes to the store and its customer to the user manager on the
-// main queue, and onto disk for the next start. A deck that contradicts the signed-in state forces
-// a logout when it speaks for the session (DeckFetch). Only a well-formed deck counts: any other
-// answer changes nothing. Failures are logged; file failures are reported as FS01 to FS03.
+// main queue, and onto disk for the next start. A deck that contradicts the signed-in state is
+// handed over nowhere: it forces a logout when it speaks for the session (DeckFetch), whose
+// signed-out deck then takes the screen; when it does not, the signed-in cards stay, and a
+// signed-in fetch whose ping failed has its ping tried again after a short back-off until one
+// succeeds. Only a well-formed deck counts: any other answer changes nothing. Failures are logged;
+// file failures are reported as FS01 to FS03.
 // Replies are handled on the URL session's callback thread; several fetches may run at once. What
 // a fetch keeps of the customer (the stored customer, the deck file, the user manager's) it keeps
 // only while the sign-in state it began in is the present one (SignInGeneration); an answer to a
@@ -60,6 +63,10 @@ public:
     virtual void createCardsFromService(const SignInState &signIn);
     virtual void hentKortstokk(const DeckFetch &fetch);
     virtual void deleteInnloggetKortstokk();
+    // Hands the signed-out deck over on the main queue, as a sign-out begins: from its file, else the
+    // bundle's copy (restored in its place), so that the signed-in cards leave the screen whatever
+    // the sign-out's own fetch answers.
+    void handOverSignedOutDeck();
 
     void renewSessionBeforeRetrievingKortstokk(const SignInState &signIn, const std::optional<platform::HttpResponse> &response,
                                                const std::optional<platform::NetError> &error);
@@ -80,8 +87,14 @@ protected:
     explicit CardStoreFactory(std::shared_ptr<CardConfigurationFileHandler> fileHandler);
 
 private:
+    // The ping of a signed-in fetch that could not judge the session, tried again (main thread).
+    void judgeSessionLater(const SignInState &signIn);
+
     std::shared_ptr<CardConfigurationFileHandler> m_fileHandler;
     std::shared_ptr<Handover> m_handover; // replaced whole; read on the main queue
+    // Main thread: whether a ping is due again, and the wait before the next one.
+    bool m_judgementDue = false;
+    double m_judgementDelay;
 };
 
 } // namespace svk

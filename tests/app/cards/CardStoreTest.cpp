@@ -106,6 +106,7 @@ protected:
     {
         setDeck("reset=1");
         Backend::shared().letAnswersGo(deckPath);
+        Backend::shared().letAnswersGo(pingPath);
         testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(), "DELETE");
     }
 
@@ -234,11 +235,10 @@ TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
         const char *what;
         bool loggedIn;
         const char *deck;
-        QStringList cards;
     };
     const Case cases[] = {
-        {"signed in, the anonymous deck (the web session is gone)", true, "ikke-innlogget", signedOutDeck},
-        {"signed out, a customer's deck", false, "innlogget", signedInDeck},
+        {"signed in, the anonymous deck (the web session is gone)", true, "ikke-innlogget"},
+        {"signed out, a customer's deck", false, "innlogget"},
     };
     for (const Case &c : cases) {
         if (c.loggedIn)
@@ -246,13 +246,13 @@ TEST_F(CardStoreRoads, ADeckThatContradictsTheStateLogsOutAndIsNotStored)
         const sessiontest::Reply reply = fetchDeck(QString::fromLatin1(c.deck));
         Observed invalidated(Notification::TOKEN_INVALIDATED);
         Observed logout(Notification::LOGOUT_EVENT);
-        handedOver.clear();
         factory->hentKortstokkCompletionHandler(fetchBegunNow(), reply.data, reply.response, reply.error);
         EXPECT_EQ(invalidated.count(), 1) << c.what;
         EXPECT_EQ(logout.count(), 1) << c.what << ": the user manager ends the session at once";
         EXPECT_FALSE(TokenStore::getToken()) << c.what;
-        QCoreApplication::processEvents();
-        EXPECT_EQ(systemNames(handedOver), c.cards) << c.what << ": the cards are still handed over";
+        ASSERT_TRUE(mainQueueDone());
+        EXPECT_TRUE(handedOver.isEmpty()) << c.what << ": its cards handed over (" << systemNames(handedOver).join(' ').toStdString()
+                                          << "); the logout shows the signed-out deck";
         EXPECT_EQ(contents(Constants::INNLOGGET_KORTSTOKK), kept) << c.what << ": stored under neither deck file";
         EXPECT_EQ(contents(Constants::IKKE_INNLOGGET_KORTSTOKK), kept) << c.what;
         // The logout forgets the stored customer, and the deck's (a customer's in the second case)
@@ -302,39 +302,56 @@ TEST_F(CardStoreRoads, ACustomerQueuedBeforeASignOutIsNotHandedOverAfterIt)
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
 }
 
-TEST_F(CardStoreRoads, AFailedPingLeavesTheSessionToTheNextFetchWhosePingSucceeds)
+// A signed-in start whose ping fails (an error status, an answer cut off): the deck fetched without
+// a renewed web session is the signed-out one, which neither ends the session nor takes the place
+// of the customer's deck from its file. The ping goes again by itself, and once one succeeds the
+// customer's deck is fetched.
+TEST_F(CardStoreRoads, AFailedPingKeepsTheSignedInDeckAndIsTriedAgainUntilOneSucceeds)
 {
+    const sessiontest::Reply customersDeck = fetchDeck(QStringLiteral("innlogget"));
+    ASSERT_TRUE(customersDeck.data);
+    setDeck("reset=1");
     for (const char *fault : {"500", "truncated"}) {
         SCOPED_TRACE(fault);
         Backend::shared().startClean();
         QTemporaryDir folder;
-        factory = CardStoreFactory::create(std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+        const auto folderFiles = std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main());
+        ASSERT_FALSE(folderFiles->createOrUpdateFile(QString::fromLatin1(Constants::INNLOGGET_KORTSTOKK), *customersDeck.data));
+        factory = CardStoreFactory::create(folderFiles);
         // A signed-in start: the customer restored, the token stored, no web session yet.
         const UserModel customer(QStringLiteral("1000234567"), QStringLiteral("1;3"));
         StoredPreferences().storeUserModel(customer);
         UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(customer));
         TokenStore::storeToken(QStringLiteral("kort-test-token"));
+        ASSERT_TRUE(Backend::shared().holdAnswers(pingPath));
         ASSERT_TRUE(breakNext(pingPath, QString::fromLatin1(fault)));
         Observed invalidated(Notification::TOKEN_INVALIDATED);
         Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+        Observed userUpdated(Notification::USER_UPDATED);
         CardStore store(factory);
+        EXPECT_EQ(systemNames(store.cards()), signedInDeck) << "the customer's deck from its file";
+        ASSERT_TRUE(QTest::qWaitFor([] { return requestsTo(pingPath, false) == 1; }, 20000));
+        ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), pingPath));
 
-        // Without a renewed session the back end answers the signed-out deck: shown, and no more.
-        ASSERT_TRUE(fetchesEnded(2));
-        EXPECT_EQ(newCards.count(), 1);
-        EXPECT_EQ(systemNames(store.cards()), signedOutDeck);
+        // The signed-out deck has come and been handled before the ping goes again.
+        ASSERT_TRUE(QTest::qWaitFor([] { return requestsTo(pingPath, false) == 2; }, 20000)) << "the ping is not tried again";
+        EXPECT_EQ(requestsTo(deckPath, true), 1);
+        EXPECT_EQ(newCards.count(), 0);
+        EXPECT_EQ(systemNames(store.cards()), signedInDeck) << "the signed-out deck took the screen";
         EXPECT_EQ(invalidated.count(), 0);
+        EXPECT_EQ(userUpdated.count(), 0);
         EXPECT_TRUE(TokenStore::getToken());
         EXPECT_EQ(StoredPreferences().getUserModel().partref(), customer.partref());
         EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
-        EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
 
-        // The next fetch's ping succeeds: the customer's deck.
+        // This ping succeeds: the customer's deck, and his customer handed over.
         Backend::shared().signInOnTheWeb();
-        store.fetchCardsFromService();
+        ASSERT_TRUE(Backend::shared().letAnswersGo(pingPath));
+        ASSERT_TRUE(userUpdated.waitFor());
         ASSERT_TRUE(fetchesEnded(2));
+        EXPECT_EQ(requestsTo(deckPath, true), 2);
         EXPECT_EQ(systemNames(store.cards()), signedInDeck);
-        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
+        EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
         EXPECT_EQ(invalidated.count(), 0);
     }
 }
