@@ -324,6 +324,7 @@ TEST_F(CardStoreRoads, AFailedPingKeepsTheSignedInDeckAndIsTriedAgainUntilOneSuc
         UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(customer));
         TokenStore::storeToken(QStringLiteral("kort-test-token"));
         ASSERT_TRUE(Backend::shared().holdAnswers(pingPath));
+        ASSERT_TRUE(Backend::shared().holdAnswers(deckPath));
         ASSERT_TRUE(breakNext(pingPath, QString::fromLatin1(fault)));
         Observed invalidated(Notification::TOKEN_INVALIDATED);
         Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
@@ -332,6 +333,10 @@ TEST_F(CardStoreRoads, AFailedPingKeepsTheSignedInDeckAndIsTriedAgainUntilOneSuc
         EXPECT_EQ(systemNames(store.cards()), signedInDeck) << "the customer's deck from its file";
         ASSERT_TRUE(QTest::qWaitFor([] { return requestsTo(pingPath, false) == 1; }, 20000));
         ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), pingPath));
+        // The deck is asked for without a web session; one that the next ping finds begins meanwhile.
+        ASSERT_TRUE(decksArrived(1));
+        Backend::shared().signInOnTheWeb();
+        ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), deckPath));
 
         // The signed-out deck has come and been handled before the ping goes again.
         ASSERT_TRUE(QTest::qWaitFor([] { return requestsTo(pingPath, false) == 2; }, 20000)) << "the ping is not tried again";
@@ -345,8 +350,8 @@ TEST_F(CardStoreRoads, AFailedPingKeepsTheSignedInDeckAndIsTriedAgainUntilOneSuc
         EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
 
         // This ping succeeds: the customer's deck, and his customer handed over.
-        Backend::shared().signInOnTheWeb();
         ASSERT_TRUE(Backend::shared().letAnswersGo(pingPath));
+        ASSERT_TRUE(Backend::shared().letAnswersGo(deckPath));
         ASSERT_TRUE(userUpdated.waitFor());
         ASSERT_TRUE(fetchesEnded(2));
         EXPECT_EQ(requestsTo(deckPath, true), 2);

@@ -1,0 +1,206 @@
+// The carousel shows the deck of the customer's sign-in: a failed session ping, whose deck comes
+// signed out, leaves the customer's cards on screen until a ping succeeds; a sign-out while the
+// deck's route is down for maintenance (503) takes them off the screen at once, whether he signed
+// out on the login card ("Logg ut") or the back end ended his session.
+#include "DeckTestSupport.h"
+#include "HttpsFetch.h"
+#include "LateTrafficCheck.h"
+#include "SandboxProcess.h"
+#include "SessionTestSupport.h"
+#include "WebEngineEnvironment.h"
+
+#include <app/cards/CardStore.h>
+#include <app/deck/CardCollectionLoginCell.h>
+#include <app/session/TokenStore.h>
+#include <app/session/UserManager.h>
+#include <app/shell/NotificationNames.h>
+
+#include <platform/net/CookieStore.h>
+#include <platform/notifications/NotificationCenter.h>
+#include <platform/webview/WebView.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+using namespace svk;
+using sessiontest::Backend;
+
+namespace deckandsignin {
+
+const bool deckAndSignInWebEngine = sessiontest::registerWebEngineEnvironment();
+const QString deckPath = QStringLiteral("/system/applikasjoner/mobilapp-tarnvik/kortstokk");
+const QString pingPath = QStringLiteral("/ip-web/kunde/ping");
+
+void control(const QString &route, const char *method = "GET", const QByteArray &body = {})
+{
+    testsupport::httpsFetch(Backend::shared().baseUrl() + route, testsupport::SandboxProcess::caFile(), method, body,
+                            "application/json");
+}
+
+int arrivedAt(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().arrivedRequests())
+        count += request.toObject().value("path").toString() == path ? 1 : 0;
+    return count;
+}
+
+int decksAnsweredWith(int status)
+{
+    int count = 0;
+    for (const QJsonValue &request : Backend::shared().requestsTo(deckPath))
+        count += request.toObject().value("status").toInt() == status ? 1 : 0;
+    return count;
+}
+
+class DeckAndSignIn : public decktest::CleanDeckTest {
+protected:
+    void SetUp() override
+    {
+        CleanDeckTest::SetUp();
+        CardCollectionLoginCell::setNetworkTest([] { return true; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&deck->window));
+    }
+    void TearDown() override
+    {
+        control("/__sandbox/kortstokk?reset=1");
+        control("/__sandbox/hostile", "DELETE");
+        Backend::shared().letAnswersGo(pingPath);
+        Backend::shared().letAnswersGo(deckPath);
+        CardCollectionLoginCell::setNetworkTest({});
+        CleanDeckTest::TearDown();
+    }
+
+    platform::CollectionViewCell *cellAt(int row) const
+    {
+        return deck->carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(row));
+    }
+    // The card the carousel shows second, the first after the login card.
+    std::string secondCard() const
+    {
+        auto *cell = qobject_cast<CardCollectionWebViewCell *>(cellAt(1));
+        return cell && cell->card() ? cell->card()->systemName().toStdString() : std::string();
+    }
+    // The heading of the login card's page, once the page has loaded from `page` (a file of the
+    // login card's folder).
+    std::string loginCardOnceLoaded(const QString &page) const
+    {
+        auto *cell = qobject_cast<CardCollectionLoginCell *>(cellAt(0));
+        if (!cell || !decktest::waitUntil([&] { return cell->webView()->url().path().endsWith("/innlogging/" + page); }, 20000)
+            || !deck->waitForCardPage(0))
+            return {};
+        return decktest::evaluate(cell->webView(), "document.querySelector('h1').textContent").toString().toStdString();
+    }
+    // Signed in on the BankID login: the customer's deck on screen.
+    void signIn() const
+    {
+        ASSERT_TRUE(TokenStore::storeToken(QStringLiteral("karusell-token")));
+        Backend::shared().signInOnTheWeb();
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_CREATED));
+        ASSERT_TRUE(decktest::waitUntil([&] { return secondCard() == "oversikt"; }, 20000)) << "no signed-in deck";
+        ASSERT_EQ(loginCardOnceLoaded("innlogget.html"), "Du er logget inn");
+    }
+    // The back end ends the session, web session and all, and an answer says so (on a reply's
+    // thread).
+    static void sessionEndedByTheBackEnd()
+    {
+        platform::CookieStore::shared().deleteAllCookies();
+        std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED)); })
+            .join();
+    }
+    void followOnTheLoginCard(const char *link) const
+    {
+        auto *cell = qobject_cast<CardCollectionLoginCell *>(cellAt(0));
+        ASSERT_TRUE(cell);
+        decktest::evaluate(cell->webView(), QStringLiteral("location.href = '%1'").arg(QLatin1String(link)));
+    }
+};
+
+TEST_F(DeckAndSignIn, AFailedPingLeavesTheCustomersCardsOnScreenUntilOneSucceeds)
+{
+    signIn();
+    if (HasFatalFailure())
+        return;
+    // The web session has lapsed, and the next fetch's ping is answered 500: the deck fetched
+    // without a renewed session is the signed-out one.
+    platform::CookieStore::shared().deleteAllCookies();
+    ASSERT_TRUE(Backend::shared().holdAnswers(pingPath));
+    ASSERT_TRUE(Backend::shared().holdAnswers(deckPath));
+    control("/__sandbox/hostile", "PUT",
+            QJsonDocument(QJsonObject{{"fault", "500"}, {"match", pingPath}, {"times", 1}}).toJson(QJsonDocument::Compact));
+    const int pings = arrivedAt(pingPath);
+    const int decks = arrivedAt(deckPath);
+    CardStore::sharedInstance().fetchCardsFromService();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedAt(pingPath) == pings + 1; }, 20000));
+    ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), pingPath));
+    // The deck is asked for without a web session; one that the next ping finds begins meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedAt(deckPath) == decks + 1; }, 20000));
+    Backend::shared().signInOnTheWeb();
+    const int decksAnswered = decksAnsweredWith(200);
+    ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), deckPath));
+
+    // The ping goes again once the signed-out deck has come and been handled.
+    const bool triedAgain = decktest::waitUntil([&] { return arrivedAt(pingPath) == pings + 2; }, 20000);
+    EXPECT_TRUE(triedAgain) << "the ping is not tried again";
+    EXPECT_EQ(decksAnsweredWith(200), decksAnswered + 1);
+    EXPECT_EQ(secondCard(), "oversikt") << "the signed-out deck took the screen";
+    EXPECT_TRUE(qobject_cast<CardCollectionLoginCell *>(cellAt(0))->webView()->url().path().endsWith("/innlogget.html"));
+    if (!triedAgain)
+        return;
+
+    // That ping succeeds: the customer's deck again.
+    ASSERT_TRUE(Backend::shared().letAnswersGo(pingPath));
+    ASSERT_TRUE(Backend::shared().letAnswersGo(deckPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decksAnsweredWith(200) == decksAnswered + 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    EXPECT_EQ(secondCard(), "oversikt");
+    EXPECT_TRUE(TokenStore::getToken());
+
+    // The signed-out deck for the tests that follow.
+    sessionEndedByTheBackEnd();
+    EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+}
+
+TEST_F(DeckAndSignIn, ASignOutTakesTheCustomersCardsOffTheScreenWhateverTheDeckAnswers)
+{
+    struct Case {
+        const char *what;
+        bool onTheLoginCard; // else the back end ends the session
+    };
+    const Case cases[] = {{"\"Logg ut\" on the login card", true}, {"the back end ends the session", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        control("/__sandbox/kortstokk?reset=1");
+        signIn();
+        if (HasFatalFailure())
+            return;
+
+        // Signed out while the deck's route answers 503.
+        control("/__sandbox/kortstokk?deck=error503");
+        const int maintenanceAnswers = decksAnsweredWith(503);
+        if (c.onTheLoginCard)
+            followOnTheLoginCard("inapp://logout");
+        else
+            sessionEndedByTheBackEnd();
+        EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000))
+            << "the customer's cards stay on screen: " << secondCard();
+        EXPECT_EQ(loginCardOnceLoaded("index.html"), "Logg inn");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return decksAnsweredWith(503) > maintenanceAnswers; }, 20000))
+            << "the sign-out fetched no deck";
+        EXPECT_FALSE(TokenStore::getToken());
+        EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        EXPECT_EQ(secondCard(), "velkommen");
+    }
+}
+
+} // namespace deckandsignin
