@@ -5,12 +5,12 @@
 
 #include <QPointer>
 #include <QPushButton>
-
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QtPrinters.h>
 
 #include <map>
 
@@ -278,15 +278,18 @@ TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
         QWidget *focused = window.focusWidget();
         return focused ? focused->property("text").toString() : QString();
     };
+    // The controls Tab and Backtab reach, in order of their names.
     const auto reachedByKeys = [&] {
-        QSet<QString> reached;
+        QStringList reached;
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             for (int stop = 0; stop < 4; ++stop)
-                reached.insert(press(key));
+                reached.append(press(key));
         }
+        reached.sort();
+        reached.removeDuplicates();
         return reached;
     };
-    EXPECT_EQ(reachedByKeys(), QSet<QString>{QStringLiteral("card 4")});
+    EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 4")});
 
     auto *right = static_cast<CardCell *>(carousel.view.cellForItem(IndexPath::forItem(5)));
     ASSERT_LT(right->mapTo(&window, right->button->geometry().topLeft()).x(), 390) << "the neighbour's control is off screen";
@@ -299,5 +302,5 @@ TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !front || front->x() < 0; }, 5000));
     EXPECT_EQ(window.focusWidget(), &window) << "the card turning away kept the keys";
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 5 && !carousel.view.isScrollAnimating(); }, 5000));
-    EXPECT_EQ(reachedByKeys(), QSet<QString>{QStringLiteral("card 5")});
+    EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 5")});
 }
