@@ -114,8 +114,10 @@ TEST(ChatModalStep, TheKeysGoRoundTheDateStepAloneWhileItIsOverTheChat)
         doneButton = chat.window.findChild<QAbstractButton *>(QStringLiteral("datePickerCompleteButton"));
         return doneButton && doneButton->isVisible();
     }));
+    // The picker has slid up over the chat, which shows behind it.
     QPointer<QWidget> picker = chat.screen->presentedViewController()->view();
-    EXPECT_TRUE(chat.screen->view()->isVisible()) << "the chat shows behind the picker";
+    ASSERT_TRUE(chat.waitFor([&] { return picker->mapTo(&chat.window, QPoint(0, 0)).y() <= 0; }));
+    EXPECT_TRUE(chat.screen->view()->isVisible());
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         bool reachedDone = false;
         for (int stop = 0; stop < 30; ++stop) {
@@ -131,6 +133,7 @@ TEST(ChatModalStep, TheKeysGoRoundTheDateStepAloneWhileItIsOverTheChat)
     for (int tab = 0; tab < 30 && chat.window.focusWidget() != doneButton; ++tab)
         press(Qt::Key_Tab);
     ASSERT_EQ(chat.window.focusWidget(), doneButton);
+    chat.shot(QStringLiteral("tab-marks-velg-dato"));
     press(Qt::Key_Return);
     ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController() && chat.transcript().size() >= 3; }))
         << qPrintable(chat.transcript().join('\n'));
