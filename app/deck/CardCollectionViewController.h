@@ -24,7 +24,8 @@ class WebView;
 namespace svk {
 
 // The app's home screen: the card deck as a carousel of web pages, one card a page, each page 60
-// points narrower than the screen so that the neighbours show at the edges. The first card is the
+// points narrower than the screen so that the neighbours show at the edges (only the card in front
+// takes keys: the collection view withholds them from the neighbours). The first card is the
 // login card; a tap on another card opens its detail screen when the customer may see it (signed
 // in, or the card allows it). Keeps the pages supplied with the install identifier, the customer,
 // the country and the travel cards through the page data bridge, reports the card in front to

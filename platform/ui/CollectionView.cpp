@@ -1,4 +1,5 @@
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/KeyboardWithheld.h"
 #include "platform/ui/VisibleCells.h"
 
 #include <QScopedValueRollback>
@@ -212,6 +213,7 @@ void CollectionView::layoutCells()
         }
     }
     CollectionViewDataSource *source = m_dataSource.get();
+    const QRectF inView = QRectF(QPointF(0, 0), boundsSize()).adjusted(-0.5, -0.5, 0.5, 0.5);
     for (const IndexPath &indexPath : items) {
         QPointer<CollectionViewCell> &cell = m_cells[indexPath];
         if (!cell && source) {
@@ -236,6 +238,9 @@ void CollectionView::layoutCells()
         const QRectF frame = m_layout.frameForItem(indexPath).translated(-contentOffset());
         cell->setGeometry(frame.toAlignedRect());
         cell->show();
+        // A carousel's neighbours show at its edges, and a page turning is in view only in part:
+        // the keys reach only the page that is wholly in view, as the customer sees it in front.
+        KeyboardWithheld::withhold(cell, isPagingEnabled() && !inView.contains(frame));
     }
     if (!isScrollAnimating() && !isDragging())
         checkPage();

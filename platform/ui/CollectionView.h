@@ -18,8 +18,9 @@ namespace platform {
 
 // The platform's collection view with a flow layout; horizontal with paging it is a carousel
 // (the card deck): one item per page, currentPage() the page at rest and currentPageChanged
-// when a page turn comes to rest. Keeps widgets only for items on screen and reuses their
-// cells; a reload hands each item on screen the cell it had. Main thread only.
+// when a page turn comes to rest; only a cell wholly in view takes keys there, the neighbours at
+// its edges and the pages of a turn under way take none. Keeps widgets only for items on screen
+// and reuses their cells; a reload hands each item on screen the cell it had. Main thread only.
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:

@@ -131,6 +131,7 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
     if (!coversPresenter)
         view->setAutoFillBackground(false);
     host->addPresentedView(view);
+    host->keysToTheTopScreen();
 
     if (coversPresenter)
         presenter->beginAppearanceTransition(false, animated);
@@ -183,6 +184,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     const bool presenterWasCovered = presented->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     if (m_view)
         m_view->show();
+    if (Window *host = window())
+        host->keysToTheTopScreen();
     presented->beginAppearanceTransition(false, animated);
     if (presenterWasCovered)
         beginAppearanceTransition(true, animated);

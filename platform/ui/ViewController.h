@@ -62,14 +62,17 @@ public:
     // Presents `controller` over the whole window (slides up when animated) and runs
     // `completion` when it is on screen. This controller's outermost container becomes the
     // presenting controller and owns the presented one; it disappears while covered unless the
-    // presented controller's style is OverFullScreen. A controller that already presents one, or
-    // whose view is in no window, presents nothing (logged).
+    // presented controller's style is OverFullScreen. Either way the screens under it take no key
+    // until its dismissal begins (the window keeps the keys to the top screen). A controller that
+    // already presents one, or whose view is in no window, presents nothing (logged).
     void present(std::unique_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
     // Dismisses the controller this one presents; on a presented controller that presents
     // nothing, dismisses itself. Everything presented above goes too. `completion` runs when
     // the dismissal has ended (at once when there is nothing to dismiss).
     void dismiss(bool animated, std::function<void()> completion = {});
+    // Whether this controller's dismissal has begun (it no longer takes keys).
+    bool isBeingDismissed() const { return m_beingDismissed; }
 
     // Lifecycle overrides; call the base first as the platform asks.
     virtual void viewDidLoad() {}

@@ -1,11 +1,14 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardWithheld.h"
 #include "platform/ui/ViewController.h"
 
 #include <QHideEvent>
 #include <QPalette>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -97,6 +100,47 @@ void Window::hideEvent(QHideEvent *event)
         top->beginAppearanceTransition(false, false);
         top->endAppearanceTransition();
     }
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget *to = KeyboardWithheld::nextInWindow(this, next);
+    if (!to)
+        return false;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Window::keysToTheTopScreen()
+{
+    ViewController *top = m_root.get();
+    while (top && top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
+        top = top->presentedViewController();
+    std::erase_if(m_keysUnderCover, [](const auto &covered) { return !covered.first; });
+    const auto coveredAt = [this](QWidget *view) {
+        return std::find_if(m_keysUnderCover.begin(), m_keysUnderCover.end(), [view](const auto &covered) { return covered.first == view; });
+    };
+    // The screens covered now first, so that the keys have left them before the top one has its back.
+    for (ViewController *screen = m_root.get(); screen; screen = screen->presentedViewController()) {
+        QWidget *view = screen->viewIfLoaded();
+        if (screen == top || !view || coveredAt(view) != m_keysUnderCover.end())
+            continue;
+        QWidget *focused = focusWidget();
+        m_keysUnderCover.emplace_back(view, view->isAncestorOf(focused) ? focused : nullptr);
+        KeyboardWithheld::withhold(view, true);
+    }
+    QWidget *view = top ? top->viewIfLoaded() : nullptr;
+    const auto known = coveredAt(view);
+    if (!view || known == m_keysUnderCover.end())
+        return;
+    const QPointer<QWidget> had = known->second;
+    m_keysUnderCover.erase(known);
+    KeyboardWithheld::withhold(view, false);
+    // Back where they were, unless the customer has taken a control meanwhile.
+    QWidget *focused = focusWidget();
+    if (had && (!focused || focused == this) && view->isAncestorOf(had) && had->isVisibleTo(this) && had->isEnabled()
+        && !KeyboardWithheld::isWithheld(had))
+        had->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::resizeEvent(QResizeEvent *event)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +15,11 @@ class ViewController;
 // The phone-sized main window (390x844 logical pixels, the phone's points) that hosts the root
 // view controller; presented controllers cover it, one above the other. The root appears when
 // the window is shown and disappears when it is hidden. It owns a simulated Keyboard.
+// Only the top screen takes keys: the screens under a presented one are withheld from the keyboard
+// (`KeyboardWithheld`) from the moment it is presented until its dismissal begins, and Tab goes round
+// the top screen alone. A screen covered with the keys hands them to the window itself, and has them
+// back, at the control that had them, when it is the top screen again (unless the customer has
+// taken a control meanwhile).
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +42,7 @@ public:
     static Window *forWidget(const QWidget *widget);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -42,12 +51,17 @@ private:
     friend class ViewController;
     // Presentation layers: the presented controllers' views, in order, above the root's view.
     void addPresentedView(QWidget *view);
+    // Withholds the keys from every screen but the top one that is not being dismissed; called
+    // as a presentation or a dismissal begins and as it ends.
+    void keysToTheTopScreen();
     void installRootView();
     void layoutViews();
 
     std::unique_ptr<ViewController> m_root;
     Keyboard *m_keyboard = nullptr;
     bool m_visible = false;
+    // Each covered screen's view, with the control that had the keys as it was covered.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_keysUnderCover;
 };
 
 } // namespace platform

@@ -214,6 +214,31 @@ TEST_F(Carousel, LoginCardLinksFromTheWebHost)
         << "other addresses load in the card";
 }
 
+// With "Velkommen til Solvarkin" in front, the login card shows only at the screen's edge: Tab and
+// Backtab pass it by, so no key reaches its BankID links.
+TEST_F(Carousel, TheLoginCardAtTheEdgeTakesNoKeys)
+{
+    const int welcome = rowOf("velkommen");
+    ASSERT_EQ(welcome, 1) << "the welcome card follows the login card";
+    ASSERT_TRUE(deck->waitForCardPage(0)) << "the login card";
+    ASSERT_TRUE(deck->waitForCardPage(welcome));
+    deck->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&deck->window));
+    platform::CollectionView *cards = deck->carousel->cardCollectionView();
+    cards->scrollToItem(platform::IndexPath::forItem(welcome), platform::CollectionView::ScrollPosition::CenteredHorizontally, false);
+    ASSERT_EQ(deck->carousel->currentCardSystemName(), QStringLiteral("velkommen"));
+    QWidget *login = cards->cellForItem(platform::IndexPath::forItem(0));
+    ASSERT_TRUE(login && login->isVisible()) << "the login card shows at the edge";
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int stop = 0; stop < 6; ++stop) {
+            QTest::keyClick(deck->window.windowHandle(), key);
+            QWidget *focused = deck->window.focusWidget();
+            ASSERT_FALSE(login->isAncestorOf(focused)) << (key == Qt::Key_Tab ? "Tab" : "Backtab") << " reached the login card";
+        }
+    }
+}
+
 // The login page neither scrolls nor zooms under the wheel; the same page in a plain web view,
 // given the same wheel, does both (and shows that the wheel has been handled).
 TEST_F(Carousel, TheLoginPageNeitherScrollsNorZooms)

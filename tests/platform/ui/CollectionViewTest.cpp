@@ -1,11 +1,16 @@
 #include <platform/ui/Animation.h>
 #include <platform/ui/CollectionView.h>
 #include <platform/ui/Label.h>
+#include <platform/ui/Window.h>
 
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QtPrinters.h>
 
 #include <map>
 
@@ -17,8 +22,15 @@ namespace {
 class CardCell : public platform::CollectionViewCell {
 public:
     static inline int made = 0;
-    CardCell() { ++made; }
+    CardCell()
+        : button(new QPushButton(this))
+    {
+        ++made;
+        button->setGeometry(10, 10, 80, 30);
+    }
     int card = -1;
+    // A control on the card, named after it ("card 3").
+    QPushButton *button;
 };
 
 // A deck of cards one page each; `pageWidthOffset` narrows the cards (and the pages) so that the
@@ -37,6 +49,7 @@ public:
     {
         auto *cell = static_cast<CardCell *>(view->dequeueReusableCell(QStringLiteral("Card"), indexPath));
         cell->card = indexPath.item();
+        cell->button->setText(QStringLiteral("card %1").arg(indexPath.item()));
         return cell;
     }
     QSizeF collectionViewSizeForItemAtIndexPath(CollectionView *view, const IndexPath &) override
@@ -243,4 +256,51 @@ TEST(CollectionView, AColourSetOnTheViewShowsBesideItsCells)
     carousel.view.setPalette(palette);
     carousel.view.setAutoFillBackground(true);
     EXPECT_EQ(colourBeside(), "#123456");
+}
+
+// In a carousel in the app's window the keys reach only the card in front: Tab and Backtab pass
+// the neighbours at its edges by, a click into a neighbour's edge does not leave the keys there,
+// and a card turned away hands them to the window, from where Tab reaches the new card in front.
+TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
+{
+    platform::Window window;
+    Carousel carousel(60);
+    carousel.view.setParent(&window);
+    carousel.view.setGeometry(0, 0, 390, 700);
+    carousel.view.show();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    carousel.view.scrollToItem(IndexPath::forItem(4), CollectionView::ScrollPosition::CenteredHorizontally, false);
+    ASSERT_EQ(carousel.visible(), (std::vector<int>{3, 4, 5}));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(window.windowHandle(), key);
+        QWidget *focused = window.focusWidget();
+        return focused ? focused->property("text").toString() : QString();
+    };
+    // The controls Tab and Backtab reach, in order of their names.
+    const auto reachedByKeys = [&] {
+        QStringList reached;
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int stop = 0; stop < 4; ++stop)
+                reached.append(press(key));
+        }
+        reached.sort();
+        reached.removeDuplicates();
+        return reached;
+    };
+    EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 4")});
+
+    auto *right = static_cast<CardCell *>(carousel.view.cellForItem(IndexPath::forItem(5)));
+    ASSERT_LT(right->mapTo(&window, right->button->geometry().topLeft()).x(), 390) << "the neighbour's control is off screen";
+    QTest::mouseClick(right->button, Qt::LeftButton, {}, QPoint(5, 15));
+    EXPECT_EQ(window.focusWidget(), &window) << "the neighbour kept the keys";
+
+    EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("card 4"));
+    const QPointer<platform::CollectionViewCell> front = carousel.view.cellForItem(IndexPath::forItem(4));
+    carousel.view.scrollToPage(5, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !front || front->x() < 0; }, 5000));
+    EXPECT_EQ(window.focusWidget(), &window) << "the card turning away kept the keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 5 && !carousel.view.isScrollAnimating(); }, 5000));
+    EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 5")});
 }

@@ -10,7 +10,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,72 @@ TEST(ViewController, OverTheFullScreenThePresenterStaysOnScreenBehindThePresente
     EXPECT_EQ(screens.log, QStringList({"M.viewWillDisappear", "M.viewDidDisappear"}));
     EXPECT_TRUE(screens.root->isAppeared());
     EXPECT_EQ(screens.navigation->presentedViewController(), nullptr);
+}
+
+// A screen presented over another keeps the keys to itself, whether the one behind it leaves the
+// window or stays on screen: the control behind that had them lets them go as it comes, Tab and
+// Backtab go round the presented screen alone (as it slides up and once it is up), and a control
+// behind that takes them otherwise (its screen focuses it) does not keep them, so Space presses
+// nothing behind. As its dismissal begins the control behind has them back.
+TEST(ViewController, APresentedScreenKeepsTheKeysAndTheOneBehindHasThemBackWhenItGoes)
+{
+    for (const auto style : {ViewController::ModalPresentationStyle::FullScreen, ViewController::ModalPresentationStyle::OverFullScreen}) {
+        SCOPED_TRACE(style == ViewController::ModalPresentationStyle::FullScreen ? "full screen" : "over the full screen");
+        Screens screens;
+        ASSERT_TRUE(screens.show());
+        screens.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screens.window));
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(screens.window.windowHandle(), key);
+            return screens.window.focusWidget();
+        };
+        auto *behind = new QPushButton(QStringLiteral("behind"), screens.root->view());
+        behind->show();
+        QSignalSpy pressedBehind(behind, &QPushButton::clicked);
+        for (int tab = 0; tab < 5 && screens.window.focusWidget() != behind; ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(screens.window.focusWidget(), behind);
+
+        auto made = screens.make(QStringLiteral("M"));
+        made->setModalPresentationStyle(style);
+        QPointer<ViewController> modal = made.get();
+        QWidget *view = made->view();
+        auto *layout = new QVBoxLayout(view);
+        QPushButton *first = new QPushButton(QStringLiteral("first"));
+        QPushButton *second = new QPushButton(QStringLiteral("second"));
+        layout->addWidget(first);
+        layout->addWidget(second);
+        bool presented = false;
+        screens.root->present(std::move(made), true, [&] { presented = true; });
+        EXPECT_EQ(screens.window.focusWidget(), &screens.window) << "the keys stayed behind";
+
+        const auto roundThePresentedScreen = [&] {
+            QSet<QWidget *> reached;
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                for (int stop = 0; stop < 4; ++stop) {
+                    QWidget *focused = press(key);
+                    EXPECT_TRUE(view->isAncestorOf(focused)) << "the keys went to " << (focused ? qPrintable(focused->objectName() + u' ' + focused->property("text").toString()) : "nothing");
+                    reached.insert(focused);
+                }
+            }
+            return reached == QSet<QWidget *>{first, second};
+        };
+        EXPECT_TRUE(roundThePresentedScreen()) << "as it slides up";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return presented; }, 5000));
+        EXPECT_TRUE(roundThePresentedScreen()) << "once it is up";
+
+        behind->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(screens.window.focusWidget(), &screens.window) << "a control behind kept the keys";
+        press(Qt::Key_Space);
+        EXPECT_EQ(pressedBehind.count(), 0);
+
+        bool dismissed = false;
+        modal->dismiss(true, [&] { dismissed = true; });
+        EXPECT_EQ(screens.window.focusWidget(), behind) << "the keys did not come back";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
+        EXPECT_EQ(press(Qt::Key_Space), behind);
+        EXPECT_EQ(pressedBehind.count(), 1);
+    }
 }
 
 TEST(ViewController, DismissingTheLowerOfTwoModalsTakesBothAway)

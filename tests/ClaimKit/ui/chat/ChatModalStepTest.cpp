@@ -5,6 +5,7 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -83,4 +84,62 @@ TEST(ChatModalStep, ACancelledModalStepMakesItsQuestionCurrentAgain)
     EXPECT_EQ(controller.currentEvent(), question);
     EXPECT_EQ(chat.transcript(), QStringList{QStringLiteral("bot: Når skjedde skaden?")});
     ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
+}
+
+// The customer goes through the date step with the keyboard, the chat opened from another screen
+// ("‹" in its bar): Return on "En annen dag" opens the picker over the darkened chat, and from then
+// on Tab and Backtab go round the picker alone; the chat behind it, its "‹" included, takes no key.
+// Return on "Velg dato" answers in the chat, which stays open.
+TEST(ChatModalStep, TheKeysGoRoundTheDateStepAloneWhileItIsOverTheChat)
+{
+    ChatScreenDriver chat(std::make_shared<chatui::SharedClaimSteps>(), QStringLiteral("modal-keys"),
+                          ChatScreenDriver::Opened::FromAnotherScreen);
+    chat.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat.window));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(chat.window.windowHandle(), key);
+        return chat.window.focusWidget();
+    };
+    ASSERT_TRUE(chat.waitFor([&] { return chat.answerButton(QStringLiteral("q1-a2")) != nullptr; }));
+    QWidget *back = chat.window.findChild<QWidget *>(QStringLiteral("navigationBackButton"));
+    ASSERT_TRUE(back && back->isVisible()) << "the chat has no way back";
+    QWidget *otherDay = chat.answerButton(QStringLiteral("q1-a2"));
+    for (int tab = 0; tab < 20 && chat.window.focusWidget() != otherDay; ++tab)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(chat.window.focusWidget(), otherDay) << "Tab never reached \"En annen dag\"";
+    press(Qt::Key_Return);
+
+    QAbstractButton *doneButton = nullptr;
+    ASSERT_TRUE(chat.waitFor([&] {
+        doneButton = chat.window.findChild<QAbstractButton *>(QStringLiteral("datePickerCompleteButton"));
+        return doneButton && doneButton->isVisible();
+    }));
+    // The picker has slid up over the chat, which shows behind it.
+    QPointer<QWidget> picker = chat.screen->presentedViewController()->view();
+    ASSERT_TRUE(chat.waitFor([&] { return picker->mapTo(&chat.window, QPoint(0, 0)).y() <= 0; }));
+    EXPECT_TRUE(chat.screen->view()->isVisible());
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        bool reachedDone = false;
+        for (int stop = 0; stop < 30; ++stop) {
+            QWidget *focused = press(key);
+            ASSERT_TRUE(focused == &chat.window || picker->isAncestorOf(focused))
+                << (key == Qt::Key_Tab ? "Tab" : "Backtab") << " stops behind the picker, at "
+                << qPrintable(focused ? focused->objectName() : QStringLiteral("nothing"));
+            reachedDone = reachedDone || focused == doneButton;
+        }
+        EXPECT_TRUE(reachedDone) << "the picker's \"Velg dato\" is out of reach";
+    }
+
+    for (int tab = 0; tab < 30 && chat.window.focusWidget() != doneButton; ++tab)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(chat.window.focusWidget(), doneButton);
+    chat.shot(QStringLiteral("tab-marks-velg-dato"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(chat.waitFor([&] { return !chat.screen->presentedViewController() && chat.transcript().size() >= 3; }))
+        << qPrintable(chat.transcript().join('\n'));
+    EXPECT_EQ(chat.transcript().mid(0, 3),
+              (QStringList{QStringLiteral("bot: Når skjedde skaden?"), QStringLiteral("customer: En annen dag"),
+                           QStringLiteral("bot: Takk! Da noterer jeg at skaden skjedde {incidentDate}.")}))
+        << qPrintable(chat.transcript().join('\n'));
+    EXPECT_EQ(chat.screen->navigationController()->topViewController(), chat.screen.data()) << "the chat was left";
 }

@@ -76,15 +76,25 @@ inline std::shared_ptr<ck::CIRisc> carRisc()
 // The chat screen in the phone's window with a test clock: the customer reads the rows, waits for
 // answer buttons and clicks them by their action ids. Every wait turns the test clock (typing
 // pauses, the pause after each event) and the event loop (content prepared off the main thread).
+// Opened from another screen, the chat is pushed over it, with "‹" back to it in the bar.
 class ChatScreenDriver {
 public:
-    explicit ChatScreenDriver(ck::ChatEventStorePtr store, const QString &screenshotPrefix)
+    enum class Opened { AsTheFirstScreen, FromAnotherScreen };
+
+    explicit ChatScreenDriver(ck::ChatEventStorePtr store, const QString &screenshotPrefix,
+                              Opened opened = Opened::AsTheFirstScreen)
         : m_prefix(screenshotPrefix)
     {
         auto chat = std::make_unique<ck::ChatViewController>(ck::IncidentReporter::currentReporter());
         chat->prepare(carRisc(), std::move(store));
         screen = chat.get();
-        window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));
+        if (opened == Opened::FromAnotherScreen) {
+            auto stack = std::make_unique<platform::NavigationController>(std::make_unique<platform::ViewController>());
+            stack->pushViewController(std::move(chat), false);
+            window.setRootViewController(std::move(stack));
+        } else {
+            window.setRootViewController(std::make_unique<platform::NavigationController>(std::move(chat)));
+        }
         window.show();
     }
 
