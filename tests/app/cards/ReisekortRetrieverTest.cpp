@@ -7,6 +7,7 @@
 #include <app/cards/ReisekortRetriever.h>
 #include <app/launch/AppDelegate.h>
 #include <app/session/RequestBuilder.h>
+#include <app/session/SignInGeneration.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
@@ -98,7 +99,7 @@ TEST_F(TravelCard, AnErrorAnswerIsNoTravelCard)
         const sessiontest::Reply reply = sessiontest::send(request);
         ASSERT_TRUE(reply.response) << mode;
         Observed retrieved(Notification::REISEKORT_RETRIEVED);
-        ReisekortRetriever::create()->ignoreResponseHandler(reply.data, reply.response, reply.error);
+        ReisekortRetriever::create()->ignoreResponseHandler(SignInGeneration::current(), reply.data, reply.response, reply.error);
         EXPECT_EQ(retrieved.count(), 0) << mode;
     }
 }
