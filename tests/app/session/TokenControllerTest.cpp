@@ -48,6 +48,13 @@ platform::HttpResponse httpResponse(int status, const QString &contentType)
 }
 const QStringList tokenNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN"};
 
+// Waits until the owed removals that a sign-in's end, a session's end or a start began have their
+// answers (and no try of one is timed to go again).
+bool owedRemovalsEnded()
+{
+    return QTest::qWaitFor([] { return !TokenController::owedRemovalsUnderWay(); }, 30000);
+}
+
 // The text usage tracking sends for an error: code, "_", the message as the analytics service takes it.
 QString trackedError(const char *code, const QString &message)
 {
@@ -207,8 +214,16 @@ protected:
         Backend::shared().signInOnTheWeb();
         StoredPreferences().setOwedDeviceRemovals({});
         StoredPreferences().setDeviceRequestsInDoubt({});
+        // A removal whose registration is in doubt goes again only where a test asks for it.
+        DeviceRegistrations::setRetryForTesting(std::nullopt);
     }
-    void TearDown() override { KeychainManager::sharedManager().clear(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(owedRemovalsEnded());
+        DeviceRegistrations::setRetryForTesting(
+            DeviceRegistrations::Backoff{DeviceRegistrations::firstRetryMs, DeviceRegistrations::longestRetryMs});
+        KeychainManager::sharedManager().clear();
+    }
 };
 
 TEST_F(TokenFlows, RegistrationStoresTheSessionToken)
@@ -255,6 +270,7 @@ TEST_F(TokenFlows, FailedRepliesEndInTheirCodes)
         PrefetchHook prefetch(recorder);
         TokenController::create()->registerDevice();
         ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
+        ASSERT_TRUE(owedRemovalsEnded());
         EXPECT_FALSE(TokenStore::getToken());
         EXPECT_TRUE(sessiontest::trackedEventContains(trackedError(c.code, c.message)));
         EXPECT_EQ(recorder.names(), QStringList{"COULD_NOT_RETRIEVE_TOKEN"});
@@ -290,7 +306,7 @@ TEST_F(TokenFlows, NoAnswerAtAllEndsInItsCode)
         PrefetchHook prefetch(recorder);
         c.arrange();
         TokenController::create()->registerDevice();
-        const bool reported = recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN");
+        const bool reported = recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN") && owedRemovalsEnded();
         c.restore();
         ASSERT_TRUE(reported);
         EXPECT_EQ(recorder.names(), QStringList{"COULD_NOT_RETRIEVE_TOKEN"});
@@ -320,6 +336,7 @@ TEST_F(TokenFlows, TheTravelCardPrefetchFollowsAnAcceptedRegistration)
         PrefetchHook prefetch(recorder);
         TokenController::create()->registerDevice();
         ASSERT_TRUE(QTest::qWaitFor([&]() { return prefetch.count() == 1; }, 15000));
+        ASSERT_TRUE(owedRemovalsEnded());
         QMutexLocker lock(&prefetch.runs->mutex);
         // It runs last: after the token was stored and announced.
         EXPECT_EQ(prefetch.runs->sawToken, c.tokenStored);
@@ -522,8 +539,8 @@ bool answeredAsTheAppSendsIt(const platform::UrlRequest &request)
 
 // An owed removal is settled by an answer that says the registration is gone (2xx) or was never
 // there (404); one the back end refused or failed stays owed for a later start (before, any answer
-// settled it), until it has failed a bounded number of times. The customer's own sign-out follows
-// the same rule.
+// settled it), until the back end has refused it a bounded number of times. The customer's own
+// sign-out follows the same rule.
 TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
 {
     const QString device = QStringLiteral("5F0C2E4A-9B1D-4C77-8E21-3A6D0B9F4C10");
@@ -544,8 +561,8 @@ TEST_F(TokenFlows, AnOwedRemovalSettlesOnlyWhenTheBackEndConfirmsIt)
         EXPECT_EQ(DeviceRegistrations::isOwed(device), !c.settled);
     }
 
-    // Refused at every start: tried at each, and given up after the bound.
-    Backend::shared().set(QStringLiteral("reset=1&remove=error500"));
+    // Refused by the back end at every start: tried at each, and given up after the bound.
+    Backend::shared().set(QStringLiteral("reset=1&remove=error403"));
     Backend::shared().clearRequests();
     StoredPreferences().setOwedDeviceRemovals({{device, 0}});
     for (int start = 1; start <= DeviceRegistrations::maximumFailures; ++start) {
@@ -638,7 +655,9 @@ std::optional<QString> signIn()
     Backend::shared().signInOnTheWeb();
     NotificationRecorder recorder(tokenNotifications);
     TokenController::create()->registerDevice();
-    if (!QTest::qWaitFor([&] { return !recorder.names().isEmpty(); }, 20000) || recorder.names() != QStringList{"tokencreated"})
+    // Its end sends the owed removals it held back: their answers are waited for too.
+    if (!QTest::qWaitFor([&] { return !recorder.names().isEmpty(); }, 20000) || !owedRemovalsEnded()
+        || recorder.names() != QStringList{"tokencreated"})
         return std::nullopt;
     return DeviceRegistrations::deviceOfSession(TokenStore::getToken());
 }
@@ -769,7 +788,9 @@ TEST_F(TokenFlows, ASessionTheBackEndEndedRemovesOrOwesItsRegistration)
         NotificationRecorder logouts({"logoutevent"});
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("tokeninvalidated"));
         ASSERT_TRUE(logouts.waitFor("logoutevent"));
-        ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        // The removal's own end (its answer taken in), not a moment without a request under way,
+        // which comes between the CSRF token's answer and the removal it starts.
+        ASSERT_TRUE(owedRemovalsEnded());
         EXPECT_FALSE(TokenStore::getToken());
         EXPECT_EQ(Backend::shared().registeredDevices().isEmpty(), csrfToken);
         EXPECT_EQ(DeviceRegistrations::isOwed(*device), !csrfToken);
@@ -784,9 +805,10 @@ TEST_F(TokenFlows, ASessionTheBackEndEndedRemovesOrOwesItsRegistration)
 
 // After one removal of the installation's device that may still be carried out, sign-ins go under
 // other devices until it no longer can; then the installation's device comes back. Sign-ins whose
-// registration the app cannot use (the back end holds it, the app has no token) meanwhile reuse
-// the device owed its removal, so the notes stay as few as the requests still in doubt (before:
-// every later sign-in went under a new device for good, and each failed one left one more owed).
+// registration the app cannot use (the back end holds it, the app has no token) meanwhile leave
+// nothing owed: their end removes it, so the notes stay as few as the requests still in doubt
+// (before: every later sign-in went under a new device for good, and each failed one left one more
+// owed).
 TEST_F(TokenFlows, TheInstallationsDeviceComesBackOnceNoRequestOfItCanStillBeCarriedOut)
 {
     UserManager::sharedInstance();
@@ -808,9 +830,8 @@ TEST_F(TokenFlows, TheInstallationsDeviceComesBackOnceNoRequestOfItCanStillBeCar
     Backend::shared().set(QStringLiteral("register=json"));
     for (int attempt = 1; attempt <= 10; ++attempt)
         ASSERT_FALSE(signIn());
-    const QStringList owed = DeviceRegistrations::owedDevices();
-    EXPECT_EQ(owed.size(), 2) << "each failed sign-in left a device of its own";
-    EXPECT_TRUE(owed.contains(installation));
+    EXPECT_EQ(DeviceRegistrations::owedDevices().size(), 0) << "a failed sign-in left its device owed";
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
     EXPECT_TRUE(StoredPreferences().deviceRequestsInDoubt().keys() == QStringList{installation});
 
     // Past the time in which the back end may still carry the removal out.
@@ -825,10 +846,10 @@ TEST_F(TokenFlows, TheInstallationsDeviceComesBackOnceNoRequestOfItCanStillBeCar
     EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
 }
 
-// Each registration's removal gets every try: after an earlier registration's removal failed at all
-// but one start, a registration whose answer the app could not use (the back end holds it, the app
-// no token) is removed after failures of its own (before, its note kept the earlier failures, one
-// more gave it up, and it stayed at the back end).
+// Each registration's removal gets every try: after an earlier registration's removal was refused at
+// all but one start, a registration whose answer the app could not use (the back end holds it, the
+// app no token) is removed after refusals of its own, the first at the sign-in's end (before, its
+// note kept the earlier failures, one more gave it up, and it stayed at the back end).
 TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
 {
     const QString device = CurrentDevice::getCurrentDeviceUUID();
@@ -843,9 +864,11 @@ TEST_F(TokenFlows, ARegistrationsRemovalGetsEveryTry)
     NotificationRecorder recorder(tokenNotifications);
     TokenController::create()->registerDevice();
     ASSERT_TRUE(recorder.waitFor("COULD_NOT_RETRIEVE_TOKEN"));
+    ASSERT_TRUE(owedRemovalsEnded());
     ASSERT_EQ(Backend::shared().registeredDevices(), QStringList{device});
+    ASSERT_EQ(StoredPreferences().owedDeviceRemovals().value(device), 1);
 
-    for (int start = 1; start < DeviceRegistrations::maximumFailures; ++start) {
+    for (int start = 2; start < DeviceRegistrations::maximumFailures; ++start) {
         ASSERT_TRUE(removeOwedRegistrations());
         EXPECT_TRUE(DeviceRegistrations::isOwed(device)) << "given up after " << start << " failures of its own";
     }
@@ -878,7 +901,8 @@ TEST_F(TokenFlows, AnEarlierVersionsUnansweredRemovalRunsItsTimeFromTheFirstStar
 // A registration's answer: the back end's own decision settles its request (a 2xx, or a 4xx: a
 // refusal leaves nothing to remove); a gateway's 5xx leaves it in doubt, so the device stays owed
 // its removal and the next sign-in goes under another one (a late registration would replace its
-// token); an answer the app cannot use (a token of another type) leaves a registration to remove.
+// token); an answer the app cannot use (a token of another type) leaves a registration, which the
+// sign-in's end removes at once.
 TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARegistration)
 {
     struct Case {
@@ -890,7 +914,7 @@ TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARegistration)
     const Case cases[] = {
         {"register=ok", true, false, false},
         {"register=ok", false, false, false}, // 401: no web session
-        {"register=json", true, true, false},
+        {"register=json", true, false, false},
         {"register=error500", true, true, true},
     };
     UserManager::sharedInstance();
@@ -906,6 +930,7 @@ TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARegistration)
         NotificationRecorder recorder(tokenNotifications);
         TokenController::create()->registerDevice();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.names().isEmpty(); }, 20000));
+        ASSERT_TRUE(owedRemovalsEnded());
         EXPECT_EQ(DeviceRegistrations::isOwed(installation), c.owed);
         EXPECT_EQ(DeviceRegistrations::isInDoubt(installation), c.inDoubt);
         if (recorder.names() == QStringList{"tokencreated"}) {
@@ -920,4 +945,66 @@ TEST_F(TokenFlows, OnlyTheBackEndsOwnAnswerSettlesARegistration)
         ASSERT_TRUE(removeOwedRegistrations());
         EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
     }
+}
+
+// "Logg ut" while the devices' route answers with a gateway's or the back end's failure, or a
+// time-out or limit of what stands in front of it, and does nothing: however many starts the outage
+// lasts, the removal stays owed and goes at each, and the first start once the back end is well
+// removes the registration (before: the fifth start gave it up, and the registration and its token
+// stayed at the back end for good).
+TEST_F(TokenFlows, ARemovalLeftInDoubtGoesAtEveryStartUntilTheBackEndDecides)
+{
+    UserManager::sharedInstance();
+    for (const char *outage : {"remove=status503", "remove=error500", "remove=status408", "remove=status429"}) {
+        SCOPED_TRACE(outage);
+        Backend::shared().startClean();
+        StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
+        const std::optional<QString> device = signIn();
+        ASSERT_TRUE(device);
+        const QString address = "/ip-web/kunde/devicer/" + *device + "/";
+        Backend::shared().set(QString::fromLatin1(outage));
+        ASSERT_TRUE(logOut());
+        for (int start = 1; start <= DeviceRegistrations::maximumFailures + 1; ++start) {
+            ASSERT_TRUE(removeOwedRegistrations());
+            EXPECT_EQ(Backend::shared().requestsTo(address).size(), start + 1) << "start " << start << " sent no removal";
+            EXPECT_TRUE(DeviceRegistrations::isOwed(*device)) << "given up at start " << start;
+        }
+        ASSERT_TRUE(Backend::shared().registeredDevices() == QStringList{*device});
+        Backend::shared().set(QStringLiteral("remove=ok"));
+        ASSERT_TRUE(removeOwedRegistrations());
+        EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the registration stays at the back end";
+        EXPECT_FALSE(DeviceRegistrations::isOwed(*device));
+    }
+}
+
+// A sign-out whose removal was left in doubt (503), and a sign-in again under another device: the
+// old registration's removal goes as the sign-in ends, and at each start while the customer stays
+// signed in, until the back end takes it; the session's own registration stays (before: no removal
+// went while signed in, and the old registration and its token stayed live beside the new one).
+TEST_F(TokenFlows, ARemovalInDoubtGoesWhileTheNextSessionLasts)
+{
+    UserManager::sharedInstance();
+    const std::optional<QString> old = signIn();
+    ASSERT_TRUE(old);
+    const QString oldAddress = "/ip-web/kunde/devicer/" + *old + "/";
+    Backend::shared().set(QStringLiteral("remove=status503"));
+    ASSERT_TRUE(logOut());
+    ASSERT_EQ(Backend::shared().requestsTo(oldAddress).size(), 1);
+
+    const std::optional<QString> session = signIn();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(*session != *old);
+    EXPECT_EQ(Backend::shared().requestsTo(oldAddress).size(), 2) << "the sign-in's end sent no removal of the old device";
+    EXPECT_TRUE(DeviceRegistrations::isOwed(*old));
+
+    // A start signed in, the back end well again.
+    Backend::shared().set(QStringLiteral("remove=ok"));
+    ASSERT_TRUE(removeOwedRegistrations());
+    EXPECT_EQ(Backend::shared().requestsTo(oldAddress).size(), 3) << "a start signed in sent no removal of the old device";
+    EXPECT_FALSE(DeviceRegistrations::isOwed(*old));
+    EXPECT_TRUE(Backend::shared().registeredDevices() == QStringList{*session});
+    EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + *session + "/").size(), 0);
+    EXPECT_TRUE(sessionLetIn());
+    ASSERT_TRUE(logOut());
 }
