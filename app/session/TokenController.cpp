@@ -295,7 +295,7 @@ void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::op
 
 void TokenController::registrationEnds()
 {
-    // A start's owed removals held back by this sign-in go now.
+    // The owed removals held back by this sign-in go now.
     m_registration.reset();
     removeOwedDeviceRegistration();
 }
