@@ -507,14 +507,16 @@ void DeviceRegistrations::owedRemovalAnswered(const Request &removal, const std:
     removalEnded(removal.device);
 }
 
-std::optional<qint64> DeviceRegistrations::removalRetry(const QString &device)
+std::optional<qint64> DeviceRegistrations::removalRetry(const QString &device, bool earlier)
 {
     Gate &g = gate();
     std::lock_guard lock(g.mutex);
     StoredPreferences preferences;
     const QStringList notes = requestsInDoubt(preferences).value(device);
+    // Once more after the registration's time ran out, when the removal that ended went within it:
+    // the registration may have landed after that one.
     if (!g.backoff || !preferences.owedDeviceRemovals().contains(device)
-        || std::none_of(notes.cbegin(), notes.cend(), isRegistration)) {
+        || (!earlier && std::none_of(notes.cbegin(), notes.cend(), isRegistration))) {
         g.tries.erase(device);
         return std::nullopt;
     }

@@ -130,9 +130,10 @@ public:
     // answer, or none, leaves it owed as it was.
     static void owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
     // An owed removal of `device` ended without settling it (or could not go: no CSRF token): the
-    // time until it goes again in this process, while a registration of the device is in doubt and
-    // no try is timed already; none when it waits for the next moment. retryDue() follows one given.
-    static std::optional<qint64> removalRetry(const QString &device);
+    // time until it goes again in this process, while a registration of the device is in doubt, or
+    // was as the removal went (`earlier`), and no try is timed already; none when it waits for the
+    // next moment. retryDue() follows one given.
+    static std::optional<qint64> removalRetry(const QString &device, bool earlier = false);
     static void retryDue(const QString &device);
     // Tests: another back-off than the one above, or none (nothing is sent again in the process).
     struct Backoff {

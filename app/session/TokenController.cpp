@@ -333,14 +333,14 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                            [removal = *removal, started](auto, auto replyResponse, auto) {
                                DeviceRegistrations::owedRemovalAnswered(removal, replyResponse);
-                               retryOwedRemovalOf(removal.device);
+                               retryOwedRemovalOf(removal.device, removal.earlier);
                            });
     });
 }
 
-void TokenController::retryOwedRemovalOf(const QString &device)
+void TokenController::retryOwedRemovalOf(const QString &device, bool earlier)
 {
-    const std::optional<qint64> delay = DeviceRegistrations::removalRetry(device);
+    const std::optional<qint64> delay = DeviceRegistrations::removalRetry(device, earlier);
     if (!delay)
         return;
     // Timed on the main thread (and under way from now); what may go is read again on a global queue

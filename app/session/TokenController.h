@@ -97,7 +97,7 @@ private:
     // One owed removal: its CSRF token, then the removal, if it may still go.
     static void removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started);
     // One that did not settle goes again after its back-off, if DeviceRegistrations gives one.
-    static void retryOwedRemovalOf(const QString &device);
+    static void retryOwedRemovalOf(const QString &device, bool earlier = false);
     // The sign-in's registration has its answer (or none goes): the owed removals it held back go.
     void registrationEnds();
     void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,

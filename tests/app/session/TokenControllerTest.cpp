@@ -40,6 +40,7 @@
 using namespace svk;
 using sessiontest::Backend;
 using sessiontest::NotificationRecorder;
+using sessiontest::owedRemovalsEnded;
 
 namespace {
 platform::HttpResponse httpResponse(int status, const QString &contentType)
@@ -47,13 +48,6 @@ platform::HttpResponse httpResponse(int status, const QString &contentType)
     return platform::HttpResponse(QUrl("https://www.solvarkin.test/x"), status, {{"Content-Type", contentType}});
 }
 const QStringList tokenNotifications = {"tokencreated", "tokendeletedfinished", "COULD_NOT_RETRIEVE_TOKEN"};
-
-// Waits until the owed removals that a sign-in's end, a session's end or a start began have their
-// answers (and no try of one is timed to go again).
-bool owedRemovalsEnded()
-{
-    return QTest::qWaitFor([] { return !TokenController::owedRemovalsUnderWay(); }, 30000);
-}
 
 // The text usage tracking sends for an error: code, "_", the message as the analytics service takes it.
 QString trackedError(const char *code, const QString &message)
