@@ -54,8 +54,8 @@ bool AppDelegate::didFinishLaunching(LaunchServices &services)
 {
     installTravelCardPrefetch();
     const bool launched = LaunchSequence::run(services, m_defaults);
-    // A device registration an earlier process could not remove goes once the launch knows the
-    // customer is signed out.
+    // A device registration an earlier process could not remove goes, signed in or not (never the
+    // present session's).
     TokenController::create()->removeOwedDeviceRegistration();
     return launched;
 }

@@ -13,8 +13,9 @@
 #include <QDateTime>
 
 #include <algorithm>
-
+#include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace svk {
@@ -24,13 +25,21 @@ const QString devidKey = QStringLiteral("devid");
 const QString registrationKind = QStringLiteral("register");
 const QString removalKind = QStringLiteral("remove");
 
-// The start's removals on their way and the sign-ins begun, which keep each other back. Its lock is
-// also over the notes in the user defaults, which are read, changed and written whole.
+// The owed removals on their way and the sign-ins under way, which keep each other back, and the
+// removals sent again in this process. Its lock is also over the notes in the user defaults, which
+// are read, changed and written whole.
 struct Gate {
     std::mutex mutex;
     int registrations = 0;
-    int removals = 0;
+    quint64 registrationsBegun = 0; // every one this process began
+    std::set<QString> removing;     // the devices whose owed removal is on its way
     std::vector<std::function<void()>> waiting;
+    // A removal of a device whose registration is in doubt: the next try's number, and whether it
+    // is timed.
+    std::map<QString, int> tries;
+    std::set<QString> timed;
+    std::optional<DeviceRegistrations::Backoff> backoff =
+        DeviceRegistrations::Backoff{DeviceRegistrations::firstRetryMs, DeviceRegistrations::longestRetryMs};
 };
 
 Gate &gate()
@@ -145,7 +154,7 @@ void settleOwed(StoredPreferences &preferences, const QString &device)
         preferences.setOwedDeviceRemovals(owed);
 }
 
-// Under the gate's lock: a start's removal of `device` that did not remove it.
+// Under the gate's lock: the back end refused an owed removal of `device`.
 void countFailure(StoredPreferences &preferences, const QString &device)
 {
     QMap<QString, int> owed = preferences.owedDeviceRemovals();
@@ -154,7 +163,7 @@ void countFailure(StoredPreferences &preferences, const QString &device)
     const int failures = owed.value(device) + 1;
     if (failures >= DeviceRegistrations::maximumFailures) {
         owed.remove(device);
-        logError(QStringLiteral("An owed device removal failed %1 times; it is not tried again").arg(failures),
+        logError(QStringLiteral("The back end refused an owed device removal %1 times; it is not tried again").arg(failures),
                  "DeviceRegistrations");
     } else {
         owed.insert(device, failures);
@@ -188,6 +197,62 @@ DeviceRegistrations::Request removalOf(StoredPreferences &preferences, const QSt
     return removal;
 }
 
+// The device the session of `token` goes by, when the process can tell: the one this process
+// registered it under, else the keychain's "devid" (or, where none names a device, the installation's
+// identity, which the session's requests then name and store). None while either cannot be read.
+std::optional<QString> sessionDeviceOf(const QString &token)
+{
+    {
+        SessionDevice &session = sessionDevice();
+        std::lock_guard lock(session.mutex);
+        if (session.token == token)
+            return session.device;
+    }
+    auto error = platform::SecretStore::ReadError::NotFound;
+    const std::optional<QString> stored = KeychainManager::sharedManager().text(devidKey, &error);
+    if (stored && CurrentDevice::namesADevice(*stored))
+        return stored;
+    if (error == platform::SecretStore::ReadError::Unreadable)
+        return std::nullopt;
+    return CurrentDevice::installationIdentifier();
+}
+
+// What an owed removal must not take: the present session's device. Read before the gate's lock (the
+// keychain may take its time), with the sign-ins begun until then, so that one begun since keeps
+// the removal back.
+struct PresentSession {
+    bool known = false;            // else no removal may go: its device may be any
+    std::optional<QString> device; // none: signed out
+    quint64 registrationsBegun = 0;
+};
+
+PresentSession presentSession()
+{
+    PresentSession present;
+    {
+        Gate &g = gate();
+        std::lock_guard lock(g.mutex);
+        present.registrationsBegun = g.registrationsBegun;
+    }
+    auto state = TokenStore::State::NotKnown;
+    const std::optional<QString> token = TokenStore::getToken(&state);
+    if (state == TokenStore::State::Absent) {
+        present.known = true;
+    } else if (token) {
+        present.device = sessionDeviceOf(*token);
+        present.known = present.device.has_value();
+    }
+    return present;
+}
+
+// Under the gate's lock: whether an owed removal of `device` may go now: owed, none of it already on
+// its way, no sign-in under way or begun since `present` was read, and not the present session's.
+bool mayGo(const Gate &g, const QMap<QString, int> &owed, const QString &device, const PresentSession &present)
+{
+    return present.known && g.registrations == 0 && g.registrationsBegun == present.registrationsBegun
+        && !g.removing.contains(device) && owed.contains(device) && present.device != device;
+}
+
 void registrationEnded()
 {
     Gate &g = gate();
@@ -195,13 +260,14 @@ void registrationEnded()
     --g.registrations;
 }
 
-void removalEnded()
+void removalEnded(const QString &device)
 {
     Gate &g = gate();
     std::vector<std::function<void()>> waiting;
     {
         std::lock_guard lock(g.mutex);
-        if (--g.removals == 0)
+        g.removing.erase(device);
+        if (g.removing.empty())
             waiting.swap(g.waiting);
     }
     for (const auto &registration : waiting)
@@ -276,7 +342,8 @@ std::shared_ptr<void> DeviceRegistrations::beginRegistration(std::function<void(
     {
         std::lock_guard lock(g.mutex);
         ++g.registrations;
-        if (g.removals > 0) {
+        ++g.registrationsBegun;
+        if (!g.removing.empty()) {
             g.waiting.push_back(std::move(registration));
             return ticket;
         }
@@ -397,15 +464,29 @@ void DeviceRegistrations::removalAnswered(const Request &removal, const std::opt
         settleOwed(preferences, removal.device);
 }
 
+QStringList DeviceRegistrations::removableDevices()
+{
+    const PresentSession present = presentSession();
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    const QMap<QString, int> owed = StoredPreferences().owedDeviceRemovals();
+    QStringList devices;
+    for (const QString &device : owed.keys()) {
+        if (mayGo(g, owed, device, present))
+            devices.append(device);
+    }
+    return devices;
+}
+
 std::optional<DeviceRegistrations::Request> DeviceRegistrations::beginRemoval(const QString &device)
 {
+    const PresentSession present = presentSession();
     Gate &g = gate();
     std::lock_guard lock(g.mutex);
     StoredPreferences preferences;
-    if (g.registrations > 0 || !preferences.owedDeviceRemovals().contains(device)
-        || TokenStore::knownTokenState() != TokenStore::State::Absent)
+    if (!mayGo(g, preferences.owedDeviceRemovals(), device, present))
         return std::nullopt;
-    ++g.removals;
+    g.removing.insert(device);
     return removalOf(preferences, device);
 }
 
@@ -416,14 +497,47 @@ void DeviceRegistrations::owedRemovalAnswered(const Request &removal, const std:
         StoredPreferences preferences;
         if (isDecided(response))
             decided(preferences, removal.device, removal.note);
-        if (!removes(response))
-            countFailure(preferences, removal.device);
-        else if (!removal.earlier)
+        // A registration in doubt as it went may land after it: it stays owed (removalRetry()).
+        if (removes(response) && !removal.earlier)
             settleOwed(preferences, removal.device);
-        // A registration in doubt as it went may land after it: tried again at a later start, once
-        // none is in doubt, without a failure counted.
+        else if (isDecided(response) && !removes(response))
+            countFailure(preferences, removal.device);
+        // Otherwise the back end may not have taken it at all: owed, however many times that happens.
     }
-    removalEnded();
+    removalEnded(removal.device);
+}
+
+std::optional<qint64> DeviceRegistrations::removalRetry(const QString &device, bool earlier)
+{
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    StoredPreferences preferences;
+    const QStringList notes = requestsInDoubt(preferences).value(device);
+    // Once more after the registration's time ran out, when the removal that ended went within it:
+    // the registration may have landed after that one.
+    if (!g.backoff || !preferences.owedDeviceRemovals().contains(device)
+        || (!earlier && std::none_of(notes.cbegin(), notes.cend(), isRegistration))) {
+        g.tries.erase(device);
+        return std::nullopt;
+    }
+    if (!g.timed.insert(device).second)
+        return std::nullopt; // a try is timed already
+    const int tried = g.tries[device]++;
+    return std::min(g.backoff->firstMs << std::min(tried, 20), g.backoff->longestMs);
+}
+
+void DeviceRegistrations::retryDue(const QString &device)
+{
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    g.timed.erase(device);
+}
+
+void DeviceRegistrations::setRetryForTesting(std::optional<Backoff> backoff)
+{
+    Gate &g = gate();
+    std::lock_guard lock(g.mutex);
+    g.backoff = backoff;
 }
 
 } // namespace svk

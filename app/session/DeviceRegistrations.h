@@ -35,7 +35,8 @@ namespace svk {
 // - owed: the back end may hold a registration of the device that no session of the app's goes by.
 //   Noted before a registration request goes, and as a sign-out (or a session the back end ended)
 //   begins; settled when the keychain keeps the registration's token, or by a removal that says the
-//   registration is gone. A removal that fails at maximumFailures starts gives it up.
+//   registration is gone. Only the back end's refusal of a removal counts toward giving it up
+//   (maximumFailures of them); one left in doubt never does, however many starts it takes.
 // - in doubt: each request, from before it goes until its decision comes, or requestsInDoubtForMs.
 //
 // The order of every step's writes: what is about to happen is noted first, the note is settled
@@ -43,13 +44,22 @@ namespace svk {
 // device is written as the keychain's "devid" before its token (the token's write waits for it), so
 // that no instant holds the token without the device it was registered under.
 //
-// A start's removals go only while the customer is signed out and no sign-in has begun; a sign-in
-// that begins while one is on its way waits for its answer.
+// When an owed removal goes: at the first moment the back end can take it, signed in or not (a
+// start, the end of a sign-in, a session that ended), for every owed device but the present
+// session's, while no sign-in is under way; a sign-in that begins while one is on its way waits for
+// its answer. One whose registration is in doubt goes again in the same process, after a back-off
+// (removalRetry()), until the back end can no longer carry that registration out.
 //
 // Any thread.
 class DeviceRegistrations {
 public:
+    // Refusals of an owed removal by the back end after which it is given up.
     static constexpr int maximumFailures = 5;
+    // The back-off of a removal sent again while a registration of its device is in doubt: doubled
+    // from the first at each try, never longer than the longest, so that a registration that lands
+    // late is gone within a minute while the app runs.
+    static constexpr qint64 firstRetryMs = 2 * 1000;
+    static constexpr qint64 longestRetryMs = 30 * 1000;
     // Longer than any gateway's time limit, and the app's own for a request (two minutes).
     static constexpr qint64 requestsInDoubtForMs = 10 * 60 * 1000;
 
@@ -83,8 +93,8 @@ public:
     // has named one.
     static std::optional<QString> knownDeviceOfSession();
 
-    // A sign-in: runs `registration` now, or once the start's removal on its way has its answer.
-    // Until the ticket goes, no start's removal begins.
+    // A sign-in: runs `registration` now, or once the owed removals on their way have their answers.
+    // Until the ticket goes, no owed removal begins.
     static std::shared_ptr<void> beginRegistration(std::function<void()> registration);
     // The registration request is about to go, for the session of `token` if there is one: the
     // device it goes under (above), owed a removal (with no failures yet) and its request in doubt,
@@ -108,12 +118,29 @@ public:
     // The ended session's removal had its answer (none: no answer).
     static void removalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
 
-    // A start's removal of an owed device: noted, and counted as on its way, when it may go now:
-    // still owed, signed out, and no sign-in begun. owedRemovalAnswered() follows one given.
+    // The devices owed a removal that may go now: owed, none of it on its way, no sign-in under way,
+    // and not the present session's device (none while the process cannot tell which that is: the
+    // keychain cannot be read). Reads the keychain.
+    static QStringList removableDevices();
+    // An owed removal: noted, and counted as on its way, when it may still go now (as above).
+    // owedRemovalAnswered() follows one given.
     static std::optional<Request> beginRemoval(const QString &device);
-    // Its answer (none: no answer); a removal that did not say the registration is gone counts a
-    // failure, unless a registration of the device was in doubt as it went.
+    // Its answer (none: no answer). Settled when it says the registration is gone, unless a
+    // registration of the device was in doubt as it went; a refusal counts a failure; any other
+    // answer, or none, leaves it owed as it was.
     static void owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
+    // An owed removal of `device` ended without settling it (or could not go: no CSRF token): the
+    // time until it goes again in this process, while a registration of the device is in doubt, or
+    // was as the removal went (`earlier`), and no try is timed already; none when it waits for the
+    // next moment. retryDue() follows one given.
+    static std::optional<qint64> removalRetry(const QString &device, bool earlier = false);
+    static void retryDue(const QString &device);
+    // Tests: another back-off than the one above, or none (nothing is sent again in the process).
+    struct Backoff {
+        qint64 firstMs;
+        qint64 longestMs;
+    };
+    static void setRetryForTesting(std::optional<Backoff> backoff);
 };
 
 } // namespace svk

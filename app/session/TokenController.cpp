@@ -9,12 +9,15 @@
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/notifications/NotificationCenter.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <atomic>
 
 namespace svk {
 
@@ -44,6 +47,19 @@ std::optional<QString> mimeTypeOf(const platform::HttpResponse &response)
 QString describe(const std::optional<platform::NetError> &error)
 {
     return error ? error->localizedDescription() : QString();
+}
+
+std::atomic<int> owedRemovalsUnderWayCount{0};
+
+// Counts as owed removals under way until the last reference goes; then `done`, when given, runs.
+std::shared_ptr<void> owedRemovalsBegin(std::function<void()> done = {})
+{
+    ++owedRemovalsUnderWayCount;
+    return std::shared_ptr<void>(nullptr, [done = std::move(done)](void *) {
+        if (done)
+            done();
+        --owedRemovalsUnderWayCount;
+    });
 }
 } // namespace
 
@@ -151,6 +167,7 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
     CSRFTokenError failure{};
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
     if (!csrfToken) {
+        registrationEnds();
         switch (failure.type) {
         case CSRFTokenError::Type::ErrorReturnedFromService:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), describe(failure.error));
@@ -162,7 +179,6 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK5), QStringLiteral("Failed to parse csrf token"));
             break;
         }
-        m_registration.reset();
         return;
     }
     CsrfTokenStore::storeCsrfToken(*csrfToken);
@@ -181,13 +197,12 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
                                                     std::optional<platform::NetError> error)
 {
     using Type = RegisterTokenError::Type;
-    // Answered: an owed removal may go again (it goes only while signed out).
-    const std::shared_ptr<void> registration = std::move(m_registration);
     if (m_device)
         DeviceRegistrations::registrationAnswered(*m_device, response);
     RegisterTokenError failure{};
     const std::optional<QByteArray> body = checkForErrorsAndUnwrapAuthToken(data, response, error, &failure);
     if (!body) {
+        registrationEnds();
         switch (failure.type) {
         case Type::ErrorReturnedFromService:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK1), describe(failure.error));
@@ -211,8 +226,11 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString token = decoder.decode(*body);
-    if (!decoder.hasError())
+    if (decoder.hasError()) {
+        registrationEnds();
+    } else {
         storeToken(token);
+    }
 
     std::function<void()> work;
     {
@@ -229,6 +247,8 @@ void TokenController::storeToken(const QString &token)
     DeviceRegistrations::sessionBegins(
         m_device.value_or(DeviceRegistrations::Request{DeviceRegistrations::deviceOfSession(TokenStore::getToken()), {}, false}),
         token);
+    // The session's device is known from here on, so no owed removal takes it.
+    registrationEnds();
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
 }
@@ -273,18 +293,27 @@ void TokenController::unregisterDeviceHandler(std::optional<QByteArray>, std::op
     deleteTokenFromStoreAndNotifyTokenDeleted();
 }
 
+void TokenController::registrationEnds()
+{
+    // The owed removals held back by this sign-in go now.
+    m_registration.reset();
+    removeOwedDeviceRegistration();
+}
+
 void TokenController::removeOwedDeviceRegistration(std::function<void()> done)
 {
     // Ends when every removal begun here has ended: `done` runs as the last reference goes.
-    const std::shared_ptr<void> started(nullptr, [done = std::move(done)](void *) {
-        if (done)
-            done();
+    std::shared_ptr<void> started = owedRemovalsBegin(std::move(done));
+    // Which may go reads the keychain: never on the caller's thread, which may be the window's.
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [started = std::move(started)] {
+        for (const QString &device : DeviceRegistrations::removableDevices())
+            removeOwedRegistrationOf(device, started);
     });
-    // Only while signed out: a registration made since is the device's current one.
-    if (TokenStore::knownTokenState() != TokenStore::State::Absent)
-        return;
-    for (const QString &device : DeviceRegistrations::owedDevices())
-        removeOwedRegistrationOf(device, started);
+}
+
+bool TokenController::owedRemovalsUnderWay()
+{
+    return owedRemovalsUnderWayCount.load() > 0;
 }
 
 void TokenController::removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started)
@@ -293,8 +322,8 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
                        [device, started = std::move(started)](auto data, auto response, auto error) {
         const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error);
         if (!csrfToken) {
-            logError(QStringLiteral("No CSRF token for an owed device removal; tried again at the next start"),
-                     "removeOwedDeviceRegistration()");
+            logError(QStringLiteral("No CSRF token for an owed device removal; tried again later"), "removeOwedDeviceRegistration()");
+            retryOwedRemovalOf(device);
             return;
         }
         // Checked again as it goes: a sign-in may have begun, or ended, meanwhile.
@@ -304,7 +333,24 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                            [removal = *removal, started](auto, auto replyResponse, auto) {
                                DeviceRegistrations::owedRemovalAnswered(removal, replyResponse);
+                               retryOwedRemovalOf(removal.device, removal.earlier);
                            });
+    });
+}
+
+void TokenController::retryOwedRemovalOf(const QString &device, bool earlier)
+{
+    const std::optional<qint64> delay = DeviceRegistrations::removalRetry(device, earlier);
+    if (!delay)
+        return;
+    // Timed on the main thread (and under way from now); what may go is read again on a global queue
+    // when the time comes.
+    platform::MainQueue::after(double(*delay) / 1000, [device, started = owedRemovalsBegin()] {
+        DeviceRegistrations::retryDue(device);
+        platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [device, started] {
+            if (DeviceRegistrations::removableDevices().contains(device))
+                removeOwedRegistrationOf(device, started);
+        });
     });
 }
 

@@ -49,13 +49,18 @@ public:
     virtual bool shouldRegisterDevice();
     virtual void unregisterDevice();
     // Removes the device registrations that a sign-out could not remove (no CSRF token, an answer
-    // that did not confirm it, none; an app that ended first), or that a sign-in made whose session
+    // that left it in doubt, none; an app that ended first), or that a sign-in made whose session
     // token the keychain did not keep (an answer without a usable token, an app that ended before
     // the keychain kept it), as noted in the user defaults, each under the device it was made for;
-    // only while no session token is known to be stored and no sign-in has begun, and without the
-    // sign-out's other steps (DeviceRegistrations). Made by the launch; `done`, when given, runs
-    // once every removal begun has its answer (at once when none begins).
+    // signed in or not, for every device but the present session's, while no sign-in is under way,
+    // and without the sign-out's other steps (DeviceRegistrations). Made by the launch, by a session
+    // that ended and by the end of each sign-in; one whose registration is in doubt goes again after
+    // a back-off. `done`, when given, runs once every removal begun here has its answer (soon when
+    // none begins), not waiting for the ones sent again.
     void removeOwedDeviceRegistration(std::function<void()> done = {});
+    // Whether an owed removal is under way: from the call above until its answer is taken in, and
+    // while a try of it is timed to go again.
+    static bool owedRemovalsUnderWay();
     virtual void getCSRFToken(Reply then);
 
     // The token of a CSRF-token reply; none, with the reason in `failure` when asked, when the reply
@@ -91,6 +96,10 @@ protected:
 private:
     // One owed removal: its CSRF token, then the removal, if it may still go.
     static void removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started);
+    // One that did not settle goes again after its back-off, if DeviceRegistrations gives one.
+    static void retryOwedRemovalOf(const QString &device, bool earlier = false);
+    // The sign-in's registration has its answer (or none goes): the owed removals it held back go.
+    void registrationEnds();
     void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
                                                      std::optional<platform::HttpResponse> response,
                                                      std::optional<platform::NetError> error);

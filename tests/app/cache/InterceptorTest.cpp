@@ -407,6 +407,8 @@ TEST_F(Interceptor, Gat03ForcesOneLogoutForTheWebHostOnly)
     EXPECT_FALSE(UrlProtocol::canInitWithRequest(platform::UrlRequest(QUrl(rates + "?ERROR_CODE=GAT-03"))));
     EXPECT_EQ(recorder.count("tokeninvalidated"), 1);
     EXPECT_TRUE(sessiontest::trackedEventContains("FORCED_LOGOUT"));
+    // The forced logout sends the removals owed (its session's device among them): their answers.
+    EXPECT_TRUE(sessiontest::owedRemovalsEnded());
 }
 
 TEST_F(Interceptor, LoginServiceAnsweringPrivateDataForcesLogoutAndIsNotStored)

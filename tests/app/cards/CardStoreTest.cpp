@@ -104,6 +104,8 @@ protected:
     }
     void TearDown() override
     {
+        // A forced logout sends the device removals owed: their answers.
+        EXPECT_TRUE(sessiontest::owedRemovalsEnded());
         setDeck("reset=1");
         Backend::shared().letAnswersGo(deckPath);
         Backend::shared().letAnswersGo(pingPath);

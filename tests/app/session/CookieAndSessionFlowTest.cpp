@@ -50,6 +50,8 @@ protected:
     }
     void TearDown() override
     {
+        // A session that ended sends the device removals owed: their answers.
+        EXPECT_TRUE(sessiontest::owedRemovalsEnded());
         platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
         KeychainManager::sharedManager().clear();
         UserManager::setAlertPresenter({});

@@ -430,6 +430,61 @@ TEST(OwedRemovalDevice, ASignInEndedWhileItsRegistrationIsUnderWayLeavesNoRegist
     }
 }
 
+// The customer closes the app while the back end holds its sign-in's registration, and starts it
+// again at once: that start's removal goes before the registration lands, so it stays owed; the
+// registration that lands later is removed while the start goes on, the removal sent again with a
+// back-off (made short here) while the registration is in doubt (before: nothing more was sent in
+// that start, and the registration stayed live with its token until a later start).
+TEST(OwedRemovalDevice, ARegistrationThatLandsAfterTheStartsRemovalIsRemovedWhileTheStartGoesOn)
+{
+    OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    Backend::shared().startClean();
+    const QString device = installationDevice(keyring);
+    ASSERT_FALSE(device.isEmpty());
+    const QString held = svk::TokenRequests::registerDeviceRequest(QStringLiteral("csrf"), device).url.path();
+    const QString removal = QStringLiteral("/ip-web/kunde/devicer/%1/").arg(device);
+    ASSERT_TRUE(Backend::shared().holdAnswers(held));
+    QProcess signIn;
+    QProcess start;
+    const auto ended = qScopeGuard([&] {
+        Backend::shared().letAnswersGo(held);
+        for (QProcess *child : {&signIn, &start}) {
+            if (child->state() != QProcess::NotRunning) {
+                child->kill();
+                child->waitForFinished(10000);
+            }
+        }
+    });
+    keyring.start(signIn, kChild, withBackend({QStringLiteral("sign-in-begins"), QStringLiteral("wait")}));
+    ASSERT_EQ(lineOf(signIn, 60000), "waiting");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived(held); }, 30000)) << "the registration never came";
+    signIn.write("end\n");
+    signIn.closeWriteChannel();
+    ASSERT_TRUE(signIn.waitForFinished(30000));
+
+    keyring.start(start, kChild,
+                  withBackend({QStringLiteral("retry=50,400"), QStringLiteral("start"), QStringLiteral("owed"), QStringLiteral("idle"),
+                               QStringLiteral("owed")}));
+    ASSERT_EQ(lineOf(start, 60000), "started");
+    ASSERT_EQ(lineOf(start, 30000), "owed 1");
+    ASSERT_EQ(lineOf(start, 30000), "idling");
+    const int removalsBefore = arrivedCount(removal);
+    ASSERT_GE(removalsBefore, 1) << "the start sent no removal";
+
+    // The registration lands while the start goes on.
+    ASSERT_TRUE(Backend::shared().letAnswersGo(held));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(held); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Backend::shared().registeredDevices().isEmpty(); }, 30000))
+        << "the registration that landed stays at the back end while the start goes on";
+    EXPECT_GT(arrivedCount(removal), removalsBefore);
+    start.write("\n");
+    // Still owed: the back end may carry out the registration for a while yet.
+    EXPECT_EQ(lineOf(start, 30000), "owed 1");
+    EXPECT_TRUE(start.waitForFinished(30000));
+    EXPECT_TRUE(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0) << start.readAllStandardError().toStdString();
+}
+
 // A sign-in under a device made for it (a removal of the installation's device, answered by a
 // gateway's 504, may still be carried out), and the app killed (SIGKILL) right after each of the
 // sign-in's writes (the user defaults' and the keychain's), one run each. Every next start is either

@@ -31,6 +31,10 @@
 //   owed: prints "owed N", the number of devices owed a removal;
 //   wait: prints "waiting" and goes on once a line comes on its input; the line "end" ends the
 //     program there, as the app ends when its window closes (the network's end, status 0);
+//   idle: prints "idling" and runs the event loop, as a start that goes on does, until a line
+//     comes on its input;
+//   retry=FIRST,LONGEST: an owed removal whose registration is in doubt goes again after FIRST ms,
+//     then twice as long each time up to LONGEST ms (the app's own: 2 s up to 30 s);
 //   until-answered: waits (at most 60 s) until the keychain hands out "devid", then prints
 //     "answered" (or "never answered").
 #include <app/session/AsyncRequest.h>
@@ -68,6 +72,8 @@
 #include <optional>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -290,6 +296,19 @@ int run(int argc, char *argv[])
             const bool answered = QTest::qWaitFor(
                 [] { return svk::KeychainManager::sharedManager().text(QStringLiteral("devid")).has_value(); }, 60000);
             say(QString::fromLatin1(answered ? "answered" : "never answered"));
+        } else if (step.startsWith("retry=")) {
+            const QList<QByteArray> times = step.mid(6).split(',');
+            svk::DeviceRegistrations::setRetryForTesting(
+                svk::DeviceRegistrations::Backoff{times.value(0).toLongLong(), times.value(1).toLongLong()});
+        } else if (step == "idle") {
+            say(QStringLiteral("idling"));
+            (void)QTest::qWaitFor([] {
+                pollfd input{STDIN_FILENO, POLLIN, 0};
+                return ::poll(&input, 1, 0) > 0;
+            }, 120000);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 3;
         } else if (step == "wait") {
             say(QStringLiteral("waiting"));
             char line[16];

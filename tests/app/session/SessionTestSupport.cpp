@@ -6,6 +6,7 @@
 #include <platform/analytics/TrackingCollector.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/AsyncRequest.h>
+#include <app/session/TokenController.h>
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/location/Geocoder.h>
 #include <platform/net/CookieStore.h>
@@ -234,6 +235,11 @@ bool trackedEventContains(const QString &text, int timeoutMs)
             return collectedText().contains(text);
         },
         timeoutMs);
+}
+
+bool owedRemovalsEnded(int timeoutMs)
+{
+    return QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, timeoutMs);
 }
 
 } // namespace sessiontest

@@ -78,4 +78,8 @@ Reply send(const platform::UrlRequest &request);
 // main loop while it waits).
 bool trackedEventContains(const QString &text, int timeoutMs = 10000);
 
+// Waits (pumping the main loop) until the owed device removals the app began (a session that ended,
+// a sign-in's end, a start) have their answers and none is timed to go again; false at the limit.
+bool owedRemovalsEnded(int timeoutMs = 30000);
+
 } // namespace sessiontest
