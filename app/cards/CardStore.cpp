@@ -27,6 +27,7 @@ CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
 CardStore::~CardStore()
 {
     m_cardStoreFactory->setHandover({});
+    m_deckFileClearing.reset();
     for (const auto &token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -43,11 +44,14 @@ void CardStore::addNotificationObservers()
                                              }));
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
                                              [factory](const platform::Notification &) {
-                                                 if (auto strong = factory.lock()) {
+                                                 if (auto strong = factory.lock())
                                                      strong->createCardsFromService(SignInGeneration::current());
-                                                     strong->deleteInnloggetKortstokk();
-                                                 }
                                              }));
+    // The signed-in deck's file is the deck file's entry of the sign-out's list.
+    m_deckFileClearing = CustomerDataStores::install(CustomerDataStores::Store::DeckFile, [factory] {
+        if (auto strong = factory.lock())
+            strong->deleteInnloggetKortstokk();
+    });
 }
 
 void CardStore::fetchCardsFromService()

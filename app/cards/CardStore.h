@@ -2,6 +2,7 @@
 
 #include "app/cards/Card.h"
 #include "app/cards/CardStoreFactory.h"
+#include "app/session/CustomerDataStores.h"
 
 #include <platform/notifications/NotificationCenter.h>
 
@@ -12,9 +13,9 @@ namespace svk {
 
 // The one holder of the current card list. Made on first use (the carousel or a deep link, on the
 // main thread): it starts with the stored deck of the signed-in state and at once asks its factory
-// for a fresh deck; it asks again on "tokencreated" and on "logoutevent" (then also deleting the
-// stored signed-in deck). A fetched list replaces the current one only when it differs, and then
-// "NEW_CARD_CONFIG_AVAILABLE" is posted. `cards` belongs to the main thread; the notification
+// for a fresh deck; it asks again on "tokencreated" and on "logoutevent". The sign-out deletes the
+// stored signed-in deck through the store's entry in CustomerDataStores. A fetched list replaces
+// the current one only when it differs, and then "NEW_CARD_CONFIG_AVAILABLE" is posted. `cards` belongs to the main thread; the notification
 // handlers may run on any thread and only start work.
 class CardStore {
 public:
@@ -41,6 +42,7 @@ private:
     CardList m_cards;
     std::shared_ptr<CardStoreFactory> m_cardStoreFactory;
     std::vector<platform::NotificationCenter::Token> m_observers;
+    CustomerDataStores::Installation m_deckFileClearing;
 };
 
 } // namespace svk
