@@ -256,7 +256,13 @@ void CacheManager::clearKundedata()
         if (!managedObjectContext->save(&error)) {
             logError(QStringLiteral("Could not save cache"), "clearKundedata()");
             trackError(GA_ERROR_CODES::DB04, error.localizedDescription());
+            return;
         }
+        // The deleted answers' pages stay in the write-ahead log until SQLite copies it back.
+        const auto coordinator = managedObjectContext->persistentStoreCoordinator();
+        if (coordinator && !coordinator->eraseDeletedRows(&error))
+            logError(QStringLiteral("Could not erase the deleted customer data: ") + error.localizedDescription(),
+                     "clearKundedata()");
     });
 }
 
