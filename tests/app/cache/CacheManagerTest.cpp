@@ -250,6 +250,7 @@ TEST_F(CacheManagerTest, ClearedCustomerDataIsGoneFromTheStoresFiles)
         const QString page = BASE() + QStringLiteral("ip-web/reisekort/%1").arg(i);
         ASSERT_TRUE(cache.manager.addResponse(QUrl(page), marker + QByteArray(4000, 'x'), answer(page)));
     }
+    // The names of the store's files that hold `bytes`, comma-separated.
     const auto filesHolding = [&](const QByteArray &bytes) {
         QStringList found;
         for (const QFileInfo &file : QDir(cache.dir.path()).entryInfoList(QDir::Files)) {
@@ -257,13 +258,13 @@ TEST_F(CacheManagerTest, ClearedCustomerDataIsGoneFromTheStoresFiles)
             if (read.open(QIODevice::ReadOnly) && read.readAll().contains(bytes))
                 found << file.fileName();
         }
-        return found;
+        return found.join(QStringLiteral(", ")).toStdString();
     };
-    ASSERT_FALSE(filesHolding(marker).isEmpty()) << "the answers never reached the files";
+    ASSERT_NE(filesHolding(marker), "") << "the answers never reached the files";
 
     cache.manager.clearKundedata();
-    EXPECT_EQ(filesHolding(marker), QStringList());
-    EXPECT_FALSE(filesHolding("offentlig").isEmpty()) << "the public page went too";
+    EXPECT_EQ(filesHolding(marker), "");
+    EXPECT_NE(filesHolding("offentlig"), "") << "the public page went too";
     EXPECT_EQ(cachetest::values(cache.manager, cache.manager.getAllCachedItems(), "data"), QStringList{"offentlig"});
 }
 
