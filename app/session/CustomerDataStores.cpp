@@ -103,7 +103,8 @@ void CustomerDataStores::clearAtSignOut()
     }
     for (const auto &[entry, forStore] : actions) {
         if (forStore.empty() && entry->store != Store::Keychain)
-            logError(QStringLiteral("Nothing installed clears the %1 at sign-out").arg(QString::fromLatin1(entry->name)),
+            logError(QStringLiteral("Nothing installed clears the %1 at sign-out (%2)")
+                         .arg(QString::fromLatin1(entry->name), QString::fromUtf8(entry->atSignOut)),
                      "clearAtSignOut()");
         for (const Action &action : forStore)
             action();

@@ -29,7 +29,7 @@ public:
     struct Entry {
         Store store;
         const char *name;
-        // What a sign-out does to it, in a few words (for the log and the reader).
+        // What a sign-out does to it, in a few words (the log names it when nothing clears it).
         const char *atSignOut;
     };
     // In the order the sign-out clears them.

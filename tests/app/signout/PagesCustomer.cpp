@@ -64,6 +64,15 @@ public:
         m_timer.start(100);
     }
 
+    // Called after every look: a sweep is noted done once its pages have all answered.
+    void settle()
+    {
+        if (m_pendingSweepNote > 0 && m_waiting == 0) {
+            note(QStringLiteral("swept %1").arg(m_pendingSweepNote));
+            m_pendingSweepNote = 0;
+        }
+    }
+
 private:
     enum class Step { LoginCard, BankId, SignedIn, SignOut, SignedOut, Sweeps };
 
@@ -183,16 +192,6 @@ private:
     int m_pendingSweepNote = 0;
     bool m_waitForDeck = false;
     bool m_waitForTravelCards = false;
-
-public:
-    // Called after every look: a sweep is noted done once its pages have all answered.
-    void settle()
-    {
-        if (m_pendingSweepNote > 0 && m_waiting == 0) {
-            note(QStringLiteral("swept %1").arg(m_pendingSweepNote));
-            m_pendingSweepNote = 0;
-        }
-    }
 };
 
 void startCustomer()
