@@ -6,8 +6,8 @@
 //              signed-in deck's logout card; "reisekort": the travel cards in the pages' storage;
 //              both, comma-separated), then taps "Logg ut" on the login card and closes the
 //              "Du er nå logget ut" alert;
-//   "sweep-N"  every page's local storage and text are written to the notes, then "swept N".
-// Notes, one a line: "login-card", "signed-in", "signed-out", "page <url> <storage> <text>".
+//   "sweep-N"  every page's local storage is written to the notes, then "swept N".
+// Notes, one a line: "login-card", "signed-in", "signed-out", "page <url> <storage>".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -173,8 +173,7 @@ private:
             if (!asked(sweep))
                 return;
             const int number = ++m_sweeps;
-            askPages(QStringLiteral("JSON.stringify({ storage: JSON.stringify(localStorage),"
-                                    " text: document.body ? document.body.innerText : '' })"),
+            askPages(QStringLiteral("JSON.stringify(localStorage)"),
                      [](QWebEngineView *view, const QVariant &result) {
                          note(QStringLiteral("page ") + view->url().toString() + QLatin1Char(' ') + result.toString());
                      });

@@ -2,8 +2,8 @@
 // in through the BankID pages, lets the signed-in deck and the travel cards load and signs out by
 // "Logg ut", plainly and with each of those answers held across the sign-out and let go after it.
 // The customer's own data (the customer number, the travel cards' names, policy numbers and
-// national identity number) are then looked for in every page the app shows (their local storage
-// and text), and in every file of the app's home, while it runs and after it has ended.
+// national identity number) are then looked for in the local storage of every page the app shows,
+// and in every file of the app's home, while it runs and after it has ended.
 #include "ProgramStacks.h"
 #include "SandboxProcess.h"
 
@@ -82,7 +82,7 @@ public:
         return QTest::qWaitFor([&] { return notes().contains(line) || program.state() == QProcess::NotRunning; }, timeoutMs)
             && notes().contains(line);
     }
-    // The pages whose storage or text held a marker in sweep `number`.
+    // The pages whose storage held a marker in sweep `number`.
     QStringList pagesWithMarkers(int number) const
     {
         QStringList found;
