@@ -158,15 +158,22 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
     const UserModel user = UserModelParser::parse(*data);
 
     const bool contradiction = contradictsState(fetch.signIn.loggedIn, user);
+    // The state whose cards these are: the fetch's, or, once its forced logout has begun, the
+    // logout's own.
+    SignInState shownIn = fetch.signIn;
     if (contradiction && fetch.speaksForTheSession()) {
-        // Ends the session the fetch began in, and only that one: a sign-in or sign-out meanwhile
-        // waits, or has made the answer stale.
-        SignInGeneration::whileCurrent(fetch.signIn, [] {
+        // Ends the session the fetch began in, and only that one: decided and begun in one step, so
+        // that a sign-in or sign-out that has begun meanwhile makes the answer stale and nothing of
+        // the logout is carried out (UserManager::onTokenInvalidated()).
+        if (const std::optional<quint64> change = SignInGeneration::beginChangeFrom(fetch.signIn)) {
+            shownIn = SignInState{*change, false};
             logError(QStringLiteral("Wrong state when retrieving kortstokk. If loggedInn, we should get a partref. And vice verca."),
                      completionFunction);
             Tracking::sharedInstance().trackLogout(LogoutEvent::FORCED_LOGOUT);
-            platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED));
-        });
+            platform::NotificationCenter::defaultCenter().post(
+                QString::fromLatin1(Notification::TOKEN_INVALIDATED), nullptr,
+                {{QString::fromLatin1(Notification::SIGN_IN_KEY), QVariant::fromValue<qulonglong>(*change)}});
+        }
     } else if (contradiction) {
         logError(QStringLiteral("Kortstokk without a partref after a session that was not renewed; the session is judged "
                                 "again at the next fetch"),
@@ -184,31 +191,44 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
     // (a sign-out whose logout page failed, a token gone while the app was away): that customer is
     // what tells an activation to end the session, and only its logout ("logoutevent", the user
     // manager) forgets it.
-    // Kept only while the fetch's sign-in is the present one: a sign-out that begins meanwhile
-    // clears up after it.
+    // Kept only within the fetch's sign-in: a change that begins while it is kept may have cleaned
+    // up before it, so the customer's deck and number are taken back then.
     if (!contradiction) {
-        SignInGeneration::whileCurrent(fetch.signIn, [&] {
-            StoredPreferences preferences;
-            if (fetch.signIn.loggedIn || preferences.getUserModel().partref().isEmpty())
-                preferences.storeUserModel(user);
-            if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(fetch.signIn.loggedIn), *data)) {
-                Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
-                logError(failure->description(), completionFunction);
-            }
-        });
+        const bool customer = fetch.signIn.loggedIn;
+        SignInGeneration::keepWithin(
+            fetch.signIn,
+            [&] {
+                StoredPreferences preferences;
+                if (customer || preferences.getUserModel().partref().isEmpty())
+                    preferences.storeUserModel(user);
+                if (const auto failure = m_fileHandler->createOrUpdateFile(deckFileFor(customer), *data)) {
+                    Tracking::sharedInstance().trackError(QString::fromLatin1(GA_ERROR_CODES::FS03), *failure);
+                    logError(failure->description(), completionFunction);
+                }
+            },
+            [&] {
+                if (!customer)
+                    return; // the signed-out deck and customer hold nothing of a customer
+                StoredPreferences().storeUserModel(*UserModel::anonymousUser());
+                m_fileHandler->deleteFile(signedInDeck());
+            });
     }
     // Handed over once the deck is stored: whoever the new cards or user reach finds the deck
     // file done, and the fetch has no work left behind them. The hand-over is read when the work's
     // turn comes, on the main thread, where a store that goes takes its hand-over back first; the
-    // customer is handed over whether or not a store still listens, unless the sign-in the fetch
-    // began in has changed meanwhile (the logout may come between), or the deck contradicts it.
-    platform::MainQueue::async([self = shared_from_this(), cards, user, fetch, contradiction]() {
+    // customer is handed over whether or not a store still listens. Neither is, once the sign-in
+    // they belong to has changed (the logout may come between), and the customer not when the deck
+    // contradicts it.
+    platform::MainQueue::async([self = shared_from_this(), cards, user, shownIn, contradiction]() {
+        if (!SignInGeneration::isCurrent(shownIn))
+            return;
         if (const std::shared_ptr<Handover> handover = std::atomic_load(&self->m_handover); *handover)
             (*handover)(cards);
         if (!contradiction) {
-            SignInGeneration::whileCurrent(fetch.signIn, [&user] {
-                UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(user));
-            });
+            UserManager &users = UserManager::sharedInstance();
+            SignInGeneration::keepWithin(
+                shownIn, [&] { users.setUser(std::make_shared<const UserModel>(user)); },
+                [&] { users.setUser(UserModel::anonymousUser()); });
         }
     });
 }

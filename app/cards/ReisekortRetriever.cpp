@@ -2,6 +2,7 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/RequestBuilder.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 #include "app/shell/ErrorCodes.h"
@@ -40,7 +41,10 @@ std::shared_ptr<ReisekortRetriever> ReisekortRetriever::create()
 void ReisekortRetriever::alleReisekort()
 {
     const LogFunction function("alleReisekort()");
-    if (!TokenStore::getToken() || !NetworkManager::isConnected()) {
+    // The customer's travel cards belong to the sign-in they are asked under, noted before the
+    // token is read (SignInGeneration::current()).
+    const SignInState signIn = SignInGeneration::current();
+    if (!signIn.loggedIn || !NetworkManager::isConnected()) {
         logInfo(QStringLiteral("Skipping retrieving of reisekort."), function);
         return;
     }
@@ -51,12 +55,13 @@ void ReisekortRetriever::alleReisekort()
     // cache switched off ("cachingDisabled") nothing else would add them and the private area
     // would refuse the request.
     RequestBuilder::addHeadersForRequest(request);
-    AsyncRequest::send(request, platform::QueuePriority::Default, [self = shared_from_this()](auto data, auto response, auto error) {
-        self->ignoreResponseHandler(std::move(data), std::move(response), std::move(error));
-    });
+    AsyncRequest::send(request, platform::QueuePriority::Default,
+                       [self = shared_from_this(), signIn](auto data, auto response, auto error) {
+                           self->ignoreResponseHandler(signIn, std::move(data), std::move(response), std::move(error));
+                       });
 }
 
-void ReisekortRetriever::ignoreResponseHandler(std::optional<QByteArray> data,
+void ReisekortRetriever::ignoreResponseHandler(const SignInState &signIn, std::optional<QByteArray> data,
                                                std::optional<platform::HttpResponse> response,
                                                std::optional<platform::NetError> error)
 {
@@ -79,9 +84,18 @@ void ReisekortRetriever::ignoreResponseHandler(std::optional<QByteArray> data,
         logError(QStringLiteral("Reisekort answer is no JSON object; not posted"), handlerFunction);
         return;
     }
+    // Nor does one asked under an earlier sign-in: the customer signed out (and maybe another in)
+    // while it was on its way. The pages look again before they take it, on the main thread.
+    if (!SignInGeneration::isCurrent(signIn)) {
+        logInfo(QStringLiteral("Reisekort answered to a fetch begun before the sign-in state changed; not posted"),
+                handlerFunction);
+        return;
+    }
     const QJsonValue stripped = stripKundeId(document.object());
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::REISEKORT_RETRIEVED), nullptr,
-                                                       {{QString::fromLatin1(Notification::OBJECT_KEY), stripped.toVariant()}});
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(Notification::REISEKORT_RETRIEVED), nullptr,
+        {{QString::fromLatin1(Notification::OBJECT_KEY), stripped.toVariant()},
+         {QString::fromLatin1(Notification::SIGN_IN_KEY), QVariant::fromValue<qulonglong>(signIn.generation)}});
 }
 
 QJsonValue ReisekortRetriever::stripKundeId(const QJsonValue &answer)

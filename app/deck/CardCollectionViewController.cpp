@@ -7,6 +7,7 @@
 #include "app/deck/DeckHooks.h"
 #include "app/deck/JavascriptExecutor.h"
 #include "app/launch/DeepLink.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/UserManager.h"
 #include "app/shell/Constants.h"
@@ -75,6 +76,11 @@ void CardCollectionViewController::viewDidLoad()
     });
     observe(Notification::REISEKORT_RETRIEVED, [](const platform::Notification &notification) {
         const QVariant object = notification.userInfo.value(QString::fromLatin1(Notification::OBJECT_KEY));
+        // Looked at again here, where the pages are written and a sign-out's clearing of them runs
+        // after it: travel cards of a sign-in that has changed since never reach a page.
+        const QVariant signIn = notification.userInfo.value(QString::fromLatin1(Notification::SIGN_IN_KEY));
+        if (!signIn.isValid() || !SignInGeneration::isCurrent(SignInState{signIn.toULongLong(), true}))
+            return;
         if (object.isValid())
             JavascriptExecutor::sharedInstance().writeReisekortToLocalstorage(QJsonValue::fromVariant(object));
     });

@@ -120,7 +120,7 @@ void AppDelegate::applicationDidBecomeActive()
 void AppDelegate::finishVanishedSession()
 {
     // The session ended outside the process: a change of the sign-in state, as a sign-out is.
-    SignInGeneration::advance();
+    SignInGeneration::beginChange();
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_DELETED_FINISHED));
 }
 

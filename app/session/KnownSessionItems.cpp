@@ -1,6 +1,7 @@
 #include "app/session/KnownSessionItems.h"
 
 #include "app/session/KeychainManager.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/StoredPreferences.h"
 
 #include <platform/defaults/UserDefaults.h>
@@ -161,9 +162,16 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
 }
 
 bool KnownSessionItems::write(const QString &key, const QString &text, std::function<void(bool kept)> outcome,
-                              std::function<bool()> first)
+                              std::function<bool()> first, std::optional<quint64> change)
 {
     QMutexLocker changes(&m_changes);
+    if (change && !SignInGeneration::isLatest(*change)) {
+        // A later change of the sign-in (a sign-out) began while this one waited: it decides.
+        changes.unlock();
+        if (outcome)
+            outcome(false);
+        return false;
+    }
     const bool kept = (!first || first()) && m_keychain.setText(text, key) == Outcome::Done;
     {
         QMutexLocker lock(&m_mutex);
@@ -183,9 +191,13 @@ bool KnownSessionItems::write(const QString &key, const QString &text, std::func
     return kept;
 }
 
-void KnownSessionItems::clear()
+bool KnownSessionItems::clear(std::optional<quint64> change, const std::function<void()> &before)
 {
     QMutexLocker changes(&m_changes);
+    if (change && !SignInGeneration::isLatest(*change))
+        return false;
+    if (before)
+        before();
     QHash<QString, quint64> generations;
     {
         // Owed until the keychain confirms it, and noted so before it is asked.
@@ -203,7 +215,7 @@ void KnownSessionItems::clear()
         noteDeletionOwed();
     }
     if (m_keychain.clear() != Outcome::Done)
-        return;
+        return true;
     QMutexLocker lock(&m_mutex);
     for (auto it = generations.cbegin(); it != generations.cend(); ++it) {
         Item &item = m_items[it.key()];
@@ -213,6 +225,7 @@ void KnownSessionItems::clear()
         }
     }
     noteDeletionOwed();
+    return true;
 }
 
 KnownSessionItems::State KnownSessionItems::known(const QString &key) const

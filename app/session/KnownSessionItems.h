@@ -59,10 +59,17 @@ public:
     // device before its token), made just before it, each time it is made: it says whether the
     // keychain kept it, and while it does not, the item is not written (the process keeps it, as
     // one the keychain did not keep). It runs under the same lock, with the same limits.
+    // `change`, when given, is the change of the sign-in this write carries out
+    // (SignInGeneration::beginChange()): it is made only while no later change has begun, looked at
+    // under that lock, so it never undoes a later one; else nothing is written (`outcome` hears
+    // false).
     bool write(const QString &key, const QString &text, std::function<void(bool kept)> outcome = {},
-               std::function<bool()> first = {});
-    // Deletes every keychain item of the app (a sign-out, an ended session).
-    void clear();
+               std::function<bool()> first = {}, std::optional<quint64> change = std::nullopt);
+    // Deletes every keychain item of the app (a sign-out, an ended session). `change`, when given,
+    // as for write(): false, and nothing done, when a later change has begun; `before` then runs
+    // first, under the same lock, so that what it notes (the sign-out's notes) and the deletion are
+    // one step that no write of a later change comes between.
+    bool clear(std::optional<quint64> change = std::nullopt, const std::function<void()> &before = {});
     // What the process knows of the item, without asking the keychain.
     State known(const QString &key) const;
     // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that

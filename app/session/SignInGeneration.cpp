@@ -2,18 +2,12 @@
 
 #include "app/session/TokenStore.h"
 
-#include <QMutexLocker>
-#include <QRecursiveMutex>
-
 #include <atomic>
 
 namespace svk {
 
 namespace {
 std::atomic<quint64> generation{0};
-// Held by whileCurrent()'s work and by a change; recursive, so that work that changes the sign-in
-// state itself (a notification it posts) goes on.
-QRecursiveMutex changes;
 } // namespace
 
 SignInState SignInGeneration::current()
@@ -22,10 +16,22 @@ SignInState SignInGeneration::current()
     return SignInState{noted, TokenStore::getToken().has_value()};
 }
 
-void SignInGeneration::advance()
+quint64 SignInGeneration::beginChange()
 {
-    QMutexLocker lock(&changes);
-    ++generation;
+    return ++generation;
+}
+
+std::optional<quint64> SignInGeneration::beginChangeFrom(const SignInState &state)
+{
+    quint64 expected = state.generation;
+    if (!generation.compare_exchange_strong(expected, expected + 1))
+        return std::nullopt;
+    return expected + 1;
+}
+
+bool SignInGeneration::isLatest(quint64 change)
+{
+    return generation.load() == change;
 }
 
 bool SignInGeneration::isCurrent(const SignInState &state)
@@ -33,13 +39,19 @@ bool SignInGeneration::isCurrent(const SignInState &state)
     return generation.load() == state.generation;
 }
 
-bool SignInGeneration::whileCurrent(const SignInState &state, const std::function<void()> &work)
+bool SignInGeneration::keepWithin(const SignInState &state, const std::function<void()> &keep,
+                                  const std::function<void()> &takeBack)
 {
-    QMutexLocker lock(&changes);
-    if (generation.load() != state.generation)
+    if (!isCurrent(state))
         return false;
-    work();
-    return true;
+    keep();
+    if (isCurrent(state))
+        return true;
+    // A change began while it was kept: its clean-up may already have run, so what was kept goes
+    // now.
+    if (takeBack)
+        takeBack();
+    return false;
 }
 
 } // namespace svk

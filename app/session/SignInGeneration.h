@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 namespace svk {
 
@@ -13,11 +14,14 @@ struct SignInState {
     bool loggedIn = false;
 };
 
-// Counts the changes of the sign-in state: every time the session token is stored or deleted, and
-// when the process finds a session ended outside it. Work begun in one sign-in state may stay
-// in flight while the customer signs out or in; what it keeps of the customer (stored, on disk, in
-// memory) it keeps only while its state is still the present one, checked by whileCurrent(), so
-// that no answer begun before a sign-out brings the customer back after it.
+// Counts the changes of the sign-in state. A change moves the count as it begins, before anything
+// of it is carried out (the keychain's write of the device and the token, the deletion, the
+// logout's clean-up), so that nothing decided for the state before can begin or keep anything once
+// a change is under way. The count is one atomic: deciding is a read or a compare-and-swap, and
+// nothing here is held across a keychain, disk or network call, so no thread waits on another's
+// work for it. Work begun in one sign-in state may stay in flight while the customer signs out or
+// in; what it keeps of the customer (stored, on disk, in memory) it keeps through keepWithin(),
+// which takes it back when a change began meanwhile.
 //
 // Any thread.
 class SignInGeneration {
@@ -25,15 +29,24 @@ public:
     // The present state. The generation is read before the token, so that a change between the two
     // reads leaves the state noted already past, never a new generation with the old token.
     static SignInState current();
-    // The sign-in state has changed: called once the token's change is made.
-    static void advance();
+    // A change of the sign-in state begins (a token is about to be stored or deleted, a session
+    // ended outside the process was found): the count moves at once. Returns the change's
+    // generation, which isLatest() tells apart from any change begun after it.
+    static quint64 beginChange();
+    // The same for a change decided for `state` (a deck's forced logout): it begins only while
+    // `state` is the present one, in one step with that check. None when another change has begun
+    // since: the decision is void, and nothing of it may be carried out.
+    static std::optional<quint64> beginChangeFrom(const SignInState &state);
+    // Whether `change` is the last change begun: what it is about to carry out is still its to do.
+    static bool isLatest(quint64 change);
     // Whether `state` is the present one (it may change right after: what must not outlive a
-    // change goes through whileCurrent()).
+    // change goes through keepWithin()).
     static bool isCurrent(const SignInState &state);
-    // Runs `work` and returns true when `state` is still the present one; false, without running
-    // it, otherwise. A change waits until `work` has returned, so whatever a sign-out clears up
-    // after its change comes after `work`. `work` must not wait for another thread.
-    static bool whileCurrent(const SignInState &state, const std::function<void()> &work);
+    // Keeps what work begun in `state` brings of the customer only within that sign-in: `keep` runs
+    // when `state` is the present one, and when a change has begun by the time it returns,
+    // `takeBack` undoes it (the change's clean-up may have come before the keep). True when it was
+    // kept and is still the present state's. Neither runs under a lock.
+    static bool keepWithin(const SignInState &state, const std::function<void()> &keep, const std::function<void()> &takeBack);
 };
 
 } // namespace svk

@@ -41,15 +41,18 @@ TokenStore::State TokenStore::knownTokenState()
 
 bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome, std::function<bool()> first)
 {
-    const bool kept = KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first));
-    SignInGeneration::advance();
-    return kept;
+    const quint64 change = SignInGeneration::beginChange();
+    return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first), change);
 }
 
 void TokenStore::deleteToken()
 {
-    KnownSessionItems::shared().clear();
-    SignInGeneration::advance();
+    KnownSessionItems::shared().clear(SignInGeneration::beginChange());
+}
+
+bool TokenStore::deleteToken(quint64 change, const std::function<void()> &before)
+{
+    return KnownSessionItems::shared().clear(change, before);
 }
 
 std::optional<QString> CsrfTokenStore::getCsrfToken()
@@ -64,8 +67,7 @@ void CsrfTokenStore::storeCsrfToken(const QString &token)
 
 void CsrfTokenStore::deleteCsrfToken()
 {
-    KnownSessionItems::shared().clear();
-    SignInGeneration::advance();
+    KnownSessionItems::shared().clear(SignInGeneration::beginChange());
 }
 
 } // namespace svk

@@ -12,7 +12,8 @@ namespace svk {
 // The session token in the keychain item "token". An absent or empty item reads as none; so does one
 // the keychain cannot hand out, unless this process knows the token (KnownSessionItems: the one it
 // stored or last read), which it then goes on with. Each store and deletion is a change of the
-// sign-in state (SignInGeneration).
+// sign-in state (SignInGeneration): it begins (the count moves) before the keychain is asked, and
+// is carried out only while no later change has begun.
 class TokenStore {
 public:
     using State = KnownSessionItems::State;
@@ -30,6 +31,10 @@ public:
                            std::function<bool()> first = {});
     // Clears every keychain item of the app, not only the token.
     static void deleteToken();
+    // The same for a change already begun (SignInGeneration::beginChangeFrom(): a forced logout):
+    // carried out only while no later change has begun, with `before` (the sign-out's notes) in the
+    // same step (KnownSessionItems::clear()). False, and nothing done, otherwise.
+    static bool deleteToken(quint64 change, const std::function<void()> &before);
 };
 
 // The latest CSRF token in the keychain item "csrf-token", read as the session token is.

@@ -4,6 +4,7 @@
 #include "app/session/CookieHandler.h"
 #include "app/session/CustomerDataStores.h"
 #include "app/session/DeviceRegistrations.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
@@ -49,7 +50,14 @@ UserManager::UserManager()
     observe(Notification::LOGIN_SUCCESS, &UserManager::registerDevice);
     observe(Notification::TOKEN_CREATED, &UserManager::onTokenCreated);
     observe(Notification::TOKEN_DELETED_FINISHED, &UserManager::onTokenDeleted);
-    observe(Notification::TOKEN_INVALIDATED, &UserManager::onTokenInvalidated);
+    m_observers.push_back(center.addObserver(name(Notification::TOKEN_INVALIDATED), nullptr,
+                                             [this](const platform::Notification &notification) {
+                                                 const QVariant change = notification.userInfo.value(
+                                                     name(Notification::SIGN_IN_KEY));
+                                                 onTokenInvalidated(change.isValid()
+                                                                        ? std::optional<quint64>(change.toULongLong())
+                                                                        : std::nullopt);
+                                             }));
 }
 
 void UserManager::setAlertPresenter(Alert presenter)
@@ -105,13 +113,19 @@ void UserManager::onTokenCreated()
     CookieHandler::setLoggedInCookie(true);
 }
 
-void UserManager::onTokenInvalidated()
+void UserManager::onTokenInvalidated(std::optional<quint64> change)
 {
     // The session ends as a sign-out does: its registration's removal owed (noted with the deletion
     // of the session's items, durably, before either is carried out), and sent once signed out, so
-    // that the back end keeps no registration of it whoever ended it.
-    DeviceRegistrations::signOutBegins();
-    TokenStore::deleteToken();
+    // that the back end keeps no registration of it whoever ended it. A change begun for an earlier
+    // state (the deck's) ends only that state: once a sign-in has begun since, nothing of it is
+    // carried out, and the notes and the deletion are one step that the sign-in's writes never come
+    // between.
+    const quint64 ending = change ? *change : SignInGeneration::beginChange();
+    if (!TokenStore::deleteToken(ending, [] { DeviceRegistrations::signOutBegins(); }))
+        return;
+    if (!SignInGeneration::isLatest(ending))
+        return; // a sign-in began: the clean-up would take its customer
     platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
     TokenController::create()->removeOwedDeviceRegistration();
 }

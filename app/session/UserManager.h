@@ -39,7 +39,9 @@ public:
     void unregisterDevice();
     void registerDevice();
     void onTokenCreated();
-    void onTokenInvalidated();
+    // The session ended by the back end: `change` is the change begun for the state it ended
+    // (SignInGeneration::beginChangeFrom()); without one, it begins one for the present state.
+    void onTokenInvalidated(std::optional<quint64> change = std::nullopt);
     void userDidLogout();
     void onTokenDeleted();
     void logoutRequestHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,

@@ -1,12 +1,14 @@
 // The travel-card prefetch against the sandbox.
 #include "CardsTestSupport.h"
 #include "HttpsFetch.h"
+#include "LateTrafficCheck.h"
 #include "SandboxProcess.h"
 #include "SessionTestSupport.h"
 
 #include <app/cards/ReisekortRetriever.h>
 #include <app/launch/AppDelegate.h>
 #include <app/session/RequestBuilder.h>
+#include <app/session/SignInGeneration.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 using namespace svk;
 using cardstest::logOf;
@@ -44,6 +47,15 @@ protected:
         TokenController::setAfterRegistration({});
     }
 };
+
+int requestsTo(const QString &path, bool answeredOnly)
+{
+    int count = 0;
+    const QJsonArray log = answeredOnly ? Backend::shared().requests() : Backend::shared().arrivedRequests();
+    for (const QJsonValue &request : log)
+        count += request.toObject().value("path").toString() == path ? 1 : 0;
+    return count;
+}
 
 QJsonObject posted(const Observed &observed)
 {
@@ -98,7 +110,7 @@ TEST_F(TravelCard, AnErrorAnswerIsNoTravelCard)
         const sessiontest::Reply reply = sessiontest::send(request);
         ASSERT_TRUE(reply.response) << mode;
         Observed retrieved(Notification::REISEKORT_RETRIEVED);
-        ReisekortRetriever::create()->ignoreResponseHandler(reply.data, reply.response, reply.error);
+        ReisekortRetriever::create()->ignoreResponseHandler(SignInGeneration::current(), reply.data, reply.response, reply.error);
         EXPECT_EQ(retrieved.count(), 0) << mode;
     }
 }
@@ -122,6 +134,28 @@ TEST_F(TravelCard, TheDeviceRegistrationStartsIt)
     ASSERT_TRUE(retrieved.waitFor());
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(posted(retrieved).value("reisekort").toArray().size(), 2);
+}
+
+// A slow travel card asked while signed in and answered after "Logg ut" reaches neither the pages
+// nor anyone who signs in next (before, it was posted as the signed-out login card showed).
+TEST_F(TravelCard, AnAnswerHeldAcrossTheSignOutIsNotPosted)
+{
+    const QString path = QStringLiteral("/ip-web/reisekort/");
+    UserManager::sharedInstance();
+    Backend::shared().signInOnTheWeb();
+    ASSERT_TRUE(Backend::shared().holdAnswers(path));
+    Observed retrieved(Notification::REISEKORT_RETRIEVED);
+    Observed logout(Notification::LOGOUT_EVENT);
+    ReisekortRetriever::create()->alleReisekort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(path, false) == 1; }, 20000)) << "the fetch is held";
+
+    UserManager::sharedInstance().unregisterDevice();
+    ASSERT_TRUE(logout.waitFor());
+    ASSERT_TRUE(testsupport::SandboxProcess::letOneAnswerGo(Backend::shared().baseUrl(), path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Backend::shared().requestsTo(path).size() == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    EXPECT_EQ(retrieved.count(), 0) << "the signed-out customer's travel cards reached the pages";
+    Backend::shared().letAnswersGo(path);
 }
 
 } // namespace reisekortretrievertest

@@ -1,5 +1,7 @@
+#include "HttpsFetch.h"
 #include "LateTrafficCheck.h"
 #include "LaunchTestSupport.h"
+#include "SandboxProcess.h"
 #include "SessionTestSupport.h"
 
 #include <app/cards/CardConfigurationFileHandler.h>
@@ -10,15 +12,22 @@
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
+#include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/keychain/KeychainThread.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -228,4 +237,71 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
         EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
         UserManager::setAlertPresenter({});
     }
+}
+
+namespace {
+void setDeck(const QString &query)
+{
+    testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/kortstokk?" + query, testsupport::SandboxProcess::caFile());
+}
+} // namespace
+
+// A forced logout whose keychain deletion waits on a keyring that does not answer (held here for as
+// long as the test needs, longer than the keychain's 15 s) leaves the window free: the activation,
+// which finds the session ended, and a deck handed over on the main thread answer at once, while
+// the deletion still waits (before, both took the sign-in's lock that the deletion held, and the
+// window froze for the keychain's whole wait).
+TEST(ActivityEvents, TheWindowAnswersAtOnceWhileAForcedLogoutWaitsForTheKeychain)
+{
+    Backend::shared().startClean();
+    UserManager::sharedInstance();
+    TemporaryDefaults defaults;
+    AppDelegate delegate(*defaults);
+    QTemporaryDir folder;
+    const auto factory =
+        CardStoreFactory::create(std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+    NotificationRecorder recorder({Notification::LOGOUT_EVENT, Notification::TOKEN_DELETED_FINISHED});
+    TokenStore::storeToken(QStringLiteral("aktiv-token"));
+    StoredPreferences(*defaults).storeUserModel(UserModel(QStringLiteral("1000234567"), QStringLiteral("3")));
+    const SignInState signedIn = SignInGeneration::current();
+    ASSERT_TRUE(signedIn.loggedIn);
+    // The back end's word that the session is gone: the anonymous deck after a renewed session.
+    setDeck(QStringLiteral("deck=ikke-innlogget"));
+    const sessiontest::Reply anonymous = sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    ASSERT_TRUE(anonymous.data);
+
+    HeldKeychain keychain;
+    ASSERT_TRUE(keychain.holding());
+    auto handled = std::make_shared<std::atomic_bool>(false);
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [=] {
+        factory->hentKortstokkCompletionHandler(DeckFetch{signedIn, true}, anonymous.data, anonymous.response, anonymous.error);
+        *handled = true;
+    });
+    // The forced logout has begun its deletion: the process knows the token gone, the keychain
+    // has not answered.
+    ASSERT_TRUE(QTest::qWaitFor([] { return TokenStore::knownTokenState() == TokenStore::State::Absent; }, 20000));
+
+    QElapsedTimer window;
+    window.start();
+    delegate.applicationDidBecomeActive();
+    const sessiontest::Reply signedInDeck = [] {
+        setDeck(QStringLiteral("deck=innlogget"));
+        return sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    }();
+    factory->hentKortstokkCompletionHandler(DeckFetch{signedIn, true}, signedInDeck.data, signedInDeck.response,
+                                            signedInDeck.error);
+    QCoreApplication::processEvents(); // the hand-over, on the main thread
+    EXPECT_LT(window.elapsed(), 2000) << "the window waited for the keychain";
+    EXPECT_TRUE(keychain.holding());
+    EXPECT_FALSE(*handled) << "the deletion did not wait for the keychain";
+    EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1) << "the activation ends the session at once";
+
+    keychain.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled->load(); }, 30000));
+    EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT));
+    EXPECT_FALSE(TokenStore::getToken());
+    EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty()) << "the late deck's customer was kept";
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    setDeck(QStringLiteral("reset=1"));
 }
