@@ -48,9 +48,11 @@ CustomerDataStores::Action ownAction(Store store)
         // pages with it.
         return [] { CookieHandler::deleteAllCookies(); };
     case Store::UrlCache:
+        // The customer's answers are kept in memory only (the launch's storage rule): the public
+        // pages on disk, which the offline mode reads, stay.
         return [] {
             if (const std::shared_ptr<platform::UrlCache> cache = platform::UrlCache::shared())
-                cache->removeAllCachedResponses();
+                cache->removeMemoryOnlyCachedResponses();
         };
     default:
         return {};
@@ -65,7 +67,7 @@ const std::vector<CustomerDataStores::Entry> &CustomerDataStores::list()
         {Store::Keychain, "keychain", "the session token and the CSRF token deleted as the sign-out begins; \"devid\" kept"},
         {Store::UserDefaults, "user defaults", "the stored customer (\"userModel\") made anonymous"},
         {Store::Cookies, "cookies", "every cookie of the jar and the web engine deleted"},
-        {Store::UrlCache, "URL cache", "every answer removed, in memory and on disk"},
+        {Store::UrlCache, "URL cache", "the customer's answers, kept in memory only, dropped"},
         {Store::ResponseCache, "response cache", "every answer holding customer data deleted"},
         {Store::DeckFile, "deck file", "the signed-in deck's file deleted"},
         {Store::PageStorage, "pages' storage", "the pages' local storage emptied but the install identifier; "
