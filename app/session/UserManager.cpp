@@ -124,8 +124,9 @@ void UserManager::onTokenInvalidated(std::optional<quint64> change)
     const quint64 ending = change ? *change : SignInGeneration::beginChange();
     if (!TokenStore::deleteToken(ending, [] { DeviceRegistrations::signOutBegins(); }))
         return;
-    if (!SignInGeneration::isLatest(ending))
-        return; // a sign-in began: the clean-up would take its customer
+    // A sign-in that has stored its token since: the clean-up would take its customer.
+    if (!SignInGeneration::isLatest(ending) && TokenStore::knownTokenState() == TokenStore::State::Present)
+        return;
     platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
     TokenController::create()->removeOwedDeviceRegistration();
 }
