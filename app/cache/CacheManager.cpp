@@ -3,12 +3,11 @@
 #include "app/cache/CacheManagedObjectContext.h"
 #include "app/cache/CacheModel.h"
 #include "app/cache/CachedResponseBuilder.h"
+#include "app/session/CustomerDataStores.h"
 #include "app/shell/ErrorCodes.h"
 #include "app/shell/Logging.h"
-#include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
-#include <platform/notifications/NotificationCenter.h>
 
 #include <QRegularExpression>
 
@@ -49,11 +48,10 @@ CacheManager &CacheManager::sharedInstance()
 
 void CacheManager::clearKundedataOnLogout()
 {
-    // The observer stays for the process, like the shared cache.
-    static const platform::NotificationCenter::Token observer = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
-        [](const platform::Notification &) { sharedInstance().clearKundedata(); });
-    Q_UNUSED(observer);
+    // Installed for the process, like the shared cache.
+    static const CustomerDataStores::Installation installation = CustomerDataStores::install(
+        CustomerDataStores::Store::ResponseCache, [] { sharedInstance().clearKundedata(); });
+    Q_UNUSED(installation);
 }
 
 CacheManager::CacheManager(std::shared_ptr<platform::ManagedObjectContext> context)
@@ -258,7 +256,13 @@ void CacheManager::clearKundedata()
         if (!managedObjectContext->save(&error)) {
             logError(QStringLiteral("Could not save cache"), "clearKundedata()");
             trackError(GA_ERROR_CODES::DB04, error.localizedDescription());
+            return;
         }
+        // The deleted answers' pages stay in the write-ahead log until SQLite copies it back.
+        const auto coordinator = managedObjectContext->persistentStoreCoordinator();
+        if (coordinator && !coordinator->eraseDeletedRows(&error))
+            logError(QStringLiteral("Could not erase the deleted customer data: ") + error.localizedDescription(),
+                     "clearKundedata()");
     });
 }
 

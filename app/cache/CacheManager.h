@@ -50,11 +50,11 @@ public:
     // Deletes the stored card pages of the public web application, and saves.
     virtual void deleteOldPublicData();
     virtual void clearCache();
-    // Deletes the items that hold customer data, and saves.
+    // Deletes the items that hold customer data, saves, and erases them from the store's files.
     virtual void clearKundedata();
-    // From now on every "logoutevent" runs clearKundedata() on the shared cache, on the posting
-    // thread. The app calls it once at launch: the session, which posts the event, lies below the
-    // cache and knows nothing of it. Later calls change nothing.
+    // From now on every sign-out runs clearKundedata() on the shared cache, as the response cache's
+    // entry of the session's list (CustomerDataStores). The app calls it once at launch: the
+    // session lies below the cache and knows nothing of it. Later calls change nothing.
     static void clearKundedataOnLogout();
 
     // Runs `work` on the context's queue (for reading items).

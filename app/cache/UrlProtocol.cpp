@@ -145,7 +145,7 @@ struct UrlProtocol::Forwarder final : platform::UrlProtocolClient, std::enable_s
         if (answeredByLoginService() && !UrlCategorizer::isLoginUrl(request.url))
             return;
         // The CSRF token is a secret: it is kept in the keychain only, never in the response cache.
-        if (absoluteString(request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)) == Constants::URLs::CSRF_TOKEN())
+        if (rc::isCsrfTokenAddress(request.url))
             return;
         cacheManager().addResponse(request.url, mutableData, *response);
     }

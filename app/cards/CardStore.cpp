@@ -27,6 +27,7 @@ CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
 CardStore::~CardStore()
 {
     m_cardStoreFactory->setHandover({});
+    m_deckFileClearing.reset();
     for (const auto &token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -46,9 +47,13 @@ void CardStore::addNotificationObservers()
                                                  if (auto strong = factory.lock()) {
                                                      strong->handOverSignedOutDeck();
                                                      strong->createCardsFromService(SignInGeneration::current());
-                                                     strong->deleteInnloggetKortstokk();
                                                  }
                                              }));
+    // The signed-in deck's file is the deck file's entry of the sign-out's list.
+    m_deckFileClearing = CustomerDataStores::install(CustomerDataStores::Store::DeckFile, [factory] {
+        if (auto strong = factory.lock())
+            strong->deleteInnloggetKortstokk();
+    });
 }
 
 void CardStore::fetchCardsFromService()

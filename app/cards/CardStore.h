@@ -2,6 +2,7 @@
 
 #include "app/cards/Card.h"
 #include "app/cards/CardStoreFactory.h"
+#include "app/session/CustomerDataStores.h"
 
 #include <platform/notifications/NotificationCenter.h>
 
@@ -13,10 +14,11 @@ namespace svk {
 // The one holder of the current card list. Made on first use (the carousel or a deep link, on the
 // main thread): it starts with the stored deck of the signed-in state and at once asks its factory
 // for a fresh deck; it asks again on "tokencreated" and on "logoutevent" (then first showing the
-// signed-out deck it has, and deleting the stored signed-in deck, so that no signed-in card stays
-// on screen whatever the fetch answers). A list handed over replaces the current one only when it
-// differs, and then "NEW_CARD_CONFIG_AVAILABLE" is posted. `cards` belongs to the main thread; the
-// notification handlers may run on any thread and only start work.
+// signed-out deck it has, so that no signed-in card stays on screen whatever the fetch answers).
+// The sign-out deletes the stored signed-in deck through the store's entry in CustomerDataStores.
+// A list handed over replaces the current one only when it differs, and then
+// "NEW_CARD_CONFIG_AVAILABLE" is posted. `cards` belongs to the main thread; the notification
+// handlers may run on any thread and only start work.
 class CardStore {
 public:
     static CardStore &sharedInstance();
@@ -42,6 +44,7 @@ private:
     CardList m_cards;
     std::shared_ptr<CardStoreFactory> m_cardStoreFactory;
     std::vector<platform::NotificationCenter::Token> m_observers;
+    CustomerDataStores::Installation m_deckFileClearing;
 };
 
 } // namespace svk

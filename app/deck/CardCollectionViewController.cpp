@@ -157,8 +157,8 @@ void CardCollectionViewController::reloadCollectionView()
 
 void CardCollectionViewController::onUserLogout()
 {
+    // The pages' storage was emptied as the sign-out ended (its entry in CustomerDataStores).
     reloadCollectionView();
-    clearLocalStorage();
 }
 
 void CardCollectionViewController::userDidLogin()
@@ -368,11 +368,6 @@ void CardCollectionViewController::webViewDidFinishLoad(platform::web::WebView *
 void CardCollectionViewController::writeUniqueIdentifierToLocalStorage()
 {
     JavascriptExecutor::sharedInstance().writeUniqueIdentifierToLocalStorage(UniqueIdentifier::sharedInstance().get());
-}
-
-void CardCollectionViewController::clearLocalStorage()
-{
-    JavascriptExecutor::sharedInstance().clearLocalStorageAndPutBackUniqueIdentifier(UniqueIdentifier::sharedInstance().get());
 }
 
 } // namespace svk

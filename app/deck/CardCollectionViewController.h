@@ -68,7 +68,6 @@ public:
 
     void webViewDidFinishLoad(platform::web::WebView *webView);
     void writeUniqueIdentifierToLocalStorage();
-    void clearLocalStorage();
 
     // The page the carousel comes to rest on when the finger lifts at offset `x` with the
     // platform's proposed target `target` and horizontal velocity `velocity`.

@@ -5,8 +5,12 @@
 #include "app/deck/CardCollectionViewController.h"
 #include "app/deck/CardTransition.h"
 #include "app/deck/DeckLaunchPresenter.h"
+#include "app/deck/JavascriptExecutor.h"
 #include "app/launch/AppDelegate.h"
+#include "app/session/CustomerDataStores.h"
+#include "app/shell/UniqueIdentifier.h"
 
+#include <platform/dispatch/Dispatch.h>
 #include <platform/ui/NavigationController.h>
 
 #include <QGuiApplication>
@@ -35,6 +39,13 @@ std::unique_ptr<platform::ViewController> DeckApp::launch()
     presenter()->setNavigationController(navigation.get());
     if (!launched) {
         launched = true;
+        // The pages' storage is the screens' entry of the sign-out's list: only they reach the pages.
+        static const CustomerDataStores::Installation pageStorage =
+            CustomerDataStores::install(CustomerDataStores::Store::PageStorage, [] {
+                platform::MainQueue::async([] {
+                    JavascriptExecutor::sharedInstance().clearCustomerData(UniqueIdentifier::sharedInstance().get());
+                });
+            });
         AppDelegate &delegate = appDelegate();
         delegate.setPresenter(presenter());
         delegate.didFinishLaunching();

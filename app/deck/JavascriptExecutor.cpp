@@ -229,6 +229,19 @@ void JavascriptExecutor::clearLocalStorageAndPutBackUniqueIdentifier(const QStri
     });
 }
 
+void JavascriptExecutor::clearCustomerData(const QString &identifier, CompletionHandler completionHandler)
+{
+    if (!platform::MainQueue::isCurrent()) {
+        platform::MainQueue::async([identifier, completionHandler] {
+            sharedInstance().clearCustomerData(identifier, completionHandler);
+        });
+        return;
+    }
+    m_reisekort.reset();
+    m_userModel.reset();
+    clearLocalStorageAndPutBackUniqueIdentifier(identifier, std::move(completionHandler));
+}
+
 void JavascriptExecutor::flushExecutor()
 {
     if (!platform::MainQueue::isCurrent()) {

@@ -39,6 +39,10 @@ public:
     void writeKundeToLocalStorage(const UserModel &user, CompletionHandler completionHandler = {});
     void writeUniqueIdentifierToLocalStorage(const QString &identifier, CompletionHandler completionHandler = {});
     void clearLocalStorageAndPutBackUniqueIdentifier(const QString &identifier, CompletionHandler completionHandler = {});
+    // What the pages hold of the customer, at a sign-out: the customer's values still waiting for a
+    // page (the travel cards, the customer) dropped, so that no page loaded later gets them, and
+    // the pages' local storage emptied but for `identifier` (the install's, no customer's).
+    void clearCustomerData(const QString &identifier, CompletionHandler completionHandler = {});
 
     // What is waiting to be written (main thread).
     bool hasPendingReisekort() const { return m_reisekort.has_value(); }

@@ -2,6 +2,7 @@
 
 #include "app/cache/CacheManager.h"
 #include "app/cache/DatabaseMigrator.h"
+#include "app/cache/UrlCacheStorageRule.h"
 #include "app/cache/UrlProtocol.h"
 #include "app/launch/AppDelegate.h"
 #include "app/session/CookieHandler.h"
@@ -31,7 +32,8 @@ void AppLaunchServices::configureSharedSession(double requestTimeout, double res
 
 void AppLaunchServices::installSharedUrlCache(qint64 memoryCapacity, qint64 diskCapacity)
 {
-    platform::UrlCache::setShared(std::make_shared<platform::UrlCache>(memoryCapacity, diskCapacity));
+    platform::UrlCache::setShared(
+        std::make_shared<platform::UrlCache>(memoryCapacity, diskCapacity, QString(), UrlCacheStorageRule::policyFor));
 }
 
 void AppLaunchServices::registerUrlProtocol()

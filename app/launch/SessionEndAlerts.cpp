@@ -1,6 +1,7 @@
 #include "app/launch/SessionEndAlerts.h"
 
 #include "app/session/CookieHandler.h"
+#include "app/session/CustomerDataStores.h"
 #include "app/session/UserManager.h"
 #include "app/shell/NotificationNames.h"
 
@@ -14,6 +15,7 @@ SessionEndAlerts::SessionEndAlerts() = default;
 
 SessionEndAlerts::~SessionEndAlerts()
 {
+    m_claimsStoreClearing.reset();
     for (const auto &token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -38,6 +40,9 @@ void SessionEndAlerts::observe()
                                              [this](const platform::Notification &) { onLogoutNotification(); }, this));
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::COULD_NOT_RETRIEVE_TOKEN), nullptr,
                                              [this](const platform::Notification &) { onLoginFailed(); }, this));
+    // The claims store's entry of the sign-out's list: only these screens can close the framework's.
+    m_claimsStoreClearing = CustomerDataStores::install(CustomerDataStores::Store::ClaimsStore,
+                                                        [shared = m_shared] { resetFrameworkStore(shared); });
 }
 
 QString SessionEndAlerts::loginFailureMessage()
@@ -48,12 +53,14 @@ QString SessionEndAlerts::loginFailureMessage()
 
 void SessionEndAlerts::onLogoutNotification()
 {
-    CookieHandler::deleteAllCookies();
     resetApplicationAndDisplayAlert(QString::fromUtf8(LOGGED_OUT_TITLE), std::nullopt,
                                     &SessionEndAlerts::notifyLogoutAlertDisplayed);
+}
+
+void SessionEndAlerts::resetFrameworkStore(const std::shared_ptr<Shared> &shared)
+{
     // The framework's store is deleted only on the main thread and only once its screens are gone:
-    // from the notification's thread it would vanish under live screens and a live main context.
-    std::shared_ptr<Shared> shared = m_shared;
+    // from the sign-out's thread it would vanish under live screens and a live main context.
     platform::MainQueue::async([shared]() {
         const auto presenter = shared->presenter.lock();
         if (!presenter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch/LaunchPresenter.h"
+#include "app/session/CustomerDataStores.h"
 
 #include <platform/notifications/NotificationCenter.h>
 
@@ -13,10 +14,11 @@
 
 namespace svk {
 
-// The end of a session on the device: "logoutevent" deletes the web cookies, brings the navigation
-// back to the carousel and shows "Du er nå logget ut", then posts "LOGOUT_ALERT_DISPLAYED"; the
-// claims framework's screens are dismissed and its database reset, on the main thread after the
-// dismissal. "COULD_NOT_RETRIEVE_TOKEN" deletes the cookies and shows the login-failure alert.
+// The end of a session on the device: "logoutevent" brings the navigation back to the carousel and
+// shows "Du er nå logget ut", then posts "LOGOUT_ALERT_DISPLAYED". Observing, it installs the
+// claims store's entry of the sign-out's list (CustomerDataStores): the claims framework's screens
+// are dismissed and its database reset, on the main thread after the dismissal.
+// "COULD_NOT_RETRIEVE_TOKEN" deletes the cookies and shows the login-failure alert.
 // The notifications may come on any thread; everything that touches screens runs on the main queue
 // (the alert one turn later still). Two notifications give two alerts.
 class SessionEndAlerts {
@@ -50,9 +52,11 @@ private:
     };
     static void queueAlert(const std::shared_ptr<Shared> &shared, const QString &title,
                            const std::optional<QString> &message);
+    static void resetFrameworkStore(const std::shared_ptr<Shared> &shared);
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::vector<platform::NotificationCenter::Token> m_observers;
+    CustomerDataStores::Installation m_claimsStoreClearing;
 };
 
 } // namespace svk

@@ -89,4 +89,10 @@ bool isLoginSuccessPage(const QUrl &url)
     return isTrustedDomain(url) && isUrlEqualToIpWebForsikringer(url);
 }
 
+bool isCsrfTokenAddress(const QUrl &url)
+{
+    return !url.isEmpty()
+        && absoluteString(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)) == Constants::URLs::CSRF_TOKEN();
+}
+
 } // namespace svk::RequestClassification

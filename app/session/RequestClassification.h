@@ -24,6 +24,8 @@ bool isTrustedDomain(const QUrl &url);
 // The path starts with the segments "ip-web", "forsikringer".
 bool isUrlEqualToIpWebForsikringer(const QUrl &url);
 bool isLoginSuccessPage(const QUrl &url);
+// The CSRF token's address, whatever its query and fragment: its answer is a session secret.
+bool isCsrfTokenAddress(const QUrl &url);
 
 } // namespace RequestClassification
 } // namespace svk

@@ -2,9 +2,9 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
+#include "app/session/CustomerDataStores.h"
 #include "app/session/DeviceRegistrations.h"
 #include "app/session/SignInGeneration.h"
-#include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
@@ -133,9 +133,9 @@ void UserManager::onTokenInvalidated(std::optional<quint64> change)
 
 void UserManager::userDidLogout()
 {
-    // The stored customer too: until the session's logout it tells an activation without a token to
-    // end the session (a signed-out deck never takes its place).
-    StoredPreferences().storeUserModel(*UserModel::anonymousUser());
+    // Every store of the customer's data first, the stored customer among them: whoever hears of the
+    // user's change finds the customer gone everywhere.
+    CustomerDataStores::clearAtSignOut();
     setUser(UserModel::anonymousUser());
     Tracking::sharedInstance().trackLogout(LogoutEvent::LOGOUT);
     CookieHandler::setLoggedInCookie(false);

@@ -20,8 +20,8 @@ namespace svk {
 // token is stored) and the steps of login and logout, tied together by the session notifications:
 //   "loginsuccess" -> registerDevice, "tokencreated" -> onTokenCreated, "tokendeletedfinished" ->
 //   onTokenDeleted (logout page), "tokeninvalidated" -> onTokenInvalidated, "logoutevent" ->
-//   userDidLogout (the clean-up). The folders above the session clean up after "logoutevent" on
-//   their own (the response cache: CacheManager::clearKundedataOnLogout()).
+//   userDidLogout (the clean-up: every store of the customer's data, CustomerDataStores, then the
+//   current customer).
 class UserManager {
 public:
     using Alert = std::function<void(const QString &title, const QString &message, const QString &button)>;

@@ -40,31 +40,52 @@ qint64 costOf(const CachedUrlResponse &entry)
     return cost;
 }
 
+bool setsCookie(const HttpHeaders &headers)
+{
+    return headers.contains(QStringLiteral("Set-Cookie")) || headers.contains(QStringLiteral("Set-Cookie2"));
+}
+
+// The stricter of two policies: NotAllowed over AllowedInMemoryOnly over Allowed.
+UrlCacheStoragePolicy stricter(UrlCacheStoragePolicy a, UrlCacheStoragePolicy b)
+{
+    return rawValue(a) >= rawValue(b) ? a : b;
+}
+
+// The disk copy: the answer without the cookies it set.
 QByteArray serialise(const QString &key, const CachedUrlResponse &entry)
 {
+    HttpHeaders headers = entry.response.allHeaderFields;
+    headers.remove(QStringLiteral("Set-Cookie"));
+    headers.remove(QStringLiteral("Set-Cookie2"));
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << kFileMagic << kFileVersion << key << entry.response.url << qint32(entry.response.statusCode);
-    out << qint32(entry.response.allHeaderFields.size());
-    for (const auto &field : entry.response.allHeaderFields.fields())
+    out << qint32(headers.size());
+    for (const auto &field : headers.fields())
         out << field.first << field.second;
     out << entry.data << qint32(rawValue(entry.storagePolicy)) << entry.storedAt;
     return bytes;
 }
 
-std::optional<CachedUrlResponse> deserialise(const QByteArray &bytes, const QString &expectedKey)
+// The head of a file as far as the headers; none when it is not one of ours.
+struct FileHead {
+    QString key;
+    HttpResponse response;
+};
+std::optional<FileHead> readHead(QDataStream &in)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0;
     quint16 version = 0;
-    QString key;
+    FileHead head;
     QUrl url;
     qint32 status = 0;
     qint32 headerCount = 0;
-    in >> magic >> version >> key >> url >> status >> headerCount;
-    if (magic != kFileMagic || version != kFileVersion || key != expectedKey || headerCount < 0 || headerCount > 10000)
+    in >> magic >> version >> head.key;
+    if (magic != kFileMagic || version != kFileVersion)
+        return std::nullopt;
+    in >> url >> status >> headerCount;
+    if (headerCount < 0 || headerCount > 10000)
         return std::nullopt;
     HttpHeaders headers;
     for (qint32 i = 0; i < headerCount; ++i) {
@@ -73,12 +94,25 @@ std::optional<CachedUrlResponse> deserialise(const QByteArray &bytes, const QStr
         in >> name >> value;
         headers.add(name, value);
     }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    head.response = HttpResponse(url, status, headers);
+    return head;
+}
+
+std::optional<CachedUrlResponse> deserialise(const QByteArray &bytes, const QString &expectedKey)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    const std::optional<FileHead> head = readHead(in);
+    if (!head || head->key != expectedKey)
+        return std::nullopt;
     CachedUrlResponse entry;
     qint32 policy = 0;
     in >> entry.data >> policy >> entry.storedAt;
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
-    entry.response = HttpResponse(url, status, headers);
+    entry.response = head->response;
     entry.storagePolicy = urlCacheStoragePolicyFromRawValue(policy).value_or(UrlCacheStoragePolicy::Allowed);
     return entry;
 }
@@ -133,6 +167,19 @@ public:
         }
         return dropped;
     }
+    template <class Predicate>
+    void removeIf(Predicate predicate)
+    {
+        for (auto it = m_items.begin(); it != m_items.end();) {
+            if (!predicate(it->value)) {
+                ++it;
+                continue;
+            }
+            m_usage -= it->cost;
+            m_map.erase(it->key);
+            it = m_items.erase(it);
+        }
+    }
     void clear()
     {
         m_items.clear();
@@ -164,6 +211,7 @@ struct UrlCache::Private {
     qint64 memoryCapacity = 0;
     qint64 diskCapacity = 0;
     QString diskPath;
+    StorageRule rule;
     mutable std::mutex mutex;
     mutable urlcachedetail::LruIndex<CachedUrlResponse> memory;
     mutable urlcachedetail::LruIndex<QString> disk; // value: file name
@@ -178,6 +226,14 @@ struct UrlCache::Private {
     {
         for (const auto &key : keys)
             QFile::remove(diskPath + QLatin1Char('/') + fileNameFor(key));
+    }
+
+    // What an earlier version wrote may stay only as this one would write it.
+    bool mayStayOnDisk(const FileHead &head) const
+    {
+        if (setsCookie(head.response.allHeaderFields))
+            return false;
+        return !rule || rule(UrlRequest(QUrl::fromEncoded(head.key.toLatin1())), head.response) == UrlCacheStoragePolicy::Allowed;
     }
 
     // Reads the folder once at start: each file names its own key, and the oldest files go first.
@@ -201,15 +257,12 @@ struct UrlCache::Private {
                 continue;
             QDataStream in(&file);
             in.setVersion(QDataStream::Qt_6_4);
-            quint32 magic = 0;
-            quint16 version = 0;
-            QString key;
-            in >> magic >> version >> key;
-            if (magic != kFileMagic || version != kFileVersion || fileNameFor(key) != info.fileName()) {
+            const std::optional<FileHead> head = readHead(in);
+            if (!head || fileNameFor(head->key) != info.fileName() || !mayStayOnDisk(*head)) {
                 file.remove();
                 continue;
             }
-            disk.insert(key, info.fileName(), info.size());
+            disk.insert(head->key, info.fileName(), info.size());
         }
         removeDiskFiles(disk.trimTo(diskCapacity));
     }
@@ -228,9 +281,10 @@ void UrlCache::setShared(std::shared_ptr<UrlCache> cache)
         sharedSlot() = std::move(cache);
 }
 
-UrlCache::UrlCache(qint64 memoryCapacity, qint64 diskCapacity, QString diskPath)
+UrlCache::UrlCache(qint64 memoryCapacity, qint64 diskCapacity, QString diskPath, StorageRule rule)
     : d(std::make_unique<Private>())
 {
+    d->rule = std::move(rule);
     d->memoryCapacity = std::max<qint64>(0, memoryCapacity);
     d->diskCapacity = std::max<qint64>(0, diskCapacity);
     if (diskPath.isEmpty() && d->diskCapacity > 0)
@@ -273,12 +327,17 @@ std::optional<CachedUrlResponse> UrlCache::cachedResponseForRequest(const UrlReq
     return entry;
 }
 
-void UrlCache::storeCachedResponse(const CachedUrlResponse &cachedResponse, const UrlRequest &request)
+void UrlCache::storeCachedResponse(const CachedUrlResponse &offered, const UrlRequest &request)
 {
-    if (cachedResponse.storagePolicy == UrlCacheStoragePolicy::NotAllowed)
+    if (offered.storagePolicy == UrlCacheStoragePolicy::NotAllowed)
         return;
     const auto key = keyFor(request);
     if (!key)
+        return;
+    CachedUrlResponse cachedResponse = offered;
+    if (d->rule)
+        cachedResponse.storagePolicy = stricter(offered.storagePolicy, d->rule(request, offered.response));
+    if (cachedResponse.storagePolicy == UrlCacheStoragePolicy::NotAllowed)
         return;
     const qint64 cost = costOf(cachedResponse);
     std::lock_guard lock(d->mutex);
@@ -322,6 +381,13 @@ void UrlCache::removeAllCachedResponses()
         for (const QString &name : dir.entryList({QStringLiteral("*.cache")}, QDir::Files))
             dir.remove(name);
     }
+}
+
+void UrlCache::removeMemoryOnlyCachedResponses()
+{
+    std::lock_guard lock(d->mutex);
+    d->memory.removeIf(
+        [](const CachedUrlResponse &entry) { return entry.storagePolicy == UrlCacheStoragePolicy::AllowedInMemoryOnly; });
 }
 
 qint64 UrlCache::memoryCapacity() const

@@ -57,6 +57,8 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
         m_db->setBusyTimeout(5000);
         m_db->exec("PRAGMA journal_mode = WAL");
         m_db->exec("PRAGMA synchronous = NORMAL");
+        // A deleted row's bytes are overwritten, not left in a free page for anyone who reads the file.
+        m_db->exec("PRAGMA secure_delete = ON");
         // Reads from the mapped file instead of a system call per page; a larger page cache.
         m_db->exec("PRAGMA mmap_size = 268435456");
         m_db->exec("PRAGMA cache_size = -16384");
@@ -142,6 +144,24 @@ void PersistentStoreCoordinator::close()
     std::lock_guard lock(m_mutex);
     finalizeStatements();
     m_db.reset();
+}
+
+bool PersistentStoreCoordinator::eraseDeletedRows(StoreError *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db) {
+        if (error)
+            *error = {StoreError::Kind::NoStore, 0, QStringLiteral("No store is open")};
+        return false;
+    }
+    try {
+        m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SQLite::Exception &exception) {
+        if (error)
+            *error = sqliteError(exception);
+        return false;
+    }
+    return true;
 }
 
 bool PersistentStoreCoordinator::isOpen() const

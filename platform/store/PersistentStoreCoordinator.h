@@ -51,6 +51,12 @@ public:
     // page fault.
     void setMemoryMapSize(qint64 bytes);
 
+    // Leaves nothing of the rows deleted so far readable in the store's files: their space in the
+    // file is zeroed as they are deleted (every store runs with SQLite's secure_delete), and this
+    // copies the write-ahead log, which still holds their pages as they were, into the file and
+    // empties it. For a store of customer data after the customer's rows have gone.
+    bool eraseDeletedRows(StoreError *error = nullptr);
+
     // Deletes the matching rows at once; to-one references to them become unset.
     std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);
 

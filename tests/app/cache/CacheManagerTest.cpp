@@ -8,6 +8,9 @@
 #include <app/shell/Constants.h>
 #include <app/shell/IsoDate.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -233,6 +236,36 @@ TEST_F(CacheManagerTest, MaintenanceJobs)
 
     cache.manager.clearCache();
     EXPECT_TRUE(cache.manager.getAllCachedItems().empty());
+}
+
+// The store's files (the database, its write-ahead log) hold no byte of a customer's answer once the
+// sign-out has cleared it, while the app still runs, beside a public page that stays.
+TEST_F(CacheManagerTest, ClearedCustomerDataIsGoneFromTheStoresFiles)
+{
+    TokenStore::storeToken("t");
+    TempCache cache;
+    const QByteArray marker = "kunde-7100231-merke";
+    cache.manager.addResponse(QUrl(card190), "offentlig", answer(card190));
+    for (int i = 0; i < 3; ++i) {
+        const QString page = BASE() + QStringLiteral("ip-web/reisekort/%1").arg(i);
+        ASSERT_TRUE(cache.manager.addResponse(QUrl(page), marker + QByteArray(4000, 'x'), answer(page)));
+    }
+    // The names of the store's files that hold `bytes`, comma-separated.
+    const auto filesHolding = [&](const QByteArray &bytes) {
+        QStringList found;
+        for (const QFileInfo &file : QDir(cache.dir.path()).entryInfoList(QDir::Files)) {
+            QFile read(file.filePath());
+            if (read.open(QIODevice::ReadOnly) && read.readAll().contains(bytes))
+                found << file.fileName();
+        }
+        return found.join(QStringLiteral(", ")).toStdString();
+    };
+    ASSERT_NE(filesHolding(marker), "") << "the answers never reached the files";
+
+    cache.manager.clearKundedata();
+    EXPECT_EQ(filesHolding(marker), "");
+    EXPECT_NE(filesHolding("offentlig"), "") << "the public page went too";
+    EXPECT_EQ(cachetest::values(cache.manager, cache.manager.getAllCachedItems(), "data"), QStringList{"offentlig"});
 }
 
 TEST(CacheManagerWithoutStore, AnswersNothing)

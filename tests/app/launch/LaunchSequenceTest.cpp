@@ -5,6 +5,7 @@
 #include <app/launch/AppDelegate.h>
 #include <app/launch/LaunchSequence.h>
 #include <app/session/StoredPreferences.h>
+#include <app/shell/Constants.h>
 
 #include <platform/net/CookieStore.h>
 #include <platform/net/UrlCache.h>
@@ -126,6 +127,16 @@ TEST(LaunchSequence, TheAppsOwnServices)
         EXPECT_EQ(platform::UrlSession::shared()->configuration().timeoutIntervalForResource, 10.0);
         EXPECT_EQ(platform::UrlCache::shared()->memoryCapacity(), 10485760);
         EXPECT_EQ(platform::UrlCache::shared()->diskCapacity(), 20971520);
+        // The app's rule comes with it: the customer's answers stay off its disk.
+        const auto urlCache = platform::UrlCache::shared();
+        const qint64 onDisk = urlCache->currentDiskUsage();
+        const platform::UrlRequest travelCards{QUrl(Constants::URLs::REISEKORT())};
+        urlCache->storeCachedResponse({platform::HttpResponse(travelCards.url, 200, {}), "{\"reisekort\":[]}",
+                                       platform::UrlCacheStoragePolicy::Allowed, QDateTime::currentDateTimeUtc()},
+                                      travelCards);
+        EXPECT_TRUE(urlCache->cachedResponseForRequest(travelCards));
+        EXPECT_EQ(urlCache->currentDiskUsage(), onDisk);
+        urlCache->removeMemoryOnlyCachedResponses();
         QStringList cookies;
         for (const auto &cookie : platform::CookieStore::shared().cookies())
             cookies << cookie.name;

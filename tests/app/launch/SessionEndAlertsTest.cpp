@@ -30,6 +30,9 @@ class SessionEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The session's own handler of the sign-out clears the stores (the cookies, and the claims
+        // store these screens install), as in the app, where the session is made first.
+        UserManager::sharedInstance();
         alerts.setPresenter(presenter);
         alerts.observe();
         displayed = platform::NotificationCenter::defaultCenter().addObserver(
@@ -55,10 +58,15 @@ protected:
 TEST_F(SessionEnd, LogoutResetsTheAppThenShowsTheAlert)
 {
     postFromAnotherThread(Notification::LOGOUT_EVENT);
-    EXPECT_TRUE(platform::CookieStore::shared().cookies().isEmpty()) << "cookies go on the notification's thread";
+    // The web session's cookie goes on the notification's thread; the app's own flag says signed out.
+    QStringList cookies;
+    for (const platform::HttpCookie &cookie : platform::CookieStore::shared().cookies())
+        cookies << cookie.name + "=" + cookie.value;
+    EXPECT_EQ(cookies, QStringList{"isLoggedIn=false"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
-    EXPECT_EQ(presenter->calls(), QStringList({"pop 1", "displayed", "dismiss", "reset", "alert Du er nå logget ut|-|Lukk"}))
-        << "the alert comes a turn later; the framework's store is reset after its screens are gone";
+    EXPECT_EQ(presenter->calls(), QStringList({"dismiss", "reset", "pop 1", "displayed", "alert Du er nå logget ut|-|Lukk"}))
+        << "the framework's store is reset after its screens are gone, as the stores are cleared before the "
+           "screens hear of the sign-out; the alert comes a turn later";
     EXPECT_FALSE(presenter->offMainThread());
 
     postFromAnotherThread(Notification::LOGOUT_EVENT);

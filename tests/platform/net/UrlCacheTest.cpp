@@ -104,6 +104,117 @@ TEST(UrlCacheTest, EntriesArePrivateAndKilledWritesLeaveNothing)
     EXPECT_EQ(QDir(path).entryList(QDir::Files), entries);
 }
 
+// The owner's rule, by path: "/privat" in memory only, "/hemmelig" nowhere.
+UrlCacheStoragePolicy byPath(const UrlRequest &request, const HttpResponse &)
+{
+    if (request.url.path() == QLatin1String("/privat"))
+        return UrlCacheStoragePolicy::AllowedInMemoryOnly;
+    if (request.url.path() == QLatin1String("/hemmelig"))
+        return UrlCacheStoragePolicy::NotAllowed;
+    return UrlCacheStoragePolicy::Allowed;
+}
+
+CachedUrlResponse withPolicy(const QByteArray &body, UrlCacheStoragePolicy policy)
+{
+    CachedUrlResponse made = answer(body);
+    made.storagePolicy = policy;
+    return made;
+}
+
+// Whether `bytes` hold `text` as a body holds it (UTF-8) or as the file's text fields do (UTF-16).
+bool holds(const QByteArray &bytes, const QString &text)
+{
+    QByteArray utf16;
+    for (const QChar c : text)
+        utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xff);
+    return bytes.contains(text.toUtf8()) || bytes.contains(utf16);
+}
+
+// The bytes of every file in the folder, joined.
+QByteArray folderBytes(const QString &path)
+{
+    QByteArray all;
+    for (const QString &name : QDir(path).entryList(QDir::Files)) {
+        QFile file(path + '/' + name);
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+TEST(UrlCacheTest, TheRuleOnlyTightensAndMemoryOnlyAnswersGoWhenAsked)
+{
+    QTemporaryDir folder;
+    UrlCache cache(1 << 20, 1 << 20, folder.path(), byPath);
+    cache.storeCachedResponse(answer("offentlig"), get(QStringLiteral("/offentlig")));
+    cache.storeCachedResponse(answer("privat"), get(QStringLiteral("/privat")));
+    cache.storeCachedResponse(answer("hemmelig"), get(QStringLiteral("/hemmelig")));
+    // The answer's own policy holds where the rule would allow more.
+    cache.storeCachedResponse(withPolicy("egen", UrlCacheStoragePolicy::AllowedInMemoryOnly), get(QStringLiteral("/egen")));
+
+    EXPECT_FALSE(cache.cachedResponseForRequest(get(QStringLiteral("/hemmelig"))));
+    const auto kept = cache.cachedResponseForRequest(get(QStringLiteral("/privat")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(rawValue(kept->storagePolicy), rawValue(UrlCacheStoragePolicy::AllowedInMemoryOnly));
+    EXPECT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/egen"))));
+    const QByteArray onDisk = folderBytes(folder.path());
+    EXPECT_TRUE(onDisk.contains("offentlig"));
+    for (const char *absent : {"privat", "hemmelig", "egen"})
+        EXPECT_FALSE(onDisk.contains(absent)) << absent;
+
+    cache.removeMemoryOnlyCachedResponses();
+    EXPECT_FALSE(cache.cachedResponseForRequest(get(QStringLiteral("/privat"))));
+    EXPECT_FALSE(cache.cachedResponseForRequest(get(QStringLiteral("/egen"))));
+    ASSERT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/offentlig"))));
+    EXPECT_EQ(cache.cachedResponseForRequest(get(QStringLiteral("/offentlig")))->data, "offentlig");
+}
+
+// A cookie's value is the session's: the disk copy holds the answer without it, and files an
+// earlier version wrote (with a cookie, or of an answer the rule now keeps in memory) go at start.
+TEST(UrlCacheTest, TheDiskHoldsNoCookieAndNothingTheRuleKeepsOffIt)
+{
+    QTemporaryDir folder;
+    CachedUrlResponse withCookie = answer("side");
+    withCookie.response = HttpResponse(withCookie.response.url, 200,
+                                       {{QStringLiteral("Set-Cookie"), QStringLiteral("PD-S-SESSION-ID=s3kr3t; Secure")},
+                                        {QStringLiteral("ETag"), QStringLiteral("x")}});
+    {
+        UrlCache cache(1 << 20, 1 << 20, folder.path());
+        cache.storeCachedResponse(withCookie, get(QStringLiteral("/side")));
+        EXPECT_TRUE(cache.cachedResponseForRequest(get(QStringLiteral("/side")))->response.allHeaderFields.contains(
+            QStringLiteral("set-cookie")))
+            << "the memory copy is the answer as it came";
+        cache.storeCachedResponse(answer("privat"), get(QStringLiteral("/privat")));
+        // As an earlier version wrote an answer with a cookie: a field of the same length, renamed
+        // in the file.
+        CachedUrlResponse old = answer("gammel");
+        old.response = HttpResponse(old.response.url, 200, {{QStringLiteral("Xyz-Cookie"), QStringLiteral("gammel=1")}});
+        cache.storeCachedResponse(old, get(QStringLiteral("/gammel")));
+    }
+    EXPECT_FALSE(holds(folderBytes(folder.path()), QStringLiteral("s3kr3t")));
+    const QByteArray oldName = QByteArray::fromHex("00580079007a002d0043006f006f006b00690065"); // "Xyz-Cookie" as stored
+    const QByteArray cookieName = QByteArray::fromHex("005300650074002d0043006f006f006b00690065"); // "Set-Cookie"
+    for (const QString &name : QDir(folder.path()).entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (!bytes.contains(oldName))
+            continue;
+        bytes.replace(oldName, cookieName);
+        file.seek(0);
+        file.write(bytes);
+    }
+
+    UrlCache reopened(1 << 20, 1 << 20, folder.path(), byPath);
+    const auto page = reopened.cachedResponseForRequest(get(QStringLiteral("/side")));
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->response.allHeaderFields.contains(QStringLiteral("Set-Cookie")));
+    EXPECT_EQ(page->response.valueForHttpHeaderField(QStringLiteral("ETag")), "x");
+    EXPECT_FALSE(reopened.cachedResponseForRequest(get(QStringLiteral("/privat"))));
+    EXPECT_FALSE(reopened.cachedResponseForRequest(get(QStringLiteral("/gammel"))));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST(MultipartFormDataTest, WritesFieldsAndFilesWithTheGivenBoundary)
 {
     MultipartFormData form(QStringLiteral("grense"));

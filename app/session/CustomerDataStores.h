@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace svk {
+
+// Every store that holds something of a customer, and what a sign-out does to each: the one list
+// the end of a session runs, whether the customer tapped "Logg ut" or the back end ended the
+// session (a forced logout). A store added to the app is added here, or nothing clears it.
+//
+// The session's own stores (user defaults, cookies, the URL cache) are cleared by the list itself.
+// A store that lives above the session (the response cache, the deck file, the pages' storage,
+// the claims store) has its clearing installed by its owner, as a question for the customer is
+// installed: the session cannot name them. The keychain's items are not cleared here: the sign-out
+// deletes them as it begins (DeviceRegistrations::signOutBegins, TokenStore), before its first
+// request, and the list runs once they are gone.
+//
+// The list runs on "logoutevent", in the user manager's handler of it (UserManager::userDidLogout),
+// on the thread that posts it: the main thread after "Logg ut", the thread of the answer that ended
+// the session otherwise. An action does its own store's work and returns; one that touches screens
+// or pages posts itself to the main queue. None waits for another thread, a keychain or the
+// network, and the list holds no lock while they run.
+class CustomerDataStores {
+public:
+    enum class Store { Keychain, UserDefaults, Cookies, UrlCache, ResponseCache, DeckFile, PageStorage, ClaimsStore };
+
+    struct Entry {
+        Store store;
+        const char *name;
+        // What a sign-out does to it, in a few words (the log names it when nothing clears it).
+        const char *atSignOut;
+    };
+    // In the order the sign-out clears them.
+    static const std::vector<Entry> &list();
+
+    using Action = std::function<void()>;
+    // Kept installed while the owner holds it; letting it go takes the action back (an owner that
+    // goes first, a test's store). A store may have several owners: each one's action runs.
+    using Installation = std::shared_ptr<void>;
+    [[nodiscard]] static Installation install(Store store, Action action);
+
+    // Clears every store in the list's order, on the calling thread. A store above the session
+    // whose owner has installed nothing is named in the log, each time.
+    static void clearAtSignOut();
+};
+
+} // namespace svk
