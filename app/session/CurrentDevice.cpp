@@ -14,7 +14,7 @@
 namespace svk {
 
 namespace {
-const QString installationDevidKey = QStringLiteral("devid");
+const QString devidKey = QStringLiteral("devid");
 const QString vendorKey = QStringLiteral("identifierForVendor");
 
 platform::SecretStore &vendorStore()
@@ -99,14 +99,14 @@ std::optional<QString> CurrentDevice::installationDeviceUUID()
 {
     platform::SecretStore &keychain = KeychainManager::sharedManager();
     auto error = platform::SecretStore::ReadError::NotFound;
-    if (std::optional<QString> stored = keychain.text(installationDevidKey, &error); stored && namesADevice(*stored))
+    if (std::optional<QString> stored = keychain.text(devidKey, &error); stored && namesADevice(*stored))
         return stored;
     const std::optional<QString> installation = installationIdentifier();
     // The device the back end knows may be stored where the keychain cannot be read just now: it is
     // never written over then, and only the installation's identity is ever stored as the device,
     // never one made for this process while the installation's cannot be read.
     if (installation && error != platform::SecretStore::ReadError::Unreadable)
-        keychain.setText(*installation, installationDevidKey);
+        keychain.setText(*installation, devidKey);
     return installation;
 }
 
