@@ -207,6 +207,41 @@ TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
     EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
 
+// The customer's answer comes; the host's sign-out begins just before the framework's n-th question
+// whether the session the request went under is still the present one, for each n until the
+// answer is kept: once the framework has heard that the session ended, nothing of the answer is in
+// the store, neither in the screens' context nor in the file, whichever step it had reached.
+TEST_F(FetchTasksTest, AnAnswerKeepsNothingOnceItsSessionHasEnded)
+{
+    const QString file = QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
+    const auto customerRowsOnDisk = [&] {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT COUNT(*) FROM \"Customer\"").getInt();
+    };
+    bool kept = false;
+    for (int answers = 0; answers <= 10 && !kept; ++answers) {
+        DataManager::sharedManager().resetDatabase();
+        host = TestHost::install();
+        host->signOutAfter(answers);
+        FetchCustomerTask task;
+        const auto result = run(task);
+        ASSERT_TRUE(result) << answers;
+        const bool heardOfTheEnd = host->sessionQuestions() > answers;
+        kept = result->isSuccess();
+        if (kept) {
+            EXPECT_FALSE(heardOfTheEnd) << answers;
+            EXPECT_TRUE(Customer::loggedInCustomer());
+            EXPECT_EQ(customerRowsOnDisk(), 1);
+            continue;
+        }
+        EXPECT_EQ(result->error()->kind(), RequestError::Kind::SessionEnded) << answers;
+        EXPECT_TRUE(Customer::fetchAll(mainContext()).empty()) << answers;
+        EXPECT_EQ(customerRowsOnDisk(), 0) << answers;
+    }
+    EXPECT_TRUE(kept) << "the answer of a session that lasts is kept";
+    EXPECT_EQ(requestedPaths().count(QStringLiteral("/ip-web/kunde")), requestedPaths().size());
+}
+
 TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
 {
     FetchRiscTask bare;
