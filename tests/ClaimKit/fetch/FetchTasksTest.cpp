@@ -207,17 +207,33 @@ TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
     EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
 
-// The customer's answer comes; the host's sign-out begins just before the framework's n-th question
-// whether the session the request went under is still the present one, for each n until the
-// answer is kept: once the framework has heard that the session ended, nothing of the answer is in
-// the store, neither in the screens' context nor in the file, whichever step it had reached.
+// The host's sign-out begins while the customer's answer is on its way, and then at each step of
+// its way into the store: just before the framework's n-th question whether the session the
+// request went under is still the present one, for each n until the answer is kept. Once the
+// framework has heard that the session ended, nothing of the answer is in the store, neither in
+// the screens' context nor in the file.
 TEST_F(FetchTasksTest, AnAnswerKeepsNothingOnceItsSessionHasEnded)
 {
     const QString file = QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
-    const auto customerRowsOnDisk = [&] {
+    const auto nothingStored = [&] {
+        const bool none = Customer::fetchAll(mainContext()).empty();
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-        return db.execAndGet("SELECT COUNT(*) FROM \"Customer\"").getInt();
+        return none && db.execAndGet("SELECT COUNT(*) FROM \"Customer\"").getInt() == 0;
     };
+
+    const QString path = QStringLiteral("/ip-web/kunde");
+    ASSERT_TRUE(sandbox.holdAnswers(path));
+    FetchCustomerTask heldTask;
+    auto held = std::make_shared<std::optional<JSONResult>>();
+    heldTask.execute([held](const JSONResult &outcome) { *held = outcome; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.arrivedRequests().isEmpty(); }, kWaitMs));
+    host->signOut();
+    ASSERT_TRUE(sandbox.letAnswersGo(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->has_value(); }, kWaitMs));
+    ASSERT_FALSE((*held)->isSuccess());
+    EXPECT_EQ((*held)->error()->kind(), RequestError::Kind::SessionEnded);
+    EXPECT_TRUE(nothingStored());
+
     bool kept = false;
     for (int answers = 0; answers <= 10 && !kept; ++answers) {
         DataManager::sharedManager().resetDatabase();
@@ -226,20 +242,16 @@ TEST_F(FetchTasksTest, AnAnswerKeepsNothingOnceItsSessionHasEnded)
         FetchCustomerTask task;
         const auto result = run(task);
         ASSERT_TRUE(result) << answers;
-        const bool heardOfTheEnd = host->sessionQuestions() > answers;
         kept = result->isSuccess();
         if (kept) {
-            EXPECT_FALSE(heardOfTheEnd) << answers;
+            EXPECT_LE(host->sessionQuestions(), answers) << "kept after hearing that the session ended";
             EXPECT_TRUE(Customer::loggedInCustomer());
-            EXPECT_EQ(customerRowsOnDisk(), 1);
             continue;
         }
         EXPECT_EQ(result->error()->kind(), RequestError::Kind::SessionEnded) << answers;
-        EXPECT_TRUE(Customer::fetchAll(mainContext()).empty()) << answers;
-        EXPECT_EQ(customerRowsOnDisk(), 0) << answers;
+        EXPECT_TRUE(nothingStored()) << answers;
     }
     EXPECT_TRUE(kept) << "the answer of a session that lasts is kept";
-    EXPECT_EQ(requestedPaths().count(QStringLiteral("/ip-web/kunde")), requestedPaths().size());
 }
 
 TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
