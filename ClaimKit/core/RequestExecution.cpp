@@ -120,9 +120,9 @@ std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest reque
 {
     Manager &manager = Manager::shared();
     request.underlyingSession = manager.session(request.transfer);
+    const std::optional<SessionMark> session = request.sessionMark;
     auto operation = std::make_shared<RequestOperation>(std::move(request));
     std::weak_ptr<RequestOperation> weakOperation = operation;
-    const std::optional<SessionMark> session = request.sessionMark;
     operation->completionBlock = [weakOperation, completion, session, &manager] {
         const auto finished = weakOperation.lock();
         DataResult outcome = finished && finished->result() ? *finished->result()
