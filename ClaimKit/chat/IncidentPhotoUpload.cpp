@@ -69,6 +69,7 @@ NetworkRequest uploadRequest(const QString &route, const platform::MultipartForm
     request.method = HTTPMethod::POST;
     request.baseURL = delegateBaseURL();
     setPathAndQuery(request, route);
+    request.sessionMark = delegateSessionMark();
     request.headers = delegateAuthenticationHeaders();
     if (form.hasFiles())
         request.body = RequestBody{form.body(), form.contentType()};

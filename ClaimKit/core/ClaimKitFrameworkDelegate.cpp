@@ -52,4 +52,27 @@ HTTPHeaders delegateAuthenticationHeaders()
     return delegate ? delegate->networkingAuthenticationHTTPHeaders() : HTTPHeaders();
 }
 
+std::optional<SessionMark> delegateSessionMark()
+{
+    const auto delegate = frameworkDelegate();
+    return delegate ? std::optional<SessionMark>(delegate->sessionMark()) : std::nullopt;
+}
+
+bool isPresentSession(const std::optional<SessionMark> &mark)
+{
+    if (!mark)
+        return true;
+    // A host that has gone has no present session: what was asked under its mark is not kept.
+    const auto delegate = frameworkDelegate();
+    return delegate && delegate->isPresentSession(*mark);
+}
+
+bool keepWithinSession(const std::optional<SessionMark> &mark, const std::function<void()> &keep)
+{
+    if (!isPresentSession(mark))
+        return false;
+    keep();
+    return isPresentSession(mark);
+}
+
 } // namespace ck

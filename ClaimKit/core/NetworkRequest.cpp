@@ -215,6 +215,9 @@ NetworkRequest Router::request() const
     request.method = method();
     request.baseURL = baseURL();
     request.path = path();
+    // The mark before the headers: a change of session between the two leaves the mark past.
+    if (sendsHostSession())
+        request.sessionMark = delegateSessionMark();
     request.headers = headers();
     request.parameters = parameters();
     request.queryParameters = queryParameters();

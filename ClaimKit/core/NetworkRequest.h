@@ -41,6 +41,9 @@ public:
     // Relative path, its segments already percent-encoded by the route.
     QString path;
     HTTPHeaders headers;
+    // Set when `headers` are the host's authentication headers: the host's session they were taken
+    // under (read before them). The answer is handed over only while that session is the present one.
+    std::optional<SessionMark> sessionMark;
     QJsonObject parameters;
     QueryParameters queryParameters;
     ParameterEncoding parameterEncoding = ParameterEncoding::JSON;
@@ -119,6 +122,9 @@ public:
     virtual QueryParameters queryParameters() const { return {}; }
     // The path for log lines when it holds personal data.
     virtual std::optional<QString> pathForLogs() const { return std::nullopt; }
+    // Whether headers() are the host's authentication headers, so that the request carries the host's
+    // session (NetworkRequest::sessionMark).
+    virtual bool sendsHostSession() const { return false; }
 
     NetworkRequest request() const;
     Result<URLRequest, RequestError> urlRequest() const { return request().urlRequest(); }
@@ -132,6 +138,7 @@ class BackEndRouter : public Router {
 public:
     std::optional<QUrl> baseURL() const override { return delegateBaseURL(); }
     HTTPHeaders headers() const override { return jsonHeaders(); }
+    bool sendsHostSession() const override { return true; }
 };
 
 } // namespace ck

@@ -133,6 +133,7 @@ RequestError RequestError::modelJSONParsingError(QString text)
 
 RequestError RequestError::invalidRequest() { return RequestError(Kind::InvalidRequest); }
 RequestError RequestError::tokenParseError() { return RequestError(Kind::TokenParseError); }
+RequestError RequestError::sessionEnded() { return RequestError(Kind::SessionEnded); }
 
 QString RequestError::description() const
 {
@@ -155,6 +156,8 @@ QString RequestError::description() const
         return QStringLiteral("Failed to parse model from json. ") + m_text;
     case Kind::TokenParseError:
         return QStringLiteral("Failed to parse token");
+    case Kind::SessionEnded:
+        return QStringLiteral("The answer belongs to a session that has ended");
     }
     return {};
 }

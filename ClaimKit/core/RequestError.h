@@ -54,7 +54,16 @@ private:
 // A failed back-end request.
 class RequestError {
 public:
-    enum class Kind { Serialization, HTTPResponse, DataTaskError, BadData, ModelJSONParsingError, InvalidRequest, TokenParseError };
+    enum class Kind {
+        Serialization,
+        HTTPResponse,
+        DataTaskError,
+        BadData,
+        ModelJSONParsingError,
+        InvalidRequest,
+        TokenParseError,
+        SessionEnded,
+    };
 
     static RequestError serialization(PlatformError error);
     static RequestError httpResponse(HTTPResponseError error);
@@ -64,6 +73,9 @@ public:
     static RequestError modelJSONParsingError(QString text);
     static RequestError invalidRequest();
     static RequestError tokenParseError();
+    // The answer was asked under a session of the host that is no longer the present one: it is
+    // neither kept nor shown. Not retried.
+    static RequestError sessionEnded();
 
     Kind kind() const { return m_kind; }
     bool isDataTaskError() const { return m_kind == Kind::DataTaskError; }

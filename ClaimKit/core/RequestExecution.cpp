@@ -120,16 +120,24 @@ std::shared_ptr<RequestOperation> RequestExecution::execute(NetworkRequest reque
 {
     Manager &manager = Manager::shared();
     request.underlyingSession = manager.session(request.transfer);
+    const std::optional<SessionMark> session = request.sessionMark;
     auto operation = std::make_shared<RequestOperation>(std::move(request));
     std::weak_ptr<RequestOperation> weakOperation = operation;
-    operation->completionBlock = [weakOperation, completion, &manager] {
+    operation->completionBlock = [weakOperation, completion, session, &manager] {
         const auto finished = weakOperation.lock();
-        const DataResult outcome = finished && finished->result()
-            ? *finished->result()
-            : DataResult::failure(RequestError::invalidRequest());
-        platform::MainQueue::async([completion, outcome, &manager] {
+        DataResult outcome = finished && finished->result() ? *finished->result()
+                                                            : DataResult::failure(RequestError::invalidRequest());
+        // An answer asked with the host's headers carries that session's customer. Decided here, on
+        // the answer's worker, and again on the main queue as it is handed over (the session may
+        // end while the hand-over waits its turn): an answer of a session that is no longer the
+        // present one reaches no completion, so nothing stores or shows it.
+        if (!isPresentSession(session))
+            outcome = DataResult::failure(RequestError::sessionEnded());
+        platform::MainQueue::async([completion, outcome, session, &manager] {
+            const DataResult handedOver =
+                isPresentSession(session) ? outcome : DataResult::failure(RequestError::sessionEnded());
             if (completion)
-                completion(outcome);
+                completion(handedOver);
             updateActivityIndicator(manager, -1);
         });
     };

@@ -53,7 +53,9 @@ public:
     using DataCompletion = std::function<void(const DataResult &)>;
     using JSONCompletion = std::function<void(const JSONResult &)>;
 
-    // Queues the request; the completion runs once, on the main queue.
+    // Queues the request; the completion runs once, on the main queue. A request that carries the
+    // host's session (NetworkRequest::sessionMark) completes with RequestError::sessionEnded() in
+    // place of its answer once that session is no longer the present one.
     static std::shared_ptr<RequestOperation> execute(NetworkRequest request, DataCompletion completion);
     // The same, with the body read as JSON on the main queue.
     static std::shared_ptr<RequestOperation> executeJSON(NetworkRequest request, JSONCompletion completion);

@@ -25,13 +25,17 @@ JSONResult unexpectedFormat(const char *what)
 
 } // namespace
 
+// Each fetch hands its import the host's session its request was sent under: an answer that
+// arrives, or is saved, after that session has ended keeps nothing (DataManager::saveChildContext).
+
 void FetchCustomerTask::execute(TaskCompletion finalize)
 {
     if (isDemoMode()) {
         DemoDataImports::mockFetchedCustomer(finalize);
         return;
     }
-    NetworkManager::executeJSON(SVKAPIRouter::FetchCustomer().request(), [finalize](const JSONResult &result) {
+    const NetworkRequest request = SVKAPIRouter::FetchCustomer().request();
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -42,9 +46,12 @@ void FetchCustomerTask::execute(TaskCompletion finalize)
             return;
         }
         // The mapping itself cannot fail; a save that did not go through is passed on.
-        DataManager::sharedManager().importCustomer(value.toObject(), [finalize, value](const std::optional<RequestError> &error) {
-            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
-        });
+        DataManager::sharedManager().importCustomer(
+            value.toObject(),
+            [finalize, value](const std::optional<RequestError> &error) {
+                finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
+            },
+            session);
     });
 }
 
@@ -54,7 +61,8 @@ void FetchInsurancesTask::execute(TaskCompletion finalize)
         DemoDataImports::mockFetchedInsurances(finalize);
         return;
     }
-    NetworkManager::executeJSON(SVKAPIRouter::FetchInsurances().request(), [finalize](const JSONResult &result) {
+    const NetworkRequest request = SVKAPIRouter::FetchInsurances().request();
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -64,9 +72,12 @@ void FetchInsurancesTask::execute(TaskCompletion finalize)
             finalize(unexpectedFormat("Insurance"));
             return;
         }
-        DataManager::sharedManager().importInsurances(value.toArray(), [finalize, value](const std::optional<RequestError> &error) {
-            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
-        });
+        DataManager::sharedManager().importInsurances(
+            value.toArray(),
+            [finalize, value](const std::optional<RequestError> &error) {
+                finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
+            },
+            session);
     });
 }
 
@@ -90,8 +101,9 @@ void FetchRiscTask::execute(TaskCompletion finalize)
         return;
     }
     auto target = insurance;
-    NetworkManager::executeJSON(SVKAPIRouter::FetchRisc(*insuranceNumber, *riscNumber).request(),
-                                [finalize, target](const JSONResult &result) {
+    const NetworkRequest request = SVKAPIRouter::FetchRisc(*insuranceNumber, *riscNumber).request();
+    NetworkManager::executeJSON(request,
+                                [finalize, target, session = request.sessionMark](const JSONResult &result) {
                                     if (!result.isSuccess()) {
                                         finalize(result);
                                         return;
@@ -102,15 +114,18 @@ void FetchRiscTask::execute(TaskCompletion finalize)
                                         return;
                                     }
                                     DataManager::sharedManager().importRisc(
-                                        value.toObject(), target, [finalize, value](const std::optional<RequestError> &error) {
+                                        value.toObject(), target,
+                                        [finalize, value](const std::optional<RequestError> &error) {
                                             finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
-                                        });
+                                        },
+                                        session);
                                 });
 }
 
 void FetchClaimsTask::execute(TaskCompletion finalize)
 {
-    NetworkManager::executeJSON(SVKAPIRouter::FetchClaims().request(), [finalize](const JSONResult &result) {
+    const NetworkRequest request = SVKAPIRouter::FetchClaims().request();
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -121,9 +136,12 @@ void FetchClaimsTask::execute(TaskCompletion finalize)
             return;
         }
         // The mapping itself cannot fail; a save that did not go through is passed on.
-        DataManager::sharedManager().importClaims(value.toArray(), [finalize, value](const std::optional<RequestError> &error) {
-            finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
-        });
+        DataManager::sharedManager().importClaims(
+            value.toArray(),
+            [finalize, value](const std::optional<RequestError> &error) {
+                finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
+            },
+            session);
     });
 }
 

@@ -185,8 +185,15 @@ std::shared_ptr<platform::ManagedObjectContext> DataManager::newImportContext()
 
 void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
                                    const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
-                                   ErrorCompletion completion)
+                                   ErrorCompletion completion, std::optional<SessionMark> session)
 {
+    // On the child's queue: an answer of a session that has ended brings nothing into the main
+    // context, which the screens show.
+    if (!isPresentSession(session)) {
+        if (completion)
+            completion(RequestError::sessionEnded());
+        return;
+    }
     // Objects get their lasting identity when they are inserted, so there is no separate step
     // for permanent identifiers here.
     platform::StoreError error;
@@ -196,9 +203,20 @@ void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObject
             completion(saveFailure(QStringLiteral("Failure to save child context: "), error));
         return;
     }
-    parentContext->perform([parentContext, completion] {
+    parentContext->perform([this, parentContext, completion, session] {
         platform::StoreError error;
-        if (!parentContext->save(&error)) {
+        bool saved = false;
+        if (!keepWithinSession(session, [&] { saved = parentContext->save(&error); })) {
+            // The session ended after the child's save: what it brought is in the main context,
+            // saved or not, and may be on disk. Everything there is of that session or an earlier
+            // one (a later session's imports begin only once it is the present one), so all goes.
+            CK_LOG_WARN(QStringLiteral("An answer of a session that has ended is not kept"));
+            forgetStoredData();
+            if (completion)
+                completion(RequestError::sessionEnded());
+            return;
+        }
+        if (!saved) {
             CK_LOG_ERROR(QStringLiteral("Failure to save main context: ") + error.localizedDescription());
             if (completion)
                 completion(saveFailure(QStringLiteral("Failure to save main context: "), error));
@@ -209,34 +227,52 @@ void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObject
     });
 }
 
-void DataManager::importCustomer(const QJsonObject &json, ErrorCompletion completion)
+void DataManager::forgetStoredData()
+{
+    const auto context = managedObjectContext();
+    for (const auto &entity : managedObjectModel()->entities()) {
+        // A fetch of a root entity takes its subentities too.
+        if (entity->superentity())
+            continue;
+        for (const auto &object : context->execute(platform::FetchRequest(entity->name())))
+            context->deleteObject(object);
+    }
+    platform::StoreError error;
+    if (context->hasChanges() && !context->save(&error)) {
+        // Unsaved, the deletions still hide the objects from the screens; the file goes at the
+        // host's reset.
+        CK_LOG_ERROR(QStringLiteral("Failure to forget the stored data: ") + error.localizedDescription());
+    }
+}
+
+void DataManager::importCustomer(const QJsonObject &json, ErrorCompletion completion, std::optional<SessionMark> session)
 {
     auto child = newImportContext();
-    child->perform([this, child, json, completion] {
+    child->perform([this, child, json, completion, session] {
         Customer::newOrUpdatedFrom(json, child);
-        saveChildContext(child, child->parentContext(), completion);
+        saveChildContext(child, child->parentContext(), completion, session);
     });
 }
 
-void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion completion)
+void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session)
 {
     auto child = newImportContext();
-    child->perform([this, child, json, completion] {
+    child->perform([this, child, json, completion, session] {
         if (auto error = Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(json, child)) {
             if (completion)
                 completion(error);
             return;
         }
-        saveChildContext(child, child->parentContext(), completion);
+        saveChildContext(child, child->parentContext(), completion, session);
     });
 }
 
 void DataManager::importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance,
-                             ErrorCompletion completion)
+                             ErrorCompletion completion, std::optional<SessionMark> session)
 {
     auto child = newImportContext();
     const platform::ObjectID insuranceID = insurance ? insurance->objectID() : platform::ObjectID();
-    child->perform([this, child, json, insuranceID, completion] {
+    child->perform([this, child, json, insuranceID, completion, session] {
         auto own = insuranceID.isNull() ? nullptr
                                         : std::dynamic_pointer_cast<Insurance>(child->existingObject(insuranceID));
         const auto category = own ? own->category() : std::nullopt;
@@ -252,16 +288,16 @@ void DataManager::importRisc(const QJsonObject &json, const std::shared_ptr<Insu
                 completion(error);
             return;
         }
-        saveChildContext(child, child->parentContext(), completion);
+        saveChildContext(child, child->parentContext(), completion, session);
     });
 }
 
-void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completion)
+void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session)
 {
     auto child = newImportContext();
-    child->perform([this, child, json, completion] {
+    child->perform([this, child, json, completion, session] {
         Claim::importList(json, child);
-        saveChildContext(child, child->parentContext(), completion);
+        saveChildContext(child, child->parentContext(), completion, session);
     });
 }
 

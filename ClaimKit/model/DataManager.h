@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimKit/core/ClaimKitFrameworkDelegate.h"
 #include "ClaimKit/core/RequestError.h"
 
 #include <platform/store/ManagedObjectContext.h>
@@ -50,15 +51,27 @@ public:
 
     // Each returns at once. A successful import completes on the main queue after the main
     // context has been saved; a failed one (a mapping error, or a save that did not go through)
-    // completes with the error, and nothing of it is saved.
-    void importCustomer(const QJsonObject &json, ErrorCompletion completion = {});
-    void importInsurances(const QJsonArray &json, ErrorCompletion completion = {});
-    void importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, ErrorCompletion completion = {});
-    void importClaims(const QJsonArray &json, ErrorCompletion completion = {});
-    // Saves the child into the parent, then the parent into the store on the main queue.
+    // completes with the error, and nothing of it is saved. `session`: the host's session the
+    // answer was asked under (NetworkRequest::sessionMark); see saveChildContext.
+    void importCustomer(const QJsonObject &json, ErrorCompletion completion = {},
+                        std::optional<SessionMark> session = std::nullopt);
+    void importInsurances(const QJsonArray &json, ErrorCompletion completion = {},
+                          std::optional<SessionMark> session = std::nullopt);
+    void importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, ErrorCompletion completion = {},
+                    std::optional<SessionMark> session = std::nullopt);
+    void importClaims(const QJsonArray &json, ErrorCompletion completion = {},
+                      std::optional<SessionMark> session = std::nullopt);
+    // Saves the child into the parent, then the parent into the store on the main queue. With a
+    // `session`, only within it: a session no longer the present one before the child's save saves
+    // nothing; one that ends before or during the main context's save has everything of the store
+    // forgotten (forgetStoredData), for the store then holds nothing of a later session. Either
+    // completes with RequestError::sessionEnded().
     void saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
                           const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
-                          ErrorCompletion completion);
+                          ErrorCompletion completion, std::optional<SessionMark> session = std::nullopt);
+    // Deletes every object of the store through the main context and saves it, so that the screens
+    // on it show none (main thread).
+    void forgetStoredData();
 
     DataManager(const DataManager &) = delete;
     DataManager &operator=(const DataManager &) = delete;

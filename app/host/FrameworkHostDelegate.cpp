@@ -2,6 +2,7 @@
 
 #include "app/host/NetworkActivityIndicator.h"
 #include "app/session/DeviceRegistrations.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/Constants.h"
 
@@ -35,6 +36,17 @@ ck::HTTPHeaders FrameworkHostDelegate::networkingAuthenticationHTTPHeaders() con
                    CsrfTokenStore::getCsrfToken().value_or(QString()));
     headers.insert(QString::fromLatin1(Constants::HEADER::DEVID), DeviceRegistrations::deviceOfSession(token));
     return headers;
+}
+
+ck::SessionMark FrameworkHostDelegate::sessionMark() const
+{
+    return SignInGeneration::current().generation;
+}
+
+bool FrameworkHostDelegate::isPresentSession(ck::SessionMark mark) const
+{
+    // Only the generation tells sign-ins apart; a change moves it before any of it is carried out.
+    return SignInGeneration::isCurrent(SignInState{mark, false});
 }
 
 void FrameworkHostDelegate::didUpdateCSRFToken(const QString &token)

@@ -5,10 +5,10 @@
 namespace svk {
 
 // The app as the claims framework's host: the back end's base address, the authentication
-// headers of every framework request (built anew from the keychain on every read), the place for a
-// renewed CSRF token, URL opening through the app's allow-list (the app-settings address opens the
-// app's settings page), the network activity indicator, and the constants (a "Lukk" button on the
-// insurance list, production). Holds no state, so one instance serves for as long as the
+// headers of every framework request (built anew from the keychain on every read) and the sign-in
+// they belong to, the place for a renewed CSRF token, URL opening through the app's allow-list
+// (the app-settings address opens the app's settings page), the network activity indicator, and
+// the constants (a "Lukk" button on the insurance list, production). Holds no state, so one instance serves for as long as the
 // framework keeps it. The framework may ask from any thread; the indicator is always set on the
 // main thread.
 class FrameworkHostDelegate : public ck::ClaimKitFrameworkDelegate {
@@ -18,6 +18,10 @@ public:
     // setting is no absolute address.
     QUrl networkingBaseURL() const override;
     ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override;
+    // The sign-in the headers belong to is the sign-in state's generation (SignInGeneration): a
+    // framework answer is kept and shown only while no sign-in or sign-out has begun since.
+    ck::SessionMark sessionMark() const override;
+    bool isPresentSession(ck::SessionMark mark) const override;
     void didUpdateCSRFToken(const QString &token) override;
     void open(const QUrl &url) override;
     bool canOpen(const QUrl &url) override;

@@ -147,8 +147,10 @@ void ClaimKit::resetOnMainThread()
 
 void ClaimKit::resetWhenTasksHaveFinished()
 {
-    // A fetch already under way cannot be stopped; it saves its import on the main thread. The
-    // store goes once it has finished, or the leaving customer's data would fill the next store.
+    // A fetch already under way cannot be stopped; it finishes on the main thread, saving its
+    // import only while the host's session it was sent under is the present one (a host without
+    // sessions: always). The store goes once it has finished, or the leaving customer's data would
+    // fill the next store.
     if (TaskManager::sharedManager().unfinishedTaskCount() > 0) {
         platform::MainQueue::after(0.05, [] { resetWhenTasksHaveFinished(); });
         return;

@@ -154,6 +154,9 @@ void InsuranceListTableViewController::fetchCustomerData()
                 return;
             }
             CK_LOG_ERROR_IN("fetchCustomerData()", error->description());
+            // The customer the list was opened for has signed out: the host takes the list down.
+            if (error->kind() == RequestError::Kind::SessionEnded)
+                return;
             self->showAlert(QStringLiteral("Noe galt skjedde når vi skulle hente forsikringene dine."));
         });
     });

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -49,6 +51,20 @@ public:
         if (onIndicator)
             onIndicator(visible);
     }
+    // The host's sessions: the headers belong to the present one; signOut() begins the next.
+    ck::SessionMark sessionMark() const override { return m_session; }
+    bool isPresentSession(ck::SessionMark mark) const override
+    {
+        m_sessionQuestions += 1;
+        // A sign-out set for the n-th answer begins just before it is given.
+        if (m_answersBeforeSignOut.fetch_sub(1) == 0)
+            m_session += 1;
+        return mark == m_session;
+    }
+    void signOut() { m_session += 1; }
+    // The present session is called present `answers` more times; the sign-out begins before the next.
+    void signOutAfter(int answers) { m_answersBeforeSignOut = answers; }
+    int sessionQuestions() const { return m_sessionQuestions; }
     bool isDemo() override { return demo; }
     ck::ClaimKitEnvironment environment() const override { return env; }
 
@@ -69,4 +85,7 @@ private:
     QStringList m_tokens;
     QList<QUrl> m_opened;
     QList<bool> m_indicator;
+    mutable std::atomic<ck::SessionMark> m_session{1};
+    mutable std::atomic<int> m_answersBeforeSignOut{INT_MAX};
+    mutable std::atomic<int> m_sessionQuestions{0};
 };

@@ -207,6 +207,53 @@ TEST_F(FetchTasksTest, AnswersOfTheWrongShapeFailAndImportNothing)
     EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
 }
 
+// The host's sign-out begins while the customer's answer is on its way, and then at each step of
+// its way into the store: just before the framework's n-th question whether the session the
+// request went under is still the present one, for each n until the answer is kept. Once the
+// framework has heard that the session ended, nothing of the answer is in the store, neither in
+// the screens' context nor in the file.
+TEST_F(FetchTasksTest, AnAnswerKeepsNothingOnceItsSessionHasEnded)
+{
+    const QString file = QDir(documents.path()).filePath(QStringLiteral("Solvarkin_Meld_Skade.sqlite"));
+    const auto nothingStored = [&] {
+        const bool none = Customer::fetchAll(mainContext()).empty();
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        return none && db.execAndGet("SELECT COUNT(*) FROM \"Customer\"").getInt() == 0;
+    };
+
+    const QString path = QStringLiteral("/ip-web/kunde");
+    ASSERT_TRUE(sandbox.holdAnswers(path));
+    FetchCustomerTask heldTask;
+    auto held = std::make_shared<std::optional<JSONResult>>();
+    heldTask.execute([held](const JSONResult &outcome) { *held = outcome; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.arrivedRequests().isEmpty(); }, kWaitMs));
+    host->signOut();
+    ASSERT_TRUE(sandbox.letAnswersGo(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->has_value(); }, kWaitMs));
+    ASSERT_FALSE((*held)->isSuccess());
+    EXPECT_EQ((*held)->error()->kind(), RequestError::Kind::SessionEnded);
+    EXPECT_TRUE(nothingStored());
+
+    bool kept = false;
+    for (int answers = 0; answers <= 10 && !kept; ++answers) {
+        DataManager::sharedManager().resetDatabase();
+        host = TestHost::install();
+        host->signOutAfter(answers);
+        FetchCustomerTask task;
+        const auto result = run(task);
+        ASSERT_TRUE(result) << answers;
+        kept = result->isSuccess();
+        if (kept) {
+            EXPECT_LE(host->sessionQuestions(), answers) << "kept after hearing that the session ended";
+            EXPECT_TRUE(Customer::loggedInCustomer());
+            continue;
+        }
+        EXPECT_EQ(result->error()->kind(), RequestError::Kind::SessionEnded) << answers;
+        EXPECT_TRUE(nothingStored()) << answers;
+    }
+    EXPECT_TRUE(kept) << "the answer of a session that lasts is kept";
+}
+
 TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
 {
     FetchRiscTask bare;

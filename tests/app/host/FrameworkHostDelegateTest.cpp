@@ -1,6 +1,7 @@
 // What the app answers the claims framework: the headers from the keychain as it is at each read,
 // the CSRF token the framework renews, URL opening through the app's allow-list, the activity
-// indicator on the main thread, and the constants; and a framework request that carries them.
+// indicator on the main thread, and the constants; and a framework request that carries them, whose
+// answer is kept only within the sign-in it was sent under.
 #include "SessionTestSupport.h"
 
 #include <app/host/FrameworkHostDelegate.h>
@@ -149,6 +150,34 @@ TEST_F(HostDelegate, AFrameworkRequestCarriesTheHeadersAndTheRenewedTokenIsKept)
     EXPECT_EQ(headers.value("x-klient-navn").toString(), "ZevAraDivuda-iOS");
     EXPECT_EQ(headers.value("token").toString(), "okt-2");
     EXPECT_EQ(headers.value("devid").toString(), CurrentDevice::getCurrentDeviceUUID());
+}
+
+// The framework's answer to a request sent signed in arrives after "Logg ut" has begun: the
+// renewed CSRF token in it is not kept, and the request's caller hears that the session ended.
+TEST_F(HostDelegate, AFrameworkAnswerAfterTheSignOutKeepsNothing)
+{
+    const sessiontest::Backend &backend = sessiontest::Backend::shared();
+    backend.startClean();
+    const QString path = QStringLiteral("/ip-web/kunde/csrf-token");
+    ASSERT_TRUE(backend.holdAnswers(path));
+    TokenStore::storeToken(QStringLiteral("okt-3"));
+    auto shared = std::make_shared<FrameworkHostDelegate>();
+    ck::setFrameworkDelegate(shared);
+    const ck::SessionMark signedIn = shared->sessionMark();
+    EXPECT_TRUE(shared->isPresentSession(signedIn));
+
+    std::optional<ck::TokenResult> token;
+    ck::InsurerRequests::fetchCSRFToken([&](const ck::TokenResult &result) { token = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.arrivedRequests().isEmpty(); }, 20000));
+    TokenStore::deleteToken();
+    EXPECT_FALSE(shared->isPresentSession(signedIn));
+    ASSERT_TRUE(backend.letAnswersGo(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return token.has_value(); }, 20000));
+    ASSERT_FALSE(token->isSuccess());
+    EXPECT_EQ(token->error()->kind(), ck::RequestError::Kind::SessionEnded);
+    EXPECT_EQ(CsrfTokenStore::getCsrfToken(), std::nullopt);
+    ASSERT_EQ(backend.requestsTo(path).size(), 1);
+    EXPECT_EQ(backend.requestsTo(path).at(0).toObject().value("headers").toObject().value("token").toString(), "okt-3");
 }
 
 } // namespace frameworkhostdelegatetest

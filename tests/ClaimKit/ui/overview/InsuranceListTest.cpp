@@ -423,4 +423,39 @@ TEST_F(InsuranceList, AStoredCopyOfAnImportedRiskGoesWithTheNextImport)
     shot(QStringLiteral("stored-copy-gone"));
 }
 
+// The customer signs out while the list's insurances are on their way: the answer, let go after
+// the sign-out, is neither stored nor shown, and fetches no risks.
+TEST_F(InsuranceList, AnAnswerLetGoAfterTheSignOutIsNeitherStoredNorShown)
+{
+    const QString held = QStringLiteral("/ip-web/forsikringer");
+    ASSERT_TRUE(sandbox.holdAnswers(held));
+    auto *list = presentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &entry : sandbox.arrivedRequests())
+                if (entry.toObject().value("path").toString() == held)
+                    return true;
+            return false;
+        },
+        kWaitMs));
+
+    overviewHost->signOut();
+    ASSERT_TRUE(sandbox.letAnswersGo(held));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->acitvityIndicator()->isAnimating(); }, kWaitMs));
+    bool marker = false;
+    platform::MainQueue::async([&marker] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+
+    EXPECT_EQ(rowCount(list), 0);
+    EXPECT_TRUE(visibleCards().empty());
+    EXPECT_FALSE(shownAlert()) << "nothing to tell a customer who has gone";
+    const auto context = DataManager::sharedManager().managedObjectContext();
+    EXPECT_TRUE(Insurance::fetchAll(context).empty());
+    EXPECT_TRUE(Risc::fetchAll(context).empty());
+    EXPECT_TRUE(requestedPaths().filter(QStringLiteral("/risikoer/")).isEmpty()) << requestedPaths().join(u' ').toStdString();
+    shot(QStringLiteral("answers-after-sign-out"));
+}
+
 } // namespace insurancelisttest
