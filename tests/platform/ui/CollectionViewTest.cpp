@@ -299,7 +299,8 @@ TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("card 4"));
     const QPointer<platform::CollectionViewCell> front = carousel.view.cellForItem(IndexPath::forItem(4));
     carousel.view.scrollToPage(5, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !front || front->x() < 0; }, 5000));
+    // Turned by more than the half pixel a card may stand off its place and still be in front.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !front || front->x() <= -2; }, 5000));
     EXPECT_EQ(window.focusWidget(), &window) << "the card turning away kept the keys";
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 5 && !carousel.view.isScrollAnimating(); }, 5000));
     EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 5")});
