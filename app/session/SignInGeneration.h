@@ -29,8 +29,9 @@ public:
     // The present state. The generation is read before the token, so that a change between the two
     // reads leaves the state noted already past, never a new generation with the old token.
     static SignInState current();
-    // A change of the sign-in state begins (a token is about to be stored or deleted, a session
-    // ended outside the process was found): the count moves at once. Returns the change's
+    // A change of the sign-in state begins (a sign-in's registration begins or fails, a token is
+    // about to be stored or deleted, a session ended outside the process was found): the count
+    // moves at once. Returns the change's
     // generation, which isLatest() tells apart from any change begun after it.
     static quint64 beginChange();
     // The same for a change decided for `state` (a deck's forced logout): it begins only while

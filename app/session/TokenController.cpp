@@ -2,6 +2,7 @@
 
 #include "app/session/AsyncRequest.h"
 #include "app/session/DeviceRegistrations.h"
+#include "app/session/SignInGeneration.h"
 #include "app/session/TokenRequests.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/ErrorCodes.h"
@@ -76,6 +77,10 @@ void TokenController::setAfterRegistration(std::function<void()> work)
 
 void TokenController::registerDevice()
 {
+    // The web session is the customer's from here on: the sign-in's change begins now, so that
+    // nothing decided for the signed-out state (a deck's forced logout, which would end the web
+    // session and delete the items written below) can begin during the registration.
+    SignInGeneration::beginChange();
     // An owed removal on its way is answered first: the back end must not take it after this
     // registration, which it would remove.
     m_registration = DeviceRegistrations::beginRegistration([self = shared_from_this()]() {
@@ -167,7 +172,7 @@ void TokenController::registerDeviceGetCSRFTokenCompletionHandler(std::optional<
     CSRFTokenError failure{};
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
     if (!csrfToken) {
-        registrationEnds();
+        registrationFails();
         switch (failure.type) {
         case CSRFTokenError::Type::ErrorReturnedFromService:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK2), describe(failure.error));
@@ -202,7 +207,7 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
     RegisterTokenError failure{};
     const std::optional<QByteArray> body = checkForErrorsAndUnwrapAuthToken(data, response, error, &failure);
     if (!body) {
-        registrationEnds();
+        registrationFails();
         switch (failure.type) {
         case Type::ErrorReturnedFromService:
             onTokenRegistrationFailed(QString::fromLatin1(GA_ERROR_CODES::TOK1), describe(failure.error));
@@ -227,7 +232,7 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString token = decoder.decode(*body);
     if (decoder.hasError()) {
-        registrationEnds();
+        registrationFails();
     } else {
         storeToken(token);
     }
@@ -298,6 +303,14 @@ void TokenController::registrationEnds()
     // The owed removals held back by this sign-in go now.
     m_registration.reset();
     removeOwedDeviceRegistration();
+}
+
+void TokenController::registrationFails()
+{
+    // The sign-in's change ends signed out: what was noted during the registration (a deck fetched
+    // with the customer's web session) is not current after it.
+    SignInGeneration::beginChange();
+    registrationEnds();
 }
 
 void TokenController::removeOwedDeviceRegistration(std::function<void()> done)

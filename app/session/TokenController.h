@@ -44,6 +44,8 @@ public:
     static std::shared_ptr<TokenController> create();
     virtual ~TokenController() = default;
 
+    // A sign-in: a change of the sign-in state (SignInGeneration) from its first step, and again as
+    // its token is stored or it fails.
     virtual void registerDevice();
     // True when no session token is stored; registerDevice() does not ask it.
     virtual bool shouldRegisterDevice();
@@ -100,6 +102,8 @@ private:
     static void retryOwedRemovalOf(const QString &device, bool earlier = false);
     // The sign-in's registration has its answer (or none goes): the owed removals it held back go.
     void registrationEnds();
+    // It ends without a token stored: the sign-in state changes again, then as above.
+    void registrationFails();
     void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
                                                      std::optional<platform::HttpResponse> response,
                                                      std::optional<platform::NetError> error);

@@ -103,6 +103,10 @@ TEST(DeckAnswerDuringSignIn, ALogoutAskedForTheStateBeforeASignInNeverEndsTheSig
     QTemporaryDir folder;
     const auto factory =
         CardStoreFactory::create(std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+    // The installation's identity is written once, at the process's first sign-in: stored before the
+    // first round counts the writes, so that the count is every sign-in's and each later round
+    // reaches the write it answers after.
+    CurrentDevice::identifierForVendor();
     // The first round counts the sign-in's writes; each later one answers after one of them.
     int writes = 0;
     for (int at = 0; at == 0 || at <= writes; ++at) {
@@ -151,6 +155,28 @@ TEST(DeckAnswerDuringSignIn, ALogoutAskedForTheStateBeforeASignInNeverEndsTheSig
         EXPECT_TRUE(UserManager::sharedInstance().isKnownToBeLoggedIn());
     }
     TokenStore::deleteToken();
+}
+
+// A deck fetch begun during a sign-in goes with the customer's web session: it speaks for no state
+// but the registration's, neither the signed-out state before it nor the one a refusal leaves.
+TEST(DeckAnswerDuringSignIn, AFetchBegunDuringASignInThatFailsIsNotCurrentAfterIt)
+{
+    UserManager::sharedInstance();
+    Backend::shared().startClean();
+    TokenStore::deleteToken();
+    const SignInState before = SignInGeneration::current();
+    ASSERT_FALSE(before.loggedIn);
+
+    // Not signed in on the web: the back end refuses the registration.
+    NotificationRecorder recorder({Notification::TOKEN_CREATED, Notification::COULD_NOT_RETRIEVE_TOKEN});
+    TokenController::create()->registerDevice();
+    const SignInState during = SignInGeneration::current();
+    EXPECT_FALSE(SignInGeneration::isCurrent(before)) << "the sign-in had not begun as its registration did";
+    ASSERT_TRUE(recorder.waitFor(Notification::COULD_NOT_RETRIEVE_TOKEN, 1, 30000));
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    EXPECT_EQ(recorder.count(Notification::TOKEN_CREATED), 0);
+    EXPECT_FALSE(SignInGeneration::isCurrent(during)) << "a fetch begun during the refused sign-in is still current";
+    EXPECT_FALSE(SignInGeneration::current().loggedIn);
 }
 
 } // namespace deckanswerduringsignintest
