@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace svk;
 using sessiontest::Backend;
 
@@ -176,6 +178,18 @@ TEST(SignedInStartPages, OneStart)
                 QJsonDocument(QJsonObject{{"fault", start.pingFault}, {"match", pingPath}, {"times", 1}}).toJson(QJsonDocument::Compact));
     if (start.deckMode)
         control(QStringLiteral("/__sandbox/kortstokk?deck=%1").arg(QLatin1String(start.deckMode)));
+    // The back end mends before the test ends, however it ends, so that the start's traffic ends.
+    bool mended = false;
+    const auto mend = [&] {
+        if (std::exchange(mended, true))
+            return;
+        control("/__sandbox/hostile", "DELETE");
+        control("/__sandbox/kortstokk?reset=1");
+        if (start.hold) {
+            EXPECT_TRUE(Backend::shared().letAnswersGo(QString::fromLatin1(start.hold)));
+        }
+    };
+    const auto mendAtTheEnd = qScopeGuard(mend);
 
     // The app's start: the launch and its first screen, then the window shown (app/main.cpp).
     platform::Window window;
@@ -234,11 +248,7 @@ TEST(SignedInStartPages, OneStart)
     }
 
     // The back end mends; the start's traffic ends before the test does.
-    control("/__sandbox/hostile", "DELETE");
-    control("/__sandbox/kortstokk?reset=1");
-    if (start.hold) {
-        ASSERT_TRUE(Backend::shared().letAnswersGo(QString::fromLatin1(start.hold)));
-    }
+    mend();
     EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(60000));
 
     if (start.signsOut) {
