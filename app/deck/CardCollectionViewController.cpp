@@ -120,6 +120,7 @@ void CardCollectionViewController::viewDidLoad()
     // A signed-in customer starts on the first card after the login card, once the carousel has its size.
     m_startOnFirstCard = UserManager::sharedInstance().isKnownToBeLoggedIn();
     writeUniqueIdentifierToLocalStorage();
+    writeSignedInCustomerToLocalStorage();
 }
 
 void CardCollectionViewController::viewWillAppear(bool animated)
@@ -368,6 +369,18 @@ void CardCollectionViewController::webViewDidFinishLoad(platform::web::WebView *
 void CardCollectionViewController::writeUniqueIdentifierToLocalStorage()
 {
     JavascriptExecutor::sharedInstance().writeUniqueIdentifierToLocalStorage(UniqueIdentifier::sharedInstance().get());
+}
+
+void CardCollectionViewController::writeSignedInCustomerToLocalStorage()
+{
+    // The launch restores the stored customer and says so ("USER_UPDATED") before this screen is
+    // made and listens: without this, his pages would wait for a deck that succeeds to name him.
+    // The customer is read before the token's state: a sign-out deletes the token before its
+    // clean-up clears the pages (CustomerDataStores), so a customer read while the token is still
+    // known to be there has his pages' clearing, if a sign-out follows, queued after this write.
+    const UserModelPtr user = UserManager::sharedInstance().getUser();
+    if (UserManager::sharedInstance().isKnownToBeLoggedIn())
+        JavascriptExecutor::sharedInstance().writeKundeToLocalStorage(*user);
 }
 
 } // namespace svk

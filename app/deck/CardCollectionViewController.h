@@ -68,6 +68,8 @@ public:
 
     void webViewDidFinishLoad(platform::web::WebView *webView);
     void writeUniqueIdentifierToLocalStorage();
+    // The customer the app holds, to the pages, while signed in (at start: the launch's restored one).
+    void writeSignedInCustomerToLocalStorage();
 
     // The page the carousel comes to rest on when the finger lifts at offset `x` with the
     // platform's proposed target `target` and horizontal velocity `velocity`.
