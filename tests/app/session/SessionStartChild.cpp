@@ -33,8 +33,10 @@
 //     program there, as the app ends when its window closes (the network's end, status 0);
 //   idle: prints "idling" and runs the event loop, as a start that goes on does, until a line
 //     comes on its input;
-//   retry=FIRST,LONGEST: an owed removal whose registration is in doubt goes again after FIRST ms,
-//     then twice as long each time up to LONGEST ms (the app's own: 2 s up to 30 s);
+//   retry=FIRST,LONGEST: a removal that did not settle (the back end did not decide it, or a
+//     registration of its device is in doubt) goes again in the process after FIRST ms, then twice
+//     as long each time up to LONGEST ms (the app's own: 2 s up to 30 s); without it nothing goes
+//     again within the program, so that its requests and writes are the steps' own;
 //   until-answered: waits (at most 60 s) until the keychain hands out "devid", then prints
 //     "answered" (or "never answered").
 #include <app/session/AsyncRequest.h>
@@ -206,6 +208,7 @@ QString name(const char *notification)
 
 int run(int argc, char *argv[])
 {
+    svk::DeviceRegistrations::setRetryForTesting(std::nullopt); // until a "retry=" step
     for (int index = 1; index < argc; ++index) {
         const QByteArray step(argv[index]);
         if (step.startsWith("backend=")) {
