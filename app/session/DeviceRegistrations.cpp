@@ -415,8 +415,8 @@ bool DeviceRegistrations::sessionBegins(const Request &registration, const QStri
     // at once is kept later (made again at a read, or when the keyring is back). A token the keychain
     // does not keep lasts as long as this process; its registration stays owed, for a later start.
     // The device's write runs first whenever the token's write is made, and only then: a write a
-    // later change refused runs neither.
-    // (Kept by the write when the keychain does not keep it at once, to be made again later: shared.)
+    // later change refused runs neither, and so tells it apart from one the keychain did not keep
+    // (the write keeps it, to make again later, so what it marks is shared, not this frame's).
     const auto made = std::make_shared<std::atomic_bool>(false);
     TokenStore::storeToken(
         token,
