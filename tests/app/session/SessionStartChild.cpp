@@ -20,7 +20,8 @@
 //   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
 //     a rename onto it) and the changes of the keychain's items (each write or removal the keychain
 //     carried out), and kills the process (SIGKILL) as soon as the N-th is done; 0 counts only;
-//   writes: prints "writes N", the writes counted so far;
+//   writes: once the owed removals begun so far have their answers (a sign-in's end sends them after
+//     its answer is announced), prints "writes N", the writes counted so far;
 //   later=M: the requests in doubt noted as if they had gone M minutes earlier;
 //   in-doubt: prints "in doubt N", the number of devices a request in doubt names;
 //   token: reads the session token and prints "present", "absent" or "not known";
@@ -283,6 +284,7 @@ int run(int argc, char *argv[])
                 devices += svk::DeviceRegistrations::isInDoubt(device) ? 1 : 0;
             say(QStringLiteral("in doubt %1").arg(devices));
         } else if (step == "writes") {
+            (void)QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, 30000);
             say(QStringLiteral("writes %1").arg(defaultsWrites.load()));
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
