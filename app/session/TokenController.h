@@ -90,7 +90,8 @@ public:
     // Error log, usage-tracking error event with the code and message, "COULD_NOT_RETRIEVE_TOKEN".
     virtual void onTokenRegistrationFailed(const QString &errorCode, const QString &errorMessage);
 
-    // What runs after every accepted registration reply: the app shell's travel-card prefetch.
+    // What runs after every accepted registration reply (but one whose token a later change of the
+    // sign-in kept from being written: no sign-in to fetch for): the app shell's travel-card prefetch.
     static void setAfterRegistration(std::function<void()> work);
 
 protected:
