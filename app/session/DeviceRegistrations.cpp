@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -400,7 +401,7 @@ void DeviceRegistrations::registrationAnswered(const Request &registration,
         settleOwed(preferences, registration.device);
 }
 
-void DeviceRegistrations::sessionBegins(const Request &registration, const QString &token)
+bool DeviceRegistrations::sessionBegins(const Request &registration, const QString &token)
 {
     const QString device = registration.device;
     {
@@ -413,6 +414,10 @@ void DeviceRegistrations::sessionBegins(const Request &registration, const QStri
     // Heard before any later change of the token, and again when a write the keychain did not keep
     // at once is kept later (made again at a read, or when the keyring is back). A token the keychain
     // does not keep lasts as long as this process; its registration stays owed, for a later start.
+    // The device's write runs first whenever the token's write is made, and only then: a write a
+    // later change refused runs neither, and so tells it apart from one the keychain did not keep
+    // (the write keeps it, to make again later, so what it marks is shared, not this frame's).
+    const auto made = std::make_shared<std::atomic_bool>(false);
     TokenStore::storeToken(
         token,
         [device](bool kept) {
@@ -423,7 +428,11 @@ void DeviceRegistrations::sessionBegins(const Request &registration, const QStri
             StoredPreferences preferences;
             settleOwed(preferences, device);
         },
-        [device] { return storeDevice(device); });
+        [device, made] {
+            *made = true;
+            return storeDevice(device);
+        });
+    return made->load();
 }
 
 void DeviceRegistrations::signOutBegins()
@@ -507,16 +516,17 @@ void DeviceRegistrations::owedRemovalAnswered(const Request &removal, const std:
     removalEnded(removal.device);
 }
 
-std::optional<qint64> DeviceRegistrations::removalRetry(const QString &device, bool earlier)
+std::optional<qint64> DeviceRegistrations::removalRetry(const QString &device, bool earlier, bool decided)
 {
     Gate &g = gate();
     std::lock_guard lock(g.mutex);
     StoredPreferences preferences;
     const QStringList notes = requestsInDoubt(preferences).value(device);
-    // Once more after the registration's time ran out, when the removal that ended went within it:
-    // the registration may have landed after that one.
+    // Settled or given up: nothing more goes. Not decided by the back end: again, however long the
+    // outage lasts, one try at a time. Once more after the registration's time ran out, when the
+    // removal that ended went within it: the registration may have landed after that one.
     if (!g.backoff || !preferences.owedDeviceRemovals().contains(device)
-        || (!earlier && std::none_of(notes.cbegin(), notes.cend(), isRegistration))) {
+        || (decided && !earlier && std::none_of(notes.cbegin(), notes.cend(), isRegistration))) {
         g.tries.erase(device);
         return std::nullopt;
     }

@@ -47,17 +47,20 @@ namespace svk {
 // When an owed removal goes: at the first moment the back end can take it, signed in or not (a
 // start, the end of a sign-in, a session that ended), for every owed device but the present
 // session's, while no sign-in is under way; a sign-in that begins while one is on its way waits for
-// its answer. One whose registration is in doubt goes again in the same process, after a back-off
-// (removalRetry()), until the back end can no longer carry that registration out.
+// its answer. One the back end has not decided (no answer, a 5xx, a 408 or a 429, or no CSRF token
+// to send it with), the sign-out's own among them, goes again in the same process after a back-off
+// (removalRetry()), until the back end decides it; so does one whose registration is in doubt, until
+// the back end can no longer carry that registration out.
 //
 // Any thread.
 class DeviceRegistrations {
 public:
     // Refusals of an owed removal by the back end after which it is given up.
     static constexpr int maximumFailures = 5;
-    // The back-off of a removal sent again while a registration of its device is in doubt: doubled
-    // from the first at each try, never longer than the longest, so that a registration that lands
-    // late is gone within a minute while the app runs.
+    // The back-off of a removal sent again in the process (the back end did not decide it, or a
+    // registration of its device is in doubt): doubled from the first at each try, never longer than
+    // the longest, so that a registration that lands late, or one whose removal met an outage, is
+    // gone within a minute of the back end's being able to take it, while the app runs.
     static constexpr qint64 firstRetryMs = 2 * 1000;
     static constexpr qint64 longestRetryMs = 30 * 1000;
     // Longer than any gateway's time limit, and the app's own for a request (two minutes).
@@ -103,8 +106,10 @@ public:
     // Its answer came (none: no answer).
     static void registrationAnswered(const Request &registration, const std::optional<platform::HttpResponse> &response);
     // Its answer held `token`: the session goes by its device from here on; the token is stored after
-    // the device is, and once the keychain keeps it the device is no longer owed a removal.
-    static void sessionBegins(const Request &registration, const QString &token);
+    // the device is, and once the keychain keeps it the device is no longer owed a removal. False
+    // when the write was not made at all, since a later change of the sign-in (a sign-out) began
+    // first: the registration stays owed, and no session began.
+    static bool sessionBegins(const Request &registration, const QString &token);
 
     // A session ends (the customer's sign-out, or one the back end ended), before anything else of
     // it: the removal of the device its requests went by owed, in one durable write of the user
@@ -129,11 +134,13 @@ public:
     // registration of the device was in doubt as it went; a refusal counts a failure; any other
     // answer, or none, leaves it owed as it was.
     static void owedRemovalAnswered(const Request &removal, const std::optional<platform::HttpResponse> &response);
-    // An owed removal of `device` ended without settling it (or could not go: no CSRF token): the
-    // time until it goes again in this process, while a registration of the device is in doubt, or
-    // was as the removal went (`earlier`), and no try is timed already; none when it waits for the
-    // next moment. retryDue() follows one given.
-    static std::optional<qint64> removalRetry(const QString &device, bool earlier = false);
+    // A removal of `device` (owed, or the sign-out's) ended without settling it: the time until it
+    // goes again in this process, while it is still owed and no try is timed already, when the back
+    // end did not decide it (`decided` false: no answer, one that leaves it in doubt, or none sent
+    // for want of a CSRF token), or a registration of the device is in doubt, or was as the removal
+    // went (`earlier`); none when it waits for the next moment (a refusal: counted, and sent again
+    // at the next start or sign-in). retryDue() follows one given.
+    static std::optional<qint64> removalRetry(const QString &device, bool earlier = false, bool decided = false);
     static void retryDue(const QString &device);
     // Tests: another back-off than the one above, or none (nothing is sent again in the process).
     struct Backoff {

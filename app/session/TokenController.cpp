@@ -233,8 +233,8 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
     const QString token = decoder.decode(*body);
     if (decoder.hasError()) {
         registrationFails();
-    } else {
-        storeToken(token);
+    } else if (!storeToken(token)) {
+        return; // no sign-in to fetch anything for
     }
 
     std::function<void()> work;
@@ -246,16 +246,25 @@ void TokenController::registerDeviceResponseHandler(std::optional<QByteArray> da
         work();
 }
 
-void TokenController::storeToken(const QString &token)
+bool TokenController::storeToken(const QString &token)
 {
     // A reply handed in without the registration's request: the device the session goes by.
-    DeviceRegistrations::sessionBegins(
+    const bool written = DeviceRegistrations::sessionBegins(
         m_device.value_or(DeviceRegistrations::Request{DeviceRegistrations::deviceOfSession(TokenStore::getToken()), {}, false}),
         token);
-    // The session's device is known from here on, so no owed removal takes it.
+    // The session's device is known from here on, so no owed removal takes it; a registration whose
+    // token was not written is owed, and its removal goes now.
     registrationEnds();
+    if (!written) {
+        // A sign-out began between the decision to store the token and its write: the sign-in does
+        // not exist, so nothing announces it (the signed-in cookie, the deck and the travel card
+        // would come after the sign-out's clean-up).
+        logInfo(QStringLiteral("Token not stored: the sign-in was ended first."), "storeToken");
+        return false;
+    }
     logInfo(QStringLiteral("Token stored."), "storeToken");
     post(Notification::TOKEN_CREATED);
+    return true;
 }
 
 void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
@@ -279,16 +288,22 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
             onTokenRegistrationFailed(code, QStringLiteral("Failed to parse csrf token"));
             break;
         }
-        // The registration stays at the back end: a later start removes it.
+        // The registration stays at the back end: it goes again after a back-off, and at the next
+        // start.
         DeviceRegistrations::owe(device);
         deleteTokenFromStoreAndNotifyTokenDeleted();
+        retryOwedRemovalOf(device);
         return;
     }
     const DeviceRegistrations::Request removal = DeviceRegistrations::removalGoes(device);
     AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                        [self = shared_from_this(), removal](auto replyData, auto replyResponse, auto replyError) {
                            DeviceRegistrations::removalAnswered(removal, replyResponse);
+                           const bool decided = DeviceRegistrations::isDecided(replyResponse);
                            self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));
+                           // Not settled (an outage's 5xx, no answer): sent again while the app runs,
+                           // once signed out, as an owed removal.
+                           retryOwedRemovalOf(removal.device, removal.earlier, decided);
                        });
 }
 
@@ -346,14 +361,14 @@ void TokenController::removeOwedRegistrationOf(const QString &device, std::share
         AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
                            [removal = *removal, started](auto, auto replyResponse, auto) {
                                DeviceRegistrations::owedRemovalAnswered(removal, replyResponse);
-                               retryOwedRemovalOf(removal.device, removal.earlier);
+                               retryOwedRemovalOf(removal.device, removal.earlier, DeviceRegistrations::isDecided(replyResponse));
                            });
     });
 }
 
-void TokenController::retryOwedRemovalOf(const QString &device, bool earlier)
+void TokenController::retryOwedRemovalOf(const QString &device, bool earlier, bool decided)
 {
-    const std::optional<qint64> delay = DeviceRegistrations::removalRetry(device, earlier);
+    const std::optional<qint64> delay = DeviceRegistrations::removalRetry(device, earlier, decided);
     if (!delay)
         return;
     // Timed on the main thread (and under way from now); what may go is read again on a global queue

@@ -56,8 +56,9 @@ public:
     // the keychain kept it), as noted in the user defaults, each under the device it was made for;
     // signed in or not, for every device but the present session's, while no sign-in is under way,
     // and without the sign-out's other steps (DeviceRegistrations). Made by the launch, by a session
-    // that ended and by the end of each sign-in; one whose registration is in doubt goes again after
-    // a back-off. `done`, when given, runs once every removal begun here has its answer (soon when
+    // that ended and by the end of each sign-in; one the back end did not decide (an outage), or
+    // whose registration is in doubt, goes again after a back-off, as does a sign-out's removal
+    // left so. `done`, when given, runs once every removal begun here has its answer (soon when
     // none begins), not waiting for the ones sent again.
     void removeOwedDeviceRegistration(std::function<void()> done = {});
     // Whether an owed removal is under way: from the call above until its answer is taken in, and
@@ -89,7 +90,8 @@ public:
     // Error log, usage-tracking error event with the code and message, "COULD_NOT_RETRIEVE_TOKEN".
     virtual void onTokenRegistrationFailed(const QString &errorCode, const QString &errorMessage);
 
-    // What runs after every accepted registration reply: the app shell's travel-card prefetch.
+    // What runs after every accepted registration reply (but one whose token a later change of the
+    // sign-in kept from being written: no sign-in to fetch for): the app shell's travel-card prefetch.
     static void setAfterRegistration(std::function<void()> work);
 
 protected:
@@ -98,8 +100,9 @@ protected:
 private:
     // One owed removal: its CSRF token, then the removal, if it may still go.
     static void removeOwedRegistrationOf(const QString &device, std::shared_ptr<void> started);
-    // One that did not settle goes again after its back-off, if DeviceRegistrations gives one.
-    static void retryOwedRemovalOf(const QString &device, bool earlier = false);
+    // One that did not settle goes again after its back-off, if DeviceRegistrations gives one
+    // (`decided`: the back end's own answer came; see DeviceRegistrations::removalRetry()).
+    static void retryOwedRemovalOf(const QString &device, bool earlier = false, bool decided = false);
     // The sign-in's registration has its answer (or none goes): the owed removals it held back go.
     void registrationEnds();
     // It ends without a token stored: the sign-in state changes again, then as above.
@@ -107,7 +110,9 @@ private:
     void registerDeviceGetCSRFTokenCompletionHandler(std::optional<QByteArray> data,
                                                      std::optional<platform::HttpResponse> response,
                                                      std::optional<platform::NetError> error);
-    void storeToken(const QString &token);
+    // False when the token was not written (a later change of the sign-in began first): nothing
+    // announces the sign-in then.
+    bool storeToken(const QString &token);
 
     // A registration's: until it has its answer, no owed removal begins; and its request as noted.
     std::shared_ptr<void> m_registration;

@@ -215,6 +215,7 @@ struct UrlCache::Private {
     mutable std::mutex mutex;
     mutable urlcachedetail::LruIndex<CachedUrlResponse> memory;
     mutable urlcachedetail::LruIndex<QString> disk; // value: file name
+    quint64 memoryDrops = 0;                        // under mutex
 
     static QString fileNameFor(const QString &key)
     {
@@ -327,7 +328,7 @@ std::optional<CachedUrlResponse> UrlCache::cachedResponseForRequest(const UrlReq
     return entry;
 }
 
-void UrlCache::storeCachedResponse(const CachedUrlResponse &offered, const UrlRequest &request)
+void UrlCache::storeCachedResponse(const CachedUrlResponse &offered, const UrlRequest &request, std::optional<quint64> begunAt)
 {
     if (offered.storagePolicy == UrlCacheStoragePolicy::NotAllowed)
         return;
@@ -341,6 +342,10 @@ void UrlCache::storeCachedResponse(const CachedUrlResponse &offered, const UrlRe
         return;
     const qint64 cost = costOf(cachedResponse);
     std::lock_guard lock(d->mutex);
+    // Begun before the last drop: the drop (a sign-out) ended what the answer was asked in, and it
+    // must not come back in after it, however late it completes.
+    if (begunAt && *begunAt != d->memoryDrops && cachedResponse.storagePolicy == UrlCacheStoragePolicy::AllowedInMemoryOnly)
+        return;
     d->memory.remove(*key);
     if (cost <= d->memoryCapacity) {
         d->memory.insert(*key, cachedResponse, cost);
@@ -374,6 +379,7 @@ void UrlCache::removeCachedResponseForRequest(const UrlRequest &request)
 void UrlCache::removeAllCachedResponses()
 {
     std::lock_guard lock(d->mutex);
+    ++d->memoryDrops;
     d->memory.clear();
     d->disk.clear();
     if (d->diskCapacity > 0) {
@@ -386,8 +392,15 @@ void UrlCache::removeAllCachedResponses()
 void UrlCache::removeMemoryOnlyCachedResponses()
 {
     std::lock_guard lock(d->mutex);
+    ++d->memoryDrops;
     d->memory.removeIf(
         [](const CachedUrlResponse &entry) { return entry.storagePolicy == UrlCacheStoragePolicy::AllowedInMemoryOnly; });
+}
+
+quint64 UrlCache::memoryDrops() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->memoryDrops;
 }
 
 qint64 UrlCache::memoryCapacity() const

@@ -39,12 +39,19 @@ public:
     UrlCache &operator=(const UrlCache &) = delete;
 
     std::optional<CachedUrlResponse> cachedResponseForRequest(const UrlRequest &request) const;
-    void storeCachedResponse(const CachedUrlResponse &cachedResponse, const UrlRequest &request);
+    // `begunAt`, when given, is memoryDrops() as the answer's request began: an answer kept in
+    // memory only is refused when a drop has come since (it belongs to what the drop ended).
+    void storeCachedResponse(const CachedUrlResponse &cachedResponse, const UrlRequest &request,
+                             std::optional<quint64> begunAt = std::nullopt);
     void removeCachedResponseForRequest(const UrlRequest &request);
     void removeAllCachedResponses();
     // Drops every answer kept in memory only (by its policy or the storage rule); what the disk
-    // store holds, and its copies in memory, stay.
+    // store holds, and its copies in memory, stay. Counts as a drop (memoryDrops()), as does
+    // removeAllCachedResponses().
     void removeMemoryOnlyCachedResponses();
+    // The drops of the memory-only answers so far. A load notes it as its request begins, so that
+    // its answer, come after a drop (a sign-out's), is not kept.
+    quint64 memoryDrops() const;
 
     qint64 memoryCapacity() const;
     qint64 diskCapacity() const;

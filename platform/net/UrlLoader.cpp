@@ -195,6 +195,10 @@ public:
     {
         if (m_options.useUrlCache)
             m_cache = m_options.urlCache ? m_options.urlCache : UrlCache::shared();
+        // Noted as the request begins: an answer that completes after a drop of the cache's
+        // memory-only answers (a sign-out) is not kept there.
+        if (m_cache)
+            m_begunAt = m_cache->memoryDrops();
         const double resource = m_options.timeoutIntervalForResource > 0 ? m_options.timeoutIntervalForResource : 7 * 24 * 3600.0;
         m_deadline = Clock::now() + std::chrono::milliseconds(qint64(resource * 1000));
     }
@@ -294,7 +298,7 @@ public:
         if (m_keepForCache && m_response && !m_gate->isDone())
             m_cache->storeCachedResponse({*m_response, m_cacheBody, UrlCacheStoragePolicy::Allowed,
                                           QDateTime::currentDateTimeUtc()},
-                                         cacheKeyRequest());
+                                         cacheKeyRequest(), m_begunAt);
         m_gate->finish();
     }
 
@@ -400,6 +404,7 @@ private:
     std::shared_ptr<LoadGate> m_gate;
     CookieStore &m_cookies;
     std::shared_ptr<UrlCache> m_cache;
+    quint64 m_begunAt = 0; // the cache's memory drops as the load began
     Clock::time_point m_deadline;
 
     // Held by cancel() and by every transfer call, so that a cancel never overlaps one: the caller
@@ -426,6 +431,7 @@ public:
         : m_gate(std::move(gate))
         , m_cache(std::move(cache))
         , m_request(std::move(request))
+        , m_begunAt(m_cache ? m_cache->memoryDrops() : 0) // as the load begins, as a network load's
     {
     }
 
@@ -461,7 +467,7 @@ public:
             m_body.clear();
         }
         if (toStore)
-            m_cache->storeCachedResponse(*toStore, m_request);
+            m_cache->storeCachedResponse(*toStore, m_request, m_begunAt);
         m_gate->finish();
     }
     void urlProtocolDidFailWithError(const NetError &error) override { m_gate->fail(error); }
@@ -470,6 +476,7 @@ private:
     std::shared_ptr<LoadGate> m_gate;
     std::shared_ptr<UrlCache> m_cache;
     UrlRequest m_request;
+    quint64 m_begunAt;
     std::mutex m_mutex;
     std::optional<HttpResponse> m_response;
     UrlCacheStoragePolicy m_policy = UrlCacheStoragePolicy::Allowed;

@@ -571,4 +571,70 @@ TEST_F(TokenFlows, ARemovalInDoubtGoesWhileTheNextSessionLasts)
     ASSERT_TRUE(logOut());
 }
 
+// "Logg ut" while the devices' route answers 503 (the back end did nothing), the app left running:
+// the removal goes again within the run, after a back-off (made short here), and again while the
+// outage lasts, until the back end decides it: a removal once it is well settles the note and the
+// registration is gone, a refusal is counted and ends the tries (the next start sends it again);
+// nothing more goes then (before: one removal, then none until the next start or sign-in, the
+// registration and its token live at the back end as long as the app ran).
+TEST_F(TokenFlows, ARemovalLeftInDoubtGoesAgainWhileTheAppRunsUntilTheBackEndDecides)
+{
+    struct Case {
+        const char *decision;
+        bool settled; // the back end said the registration is gone
+        bool gone;    // and it is (the sandbox's 404 removes nothing)
+    };
+    const Case cases[] = {{"remove=ok", true, true}, {"remove=notfound", true, false}, {"remove=error403", false, false}};
+    UserManager::sharedInstance();
+    DeviceRegistrations::setRetryForTesting(DeviceRegistrations::Backoff{100, 400});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.decision);
+        Backend::shared().startClean();
+        StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
+        const std::optional<QString> device = signIn();
+        ASSERT_TRUE(device);
+        const QString address = "/ip-web/kunde/devicer/" + *device + "/";
+        Backend::shared().set(QStringLiteral("remove=status503"));
+        ASSERT_TRUE(logOut());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedCount("DELETE", address) >= 3; }, 15000))
+            << "the removal did not go again while the app runs: " << arrivedCount("DELETE", address) << " went";
+        EXPECT_TRUE(DeviceRegistrations::isOwed(*device));
+        EXPECT_TRUE(Backend::shared().registeredDevices().contains(*device));
+
+        Backend::shared().set(QString::fromLatin1(c.decision));
+        ASSERT_TRUE(owedRemovalsEnded()) << "the removal still goes after the back end decided";
+        ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        EXPECT_EQ(Backend::shared().registeredDevices().isEmpty(), c.gone);
+        EXPECT_EQ(DeviceRegistrations::isOwed(*device), !c.settled);
+        if (!c.settled) {
+            EXPECT_EQ(StoredPreferences().owedDeviceRemovals().value(*device), 1) << "the refusal was not counted once";
+        }
+        const QJsonArray decisive = Backend::shared().requestsTo(address);
+        ASSERT_FALSE(decisive.isEmpty());
+        EXPECT_EQ(decisive.last().toObject().value("method").toString(), "DELETE");
+    }
+}
+
+// The back-off of a removal sent again: doubled from the first try up to the longest, one try timed
+// at a time, none once the back end decided it (with no registration of the device in doubt) or it
+// is no longer owed, so an outage however long costs the back end a request at most every 30 s.
+TEST_F(TokenFlows, ARemovalSentAgainBacksOffUpToItsLongestAndStopsOnceDecided)
+{
+    DeviceRegistrations::setRetryForTesting(
+        DeviceRegistrations::Backoff{DeviceRegistrations::firstRetryMs, DeviceRegistrations::longestRetryMs});
+    const QString device = CurrentDevice::makeDeviceIdentifier();
+    StoredPreferences().setOwedDeviceRemovals({{device, 0}});
+    for (const qint64 expected : {2000, 4000, 8000, 16000, 30000, 30000}) {
+        EXPECT_EQ(DeviceRegistrations::removalRetry(device), std::optional<qint64>(expected));
+        EXPECT_EQ(DeviceRegistrations::removalRetry(device), std::nullopt) << "two tries timed at once";
+        DeviceRegistrations::retryDue(device);
+    }
+    EXPECT_EQ(DeviceRegistrations::removalRetry(device, false, true), std::nullopt) << "sent again after a refusal";
+    EXPECT_EQ(DeviceRegistrations::removalRetry(device), std::optional<qint64>(2000)) << "a new outage starts short";
+    DeviceRegistrations::retryDue(device);
+    StoredPreferences().setOwedDeviceRemovals({});
+    EXPECT_EQ(DeviceRegistrations::removalRetry(device), std::nullopt) << "sent again once settled";
+}
+
 } // namespace deviceregistrationstest

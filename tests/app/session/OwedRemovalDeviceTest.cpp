@@ -522,8 +522,10 @@ TEST(OwedRemovalDevice, ASignInKilledAfterAnyOfItsWritesLeavesItsTokenWithItsDev
         Backend::shared().startClean();
         Backend::shared().set(QStringLiteral("remove=status504"));
         QProcess child;
+        // On as far as the first round counted (its end's removals too), so that the kill comes.
         keyring.start(child, kChild,
-                      withBackend(before + QStringList{QStringLiteral("kill-at-write=%1").arg(write), QStringLiteral("sign-in")}));
+                      withBackend(before + QStringList{QStringLiteral("kill-at-write=%1").arg(write), QStringLiteral("sign-in"),
+                                                       QStringLiteral("writes")}));
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
         Backend::shared().set(QStringLiteral("remove=ok"));

@@ -20,7 +20,8 @@
 //   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
 //     a rename onto it) and the changes of the keychain's items (each write or removal the keychain
 //     carried out), and kills the process (SIGKILL) as soon as the N-th is done; 0 counts only;
-//   writes: prints "writes N", the writes counted so far;
+//   writes: once the owed removals begun so far have their answers (a sign-in's end sends them after
+//     its answer is announced), prints "writes N", the writes counted so far;
 //   later=M: the requests in doubt noted as if they had gone M minutes earlier;
 //   in-doubt: prints "in doubt N", the number of devices a request in doubt names;
 //   token: reads the session token and prints "present", "absent" or "not known";
@@ -33,8 +34,10 @@
 //     program there, as the app ends when its window closes (the network's end, status 0);
 //   idle: prints "idling" and runs the event loop, as a start that goes on does, until a line
 //     comes on its input;
-//   retry=FIRST,LONGEST: an owed removal whose registration is in doubt goes again after FIRST ms,
-//     then twice as long each time up to LONGEST ms (the app's own: 2 s up to 30 s);
+//   retry=FIRST,LONGEST: a removal that did not settle (the back end did not decide it, or a
+//     registration of its device is in doubt) goes again in the process after FIRST ms, then twice
+//     as long each time up to LONGEST ms (the app's own: 2 s up to 30 s); without it nothing goes
+//     again within the program, so that its requests and writes are the steps' own;
 //   until-answered: waits (at most 60 s) until the keychain hands out "devid", then prints
 //     "answered" (or "never answered").
 #include <app/session/AsyncRequest.h>
@@ -206,6 +209,7 @@ QString name(const char *notification)
 
 int run(int argc, char *argv[])
 {
+    svk::DeviceRegistrations::setRetryForTesting(std::nullopt); // until a "retry=" step
     for (int index = 1; index < argc; ++index) {
         const QByteArray step(argv[index]);
         if (step.startsWith("backend=")) {
@@ -280,6 +284,7 @@ int run(int argc, char *argv[])
                 devices += svk::DeviceRegistrations::isInDoubt(device) ? 1 : 0;
             say(QStringLiteral("in doubt %1").arg(devices));
         } else if (step == "writes") {
+            (void)QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, 30000);
             say(QStringLiteral("writes %1").arg(defaultsWrites.load()));
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;

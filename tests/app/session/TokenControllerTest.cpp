@@ -7,6 +7,7 @@
 #include <app/session/DeviceRegistrations.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/RequestBuilder.h>
+#include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenController.h>
 #include <app/session/TokenRequests.h>
@@ -16,6 +17,9 @@
 #include <app/tracking/ErrorMessageSanitizer.h>
 
 #include <platform/defaults/UserDefaults.h>
+#include <platform/dispatch/Dispatch.h>
+#include <platform/keychain/KeychainSecretStore.h>
+#include <platform/net/CookieStore.h>
 #include <platform/net/Reachability.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/net/UrlProtocol.h>
@@ -30,10 +34,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -272,6 +278,117 @@ TEST_F(TokenFlows, TheTravelCardPrefetchFollowsAnAcceptedRegistration)
         EXPECT_EQ(prefetch.runs->sawToken, c.tokenStored);
         EXPECT_EQ(prefetch.runs->notificationsBefore, c.tokenStored ? QStringList{"tokencreated"} : QStringList{});
     }
+}
+
+// Places a sign-out exactly between a sign-in's decision to store its token (its change of the
+// sign-in state begun) and the token's write: a write of the session's items made on a thread of its
+// own holds their changes' lock (from the keychain's hook after its write) until the sign-in has
+// decided, then ends the session as a private request sent to the login does ("tokeninvalidated",
+// from another thread), and lets go once that sign-out's change has begun. (The customer's own
+// "Logg ut" begins its change from the session's delegate queue, where the sign-in's answer is
+// handled, so it cannot come between the two.) The limits only end a test whose order never comes.
+class SignOutBeforeTheTokensWrite {
+public:
+    explicit SignOutBeforeTheTokensWrite(quint64 signInBegun)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->signInBegun = signInBegun;
+        const std::shared_ptr<State> state = m_state;
+        platform::KeychainSecretStore::setAfterChangeForTesting([state] {
+            if (std::this_thread::get_id() == state->holder.load() && !state->holding.exchange(true))
+                state->hold();
+        });
+        m_holder = std::thread([state] {
+            state->holder = std::this_thread::get_id();
+            // The CSRF token the sign-in wrote, written again: a change under the items' lock.
+            CsrfTokenStore::storeCsrfToken(CsrfTokenStore::getCsrfToken().value_or(QStringLiteral("csrf")));
+        });
+    }
+    ~SignOutBeforeTheTokensWrite()
+    {
+        m_holder.join();
+        platform::KeychainSecretStore::setAfterChangeForTesting({});
+    }
+    bool holding() const { return m_state->holding.load(); }
+    bool inOrder() const { return m_state->inOrder.load(); }
+
+private:
+    struct State {
+        std::atomic<std::thread::id> holder;
+        quint64 signInBegun = 0;
+        std::atomic_bool holding{false};
+        std::atomic_bool inOrder{false};
+
+        // On the holder's thread, which has no event loop to pump.
+        static bool reached(quint64 generation)
+        {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (SignInGeneration::current().generation < generation) {
+                if (std::chrono::steady_clock::now() > limit)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return true;
+        }
+        void hold()
+        {
+            // The sign-in's decision: the change it begins as it stores its token.
+            if (!reached(signInBegun + 1))
+                return;
+            platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [] {
+                platform::NotificationCenter::defaultCenter().post(QStringLiteral("tokeninvalidated"));
+            });
+            // The sign-out's change has begun; its deletion waits for the lock.
+            inOrder = reached(signInBegun + 2);
+        }
+    };
+    std::shared_ptr<State> m_state;
+    std::thread m_holder;
+};
+
+// A sign-out comes between a sign-in's decision to store its token and the write: the write is
+// refused, and nothing announces a sign-in that does not exist: no "tokencreated" (the signed-in
+// cookie set after the sign-out's clean-up, the deck fetched), no travel-card prefetch; the app ends
+// signed out, and the back end keeps no registration (before: "tokencreated" and the prefetch came
+// all the same).
+TEST_F(TokenFlows, ASignInEndedBeforeItsTokensWriteAnnouncesNothing)
+{
+    UserManager::sharedInstance();
+    TokenStore::deleteToken();
+    const QString registration =
+        TokenRequests::registerDeviceRequest(QStringLiteral("csrf"), CurrentDevice::getCurrentDeviceUUID()).url.path();
+    NotificationRecorder recorder({"tokencreated", "COULD_NOT_RETRIEVE_TOKEN", "logoutevent"});
+    PrefetchHook prefetch(recorder);
+    ASSERT_TRUE(Backend::shared().holdAnswers(registration));
+    TokenController::create()->registerDevice();
+    const quint64 begun = SignInGeneration::current().generation;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const QJsonArray requests = Backend::shared().arrivedRequests();
+            return std::any_of(requests.begin(), requests.end(), [&](const QJsonValue &request) {
+                return request.toObject().value("path").toString() == registration;
+            });
+        },
+        15000);
+    {
+        SignOutBeforeTheTokensWrite signOut(begun);
+        const bool holding = QTest::qWaitFor([&] { return signOut.holding(); }, 15000);
+        ASSERT_TRUE(Backend::shared().letAnswersGo(registration));
+        ASSERT_TRUE(arrived && holding);
+        ASSERT_TRUE(recorder.waitFor("logoutevent", 1, 30000)) << "the sign-out did not end";
+        EXPECT_TRUE(signOut.inOrder()) << "the sign-out did not come between the decision and the write";
+    }
+    ASSERT_TRUE(owedRemovalsEnded());
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    EXPECT_EQ(recorder.count("tokencreated"), 0) << "a sign-in whose token was never written was announced";
+    EXPECT_EQ(prefetch.count(), 0) << "a travel card was fetched for it";
+    EXPECT_FALSE(TokenStore::getToken());
+    for (const platform::HttpCookie &cookie : platform::CookieStore::shared().cookies()) {
+        if (cookie.name == "isLoggedIn") {
+            EXPECT_EQ(cookie.value, "false");
+        }
+    }
+    EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty()) << "the sign-in's registration stays at the back end";
 }
 
 TEST_F(TokenFlows, ABodyThatIsNotUtf8StoresNothing)

@@ -1,3 +1,6 @@
+#include "NetTestSupport.h"
+
+#include <platform/net/CookieStore.h>
 #include <platform/net/MultipartFormData.h>
 #include <platform/net/UrlCache.h>
 
@@ -6,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +219,70 @@ TEST(UrlCacheTest, TheDiskHoldsNoCookieAndNothingTheRuleKeepsOffIt)
     EXPECT_FALSE(reopened.cachedResponseForRequest(get(QStringLiteral("/privat"))));
     EXPECT_FALSE(reopened.cachedResponseForRequest(get(QStringLiteral("/gammel"))));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+// The session's answers in a cache of their own, kept in memory only by its rule (as the app's
+// keeps every answer to a request with the session's fields), loaded through a session of their own.
+class UrlCacheDropTest : public nettest::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        UrlSessionConfiguration configuration;
+        configuration.httpCookieStorage = &cookies;
+        configuration.urlCache = cache;
+        session = UrlSession::create(configuration, DelegateQueue::mainQueue());
+    }
+    void tearDownAfterCheck() override { session->invalidateAndCancel(); }
+
+    static UrlCacheStoragePolicy bySessionField(const UrlRequest &request, const HttpResponse &)
+    {
+        return request.allHttpHeaderFields.contains(QStringLiteral("token")) ? UrlCacheStoragePolicy::AllowedInMemoryOnly
+                                                                              : UrlCacheStoragePolicy::Allowed;
+    }
+
+    CookieStore cookies;
+    std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(1 << 20, 0, QString(), bySessionField);
+    std::shared_ptr<UrlSession> session;
+};
+
+// A sign-out drops the session's answers from memory while one of its requests is still under way
+// (its answer held by the back end); that answer, come after the drop, is not kept, so the ended
+// session leaves nothing in the cache (before: it was kept there after the drop, and served). A
+// public page's answer begun before the drop, and the session's begun after it, are kept as ever.
+TEST_F(UrlCacheDropTest, AnAnswerOfTheSessionBegunBeforeADropIsNotKept)
+{
+    const QString path = QStringLiteral("/net/counter");
+    for (const bool ofTheSession : {true, false}) {
+        SCOPED_TRACE(ofTheSession ? "the session's answer" : "a public answer");
+        UrlRequest request(nettest::hostUrl(path + QStringLiteral("?cc=max-age%3D60&session=") + (ofTheSession ? "1" : "0")));
+        if (ofTheSession)
+            request.setValue(QStringLiteral("s3kr3t"), QStringLiteral("token"));
+        ASSERT_TRUE(sandbox->holdAnswers(path));
+        std::atomic_bool answered{false};
+        auto task = session->dataTask(request, [&answered](auto, auto, auto) { answered = true; });
+        task->resume();
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                const QJsonArray requests = sandbox->arrivedRequests();
+                return std::any_of(requests.begin(), requests.end(), [&](const QJsonValue &entry) {
+                    return entry.toObject().value("path").toString() == path;
+                });
+            },
+            15000);
+        cache->removeMemoryOnlyCachedResponses(); // the sign-out's
+        ASSERT_TRUE(sandbox->letAnswersGo(path));
+        ASSERT_TRUE(arrived);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 15000));
+        EXPECT_EQ(cache->cachedResponseForRequest(request).has_value(), !ofTheSession)
+            << "an answer of the session the drop ended was kept after it";
+
+        // Begun after the drop: kept.
+        request.cachePolicy = UrlRequestCachePolicy::ReloadIgnoringLocalCacheData;
+        ASSERT_TRUE(nettest::run(session, request).data);
+        EXPECT_TRUE(cache->cachedResponseForRequest(request));
+        sandbox->clearRequests();
+    }
 }
 
 TEST(MultipartFormDataTest, WritesFieldsAndFilesWithTheGivenBoundary)
