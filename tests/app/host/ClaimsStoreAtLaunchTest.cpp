@@ -45,8 +45,9 @@ void leaveTheFirstCustomersStore(const QString &documents)
     ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 10000));
     manager.persistentStoreCoordinator()->close();
     for (const QString &name : storeFiles) {
-        if (QFile::exists(QDir(earlier.path()).filePath(name)))
+        if (QFile::exists(QDir(earlier.path()).filePath(name))) {
             ASSERT_TRUE(QFile::copy(QDir(earlier.path()).filePath(name), QDir(documents).filePath(name)));
+        }
     }
     manager.resetDatabase();
     manager.setApplicationDocumentsDirectory(documents);
@@ -66,7 +67,8 @@ TEST(ClaimsStoreAtLaunch, ASignedOutLaunchEmptiesTheStoreAnEndedSessionLeft)
     defaults.setBool(false, QString::fromLatin1(LocationPermission::ALLOWED_KEY)); // asked before: no question now
     {
         AppDelegate delegate(defaults);
-        delegate.setPresenter(std::make_shared<DeckLaunchPresenter>());
+        const auto presenter = std::make_shared<DeckLaunchPresenter>(); // the window's, kept by the app
+        delegate.setPresenter(presenter);
         ASSERT_TRUE(delegate.didFinishLaunching());
         EXPECT_FALSE(QFile::exists(store)) << "the ended session's store is left on disk";
         EXPECT_FALSE(ck::Customer::loggedInCustomer()) << "the first customer is still in the store";
