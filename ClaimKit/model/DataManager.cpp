@@ -162,6 +162,20 @@ void DataManager::resetDatabase()
     m_persistentStoreCoordinator.reset();
 }
 
+bool DataManager::storeExists()
+{
+    Lock lock(m_mutex);
+    if (m_persistentStoreCoordinator)
+        return true;
+    const QDir directory(applicationDocumentsDirectory());
+    for (const QString &name : {DataManagerConfiguration::sqliteName(), DataManagerConfiguration::sqliteShmName(),
+                                DataManagerConfiguration::sqliteWalName()}) {
+        if (QFile::exists(directory.filePath(name)))
+            return true;
+    }
+    return false;
+}
+
 void DataManager::removeDatabaseFiles()
 {
     CK_LOG_WARN(QStringLiteral("Removing database files!"));
@@ -183,13 +197,19 @@ std::shared_ptr<platform::ManagedObjectContext> DataManager::newImportContext()
     return child;
 }
 
+bool DataManager::isPresentStore(const std::shared_ptr<platform::ManagedObjectContext> &context)
+{
+    Lock lock(m_mutex);
+    return context && context == m_managedObjectContext;
+}
+
 void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
                                    const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
                                    ErrorCompletion completion, std::optional<SessionMark> session)
 {
-    // On the child's queue: an answer of a session that has ended brings nothing into the main
-    // context, which the screens show.
-    if (!isPresentSession(session)) {
+    // On the child's queue: an answer of a session that has ended, or one begun on a store that has
+    // been reset since, brings nothing into the main context, which the screens show.
+    if (!isPresentSession(session) || !isPresentStore(parentContext)) {
         if (completion)
             completion(RequestError::sessionEnded());
         return;
@@ -204,26 +224,45 @@ void DataManager::saveChildContext(const std::shared_ptr<platform::ManagedObject
         return;
     }
     parentContext->perform([this, parentContext, completion, session] {
+        enum class Outcome { Saved, Failed, SessionEnded, StoreReset } outcome = Outcome::Saved;
         platform::StoreError error;
-        bool saved = false;
-        if (!keepWithinSession(session, [&] { saved = parentContext->save(&error); })) {
-            // The session ended after the child's save: what it brought is in the main context,
-            // saved or not, and may be on disk. Everything there is of that session or an earlier
-            // one (a later session's imports begin only once it is the present one), so all goes.
-            CK_LOG_WARN(QStringLiteral("An answer of a session that has ended is not kept"));
-            forgetStoredData();
-            if (completion)
-                completion(RequestError::sessionEnded());
-            return;
+        {
+            // A reset from another thread waits for the save, and a save never reaches a store that
+            // has been reset: the store's close and its files' deletion are under the same lock.
+            Lock lock(m_mutex);
+            bool saved = false;
+            if (parentContext != m_managedObjectContext) {
+                // Reset since the import began (the host's sign-out): what it brought went with the
+                // store, and the main context is the next store's, which keeps nothing of it.
+                outcome = Outcome::StoreReset;
+            } else if (!keepWithinSession(session, [&] { saved = parentContext->save(&error); })) {
+                // The session ended after the child's save: what it brought is in the main context,
+                // saved or not, and may be on disk. Everything there is of that session or an
+                // earlier one (a later session's imports begin only once it is the present one), so
+                // all goes.
+                CK_LOG_WARN(QStringLiteral("An answer of a session that has ended is not kept"));
+                forgetStoredData();
+                outcome = Outcome::SessionEnded;
+            } else if (!saved) {
+                outcome = Outcome::Failed;
+            }
         }
-        if (!saved) {
+        if (outcome == Outcome::Failed)
             CK_LOG_ERROR(QStringLiteral("Failure to save main context: ") + error.localizedDescription());
-            if (completion)
-                completion(saveFailure(QStringLiteral("Failure to save main context: "), error));
+        if (!completion)
             return;
-        }
-        if (completion)
+        switch (outcome) {
+        case Outcome::Saved:
             completion(std::nullopt);
+            break;
+        case Outcome::Failed:
+            completion(saveFailure(QStringLiteral("Failure to save main context: "), error));
+            break;
+        case Outcome::SessionEnded:
+        case Outcome::StoreReset:
+            completion(RequestError::sessionEnded());
+            break;
+        }
     });
 }
 

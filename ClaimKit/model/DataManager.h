@@ -46,8 +46,11 @@ public:
     // Saves the main context when it has changes (main thread).
     void saveContext();
     // Closes and deletes the store files and forgets the stack; the next use builds an empty one.
+    // Any thread. An import begun on the store before it was reset keeps nothing (saveChildContext).
     void resetDatabase();
     void removeDatabaseFiles();
+    // Whether there is a store to reset: one built in this process, or its file left on disk.
+    bool storeExists();
 
     // Each returns at once. A successful import completes on the main queue after the main
     // context has been saved; a failed one (a mapping error, or a save that did not go through)
@@ -64,8 +67,10 @@ public:
     // Saves the child into the parent, then the parent into the store on the main queue. With a
     // `session`, only within it: a session no longer the present one before the child's save saves
     // nothing; one that ends before or during the main context's save has everything of the store
-    // forgotten (forgetStoredData), for the store then holds nothing of a later session. Either
-    // completes with RequestError::sessionEnded().
+    // forgotten (forgetStoredData), for the store then holds nothing of a later session. A parent
+    // that is no longer the main context (the store was reset since the import began: the host's
+    // sign-out) saves nothing and forgets nothing, for the main context is then the next store's.
+    // Each completes with RequestError::sessionEnded().
     void saveChildContext(const std::shared_ptr<platform::ManagedObjectContext> &child,
                           const std::shared_ptr<platform::ManagedObjectContext> &parentContext,
                           ErrorCompletion completion, std::optional<SessionMark> session = std::nullopt);
@@ -79,6 +84,8 @@ public:
 private:
     DataManager() = default;
     std::shared_ptr<platform::ManagedObjectContext> newImportContext();
+    // Whether `context` is the main context of the present store (not one a reset has forgotten).
+    bool isPresentStore(const std::shared_ptr<platform::ManagedObjectContext> &context);
     std::shared_ptr<platform::PersistentStoreCoordinator> buildCoordinator();
 
     std::recursive_mutex m_mutex;

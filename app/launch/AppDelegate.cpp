@@ -65,6 +65,12 @@ void AppDelegate::observeSessionEndings()
     m_sessionEndAlerts.observe();
 }
 
+void AppDelegate::emptyClaimsStore()
+{
+    if (const auto presenter = m_presenter.lock())
+        presenter->resetFrameworkDatabase();
+}
+
 void AppDelegate::prepareLocationManager()
 {
     delete m_countryLocator.data();

@@ -36,8 +36,10 @@ public:
     bool didFinishLaunching();
     bool didFinishLaunching(LaunchServices &services);
 
-    // Launch steps that belong to the delegate.
+    // Launch steps that belong to the delegate. The claims store is the framework's: only the
+    // screens reach it (the presenter's reset; none without a presenter).
     void observeSessionEndings();
+    void emptyClaimsStore();
     void prepareLocationManager();
 
     platform::LocationManager *locationManager() const { return m_locationManager; }

@@ -46,6 +46,11 @@ void AppLaunchServices::observeSessionEndings()
     m_delegate.observeSessionEndings();
 }
 
+void AppLaunchServices::emptyClaimsStore()
+{
+    m_delegate.emptyClaimsStore();
+}
+
 std::optional<QString> AppLaunchServices::token()
 {
     return TokenStore::getToken();

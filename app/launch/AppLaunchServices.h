@@ -17,6 +17,7 @@ public:
     void installSharedUrlCache(qint64 memoryCapacity, qint64 diskCapacity) override;
     void registerUrlProtocol() override;
     void observeSessionEndings() override;
+    void emptyClaimsStore() override;
     std::optional<QString> token() override;
     void unregisterDevice() override;
     void migrateDatabase() override;

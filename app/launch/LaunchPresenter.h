@@ -22,9 +22,10 @@ public:
     // Pushes a card detail screen for `card`; false when there is no navigation to push onto.
     virtual bool pushCardDetail(const CardPtr &card, bool animated) = 0;
     // Dismisses the claims framework's screens presented over the app (none: `done` at once), then
-    // calls `done`, on the main thread.
+    // calls `done`, on the main thread (a dismissal already under way may never call it).
     virtual void dismissFrameworkScreens(std::function<void()> done) = 0;
-    // The claims framework's database reset (ClaimKit::resetDatabase()).
+    // The claims framework's database reset (ClaimKit::resetDatabase()): it takes down the
+    // framework's screens still up first. Also at a signed-out launch, with or without a store.
     virtual void resetFrameworkDatabase() = 0;
     // Asks the customer once whether the app may use the location while it is in use; `answer`
     // takes the reply on the main thread.

@@ -14,6 +14,9 @@ bool LaunchSequence::run(LaunchServices &services, platform::UserDefaults &defau
     if (!defaults.boolForKey(QString::fromLatin1(CACHING_DISABLED)))
         services.registerUrlProtocol();
     services.observeSessionEndings();
+    // Signed out, no session owns what the claims store holds: it is emptied before any screen opens.
+    if (!services.token())
+        services.emptyClaimsStore();
 
     handleFirstTimeLaunchIfNeeded(services, defaults);
 

@@ -8,7 +8,8 @@
 namespace svk {
 
 // The app's launch, in its fixed order: shared session time-outs and URL cache; the response-cache
-// interceptor unless "cachingDisabled" is true; the session-end observers; on the first launch after
+// interceptor unless "cachingDisabled" is true; the session-end observers; without a token, the
+// claims store emptied (an ended session's); on the first launch after
 // an installation with a token left in the keychain, the stale device's unregistration; on later
 // launches the cache migration when the stored database version is absent or not the app's, and
 // the one-time clean-up of old public card pages; with a token, the stored customer and the

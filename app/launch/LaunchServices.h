@@ -19,6 +19,9 @@ public:
     virtual void registerUrlProtocol() = 0;
     // "logoutevent" and "COULD_NOT_RETRIEVE_TOKEN" to the session-end alerts.
     virtual void observeSessionEndings() = 0;
+    // Empties the claims framework's store, when there is one: at a signed-out start it is an
+    // ended session's (a process that ended before its sign-out's reset, a token gone meanwhile).
+    virtual void emptyClaimsStore() = 0;
     virtual std::optional<QString> token() = 0;
     // Removes a device registration that an earlier installation left behind.
     virtual void unregisterDevice() = 0;

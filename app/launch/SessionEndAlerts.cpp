@@ -60,16 +60,16 @@ void SessionEndAlerts::onLogoutNotification()
 void SessionEndAlerts::resetFrameworkStore(const std::shared_ptr<Shared> &shared)
 {
     // The framework's store is deleted only on the main thread and only once its screens are gone:
-    // from the sign-out's thread it would vanish under live screens and a live main context.
+    // from the sign-out's thread it would vanish under live screens and a live main context. Its
+    // reset takes down the framework's own screens that are still up first, so it does not wait for
+    // the dismissal's end: a dismissal already under way (the customer closing the list as the
+    // sign-out came) never calls back, and the store would stay for the next customer.
     platform::MainQueue::async([shared]() {
         const auto presenter = shared->presenter.lock();
         if (!presenter)
             return;
-        std::weak_ptr<LaunchPresenter> weak = presenter;
-        presenter->dismissFrameworkScreens([weak]() {
-            if (const auto current = weak.lock())
-                current->resetFrameworkDatabase();
-        });
+        presenter->dismissFrameworkScreens([] {});
+        presenter->resetFrameworkDatabase();
     });
 }
 

@@ -17,7 +17,8 @@ namespace svk {
 // The end of a session on the device: "logoutevent" brings the navigation back to the carousel and
 // shows "Du er nå logget ut", then posts "LOGOUT_ALERT_DISPLAYED". Observing, it installs the
 // claims store's entry of the sign-out's list (CustomerDataStores): the claims framework's screens
-// are dismissed and its database reset, on the main thread after the dismissal.
+// are dismissed and its database reset at once, in one turn of the main thread (a dismissal still
+// under way does not hold the reset back).
 // "COULD_NOT_RETRIEVE_TOKEN" deletes the cookies and shows the login-failure alert.
 // The notifications may come on any thread; everything that touches screens runs on the main queue
 // (the alert one turn later still). Two notifications give two alerts.

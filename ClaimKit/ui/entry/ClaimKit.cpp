@@ -142,20 +142,20 @@ void ClaimKit::resetOnMainThread()
     IncidentReporter::currentReporter().prepareForCreatingReport(nullptr);
     // Fetches still queued for the customer who leaves would fill the new store with their data.
     TaskManager::sharedManager().cancelAllTasks();
-    resetWhenTasksHaveFinished();
+    resetStore();
 }
 
-void ClaimKit::resetWhenTasksHaveFinished()
+void ClaimKit::resetStore()
 {
-    // A fetch already under way cannot be stopped; it finishes on the main thread, saving its
-    // import only while the host's session it was sent under is the present one (a host without
-    // sessions: always). The store goes once it has finished, or the leaving customer's data would
-    // fill the next store.
-    if (TaskManager::sharedManager().unfinishedTaskCount() > 0) {
-        platform::MainQueue::after(0.05, [] { resetWhenTasksHaveFinished(); });
-        return;
-    }
-    DataManager::sharedManager().resetDatabase();
+    // At once, even with a fetch under way (it cannot be stopped, and it may wait for its answer up to
+    // the session's time limit): a later customer's screens, which open after this, must find the
+    // store empty, and nothing may reset it under them. The fetch's answer keeps nothing: it is
+    // refused as of a session that has ended (NetworkRequest::sessionMark), and an import it had begun
+    // on the store that goes saves nothing into the next one (DataManager::saveChildContext).
+    // Nothing stored (a launch that empties what an ended session may have left): nothing to do.
+    DataManager &manager = DataManager::sharedManager();
+    if (manager.storeExists())
+        manager.resetDatabase();
 }
 
 } // namespace ck

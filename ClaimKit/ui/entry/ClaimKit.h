@@ -33,6 +33,8 @@ public:
     // Deletes the framework's database files. The framework's screens that are still shown (the
     // list, a chat) are taken down first, on the main thread, so none of them reads a store that
     // has gone; from another thread the whole reset runs on the main thread, after this returns.
+    // The store goes at once, also while a fetch is under way: its answer, asked under the host's
+    // session that the logout ended, keeps nothing (a host without sessions keeps its one customer).
     // The delegate is kept.
     static void resetDatabase();
 
@@ -40,7 +42,7 @@ private:
     static void performInternalSetup(std::shared_ptr<ClaimKitFrameworkDelegate> frameworkDelegate);
     static void addConsoleOutputIfNone();
     static void resetOnMainThread();
-    static void resetWhenTasksHaveFinished();
+    static void resetStore();
 };
 
 } // namespace ck

@@ -30,6 +30,7 @@ struct RecordedServices : LaunchServices {
     void installSharedUrlCache(qint64 memory, qint64 disk) override { calls << QStringLiteral("cache %1 %2").arg(memory).arg(disk); }
     void registerUrlProtocol() override { calls << "interceptor"; }
     void observeSessionEndings() override { calls << "observe"; }
+    void emptyClaimsStore() override { calls << "claims store"; }
     std::optional<QString> token() override { return storedToken; }
     void unregisterDevice() override { calls << "unregister"; }
     void migrateDatabase() override { calls << "migrate"; }
@@ -60,7 +61,7 @@ QStringList launch(platform::UserDefaults &defaults, std::optional<QString> toke
 TEST(LaunchSequence, FreshInstall)
 {
     TemporaryDefaults defaults;
-    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "version cookie", "location"}));
+    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "version cookie", "location"}));
     EXPECT_TRUE(StoredPreferences(*defaults).hasLaunchedPreviously());
     EXPECT_FALSE(StoredPreferences(*defaults).hasDeletedOldPublicData());
 }
@@ -96,8 +97,26 @@ TEST(LaunchSequence, LaterLaunchesMigrateAndCleanUpOnce)
     EXPECT_TRUE(preferences.hasDeletedOldPublicData());
 
     defaults->setString(appVersionText(), "MIGRATE");
-    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "version cookie", "location"}))
+    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "version cookie", "location"}))
         << "third launch: the version is current and the clean-up has run";
+}
+
+// Signed out, the claims store left on disk is an ended session's (its sign-out's reset never ran,
+// or the token went meanwhile): it is emptied before any screen opens. Signed in, it is kept.
+TEST(LaunchSequence, TheClaimsStoreIsEmptiedAtASignedOutStart)
+{
+    for (const auto &[token, emptied] : {std::pair<std::optional<QString>, bool>{std::nullopt, true}, {QStringLiteral("okt"), false}}) {
+        for (const bool earlier : {false, true}) {
+            TemporaryDefaults defaults;
+            if (earlier)
+                StoredPreferences(*defaults).setHasLaunchedPreviously();
+            const QStringList calls = launch(*defaults, token);
+            EXPECT_EQ(calls.contains("claims store"), emptied) << token.value_or("(none)").toStdString() << earlier;
+            if (emptied) {
+                EXPECT_EQ(calls.indexOf("claims store"), calls.indexOf("observe") + 1) << "before anything reads the store";
+            }
+        }
+    }
 }
 
 TEST(LaunchSequence, MigrationFlag)

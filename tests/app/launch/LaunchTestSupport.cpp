@@ -35,7 +35,8 @@ bool RecordedPresenter::pushCardDetail(const svk::CardPtr &card, bool animated)
 void RecordedPresenter::dismissFrameworkScreens(std::function<void()> done)
 {
     note(QStringLiteral("dismiss"));
-    done();
+    if (!dismissalUnderWay && done)
+        done();
 }
 
 void RecordedPresenter::resetFrameworkDatabase()

@@ -35,6 +35,8 @@ public:
     bool offMainThread() const;
 
     bool navigationExists = true;
+    // A dismissal of the framework's screens already under way: it never calls back.
+    bool dismissalUnderWay = false;
     std::function<void(bool)> pendingPermission;
 
 private:

@@ -74,6 +74,17 @@ TEST_F(SessionEnd, LogoutResetsTheAppThenShowsTheAlert)
     EXPECT_EQ(presenter->count("reset"), 2) << "nothing suppresses a second logout";
 }
 
+// The customer is closing the framework's screens as the sign-out comes: that dismissal, under way,
+// never calls back, and the claims store is reset all the same, before the screens hear of the
+// sign-out.
+TEST_F(SessionEnd, TheClaimsStoreIsResetWhileTheFrameworksScreensAreStillGoing)
+{
+    presenter->dismissalUnderWay = true;
+    postFromAnotherThread(Notification::LOGOUT_EVENT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
+    EXPECT_EQ(presenter->calls(), QStringList({"dismiss", "reset", "pop 1", "displayed", "alert Du er nå logget ut|-|Lukk"}));
+}
+
 TEST_F(SessionEnd, LoginFailureShowsItsAlertOnly)
 {
     postFromAnotherThread(Notification::COULD_NOT_RETRIEVE_TOKEN);

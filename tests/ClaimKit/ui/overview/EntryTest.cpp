@@ -5,7 +5,9 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 #include "ClaimKit/model/CIRisc.h"
 #include "ClaimKit/model/Claim.h"
+#include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/Insurance.h"
+#include "ClaimKit/model/Risc.h"
 #include "ClaimKit/ui/chat/ChatViewController.h"
 #include "platform/ui/NavigationBar.h"
 
@@ -49,8 +51,9 @@ TEST_F(FrameworkEntry, KeepsTheHostAndAddsTheConsoleOutputOnlyWhenThereIsNone)
     log = RecordingLogOutput::install();
 }
 
-// The host logs out while the list is on screen: the list goes first, then the database files;
-// nothing that was under way touches the store afterwards.
+// The host logs out while the list is on screen (its session ends, then it resets the store): the
+// list goes first, then the database files, at once; nothing that was under way touches the store
+// afterwards.
 TEST_F(FrameworkEntry, ResetWhileTheListIsShownTakesTheListDownFirst)
 {
     auto *list = presentList();
@@ -58,13 +61,13 @@ TEST_F(FrameworkEntry, ResetWhileTheListIsShownTakesTheListDownFirst)
     const QPointer<InsuranceListTableViewController> guard(list);
     // Reset while the first fetches are still under way.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(databaseFile(documents)); }, kWaitMs));
+    overviewHost->signOut();
     ClaimKit::resetDatabase();
     EXPECT_FALSE(window->rootViewController()->presentedViewController());
-    // The fetch under way ends first, then the files go; the list is deleted, and nothing opens
-    // the store again.
+    EXPECT_FALSE(QFile::exists(databaseFile(documents)));
+    // The fetch under way ends; the list is deleted, and nothing opens the store again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull() && TaskManager::sharedManager().unfinishedTaskCount() == 0; },
                                 kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(databaseFile(documents)); }, kWaitMs));
     EXPECT_FALSE(QFile::exists(databaseFile(documents)));
     EXPECT_EQ(overviewHost->dismissals, 0) << "the host took the list down itself";
     // The queued fetches were dropped with the customer's store.
@@ -101,6 +104,78 @@ TEST_F(FrameworkEntry, ResetWhileAChatIsShownTakesTheChatDownToo)
     const auto context = DataManager::sharedManager().managedObjectContext();
     EXPECT_TRUE(Insurance::fetchAll(context).empty());
     EXPECT_TRUE(Claim::fetchAll(context).empty());
+}
+
+QStringList storedInsuranceNumbers()
+{
+    QStringList numbers;
+    for (const auto &risc : Risc::fetchAll(DataManager::sharedManager().managedObjectContext()))
+        numbers << risc->insuranceNumber();
+    numbers.sort();
+    return numbers;
+}
+
+// "Logg ut" while the first customer's claims answers are held (the host's session ends, then it
+// resets the framework's store), and a second customer signs in and opens "Meld skade" before they
+// come: his list shows none of the first customer's insurances, and the first customer's answers,
+// let go later, take nothing away from under his list.
+TEST_F(FrameworkEntry, TheNextCustomerSeesNothingOfOneWhoseAnswersWereUnderWayAtTheSignOut)
+{
+    visitAndClose(); // the first customer's car and travel insurance are in the store
+    const QStringList held{QStringLiteral("/ip-web/kunde"), QStringLiteral("/ip-web/forsikringer"),
+                           QStringLiteral("/ip-web/skader")};
+    for (const QString &path : held)
+        ASSERT_TRUE(sandbox.holdAnswers(path));
+    sandbox.clearRequests();
+    ASSERT_TRUE(presentList());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &entry : sandbox.arrivedRequests())
+                if (held.contains(entry.toObject().value("path").toString()))
+                    return true;
+            return false;
+        },
+        kWaitMs))
+        << "the first customer's fetch is under way";
+
+    overviewHost->signOut();
+    const auto resets = [&] { return log->messages(LogLevel::Warn).count(QStringLiteral("Resetting ClaimKit database!")); };
+    const qsizetype resetsBefore = resets();
+    ClaimKit::resetDatabase();
+    ASSERT_FALSE(window->rootViewController()->presentedViewController());
+
+    // The second customer's sign-in: the host's next session, whose back end answers for him.
+    auto second = std::make_shared<OverviewHost>();
+    while (second->sessionMark() <= overviewHost->sessionMark())
+        second->signOut();
+    second->baseURL = QUrl(QStringLiteral("https://www.solvarkin.test/__sandbox/overview/other-customer/"));
+    ClaimKit::presentInsuranceList(window->rootViewController(), false, second);
+    auto *navigation = qobject_cast<platform::NavigationController *>(window->rootViewController()->presentedViewController());
+    ASSERT_TRUE(navigation);
+    const QPointer<InsuranceListTableViewController> list(
+        qobject_cast<InsuranceListTableViewController *>(navigation->viewControllers().front()));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(resets() - resetsBefore, 1) << "the store is reset before the second customer's screens open";
+    EXPECT_LE(rowCount(list), 0) << "the first customer's insurances shown";
+    EXPECT_EQ(storedInsuranceNumbers(), QStringList());
+    EXPECT_FALSE(Customer::loggedInCustomer());
+    shot(QStringLiteral("next-customer-while-answers-held"));
+
+    for (const QString &path : held)
+        ASSERT_TRUE(sandbox.letAnswersGo(path));
+    // The first customer's answer keeps nothing; the second customer's fetches, queued behind it,
+    // fill his list.
+    ASSERT_TRUE(QTest::qWaitFor([] { return TaskManager::sharedManager().unfinishedTaskCount() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list && !list->acitvityIndicator()->isAnimating() && visibleCards().size() == 1; },
+                                kWaitMs));
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), navigation) << "his list is still up";
+    EXPECT_EQ(resets() - resetsBefore, 1) << "no reset under the second customer's list";
+    EXPECT_TRUE(QFile::exists(databaseFile(documents)));
+    EXPECT_EQ(storedInsuranceNumbers(), QStringList{QStringLiteral("72380958")});
+    ASSERT_TRUE(Customer::loggedInCustomer());
+    EXPECT_EQ(Customer::loggedInCustomer()->firstName(), QStringLiteral("Nils"));
+    EXPECT_FALSE(shownAlert());
+    shot(QStringLiteral("next-customer-after-late-answers"));
 }
 
 // The entry installs the demo workshop confirmation: in demo mode a confirmed workshop order
