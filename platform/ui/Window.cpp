@@ -4,6 +4,8 @@
 #include "platform/ui/KeyboardWithheld.h"
 #include "platform/ui/ViewController.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHideEvent>
 #include <QPalette>
 #include <QShowEvent>
@@ -25,6 +27,7 @@ Window::Window(QWidget *parent)
     // without a keyboard, where the desktop would focus the first field. Tab passes it by, as it
     // shows nothing: it goes from control to control.
     setFocusPolicy(Qt::ClickFocus);
+    connect(qApp, &QApplication::focusChanged, this, &Window::keysMoved);
 }
 
 Window::~Window()
@@ -111,6 +114,24 @@ bool Window::focusNextPrevChild(bool next)
     return true;
 }
 
+void Window::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The application reports the move itself right after (keysMoved), with the control it left.
+    m_clickTakesTheKeys = event->reason() == Qt::MouseFocusReason;
+}
+
+void Window::keysMoved(QWidget *from, QWidget *to)
+{
+    if (to == this) {
+        if (m_clickTakesTheKeys && from && isAncestorOf(from))
+            m_keysBeforeTheClick = from;
+        m_clickTakesTheKeys = false;
+    } else if (to && to->window() == this) {
+        m_keysBeforeTheClick = nullptr;
+    }
+}
+
 void Window::keysToTheTopScreen()
 {
     ViewController *top = m_root.get();
@@ -125,7 +146,8 @@ void Window::keysToTheTopScreen()
         QWidget *view = screen->viewIfLoaded();
         if (screen == top || !view || coveredAt(view) != m_keysUnderCover.end())
             continue;
-        QWidget *focused = focusWidget();
+        // The control with the keys, or the one that the click that presents the screen took them from.
+        QWidget *focused = focusWidget() && focusWidget() != this ? focusWidget() : m_keysBeforeTheClick.data();
         m_keysUnderCover.emplace_back(view, view->isAncestorOf(focused) ? focused : nullptr);
         KeyboardWithheld::withhold(view, true);
     }
