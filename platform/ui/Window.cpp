@@ -27,11 +27,13 @@ Window::Window(QWidget *parent)
     // without a keyboard, where the desktop would focus the first field. Tab passes it by, as it
     // shows nothing: it goes from control to control.
     setFocusPolicy(Qt::ClickFocus);
-    connect(qApp, &QApplication::focusChanged, this, &Window::keysMoved);
+    m_keysMoved = connect(qApp, &QApplication::focusChanged, this, &Window::keysMoved);
 }
 
 Window::~Window()
 {
+    // The keys leave the window's widgets as they go, after this part of it has gone.
+    disconnect(m_keysMoved);
     // No keyboard notifications while the screens go; then the root goes, while the window's
     // widgets still stand.
     delete m_keyboard;

@@ -70,6 +70,7 @@ private:
     // The control a click took the keys from, while the window itself holds them since.
     QPointer<QWidget> m_keysBeforeTheClick;
     bool m_clickTakesTheKeys = false;
+    QMetaObject::Connection m_keysMoved;
 };
 
 } // namespace platform
