@@ -20,9 +20,9 @@ class ViewController;
 // the top screen alone. A screen covered with the keys hands them to the window itself, and has them
 // back, at the control that had them, when it is the top screen again (unless the customer has
 // taken a control meanwhile). A click on what takes no keys (a button, the screen's background)
-// takes them from the control that had them to the window itself; a screen presented then was
-// covered with that control's keys, as a phone keeps its keyboard on the field when a button is
-// tapped.
+// takes them from the control that had them to the window itself; a screen presented while the
+// window holds them so gives them back to that control as it goes, as a phone keeps its keyboard
+// on the field when a button is tapped.
 class Window : public QWidget {
     Q_OBJECT
 public:
