@@ -18,7 +18,10 @@ CollectionView::CollectionView(FlowLayout::ScrollDirection direction, QWidget *p
     : ScrollView(parent)
     , m_direction(direction)
 {
-    connect(this, &ScrollView::didEndScrolling, this, &CollectionView::checkPage);
+    connect(this, &ScrollView::didEndScrolling, this, [this] {
+        checkPage();
+        keysToTheCardInFront();
+    });
 }
 
 CollectionView::~CollectionView() = default;
@@ -167,12 +170,18 @@ void CollectionView::layoutContent()
 
 void CollectionView::resizeEvent(QResizeEvent *event)
 {
-    // Item sizes may follow the bounds (a carousel's cards do); the page in front stays in front.
+    // Item sizes may follow the bounds (a carousel's cards do), and the page's length with them: the
+    // old offset stands between two pages of the new size, whether or not it rounds to the same
+    // page. The page in front stays in front, standing where it stood.
     const int page = m_page;
     finishScrollAnimation();
-    ScrollView::resizeEvent(event);
-    if (isPagingEnabled() && currentPage() != page)
-        scrollToPage(page, false);
+    {
+        QScopedValueRollback<bool> resizing(m_resizing, true);
+        ScrollView::resizeEvent(event);
+        if (isPagingEnabled() && !isDragging())
+            scrollToPage(page, false);
+    }
+    layoutCells();
 }
 
 int CollectionView::numberOfSections() const
@@ -238,12 +247,50 @@ void CollectionView::layoutCells()
         const QRectF frame = m_layout.frameForItem(indexPath).translated(-contentOffset());
         cell->setGeometry(frame.toAlignedRect());
         cell->show();
+        if (m_resizing)
+            continue;
         // A carousel's neighbours show at its edges, and a page turning is in view only in part:
         // the keys reach only the page that is wholly in view, as the customer sees it in front.
-        KeyboardWithheld::withhold(cell, isPagingEnabled() && !inView.contains(frame));
+        const bool withheld = isPagingEnabled() && !inView.contains(frame);
+        if (withheld)
+            holdKeysFrom(cell);
+        KeyboardWithheld::withhold(cell, withheld);
     }
-    if (!isScrollAnimating() && !isDragging())
+    if (!isScrollAnimating() && !isDragging() && !m_resizing) {
         checkPage();
+        keysToTheCardInFront();
+    }
+}
+
+void CollectionView::holdKeysFrom(CollectionViewCell *cell)
+{
+    // The carousel, not the window, holds them for the turn: the arrow keys reach it, as they
+    // reached it from the card, and it hands them on once the turn has come to rest. A carousel
+    // that is withheld itself (under a presented screen) leaves them to the window.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !(focused == cell || cell->isAncestorOf(focused)) || KeyboardWithheld::isWithheld(this))
+        return;
+    m_keysFrom = focused;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CollectionView::keysToTheCardInFront()
+{
+    if (!isPagingEnabled() || window()->focusWidget() != this)
+        return;
+    CollectionViewCell *front = nullptr;
+    for (const auto &[indexPath, cell] : m_cells) {
+        if (cell && !KeyboardWithheld::isWithheld(cell))
+            front = cell;
+    }
+    if (!front)
+        return;
+    QWidget *had = m_keysFrom;
+    m_keysFrom = nullptr;
+    // The control that had them, when its card is the one in front again; else the card's face,
+    // from which Tab reaches its controls and the arrows turn on.
+    QWidget *to = had && front->isAncestorOf(had) && had->isVisibleTo(front) && had->isEnabled() ? had : front;
+    to->setFocus(Qt::OtherFocusReason);
 }
 
 void CollectionView::recycle(CollectionViewCell *cell) { m_pool.enqueue(cell); }
@@ -370,6 +417,8 @@ void CollectionView::scrollToPage(int page, bool animated)
 
 void CollectionView::checkPage()
 {
+    if (m_resizing)
+        return;
     const int page = currentPage();
     if (page == m_page)
         return;

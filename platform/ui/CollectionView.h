@@ -19,8 +19,12 @@ namespace platform {
 // The platform's collection view with a flow layout; horizontal with paging it is a carousel
 // (the card deck): one item per page, currentPage() the page at rest and currentPageChanged
 // when a page turn comes to rest; only a cell wholly in view takes keys there, the neighbours at
-// its edges and the pages of a turn under way take none. Keeps widgets only for items on screen
-// and reuses their cells; a reload hands each item on screen the cell it had. Main thread only.
+// its edges and the pages of a turn under way take none. A card that turns away (or that a change
+// of the view's size moves) with the keys hands them to the carousel itself, which turns on with
+// the arrow keys and hands them to the card in front once it stands on one: to the control that had
+// them when that card is the one, else to the card's face. A change of size keeps the carousel on
+// its page. Keeps widgets only for items on screen and reuses their cells; a reload hands each item
+// on screen the cell it had. Main thread only.
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:
@@ -101,6 +105,10 @@ private:
     void recycle(CollectionViewCell *cell);
     void cellTapped(CollectionViewCell *cell);
     void checkPage();
+    // A carousel's card about to be withheld hands the keys, if it has them, to the carousel.
+    void holdKeysFrom(CollectionViewCell *cell);
+    // The carousel at rest with the keys hands them to the card wholly in view.
+    void keysToTheCardInFront();
 
     WeakTarget::Ref<CollectionViewDataSource> m_dataSource;
     WeakTarget::Ref<CollectionViewDelegate> m_delegate;
@@ -118,7 +126,12 @@ private:
     qreal m_interitemSpacing = 10;
     bool m_needsReload = true;
     bool m_inLayout = false;
+    // While a change of size lays the cells out at the old offset, before the carousel stands on
+    // its page again: no card is withheld or reported in front for that moment.
+    bool m_resizing = false;
     int m_page = 0;
+    // The control that had the keys as its card turned away, while the carousel holds them.
+    QPointer<QWidget> m_keysFrom;
 };
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include "platform/ui/KeyboardWithheld.h"
 #include "platform/ui/ViewController.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHideEvent>
 #include <QPalette>
 #include <QShowEvent>
@@ -25,10 +27,13 @@ Window::Window(QWidget *parent)
     // without a keyboard, where the desktop would focus the first field. Tab passes it by, as it
     // shows nothing: it goes from control to control.
     setFocusPolicy(Qt::ClickFocus);
+    m_keysMoved = connect(qApp, &QApplication::focusChanged, this, &Window::keysMoved);
 }
 
 Window::~Window()
 {
+    // The keys leave the window's widgets as they go, after this part of it has gone.
+    disconnect(m_keysMoved);
     // No keyboard notifications while the screens go; then the root goes, while the window's
     // widgets still stand.
     delete m_keyboard;
@@ -111,6 +116,24 @@ bool Window::focusNextPrevChild(bool next)
     return true;
 }
 
+void Window::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The application reports the move itself right after (keysMoved), with the control it left.
+    m_clickTakesTheKeys = event->reason() == Qt::MouseFocusReason;
+}
+
+void Window::keysMoved(QWidget *from, QWidget *to)
+{
+    if (to == this) {
+        if (m_clickTakesTheKeys && from && isAncestorOf(from))
+            m_keysBeforeTheClick = from;
+        m_clickTakesTheKeys = false;
+    } else if (to && to->window() == this) {
+        m_keysBeforeTheClick = nullptr;
+    }
+}
+
 void Window::keysToTheTopScreen()
 {
     ViewController *top = m_root.get();
@@ -125,7 +148,8 @@ void Window::keysToTheTopScreen()
         QWidget *view = screen->viewIfLoaded();
         if (screen == top || !view || coveredAt(view) != m_keysUnderCover.end())
             continue;
-        QWidget *focused = focusWidget();
+        // The control with the keys, or the one that the click that presents the screen took them from.
+        QWidget *focused = focusWidget() && focusWidget() != this ? focusWidget() : m_keysBeforeTheClick.data();
         m_keysUnderCover.emplace_back(view, view->isAncestorOf(focused) ? focused : nullptr);
         KeyboardWithheld::withhold(view, true);
     }

@@ -19,7 +19,10 @@ class ViewController;
 // (`KeyboardWithheld`) from the moment it is presented until its dismissal begins, and Tab goes round
 // the top screen alone. A screen covered with the keys hands them to the window itself, and has them
 // back, at the control that had them, when it is the top screen again (unless the customer has
-// taken a control meanwhile).
+// taken a control meanwhile). A click on what takes no keys (a button, the screen's background)
+// takes them from the control that had them to the window itself; a screen presented while the
+// window holds them so gives them back to that control as it goes, as a phone keeps its keyboard
+// on the field when a button is tapped.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -56,12 +60,17 @@ private:
     void keysToTheTopScreen();
     void installRootView();
     void layoutViews();
+    void keysMoved(QWidget *from, QWidget *to);
 
     std::unique_ptr<ViewController> m_root;
     Keyboard *m_keyboard = nullptr;
     bool m_visible = false;
     // Each covered screen's view, with the control that had the keys as it was covered.
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_keysUnderCover;
+    // The control a click took the keys from, while the window itself holds them since.
+    QPointer<QWidget> m_keysBeforeTheClick;
+    bool m_clickTakesTheKeys = false;
+    QMetaObject::Connection m_keysMoved;
 };
 
 } // namespace platform

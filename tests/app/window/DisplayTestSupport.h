@@ -535,27 +535,35 @@ inline xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
     return 0;
 }
 
-// A key the customer presses (Tab, Return, Escape) on the display's keyboard: the X server sends it
-// to the window with its keys, and the toolkit to its own window with the keys. Returns once the
-// app has had the key let go (or has dropped it: a window a question blocks takes no key; then at
-// the latest after kWaitMs), with the title of the app's window that the display gave it to.
-inline QString keyPressedByTheCustomer(Qt::Key key)
+// The keysym of `key` on the display's keyboard (the small letter for a letter's key), or 0.
+inline xcb_keysym_t keysymOf(Qt::Key key)
 {
-    xcb_keysym_t keysym = 0;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return xcb_keysym_t(0x61 + (key - Qt::Key_A));
     switch (key) {
     case Qt::Key_Tab:
-        keysym = 0xff09;
-        break;
+        return 0xff09;
     case Qt::Key_Return:
-        keysym = 0xff0d;
-        break;
+        return 0xff0d;
     case Qt::Key_Escape:
-        keysym = 0xff1b;
-        break;
+        return 0xff1b;
+    case Qt::Key_Left:
+        return 0xff51;
+    case Qt::Key_Right:
+        return 0xff53;
     default:
-        break;
+        return 0;
     }
-    const xcb_keycode_t code = keycodeOf(keysym);
+}
+
+// A key the customer presses (Tab, Return, Escape, the arrows, a letter) on the display's keyboard:
+// the X server sends it to the window with its keys, and the toolkit to its own window with the
+// keys. Returns once the app has had the key let go (or has dropped it: a window a question blocks
+// takes no key; then at the latest after kWaitMs), with the title of the app's window that the
+// display gave it to.
+inline QString keyPressedByTheCustomer(Qt::Key key)
+{
+    const xcb_keycode_t code = keycodeOf(keysymOf(key));
     if (!code)
         return QStringLiteral("no key on the display's keyboard");
     const QString named = title(keyWindow());
@@ -576,6 +584,72 @@ inline QString keyPressedByTheCustomer(Qt::Key key)
     (void)QTest::qWaitFor([&] { return released.seen; }, kWaitMs);
     qApp->removeEventFilter(&released);
     return named;
+}
+
+// The customer types `letters` (small letters) on the display's keyboard, key by key.
+inline void typedByTheCustomer(const QString &letters)
+{
+    for (const QChar letter : letters)
+        keyPressedByTheCustomer(Qt::Key(Qt::Key_A + (letter.unicode() - u'a')));
+}
+
+// A click of the customer's on `control`, at its middle where the display shows it: returns once
+// the app has had the button let go.
+inline ::testing::AssertionResult clickedOnByTheCustomer(QWidget *control)
+{
+    QWidget *window = control->window();
+    const std::optional<QRect> place = shownAt(window);
+    if (!place)
+        return ::testing::AssertionFailure() << qPrintable(title(window)) << " is not on screen";
+    struct Released : QObject {
+        QWidget *window = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->window() == window)
+                seen = true;
+            return false;
+        }
+    } released;
+    released.window = window;
+    qApp->installEventFilter(&released);
+    pressedByTheDevice(XCB_MOTION_NOTIFY, 0, place->topLeft() + control->mapTo(window, control->rect().center()));
+    pressedByTheDevice(XCB_BUTTON_PRESS, 1);
+    pressedByTheDevice(XCB_BUTTON_RELEASE, 1);
+    const bool seen = QTest::qWaitFor([&] { return released.seen; }, kWaitMs);
+    qApp->removeEventFilter(&released);
+    if (!seen)
+        return ::testing::AssertionFailure() << "the app never had the click on " << qPrintable(control->objectName());
+    return ::testing::AssertionSuccess();
+}
+
+// The customer makes `window` `size` large, as a drag of its edge does: the window manager resizes
+// it (asked as a task list or a window's frame asks it, the user's request); without one the X
+// server does, as the window's own request. Returns once the app has had the new size.
+inline ::testing::AssertionResult resizedByTheDesktop(QWidget *window, const QSize &size)
+{
+    const auto id = xcb_window_t(window->winId());
+    if (windowManagerRuns()) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atomNamed("_NET_MOVERESIZE_WINDOW");
+        // The window's own gravity, its width and height given, asked by the user.
+        event.data.data32[0] = (1u << 10) | (1u << 11) | (2u << 12);
+        event.data.data32[3] = uint32_t(size.width());
+        event.data.data32[4] = uint32_t(size.height());
+        xcb_send_event(display(), 0, rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    } else {
+        const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+        xcb_configure_window(display(), id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    }
+    xcb_flush(display());
+    if (!QTest::qWaitFor([&] { return window->size() == size; }, kWaitMs))
+        return ::testing::AssertionFailure() << qPrintable(title(window)) << " stays " << window->width() << "x" << window->height();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace displaytest

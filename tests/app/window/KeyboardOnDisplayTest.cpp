@@ -3,7 +3,7 @@
 // that only closes it closes by Escape and by its window's close; Tab stops only where the keys
 // show, and Return presses the marked button. The screens are the app's own: the car claim's chat
 // (which asks for the location as it opens while the customer has refused it), the grid screen and
-// the settings page. Screenshots of the display go to screenshots/ in this folder of the build.
+// the settings page, and the UI kit's screen with its date picker's sheet. Screenshots of the display go to screenshots/ in this folder of the build.
 #include "DisplayTestSupport.h"
 
 #include <app/demo/DemoClaim.h>
@@ -17,6 +17,7 @@
 #include <ClaimKit/ui/chat/ChatViewController.h>
 #include <platform/defaults/UserDefaults.h>
 #include <platform/ui/NavigationController.h>
+#include <platform/ui/TextField.h>
 #include <platform/ui/UrlOpener.h>
 #include <platform/ui/ViewController.h>
 
@@ -312,6 +313,80 @@ TEST(KeyboardOnDisplay, TabStopsOnlyWhereTheKeysShowAndReturnPressesTheMarkedBut
             EXPECT_EQ(keyPressedByTheCustomer(key), title(page));
         EXPECT_TRUE(QTest::qWaitFor([] { return svk::AppSettingsWindow::shown() == nullptr; }, kWaitMs)) << "Escape left the page open";
         closeTheSmallWindows();
+    }
+}
+
+// The visible button of `window` with `text`, or none.
+QAbstractButton *shownButton(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// On the UI kit's screen the customer tabs to the text field, opens "Velg dato" (the sheet
+// "Velg tidspunkt"), closes it with "Avbryt", and types: the text lands in the field, which had the
+// keys as the sheet came. The sheet is closed with a click and, after a click into its date picker
+// (which takes the keys there), again.
+TEST(KeyboardOnDisplay, TheKeysGoBackToTheControlThatHadThemAsASheetGoes)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
+    ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
+    struct Visit {
+        const char *name;
+        bool intoThePicker;
+    };
+    const Visit visits[] = {{"straight back", false}, {"after a click into the date picker", true}};
+    for (const Desktop &desktopOf : kDesktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        AppWindow app(svk::ScreenRegistry::shared().make(QStringLiteral("kit")));
+        app.show();
+        app.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt(&app).has_value() && keyWindow() == &app && app.isActiveWindow(); }, kWaitMs));
+        ASSERT_TRUE(windowManagerDone());
+        auto *field = app.findChild<platform::TextField *>(QStringLiteral("kitTextField"));
+        QWidget *dateButton = app.findChild<QWidget *>(QStringLiteral("kitDateButton"));
+        ASSERT_TRUE(field && dateButton);
+        for (int press = 0; press < 8 && QApplication::focusWidget() != field; ++press)
+            keyPressedByTheCustomer(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), field) << "Tab never reached \"Skriv her …\"";
+        QString typed;
+        for (const Visit &visit : visits) {
+            SCOPED_TRACE(visit.name);
+            ASSERT_TRUE(clickedOnByTheCustomer(dateButton));
+            QAbstractButton *cancel = nullptr;
+            QWidget *picker = nullptr;
+            // The sheet has come up, to the top of the window.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    cancel = shownButton(&app, QStringLiteral("Avbryt"));
+                    picker = app.findChild<QWidget *>(QStringLiteral("kitDatePicker"));
+                    if (!cancel || !picker || !picker->isVisible())
+                        return false;
+                    QWidget *sheet = picker;
+                    while (sheet->parentWidget() != &app)
+                        sheet = sheet->parentWidget();
+                    return sheet->pos() == QPoint(0, 0);
+                },
+                kWaitMs));
+            if (visit.intoThePicker) {
+                ASSERT_TRUE(clickedOnByTheCustomer(picker));
+            }
+            ASSERT_TRUE(clickedOnByTheCustomer(cancel));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !app.findChild<QWidget *>(QStringLiteral("kitDatePicker")); }, kWaitMs))
+                << "the sheet stays";
+            EXPECT_EQ(QApplication::focusWidget(), field) << "the keys are not back in the field";
+            const QString letters = visit.intoThePicker ? QStringLiteral("igjen") : QStringLiteral("hei");
+            typedByTheCustomer(letters);
+            typed += letters;
+            EXPECT_EQ(field->text(), typed) << "the typing did not land in the field";
+        }
     }
 }
 

@@ -260,7 +260,8 @@ TEST(CollectionView, AColourSetOnTheViewShowsBesideItsCells)
 
 // In a carousel in the app's window the keys reach only the card in front: Tab and Backtab pass
 // the neighbours at its edges by, a click into a neighbour's edge does not leave the keys there,
-// and a card turned away hands them to the window, from where Tab reaches the new card in front.
+// and a card turned away hands them to the carousel, which hands them to the new card in front
+// once the turn has come to rest, from where Tab reaches its control.
 TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
 {
     platform::Window window;
@@ -301,7 +302,8 @@ TEST(CollectionView, OnlyTheCardInFrontOfACarouselTakesKeys)
     carousel.view.scrollToPage(5, true);
     // Turned by more than the half pixel a card may stand off its place and still be in front.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !front || front->x() <= -2; }, 5000));
-    EXPECT_EQ(window.focusWidget(), &window) << "the card turning away kept the keys";
+    EXPECT_EQ(window.focusWidget(), &carousel.view) << "the card turning away kept the keys, or the carousel lost them";
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel.view.currentPage() == 5 && !carousel.view.isScrollAnimating(); }, 5000));
+    EXPECT_EQ(window.focusWidget(), carousel.view.cellForItem(IndexPath::forItem(5))) << "the card in front has not the keys";
     EXPECT_EQ(reachedByKeys(), QStringList{QStringLiteral("card 5")});
 }
