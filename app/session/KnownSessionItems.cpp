@@ -219,10 +219,14 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
     QMutexLocker changes(&m_changes);
     if (change && !SignInGeneration::isLatest(*change))
         return false;
+    bool signOut = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        signOut = m_signingOut;
+    }
     if (before)
         before();
     QHash<QString, quint64> generations;
-    bool signOut = false;
     {
         // Owed until the keychain confirms it, and noted so before it is asked.
         QMutexLocker lock(&m_mutex);
@@ -236,24 +240,21 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
             item.first = {};
             generations.insert(key, ++item.generation);
         }
-        signOut = std::exchange(m_signingOut, false);
+        m_signingOut = false;
         noteDeletionOwed();
-        if (signOut)
-            ++m_deletionsUnderWay;
+        // Reads answer from here on without waiting behind the keychain's part.
+        ++m_deletionsUnderWay;
     }
+    changes.unlock();
     if (signOut) {
-        // The sign-out goes on (its logout page, the screens' change) whatever the keyring does: the
-        // process knows the items deleted, and a keyring that does not answer now gets the deletion
-        // once it answers again (settleUnconfirmed()).
-        changes.unlock();
+        // The customer's sign-out goes on (its logout page, the screens' change) whatever the
+        // keyring does: the process knows the items deleted, and a keyring that does not answer now
+        // gets the deletion once it answers again (settleUnconfirmed()).
         platform::GlobalQueue::async(platform::QueuePriority::Utility,
                                      [this, generations] { carryOutDeletion(generations); });
         return true;
     }
-    const bool cleared = m_keychain.clear() == Outcome::Done;
-    QMutexLocker lock(&m_mutex);
-    if (cleared)
-        confirmDeletion(generations);
+    carryOutDeletion(generations);
     return true;
 }
 

@@ -77,9 +77,10 @@ public:
     // Deletes every keychain item of the app (a sign-out, an ended session). `change`, when given,
     // as for write(): false, and nothing done, when a later change has begun; `before` then runs
     // first, under the same lock, so that what it notes (the sign-out's notes) and the deletion are
-    // one step that no write of a later change comes between. A sign-out's deletion (one begun with
-    // signOutBegins(), `before`'s included) returns once the items are noted deleted and owed: the
-    // keychain's part follows on a global queue, and the items read as none meanwhile. Any other
+    // one step that no write of a later change comes between. The keychain's part follows, under
+    // that lock again, while the items read as none without waiting for it. The customer's sign-out
+    // (begun with signOutBegins() before this call) does not wait for it either: this returns once
+    // the items are noted deleted and owed, and the keychain's part goes on a global queue. Any other
     // returns once the keychain has answered.
     bool clear(std::optional<quint64> change = std::nullopt, const std::function<void()> &before = {});
     // What the process knows of the item, without asking the keychain.
@@ -110,9 +111,9 @@ private:
 
     // Under m_changes: makes every change the keychain has not confirmed again.
     void settle();
-    // On a global queue: the keychain's part of a sign-out's clear(), which marked the items at
-    // `generations`; made under m_changes, as a clear while no later change of the items has come,
-    // else as each item's change.
+    // The keychain's part of clear(), which marked the items at `generations` (on a global queue
+    // for the customer's sign-out): made under m_changes, as a clear while no later change of the
+    // items has come, else as each item's change.
     void carryOutDeletion(const QHash<QString, quint64> &generations);
     // Under m_mutex: the items the keychain has cleared, unless changed since `generations`.
     void confirmDeletion(const QHash<QString, quint64> &generations);
@@ -130,7 +131,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Item> m_items; // under m_mutex
     bool m_signingOut = false;    // under m_mutex
-    int m_deletionsUnderWay = 0;  // under m_mutex: carryOutDeletion()s posted and not ended
+    int m_deletionsUnderWay = 0;  // under m_mutex: clear()s whose carryOutDeletion() has not ended
     QWaitCondition m_deletionEnded;
 };
 
