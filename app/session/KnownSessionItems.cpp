@@ -246,7 +246,9 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
         ++m_deletionsUnderWay;
     }
     changes.unlock();
-    if (signOut) {
+    // At the app's end the deletion is made here, within the keychain's grace: nothing is on
+    // screen to hold, and a global queue's work would find the keychain closed.
+    if (signOut && !platform::KeychainSecretStore::endHasBegun()) {
         // The customer's sign-out goes on (its logout page, the screens' change) whatever the
         // keyring does: the process knows the items deleted, and a keyring that does not answer now
         // gets the deletion once it answers again (settleUnconfirmed()).

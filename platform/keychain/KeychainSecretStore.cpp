@@ -143,6 +143,11 @@ void KeychainSecretStore::whenAnsweringAgain(std::function<void()> heard)
     KeychainThread::instance().whenAnsweringAgain(std::move(heard));
 }
 
+bool KeychainSecretStore::endHasBegun()
+{
+    return KeychainThread::endHasBegun();
+}
+
 bool KeychainSecretStore::prepare(const QString &key)
 {
     return KeychainThread::instance().start(readOf(m_service, key));

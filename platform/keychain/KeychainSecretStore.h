@@ -63,6 +63,10 @@ public:
     // the keychain.
     static void whenAnsweringAgain(std::function<void()> heard);
 
+    // Whether the app's end has begun (a termination signal, or the application's quit): the
+    // keychain still answers within a grace, and closes as the application object goes.
+    static bool endHasBegun();
+
     // `hook` runs on the caller's thread after each write or removal of an item that the keychain
     // has carried out (a clear() makes one a key), before the call returns: a test's program ends
     // itself there, to see what each instant leaves. None: nothing runs.

@@ -188,6 +188,11 @@ void KeychainThread::watchQuit()
     QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { m_quitting = true; });
 }
 
+bool KeychainThread::endHasBegun()
+{
+    return terminationSignalled() || instance().m_quitting.load();
+}
+
 bool KeychainThread::start(const KeychainJob::Make &make)
 {
     std::lock_guard lock(m_mutex);

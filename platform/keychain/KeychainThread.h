@@ -99,6 +99,10 @@ public:
     // at most kSignalGrace from then on, and not at all once a wait after that has gone
     // unanswered; such a wait does not make the keychain silent.
     JobOutcome run(const KeychainJob &job);
+    // Whether the app's end has begun: a termination signal has come, or the application's event
+    // loop has quit. A caller's wait is a grace from then on, and the keychain closes as the
+    // application object goes, so work left to later (a global queue) would find it closed.
+    static bool endHasBegun();
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
     bool start(const KeychainJob::Make &make);

@@ -30,6 +30,9 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -273,9 +276,25 @@ TEST(StoppedKeyring, ASignOutNeverWaitsForTheKeyringAndItsTokenGoesOnceTheKeyrin
     held.join();
     ASSERT_EQ(heldRead, "unreadable") << "the keyring was not stopped";
     platform::KeychainThread::setJobTimeoutForTesting(std::nullopt);
-    // The sign-out has ended by now, whatever it waited for.
+    // The sign-out has ended by now, whatever it waited for. Its removal named the device the
+    // session's requests went by, without asking the keychain (compared, never printed).
     ASSERT_TRUE(decktest::waitUntil([&] { return secondCard(*deck) == "velkommen"; }, 30000));
     ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    QStringList sessionDevices;
+    for (const QJsonValue &ping : sessiontest::Backend::shared().requestsTo(QStringLiteral("/ip-web/kunde/ping")))
+        sessionDevices.append(ping.toObject().value(QStringLiteral("headers")).toObject().value(QStringLiteral("devid")).toString());
+    QStringList removed;
+    for (const QJsonValue &value : sessiontest::Backend::shared().requests()) {
+        const QJsonObject request = value.toObject();
+        const QString path = request.value(QStringLiteral("path")).toString();
+        if (request.value(QStringLiteral("method")).toString() == QLatin1String("DELETE")
+            && path.startsWith(QLatin1String("/ip-web/kunde/devicer/")))
+            removed.append(path.section(QLatin1Char('/'), 4, 4));
+    }
+    ASSERT_FALSE(sessionDevices.isEmpty());
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_TRUE(!removed.isEmpty() && !removed.first().isEmpty() && removed.first() == sessionDevices.last())
+        << "the removal named another device than the session's";
 
     // The keyring goes on: the token leaves it, in this process.
     ASSERT_TRUE(pauseKeyring(false));
