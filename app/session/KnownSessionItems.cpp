@@ -30,8 +30,10 @@ KnownSessionItems &KnownSessionItems::shared()
     // Lives for the process.
     static KnownSessionItems *items = [] {
         auto *made = new KnownSessionItems(KeychainManager::sharedManager(), platform::UserDefaults::standard());
-        // A keyring started again under the process gets what the keychain could not keep meanwhile.
-        platform::KeychainSecretStore::whenServiceReturns([made] {
+        // A keyring that answers again (started again under the process, or one that did not answer)
+        // gets what the keychain could not keep or carry out meanwhile: a sign-out's deletion among
+        // them, in this process.
+        platform::KeychainSecretStore::whenAnsweringAgain([made] {
             platform::GlobalQueue::async(platform::QueuePriority::Utility, [made] { made->settleUnconfirmed(); });
         });
         return made;
@@ -48,8 +50,15 @@ KnownSessionItems::KnownSessionItems(platform::SecretStore &keychain, platform::
     const QStringList everyItem(std::cbegin(sessionKeys), std::cend(sessionKeys));
     for (const QString &key : StoredPreferences(m_defaults).sessionItemsDeletionOwed(everyItem)) {
         if (everyItem.contains(key))
-            m_items.insert(key, Item{std::nullopt, false, true, 0, {}, {}});
+            m_items.insert(key, Item{std::nullopt, false, true, false, 0, {}, {}});
     }
+}
+
+KnownSessionItems::~KnownSessionItems()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_deletionsUnderWay > 0)
+        m_deletionEnded.wait(&m_mutex);
 }
 
 std::optional<QString> KnownSessionItems::read(const QString &key, State *state)
@@ -64,8 +73,19 @@ std::optional<QString> KnownSessionItems::read(const QString &key, State *state)
         QMutexLocker lock(&m_mutex);
         const auto found = m_items.constFind(key);
         if (found != m_items.cend()) {
+            // Signed out: what the keychain holds goes with the sign-out's deletion.
+            if (found->leaving) {
+                say(State::Absent);
+                return std::nullopt;
+            }
             confirmed = found->confirmed;
             generation = found->generation;
+            // A sign-out's deletion is under way and may wait for the keyring: what the process
+            // knows, without a change of the keychain's that would wait behind it.
+            if (!confirmed && m_deletionsUnderWay > 0) {
+                say(found->text ? State::Present : State::Absent);
+                return found->text;
+            }
         }
     }
     if (!confirmed) {
@@ -110,7 +130,9 @@ void KnownSessionItems::settle()
     {
         QMutexLocker lock(&m_mutex);
         for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-            if (!it->confirmed)
+            // An item signed out of waits for the sign-out's deletion, which comes after its
+            // device's removal.
+            if (!it->confirmed && !it->leaving)
                 changes.append(Change{it.key(), it->text, it->generation, it->text ? it->first : nullptr});
         }
     }
@@ -153,7 +175,7 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
 {
     auto current = m_items.find(key);
     if (current == m_items.end()) {
-        m_items.insert(key, Item{std::move(text), true, false, 0, {}, {}});
+        m_items.insert(key, Item{std::move(text), true, false, false, 0, {}, {}});
         return;
     }
     if (current->generation != generation || !current->confirmed)
@@ -177,6 +199,7 @@ bool KnownSessionItems::write(const QString &key, const QString &text, std::func
         QMutexLocker lock(&m_mutex);
         Item &item = m_items[key];
         item.text = text;
+        item.leaving = false;
         item.confirmed = kept;
         // Not kept, the keychain may still hold what a deletion took.
         if (kept)
@@ -196,6 +219,11 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
     QMutexLocker changes(&m_changes);
     if (change && !SignInGeneration::isLatest(*change))
         return false;
+    bool signOut = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        signOut = m_signingOut;
+    }
     if (before)
         before();
     QHash<QString, quint64> generations;
@@ -207,16 +235,60 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
             item.text.reset();
             item.confirmed = false;
             item.owed = true;
+            item.leaving = false;
             item.whenKept = {};
             item.first = {};
             generations.insert(key, ++item.generation);
         }
         m_signingOut = false;
         noteDeletionOwed();
+        // Reads answer from here on without waiting behind the keychain's part.
+        ++m_deletionsUnderWay;
     }
-    if (m_keychain.clear() != Outcome::Done)
+    changes.unlock();
+    // At the app's end the deletion is made here, within the keychain's grace: nothing is on
+    // screen to hold, and a global queue's work would find the keychain closed.
+    if (signOut && !platform::KeychainSecretStore::endHasBegun()) {
+        // The customer's sign-out goes on (its logout page, the screens' change) whatever the
+        // keyring does: the process knows the items deleted, and a keyring that does not answer now
+        // gets the deletion once it answers again (settleUnconfirmed()).
+        platform::GlobalQueue::async(platform::QueuePriority::Utility,
+                                     [this, generations] { carryOutDeletion(generations); });
         return true;
+    }
+    carryOutDeletion(generations);
+    return true;
+}
+
+void KnownSessionItems::carryOutDeletion(const QHash<QString, quint64> &generations)
+{
+    {
+        QMutexLocker changes(&m_changes);
+        bool current = true;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = generations.cbegin(); it != generations.cend(); ++it)
+                current = current && m_items.value(it.key()).generation == it.value();
+        }
+        if (current) {
+            const bool cleared = m_keychain.clear() == Outcome::Done;
+            QMutexLocker lock(&m_mutex);
+            if (cleared)
+                confirmDeletion(generations);
+        } else {
+            // An item written since (a sign-in) is the keychain's now: a clear would take it, and the
+            // session's device with it. Each item's change is made instead, a deletion of that item
+            // alone.
+            settle();
+        }
+    }
     QMutexLocker lock(&m_mutex);
+    --m_deletionsUnderWay;
+    m_deletionEnded.wakeAll();
+}
+
+void KnownSessionItems::confirmDeletion(const QHash<QString, quint64> &generations)
+{
     for (auto it = generations.cbegin(); it != generations.cend(); ++it) {
         Item &item = m_items[it.key()];
         if (item.generation == it.value()) {
@@ -225,7 +297,6 @@ bool KnownSessionItems::clear(std::optional<quint64> change, const std::function
         }
     }
     noteDeletionOwed();
-    return true;
 }
 
 KnownSessionItems::State KnownSessionItems::known(const QString &key) const
@@ -242,6 +313,15 @@ void KnownSessionItems::signOutBegins(const QMap<QString, int> &removalsOwed)
 {
     QMutexLocker lock(&m_mutex);
     m_signingOut = true;
+    // Known deleted from here on: nothing of the sign-out (its requests' headers, its steps, the
+    // screens it changes) asks a keychain that may not answer. The generation moves, so that a read's
+    // late answer does not bring the text back.
+    for (const QString &key : sessionKeys) {
+        Item &item = m_items[key];
+        item.text.reset();
+        item.leaving = true;
+        ++item.generation;
+    }
     StoredPreferences(m_defaults).setSignOutNotes(owedItems(), removalsOwed);
     // On disk before the sign-out's first request, and after a power loss too.
     m_defaults.synchronize(platform::UserDefaults::Sync::Durable);

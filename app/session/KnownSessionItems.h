@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,12 @@ namespace svk {
 // (signOutBegins()), so a process that ends before the keychain confirmed it leaves the next process
 // to carry out the deletions still owed, before anything there reads the items.
 //
+// Nothing of a sign-out waits for the keychain: from its beginning the items read as none without
+// asking it (the requests' headers, the sign-out's steps, the screens), and its deletion (clear())
+// is noted at once and carried out on a global queue, once the keyring answers again if it does not
+// now (a stopped daemon, an unlock prompt nobody answers): the keychain's return makes every change
+// it has not confirmed (settleUnconfirmed()), in the same process.
+//
 // Any thread.
 class KnownSessionItems {
 public:
@@ -48,6 +55,8 @@ public:
     static KnownSessionItems &shared();
     // The session's items in `keychain`, their owed deletion noted in `defaults`; both outlive this.
     KnownSessionItems(platform::SecretStore &keychain, platform::UserDefaults &defaults);
+    // Waits for a sign-out's deletion still under way on a global queue.
+    ~KnownSessionItems();
 
     // Reads the item, as said above; `state`, when given, says what came of it.
     std::optional<QString> read(const QString &key, State *state = nullptr);
@@ -68,12 +77,17 @@ public:
     // Deletes every keychain item of the app (a sign-out, an ended session). `change`, when given,
     // as for write(): false, and nothing done, when a later change has begun; `before` then runs
     // first, under the same lock, so that what it notes (the sign-out's notes) and the deletion are
-    // one step that no write of a later change comes between.
+    // one step that no write of a later change comes between. The keychain's part follows, under
+    // that lock again, while the items read as none without waiting for it. The customer's sign-out
+    // (begun with signOutBegins() before this call) does not wait for it either: this returns once
+    // the items are noted deleted and owed, and the keychain's part goes on a global queue. Any other
+    // returns once the keychain has answered.
     bool clear(std::optional<quint64> change = std::nullopt, const std::function<void()> &before = {});
     // What the process knows of the item, without asking the keychain.
     State known(const QString &key) const;
     // A sign-out has begun: until its clear(), the deletion is noted owed, so that a process that
-    // ends before the sign-out has reached the keychain leaves the next one signed out. The note
+    // ends before the sign-out has reached the keychain leaves the next one signed out, and the items
+    // read as none (unless written since), without asking the keychain. The note
     // goes to disk, durably, in one write with `removalsOwed`, every device removal owed from now
     // on (DeviceRegistrations::signOutBegins(), which calls this): no file holds one without the
     // other.
@@ -87,6 +101,8 @@ private:
         bool confirmed = true;       // the keychain holds `text` (or, deleted, none)
         bool owed = false;           // deleted since the keychain last confirmed a change: it may
                                      // still hold the text the deletion took
+        bool leaving = false;        // a sign-out has begun since its last write: read as none, its
+                                     // deletion left to the sign-out's clear()
         quint64 generation = 0;      // counts the changes, so that a read's late answer does not
                                      // undo them
         std::function<void(bool)> whenKept; // a write's outcome, to hear when the keychain keeps it
@@ -95,6 +111,12 @@ private:
 
     // Under m_changes: makes every change the keychain has not confirmed again.
     void settle();
+    // The keychain's part of clear(), which marked the items at `generations` (on a global queue
+    // for the customer's sign-out): made under m_changes, as a clear while no later change of the
+    // items has come, else as each item's change.
+    void carryOutDeletion(const QHash<QString, quint64> &generations);
+    // Under m_mutex: the items the keychain has cleared, unless changed since `generations`.
+    void confirmDeletion(const QHash<QString, quint64> &generations);
     // Under m_mutex: a read's answer, unless a change came meanwhile.
     void learn(const QString &key, quint64 generation, std::optional<QString> text);
     // Under m_mutex: notes in the user defaults which items' deletion is owed.
@@ -109,6 +131,8 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Item> m_items; // under m_mutex
     bool m_signingOut = false;    // under m_mutex
+    int m_deletionsUnderWay = 0;  // under m_mutex: clear()s whose carryOutDeletion() has not ended
+    QWaitCondition m_deletionEnded;
 };
 
 } // namespace svk

@@ -273,8 +273,11 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
 {
     CSRFTokenError failure{};
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
-    // The device of the session that ends: the one its registration named.
-    const QString device = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
+    // The device of the session that ends: the one its requests went by, which the sign-out noted
+    // owed as it began, known without asking the keychain (which may not answer, and reads the
+    // session's items as none from then on).
+    const std::optional<QString> known = DeviceRegistrations::knownDeviceOfSession();
+    const QString device = known ? *known : DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
         switch (failure.type) {

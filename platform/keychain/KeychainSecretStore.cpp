@@ -138,9 +138,14 @@ std::optional<QByteArray> KeychainSecretStore::data(const QString &key, ReadErro
     return std::nullopt;
 }
 
-void KeychainSecretStore::whenServiceReturns(std::function<void()> heard)
+void KeychainSecretStore::whenAnsweringAgain(std::function<void()> heard)
 {
-    KeychainThread::instance().whenServiceReturns(std::move(heard));
+    KeychainThread::instance().whenAnsweringAgain(std::move(heard));
+}
+
+bool KeychainSecretStore::endHasBegun()
+{
+    return KeychainThread::endHasBegun();
 }
 
 bool KeychainSecretStore::prepare(const QString &key)

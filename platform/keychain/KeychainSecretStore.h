@@ -56,10 +56,16 @@ public:
     // False when the keychain is closed (see above): nothing was started.
     bool prepare(const QString &key);
 
-    // `heard` runs (on the keychain's thread) each time the Secret Service comes on the session bus
-    // again (its daemon started again under the process), once the keychain can reach it: what the
-    // keychain could not keep meanwhile may be written then. It must not wait for the keychain.
-    static void whenServiceReturns(std::function<void()> heard);
+    // `heard` runs (on the keychain's thread) each time the keychain can reach the keyring again
+    // after it could not: a keyring that did not answer answers again (the keychain was silent), or
+    // the Secret Service comes on the session bus again (its daemon started again under the process).
+    // What the keychain could not keep or carry out meanwhile may be made then. It must not wait for
+    // the keychain.
+    static void whenAnsweringAgain(std::function<void()> heard);
+
+    // Whether the app's end has begun (a termination signal, or the application's quit): the
+    // keychain still answers within a grace, and closes as the application object goes.
+    static bool endHasBegun();
 
     // `hook` runs on the caller's thread after each write or removal of an item that the keychain
     // has carried out (a clear() makes one a key), before the call returns: a test's program ends

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <optional>
 #include <utility>
@@ -37,6 +38,23 @@ struct PendingJob {
         ended.notify_all();
     }
 };
+
+namespace {
+// A test's limit of a caller's wait, in milliseconds; 0: kJobTimeout.
+std::atomic<qint64> testJobTimeoutMs{0};
+} // namespace
+
+void KeychainThread::setJobTimeoutForTesting(std::optional<std::chrono::milliseconds> limit)
+{
+    testJobTimeoutMs = limit ? std::max<qint64>(1, limit->count()) : 0;
+}
+
+std::chrono::steady_clock::duration KeychainThread::jobTimeout()
+{
+    const qint64 test = testJobTimeoutMs.load();
+    return test > 0 ? std::chrono::steady_clock::duration(std::chrono::milliseconds(test))
+                    : std::chrono::steady_clock::duration(kJobTimeout);
+}
 
 KeychainThread &KeychainThread::instance()
 {
@@ -122,17 +140,17 @@ JobOutcome KeychainThread::run(const KeychainJob &job)
         // main thread may be the one waiting, and the program is to end within seconds whatever
         // the keyring does, while a keyring that answers still reads, writes and removes for the
         // app's end. Neither wakes this wait, so it looks for them every kSignalLook.
-        const auto limit = std::chrono::steady_clock::now() + kJobTimeout;
-        auto deadline = limit;
-        bool signalSeen = false;
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> graceEnd;
         while (!pending->outcome) {
             const auto now = std::chrono::steady_clock::now();
-            if (!signalSeen && (terminationSignalled() || m_quitting.load())) {
-                signalSeen = true;
-                deadline = std::min(limit, now + (m_endUnanswered.load() ? std::chrono::steady_clock::duration::zero()
-                                                                   : std::chrono::steady_clock::duration(kSignalGrace)));
-                cutBySignal = deadline < limit;
+            const auto limit = started + jobTimeout();
+            if (!graceEnd && (terminationSignalled() || m_quitting.load())) {
+                graceEnd = now + (m_endUnanswered.load() ? std::chrono::steady_clock::duration::zero()
+                                                         : std::chrono::steady_clock::duration(kSignalGrace));
             }
+            cutBySignal = graceEnd && *graceEnd < limit;
+            const auto deadline = cutBySignal ? *graceEnd : limit;
             if (now >= deadline)
                 break;
             pending->ended.wait_until(lock, std::min(deadline, now + kSignalLook));
@@ -170,6 +188,11 @@ void KeychainThread::watchQuit()
     QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { m_quitting = true; });
 }
 
+bool KeychainThread::endHasBegun()
+{
+    return terminationSignalled() || instance().m_quitting.load();
+}
+
 bool KeychainThread::start(const KeychainJob::Make &make)
 {
     std::lock_guard lock(m_mutex);
@@ -200,7 +223,7 @@ void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, J
                          if (collect)
                              collect(finished, outcome);
                          auto handOver = [ended, started](JobOutcome confirmed) {
-                             ended(std::chrono::steady_clock::now() - started < kJobTimeout, std::move(confirmed));
+                             ended(std::chrono::steady_clock::now() - started < jobTimeout(), std::move(confirmed));
                          };
                          if (confirm)
                              confirm(std::move(outcome), handOver);
@@ -212,15 +235,24 @@ void KeychainThread::startJob(const KeychainJob &job, std::function<void(bool, J
 
 void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &probeJob)
 {
+    if (inTime) {
+        bool wasSilent = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (probe)
+                m_probing = false;
+            wasSilent = std::exchange(m_silent, false);
+            m_endUnanswered = false;
+        }
+        // What the keychain refused while it was silent may be made now.
+        if (wasSilent)
+            tellAnsweringAgain();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         if (probe)
             m_probing = false;
-        if (inTime) {
-            m_silent = false;
-            m_endUnanswered = false;
-            return;
-        }
         if (!m_silent || m_probing || closed() || !probeJob)
             return;
         m_probing = true;
@@ -230,10 +262,21 @@ void KeychainThread::jobEnded(bool inTime, bool probe, const KeychainJob::Make &
     startJob(again, [this, probeJob](bool answered, JobOutcome) { jobEnded(answered, true, probeJob); });
 }
 
-void KeychainThread::whenServiceReturns(std::function<void()> heard)
+void KeychainThread::whenAnsweringAgain(std::function<void()> heard)
 {
     std::lock_guard lock(m_mutex);
-    m_returnHeard.push_back(std::move(heard));
+    m_answeringHeard.push_back(std::move(heard));
+}
+
+void KeychainThread::tellAnsweringAgain()
+{
+    std::vector<std::function<void()>> heard;
+    {
+        std::lock_guard lock(m_mutex);
+        heard = m_answeringHeard;
+    }
+    for (const auto &tell : heard)
+        tell();
 }
 
 void KeychainThread::watchService()
@@ -276,14 +319,11 @@ void KeychainThread::serviceReturned()
             disconnect();
         dlclose(library);
     }
-    std::vector<std::function<void()>> heard;
     {
         std::lock_guard lock(m_mutex);
         m_silent = false;
-        heard = m_returnHeard;
     }
-    for (const auto &tell : heard)
-        tell();
+    tellAnsweringAgain();
 }
 
 void KeychainThread::applicationEnds()

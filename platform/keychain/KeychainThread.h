@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -72,7 +73,8 @@ struct PendingJob;
 // A Secret Service that comes on the session bus again (its daemon started again under the process)
 // opens the keychain again too: the keychain library's connection to the one that went, which it
 // keeps for the process and which answers every later job with an error, is dropped first, so the
-// next job reaches the new one; and whoever asked (whenServiceReturns()) hears of it.
+// next job reaches the new one. Whoever asked (whenAnsweringAgain()) hears of either: a silent
+// keychain answering in time again, and a service come back.
 class KeychainThread {
 public:
     // How long a caller waits for the keychain before it stops waiting (the job goes on).
@@ -88,17 +90,26 @@ public:
 
     static KeychainThread &instance();
 
+    // Tests: another limit than kJobTimeout for every wait from now on, the waits under way included
+    // (a waiting caller looks at it every kSignalLook); none: kJobTimeout again.
+    static void setJobTimeoutForTesting(std::optional<std::chrono::milliseconds> limit);
+
     // Starts the job on the keychain thread and waits for its end, at most kJobTimeout. Once a
     // termination signal has come, or the application has quit (QCoreApplication::aboutToQuit),
     // at most kSignalGrace from then on, and not at all once a wait after that has gone
     // unanswered; such a wait does not make the keychain silent.
     JobOutcome run(const KeychainJob &job);
+    // Whether the app's end has begun: a termination signal has come, or the application's event
+    // loop has quit. A caller's wait is a grace from then on, and the keychain closes as the
+    // application object goes, so work left to later (a global queue) would find it closed.
+    static bool endHasBegun();
     // Starts a job on the keychain thread without waiting for it; none (false) when the keychain is
     // closed or silent.
     bool start(const KeychainJob::Make &make);
-    // `heard` runs on the keychain thread each time the Secret Service comes on the session bus
-    // again, once the keychain can reach it; it must not wait for the keychain.
-    void whenServiceReturns(std::function<void()> heard);
+    // `heard` runs on the keychain thread each time the keychain can reach the keyring again after
+    // it could not: a silent keychain whose job ended in time, or the Secret Service come on the
+    // session bus again (once the keychain can reach it). It must not wait for the keychain.
+    void whenAnsweringAgain(std::function<void()> heard);
 
 private:
     KeychainThread();
@@ -118,6 +129,10 @@ private:
     void watchService();
     // On the keychain thread: the Secret Service has come on the bus again.
     void serviceReturned();
+    // On the keychain thread: tells whoever asked that the keychain answers again.
+    void tellAnsweringAgain();
+    // The limit of a caller's wait: kJobTimeout, or a test's.
+    static std::chrono::steady_clock::duration jobTimeout();
     static void applicationEnds();
     // Under m_mutex, with the keychain open: hears when the application object quits.
     void watchQuit();
@@ -141,7 +156,7 @@ private:
     std::set<std::shared_ptr<PendingJob>> m_waiting; // under m_mutex
     QDBusServiceWatcher *m_serviceWatcher = nullptr; // on the keychain thread, a child of m_context
     bool m_serviceWent = false;                      // on the keychain thread: the service left the bus
-    std::vector<std::function<void()>> m_returnHeard; // under m_mutex
+    std::vector<std::function<void()>> m_answeringHeard; // under m_mutex
 };
 
 } // namespace platform
