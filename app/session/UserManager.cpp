@@ -1,13 +1,12 @@
 #include "app/session/UserManager.h"
 
-#include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
 #include "app/session/CustomerDataStores.h"
 #include "app/session/DeviceRegistrations.h"
 #include "app/session/SignInGeneration.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
-#include "app/shell/Constants.h"
+#include "app/session/WebSessionEnd.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
@@ -143,9 +142,16 @@ void UserManager::userDidLogout()
 
 void UserManager::onTokenDeleted()
 {
-    platform::UrlRequest request{QUrl(Constants::URLs::LOGOUT())};
-    request.httpMethod = QStringLiteral("GET");
-    AsyncRequest::send(request, platform::QueuePriority::UserInitiated, [this](auto data, auto response, auto error) {
+    // The token is gone: the device's part of the sign-out ends now, whatever the logout page
+    // answers, or however long it takes (an app closed meanwhile would keep the customer on disk).
+    // Ending the web session at the back end is owed from here until the page answers
+    // (WebSessionEnd, which takes the session's cookies before the list empties the jar); the
+    // customer hears once when its first answer does not end it.
+    // The page goes after "logoutevent": whatever it answers, the customer has been told of the
+    // sign-out first.
+    const WebSessionEnd::Taken session = WebSessionEnd::take();
+    platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+    WebSessionEnd::send(session, [this](auto data, auto response, auto error) {
         logoutRequestHandler(std::move(data), std::move(response), std::move(error));
     });
 }
@@ -153,12 +159,9 @@ void UserManager::onTokenDeleted()
 void UserManager::logoutRequestHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,
                                        std::optional<platform::NetError>)
 {
-    const bool loggedOut = response && response->statusCode == 200;
-    platform::MainQueue::async([loggedOut]() {
-        if (loggedOut) {
-            platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
-            return;
-        }
+    if (response && response->statusCode == 200)
+        return;
+    platform::MainQueue::async([]() {
         logError(QStringLiteral("AN ERROR OCCURRED WITH LOGGING OUT"), "logoutRequestHandler(_:response:error:)");
         Alert presenter;
         {
