@@ -15,6 +15,8 @@
 
 #include <QMutexLocker>
 
+#include <memory>
+
 namespace svk {
 
 namespace {
@@ -146,14 +148,35 @@ void UserManager::onTokenDeleted()
     // answers, or however long it takes (an app closed meanwhile would keep the customer on disk).
     // Ending the web session at the back end is owed from here until the page answers
     // (WebSessionEnd, which takes the session's cookies before the list empties the jar); the
-    // customer hears once when its first answer does not end it.
-    // The page goes after "logoutevent": whatever it answers, the customer has been told of the
-    // sign-out first.
-    const WebSessionEnd::Taken session = WebSessionEnd::take();
-    platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
-    WebSessionEnd::send(session, [this](auto data, auto response, auto error) {
-        logoutRequestHandler(std::move(data), std::move(response), std::move(error));
+    // customer hears once when its first answer does not end it. The page is under way before
+    // "logoutevent" is heard, and its answer is judged only once that post has returned: the
+    // customer is told of the sign-out first ("Du er nå logget ut" is queued in the post).
+    struct FirstAnswer {
+        QMutex mutex;
+        bool posted = false;
+        std::function<void()> judge; // the answer, waiting for the post
+    };
+    const auto first = std::make_shared<FirstAnswer>();
+    WebSessionEnd::send(WebSessionEnd::take(), [this, first](auto data, auto response, auto error) {
+        std::function<void()> judge = [this, data, response, error] { logoutRequestHandler(data, response, error); };
+        {
+            QMutexLocker lock(&first->mutex);
+            if (!first->posted) {
+                first->judge = std::move(judge);
+                return;
+            }
+        }
+        judge();
     });
+    platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+    std::function<void()> judge;
+    {
+        QMutexLocker lock(&first->mutex);
+        first->posted = true;
+        judge = std::move(first->judge);
+    }
+    if (judge)
+        judge();
 }
 
 void UserManager::logoutRequestHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,

@@ -43,9 +43,8 @@ public:
     static constexpr qint64 longestRetryMs = 5 * 60 * 1000;
 
     // A sign-out has deleted the session's token. take() takes the web session's cookies from the
-    // jar (before the sign-out's list empties it) and owes their end, counted as under way; send()
-    // then sends the logout page, its request under way when it returns (the keychain's write
-    // follows on a global queue). `firstAnswer` hears that first request's outcome, on another
+    // jar (before the sign-out's list empties it) and owes their end; send() then sends the logout
+    // page, its request under way when it returns (the keychain's write follows on a global queue). `firstAnswer` hears that first request's outcome, on another
     // thread. A sign-out whose session's end is already under way (the same cookies) sends nothing
     // more and hears nothing.
     struct Taken {

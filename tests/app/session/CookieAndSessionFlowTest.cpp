@@ -116,6 +116,8 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     NotificationRecorder recorder(sessionNotifications);
     UserManager::sharedInstance().unregisterDevice();
     ASSERT_TRUE(recorder.waitFor("logoutevent"));
+    // "logoutevent" is posted inside the user manager's handler of "tokendeletedfinished".
+    ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
     EXPECT_EQ(recorder.count("tokendeletedfinished"), 1);
     EXPECT_EQ(recorder.count("logoutevent"), 1);
     EXPECT_EQ(recorder.count("USER_UPDATED"), 1);
