@@ -24,7 +24,7 @@ void SessionEndAlerts::setPresenter(std::weak_ptr<LaunchPresenter> presenter)
 {
     m_shared->presenter = std::move(presenter);
     // The session's failed-logout alert goes through the same screens, queued as their alerts are:
-    // the sign-out's "Du er nå logget ut", asked for before the logout page went, shows first.
+    // the sign-out's "Du er nå logget ut", queued before the page's answer is judged, shows first.
     std::weak_ptr<Shared> shared = m_shared;
     UserManager::setAlertPresenter([shared](const QString &title, const QString &message, const QString &) {
         if (auto state = shared.lock())
