@@ -12,6 +12,7 @@
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/session/UserManager.h"
+#include "app/session/WebSessionEnd.h"
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
 
@@ -54,6 +55,11 @@ bool AppDelegate::didFinishLaunching(LaunchServices &services)
 {
     installTravelCardPrefetch();
     const bool launched = LaunchSequence::run(services, m_defaults);
+    // A web session whose end an earlier process owed the back end ends now, whether or not the
+    // window is ever activated; so does a session left without its token (below), once the
+    // launch's screens are in place to hear of it.
+    WebSessionEnd::resumeOwed();
+    platform::MainQueue::async(std::weak_ptr<int>(m_alive), [this]() { endSessionLeftWithoutToken(); });
     // A device registration an earlier process could not remove goes, signed in or not (never the
     // present session's).
     TokenController::create()->removeOwedDeviceRegistration();
@@ -101,6 +107,11 @@ void AppDelegate::applicationDidBecomeActive()
     if (m_locationManager)
         m_locationManager->startUpdatingLocation();
     Tracking::sharedInstance().appStarted();
+    endSessionLeftWithoutToken();
+}
+
+void AppDelegate::endSessionLeftWithoutToken()
+{
     // A customer kept while the token is gone finishes the logout; a token the keychain cannot hand
     // out just now is no logout. What the process knows decides at once; else the keychain is read
     // on another thread (it may have lost the token outside the process), and the window never

@@ -68,6 +68,10 @@ public:
     static void installTravelCardPrefetch();
 
 private:
+    // A customer stored while the token is gone (a session ended outside the process, or a sign-out
+    // the app did not see to its end): "tokendeletedfinished", which ends it. At the launch and at
+    // every activation.
+    void endSessionLeftWithoutToken();
     void finishVanishedSession();
 
     platform::UserDefaults &m_defaults;

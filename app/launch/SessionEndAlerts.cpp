@@ -23,13 +23,12 @@ SessionEndAlerts::~SessionEndAlerts()
 void SessionEndAlerts::setPresenter(std::weak_ptr<LaunchPresenter> presenter)
 {
     m_shared->presenter = std::move(presenter);
-    // The session's failed-logout alert goes through the same screens.
+    // The session's failed-logout alert goes through the same screens, queued as their alerts are:
+    // the sign-out's "Du er nå logget ut", queued before the page's answer is judged, shows first.
     std::weak_ptr<Shared> shared = m_shared;
-    UserManager::setAlertPresenter([shared](const QString &title, const QString &message, const QString &button) {
-        if (auto state = shared.lock()) {
-            if (auto presenter = state->presenter.lock())
-                presenter->showAlert(title, message, button);
-        }
+    UserManager::setAlertPresenter([shared](const QString &title, const QString &message, const QString &) {
+        if (auto state = shared.lock())
+            queueAlert(state, title, message);
     });
 }
 

@@ -18,8 +18,10 @@ namespace svk {
 // request, and the list runs once they are gone.
 //
 // The list runs on "logoutevent", in the user manager's handler of it (UserManager::userDidLogout),
-// on the thread that posts it: the main thread after "Logg ut", the thread of the answer that ended
-// the session otherwise. An action does its own store's work and returns; one that touches screens
+// on the thread that posts it: after "Logg ut", the thread on which the sign-out deleted the token
+// (the device removal's answer), at once and whatever the back end's logout page answers later
+// (WebSessionEnd); the main thread when an activation or the launch ends a session left without its
+// token; the thread of the answer that ended the session otherwise. An action does its own store's work and returns; one that touches screens
 // or pages posts itself to the main queue. None waits for another thread, a keychain or the
 // network, and the list holds no lock while they run.
 class CustomerDataStores {

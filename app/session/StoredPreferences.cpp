@@ -24,6 +24,7 @@ const QString deletionOwedKey = QStringLiteral("sessionItemsDeletionOwed");
 const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
 const QString removalsUnansweredKey = QStringLiteral("deviceRemovalsUnanswered");
 const QString requestsInDoubtKey = QStringLiteral("deviceRequestsInDoubt");
+const QString webSessionEndOwedKey = QStringLiteral("webSessionEndOwed");
 
 // The notes as stored; none (the key removed) when nothing is owed.
 QVariant deletionNote(const QStringList &items)
@@ -219,6 +220,19 @@ bool StoredPreferences::hasDeletedOldPublicData() const
 void StoredPreferences::setHasDeletedOldPublicData()
 {
     m_defaults.setBool(true, key(Keys::HAS_DELETED_OLD_PUBLIC_DATA));
+}
+
+bool StoredPreferences::webSessionEndOwed() const
+{
+    return m_defaults.boolForKey(webSessionEndOwedKey);
+}
+
+void StoredPreferences::setWebSessionEndOwed(bool owed)
+{
+    if (owed)
+        m_defaults.setBool(true, webSessionEndOwedKey);
+    else
+        m_defaults.removeObjectForKey(webSessionEndOwedKey);
 }
 
 void StoredPreferences::setIntentionToOpenCardAfterLogin(const QUrl &url)

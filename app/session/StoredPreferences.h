@@ -71,6 +71,12 @@ public:
     // other.
     void setSignOutNotes(const QStringList &items, const QMap<QString, int> &owed);
 
+    // Whether the back end's logout page is owed for a web session that a sign-out ended (the device's
+    // part of it done, the back end's not answered): a later start sends it (WebSessionEnd). The
+    // session's cookies, which that request needs, are kept in the keychain only, never here.
+    bool webSessionEndOwed() const;
+    void setWebSessionEndOwed(bool owed);
+
     void setIntentionToOpenCardAfterLogin(const QUrl &url);
     void clearIntentionToOpenCardAfterLogin();
     std::optional<QUrl> getIntentionToOpenCardAfterLogin() const;

@@ -1,13 +1,12 @@
 #include "app/session/UserManager.h"
 
-#include "app/session/AsyncRequest.h"
 #include "app/session/CookieHandler.h"
 #include "app/session/CustomerDataStores.h"
 #include "app/session/DeviceRegistrations.h"
 #include "app/session/SignInGeneration.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
-#include "app/shell/Constants.h"
+#include "app/session/WebSessionEnd.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
 #include "app/tracking/Tracking.h"
@@ -15,6 +14,8 @@
 #include <platform/dispatch/Dispatch.h>
 
 #include <QMutexLocker>
+
+#include <memory>
 
 namespace svk {
 
@@ -143,22 +144,47 @@ void UserManager::userDidLogout()
 
 void UserManager::onTokenDeleted()
 {
-    platform::UrlRequest request{QUrl(Constants::URLs::LOGOUT())};
-    request.httpMethod = QStringLiteral("GET");
-    AsyncRequest::send(request, platform::QueuePriority::UserInitiated, [this](auto data, auto response, auto error) {
-        logoutRequestHandler(std::move(data), std::move(response), std::move(error));
+    // The token is gone: the device's part of the sign-out ends now, whatever the logout page
+    // answers, or however long it takes (an app closed meanwhile would keep the customer on disk).
+    // Ending the web session at the back end is owed from here until the page answers
+    // (WebSessionEnd, which takes the session's cookies before the list empties the jar); the
+    // customer hears once when its first answer does not end it. The page is under way before
+    // "logoutevent" is heard, and its answer is judged only once that post has returned: the
+    // customer is told of the sign-out first ("Du er nå logget ut" is queued in the post).
+    struct FirstAnswer {
+        QMutex mutex;
+        bool posted = false;
+        std::function<void()> judge; // the answer, waiting for the post
+    };
+    const auto first = std::make_shared<FirstAnswer>();
+    WebSessionEnd::send(WebSessionEnd::take(), [this, first](auto data, auto response, auto error) {
+        std::function<void()> judge = [this, data, response, error] { logoutRequestHandler(data, response, error); };
+        {
+            QMutexLocker lock(&first->mutex);
+            if (!first->posted) {
+                first->judge = std::move(judge);
+                return;
+            }
+        }
+        judge();
     });
+    platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
+    std::function<void()> judge;
+    {
+        QMutexLocker lock(&first->mutex);
+        first->posted = true;
+        judge = std::move(first->judge);
+    }
+    if (judge)
+        judge();
 }
 
 void UserManager::logoutRequestHandler(std::optional<QByteArray>, std::optional<platform::HttpResponse> response,
                                        std::optional<platform::NetError>)
 {
-    const bool loggedOut = response && response->statusCode == 200;
-    platform::MainQueue::async([loggedOut]() {
-        if (loggedOut) {
-            platform::NotificationCenter::defaultCenter().post(name(Notification::LOGOUT_EVENT));
-            return;
-        }
+    if (response && response->statusCode == 200)
+        return;
+    platform::MainQueue::async([]() {
         logError(QStringLiteral("AN ERROR OCCURRED WITH LOGGING OUT"), "logoutRequestHandler(_:response:error:)");
         Alert presenter;
         {

@@ -19,9 +19,9 @@ namespace svk {
 // The process-wide keeper of the signed-in state (the current customer; signed in means a session
 // token is stored) and the steps of login and logout, tied together by the session notifications:
 //   "loginsuccess" -> registerDevice, "tokencreated" -> onTokenCreated, "tokendeletedfinished" ->
-//   onTokenDeleted (logout page), "tokeninvalidated" -> onTokenInvalidated, "logoutevent" ->
-//   userDidLogout (the clean-up: every store of the customer's data, CustomerDataStores, then the
-//   current customer).
+//   onTokenDeleted (the web session's end owed to the back end, WebSessionEnd, and "logoutevent" at
+//   once), "tokeninvalidated" -> onTokenInvalidated, "logoutevent" -> userDidLogout (the clean-up:
+//   every store of the customer's data, CustomerDataStores, then the current customer).
 class UserManager {
 public:
     using Alert = std::function<void(const QString &title, const QString &message, const QString &button)>;
@@ -44,6 +44,8 @@ public:
     void onTokenInvalidated(std::optional<quint64> change = std::nullopt);
     void userDidLogout();
     void onTokenDeleted();
+    // The logout page's first answer for a sign-out: one that does not end the web session shows
+    // the failed-logout alert (its end goes again later; the sign-out on the device is done).
     void logoutRequestHandler(std::optional<QByteArray> data, std::optional<platform::HttpResponse> response,
                               std::optional<platform::NetError> error);
 

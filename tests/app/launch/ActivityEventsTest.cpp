@@ -7,6 +7,7 @@
 #include <app/cards/CardConfigurationFileHandler.h>
 #include <app/cards/CardStoreFactory.h>
 #include <app/launch/AppDelegate.h>
+#include <app/launch/LaunchServices.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
@@ -61,8 +62,51 @@ TEST(ActivityEvents, AVanishedTokenEndsTheSessionAtActivation)
     delegate.applicationDidBecomeActive();
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 2) << "one for each activation";
-    EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT, 2)) << "the logout page answers each";
-    EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 2);
+    EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT, 2)) << "each ends the session";
+    EXPECT_TRUE(QTest::qWaitFor([] { return Backend::shared().requestsTo("/pkmslogout").size() == 2; }, 15000))
+        << "the web session was not logged out";
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+}
+
+namespace {
+// A launch's services that do nothing: what is looked at is the delegate's own part of the start.
+struct QuietServices : LaunchServices {
+    void configureSharedSession(double, double) override {}
+    void installSharedUrlCache(qint64, qint64) override {}
+    void registerUrlProtocol() override {}
+    void observeSessionEndings() override {}
+    std::optional<QString> token() override { return std::nullopt; }
+    void unregisterDevice() override {}
+    void migrateDatabase() override {}
+    void deleteOldPublicData() override {}
+    void restoreUser(const UserModel &) override {}
+    bool isLoggedIn() override { return false; }
+    void setLoggedInCookie(bool) override {}
+    void setOSVersionInCookie() override {}
+    void prepareLocationManager() override {}
+};
+} // namespace
+
+// A start after a sign-out the app did not see to its end (the token deleted, the customer stored)
+// ends that session at the launch, whether or not its window is ever activated (before, only an
+// activation did, and a display that never activates the window kept the customer on disk).
+TEST(ActivityEvents, AStartEndsASessionLeftWithoutItsTokenWithoutAnActivation)
+{
+    Backend::shared().startClean();
+    UserManager::sharedInstance();
+    TemporaryDefaults defaults;
+    TokenStore::deleteToken();
+    StoredPreferences(*defaults).storeUserModel(UserModel(QStringLiteral("1000234567"), QStringLiteral("3")));
+    NotificationRecorder recorder({Notification::TOKEN_DELETED_FINISHED, Notification::LOGOUT_EVENT});
+    {
+        AppDelegate delegate(*defaults);
+        QuietServices services;
+        ASSERT_TRUE(delegate.didFinishLaunching(services));
+        EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT)) << "the start left the session";
+        EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1);
+    }
+    EXPECT_TRUE(sessiontest::owedRemovalsEnded());
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 // A token removed outside the process while the app was away (another program, the desktop's
@@ -82,9 +126,11 @@ TEST(ActivityEvents, ATokenRemovedOutsideTheProcessEndsTheSessionAtActivation)
     ASSERT_EQ(KeychainManager::sharedManager().remove(QStringLiteral("token")), platform::SecretStore::Outcome::Done);
     delegate.applicationDidBecomeActive();
     EXPECT_TRUE(recorder.waitFor(Notification::TOKEN_DELETED_FINISHED)) << "the session went on without its token";
-    EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT)) << "the logout page answers";
+    EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT)) << "the session did not end";
     EXPECT_FALSE(delegate.checkingToken());
     EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1);
+    // The logout page goes as the session ends; its answer is not waited for there.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 TEST(ActivityEvents, OnlyActivationAndBackgroundCount)
@@ -102,6 +148,7 @@ TEST(ActivityEvents, OnlyActivationAndBackgroundCount)
         delegate.applicationStateChanged(state);
     EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 3);
     EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT, 3));
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 namespace {
@@ -229,7 +276,8 @@ TEST(ActivityEvents, ASessionLeftByAFailedSignOutEndsWhateverOrderTheDeckAndTheK
         }
         EXPECT_TRUE(recorder.waitFor(Notification::LOGOUT_EVENT)) << "the session was not ended";
         EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1);
-        EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 1) << "the web session was not logged out";
+        EXPECT_TRUE(QTest::qWaitFor([] { return Backend::shared().requestsTo("/pkmslogout").size() == 1; }, 15000))
+            << "the web session was not logged out";
         EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 10000));
         EXPECT_EQ(presenter->count("alert Du er nå logget ut"), 1);
         EXPECT_EQ(presenter->count("reset"), 1) << "the framework's store stays";

@@ -1,8 +1,10 @@
 #include "LaunchTestSupport.h"
+#include "LateTrafficCheck.h"
 #include "SessionTestSupport.h"
 
 #include <app/launch/SessionEndAlerts.h>
 #include <app/session/UserManager.h>
+#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
@@ -101,6 +103,33 @@ TEST_F(SessionEnd, AFailedLogoutPageIsShownThroughTheSameScreens)
         QByteArray(), platform::HttpResponse(QUrl(Constants::URLs::LOGOUT()), 500, {}), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 1; }, 5000));
     EXPECT_EQ(presenter->calls(), QStringList({"alert En feil har oppstått under utlogging|Vennligst prøv på nytt|Lukk"}));
+}
+
+// "Logg ut" whose logout page fails: the sign-out ends on screen as any other ("Du er nå logget ut"),
+// and the customer is then told once that the back end did not confirm it, however often the page
+// goes again (before, the failed page's alert alone showed, over the signed-in cards).
+TEST_F(SessionEnd, AFailedLogoutPageIsToldOnceAfterTheLoggedOutAlert)
+{
+    sessiontest::Backend::shared().set(QStringLiteral("logout=error500"));
+    WebSessionEnd::setBackoffForTesting(WebSessionEnd::Backoff{50, 50});
+    const qsizetype pagesBefore = sessiontest::Backend::shared().requestsTo(QStringLiteral("/pkmslogout")).size();
+    postFromAnotherThread(Notification::TOKEN_DELETED_FINISHED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->count("alert") == 2; }, 10000)) << presenter->calls().join('|').toStdString();
+    QStringList alerts;
+    for (const QString &call : presenter->calls()) {
+        if (call.startsWith(QLatin1String("alert")))
+            alerts << call;
+    }
+    EXPECT_EQ(alerts, QStringList({"alert Du er nå logget ut|-|Lukk", "alert En feil har oppstått under utlogging|Vennligst prøv på nytt|Lukk"}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sessiontest::Backend::shared().requestsTo(QStringLiteral("/pkmslogout")).size() >= pagesBefore + 3; }, 10000))
+        << "the logout page did not go again";
+    EXPECT_EQ(presenter->count("alert"), 2) << "the customer was told again";
+
+    sessiontest::Backend::shared().set(QStringLiteral("logout=ok"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return WebSessionEnd::underWay() == 0; }, 10000));
+    WebSessionEnd::setBackoffForTesting(std::nullopt);
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 } // namespace sessionendalertstest

@@ -11,6 +11,7 @@
 #include <app/session/LoginMethod.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
+#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 
 #include <platform/net/CookieStore.h>
@@ -52,6 +53,8 @@ protected:
     {
         // A session that ended sends the device removals owed: their answers.
         EXPECT_TRUE(sessiontest::owedRemovalsEnded());
+        // The web session's end, sent as the sign-out ended, has its answer and its keychain write.
+        EXPECT_TRUE(QTest::qWaitFor([] { return WebSessionEnd::underWay() == 0; }, 20000));
         platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
         KeychainManager::sharedManager().clear();
         UserManager::setAlertPresenter({});
@@ -113,6 +116,8 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     NotificationRecorder recorder(sessionNotifications);
     UserManager::sharedInstance().unregisterDevice();
     ASSERT_TRUE(recorder.waitFor("logoutevent"));
+    // "logoutevent" is posted inside the user manager's handler of "tokendeletedfinished".
+    ASSERT_TRUE(recorder.waitFor("tokendeletedfinished"));
     EXPECT_EQ(recorder.count("tokendeletedfinished"), 1);
     EXPECT_EQ(recorder.count("logoutevent"), 1);
     EXPECT_EQ(recorder.count("USER_UPDATED"), 1);
@@ -124,14 +129,16 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
     EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("false"));
     EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
-    EXPECT_EQ(Backend::shared().requestsTo("/pkmslogout").size(), 1);
+    // The logout page goes as the sign-out ends, and is not waited for.
+    EXPECT_TRUE(QTest::qWaitFor([] { return Backend::shared().requestsTo("/pkmslogout").size() == 1; }, 15000));
     EXPECT_TRUE(sessiontest::trackedEventContains("LOGOUT"));
     EXPECT_FALSE(cache.cachedExactVersionForUrl(privatePage)); // the customer's data is gone
     EXPECT_TRUE(cache.cachedExactVersionForUrl(publicPage));
     cache.clearCache();
 }
 
-TEST_F(SessionRoads, AFailedLogoutPageShowsTheAlertAndPostsNothing)
+// The sign-out has ended on the device all the same ("logoutevent"); the customer is told once.
+TEST_F(SessionRoads, AFailedLogoutPageShowsTheAlertOnceTheSignOutHasEnded)
 {
     TokenStore::storeToken("t");
     Backend::shared().set("logout=error500");
@@ -143,7 +150,7 @@ TEST_F(SessionRoads, AFailedLogoutPageShowsTheAlertAndPostsNothing)
     UserManager::sharedInstance().unregisterDevice();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return !alert.isEmpty(); }, 15000));
     EXPECT_EQ(alert, (QStringList{"En feil har oppstått under utlogging", "Vennligst prøv på nytt", "Lukk"}));
-    EXPECT_EQ(recorder.count("logoutevent"), 0);
+    EXPECT_EQ(recorder.count("logoutevent"), 1);
     EXPECT_FALSE(TokenStore::getToken());
 }
 

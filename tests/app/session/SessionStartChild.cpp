@@ -16,7 +16,7 @@
 //     under way;
 //   log-out: "Logg ut" as the window starts it (UserManager), and on at once, its requests under way;
 //   log-out-to-end: "Logg ut" as the window starts it, then waits until the sign-out has ended (the
-//     logout event, after the logout page's answer); prints "logged out" (or "not logged out");
+//     logout event, and the logout page's answer); prints "logged out" (or "not logged out");
 //   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
 //     a rename onto it) and the changes of the keychain's items (each write or removal the keychain
 //     carried out), and kills the process (SIGKILL) as soon as the N-th is done; 0 counts only;
@@ -49,6 +49,7 @@
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
+#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 #include <app/shell/NotificationNames.h>
 
@@ -262,7 +263,10 @@ int run(int argc, char *argv[])
         } else if (step == "log-out-to-end") {
             Posted posted({name(svk::Notification::LOGOUT_EVENT)});
             svk::UserManager::sharedInstance().unregisterDevice();
-            const bool ended = posted.waitForOneOf({name(svk::Notification::LOGOUT_EVENT)}).has_value();
+            // The sign-out ends on the device at once; its web session's end (the logout page, and
+            // the keychain's note of the session's cookies until it has answered) follows.
+            const bool ended = posted.waitForOneOf({name(svk::Notification::LOGOUT_EVENT)}).has_value()
+                && QTest::qWaitFor([] { return svk::WebSessionEnd::underWay() == 0; }, 60000);
             say(QString::fromLatin1(ended ? "logged out" : "not logged out"));
         } else if (step.startsWith("kill-at-write=")) {
             killAtWrite = step.mid(14).toInt();

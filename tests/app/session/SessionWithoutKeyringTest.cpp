@@ -10,6 +10,7 @@
 #include <app/session/TokenController.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
+#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 
 #include <platform/net/UrlProtocol.h>
@@ -18,6 +19,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -143,5 +145,7 @@ TEST(SessionWithoutKeyring, ASignInHoldsForTheProcessUntilTheCustomerSignsOut)
     EXPECT_FALSE(TokenStore::getToken());
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
     EXPECT_FALSE(StoredPreferences().deviceRemovalOwed());
+    // The logout page, sent as the sign-out ended, has its answer.
+    EXPECT_TRUE(QTest::qWaitFor([] { return WebSessionEnd::underWay() == 0; }, 20000));
     platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
 }

@@ -4,10 +4,12 @@
 //   "go"       the customer taps "Logg inn med BankID" on the login card, signs in on the BankID
 //              page, waits until what SVK_CUSTOMER_SIGNED_IN_WHEN names has loaded ("deck": the
 //              signed-in deck's logout card; "reisekort": the travel cards in the pages' storage;
-//              both, comma-separated), then taps "Logg ut" on the login card and closes the
-//              "Du er nå logget ut" alert;
+//              both, comma-separated), then taps "Logg ut" on the login card and closes every
+//              alert that shows from then on ("Du er nå logget ut", and the failed logout's);
 //   "sweep-N"  every page's local storage is written to the notes, then "swept N".
-// Notes, one a line: "login-card", "signed-in", "signed-out", "page <url> <storage>".
+// Notes, one a line: "login-card", "signed-in", "alert <title>" for each alert closed after "Logg ut",
+// "signed-out" (once "Du er nå logget ut" or the failed logout's alert has shown), "page <url>
+// <storage>".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -157,18 +159,14 @@ private:
             }
             return;
         case Step::SignedOut:
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *alert = qobject_cast<QMessageBox *>(widget);
-                if (alert && alert->isVisible() && alert->text() == QString::fromUtf8("Du er nå logget ut")) {
-                    note(QStringLiteral("signed-out"));
-                    if (!alert->buttons().isEmpty())
-                        alert->buttons().constFirst()->click();
-                    m_step = Step::Sweeps;
-                    return;
-                }
+            // The sign-out has ended on screen with either alert; a later one is closed in the sweeps.
+            if (closeAlerts()) {
+                note(QStringLiteral("signed-out"));
+                m_step = Step::Sweeps;
             }
             return;
         case Step::Sweeps: {
+            closeAlerts();
             const QString sweep = QStringLiteral("sweep-%1").arg(m_sweeps + 1);
             if (!asked(sweep))
                 return;
@@ -183,6 +181,25 @@ private:
         }
     }
 
+    // Notes and closes every alert on screen; true when one was the sign-out's.
+    bool closeAlerts()
+    {
+        bool signOutAlert = false;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *alert = qobject_cast<QMessageBox *>(widget);
+            if (!alert || !alert->isVisible() || m_closed.contains(alert))
+                continue;
+            m_closed.append(alert);
+            note(QStringLiteral("alert ") + alert->text());
+            signOutAlert = signOutAlert || alert->text() == QString::fromUtf8("Du er nå logget ut")
+                || alert->text() == QString::fromUtf8("En feil har oppstått under utlogging");
+            if (!alert->buttons().isEmpty())
+                alert->buttons().constFirst()->click();
+        }
+        return signOutAlert;
+    }
+
+    QList<QPointer<QMessageBox>> m_closed;
     QTimer m_timer;
     Step m_step = Step::LoginCard;
     int m_waiting = 0;

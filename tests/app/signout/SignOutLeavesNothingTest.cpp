@@ -1,9 +1,12 @@
 // Nothing of a customer outlives the sign-out: the app itself, against the sandbox, signs a customer
 // in through the BankID pages, lets the signed-in deck and the travel cards load and signs out by
-// "Logg ut", plainly and with each of those answers held across the sign-out and let go after it.
-// The customer's own data (the customer number, the travel cards' names, policy numbers and
-// national identity number) are then looked for in the local storage of every page the app shows,
-// and in every file of the app's home, while it runs and after it has ended.
+// "Logg ut", plainly, with each of those answers held across the sign-out and let go after it, and
+// with the back end's logout page failing. The customer's own data (the customer number, the travel
+// cards' names, policy numbers and national identity number) are then looked for in the local
+// storage of every page the app shows, and in every file of the app's home, while it runs and after
+// it has ended: as bytes, and the user defaults as the app reads them (their file escapes every
+// character of a text it keeps in a dictionary, so the bytes alone would not show the customer).
+#include "HttpsFetch.h"
 #include "ProgramStacks.h"
 #include "SandboxProcess.h"
 
@@ -16,10 +19,16 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace signoutleavesnothingtest {
 
@@ -45,8 +54,46 @@ QStringList markersIn(const QByteArray &bytes)
     return found;
 }
 
-// Every file below `home` that holds a marker, with the markers it holds.
-QStringList filesWithMarkers(const QString &home)
+// Every text a value of the user defaults holds, its keys included, as the app reads it back.
+void collectTexts(const QVariant &value, QStringList &texts)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            texts << it.key();
+            collectTexts(it.value(), texts);
+        }
+        break;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        for (const QVariant &each : value.toList())
+            collectTexts(each, texts);
+        break;
+    case QMetaType::QByteArray:
+        texts << QString::fromUtf8(value.toByteArray());
+        break;
+    default:
+        texts << value.toString();
+    }
+}
+
+// The user defaults of an INI file (the app's own: platform::UserDefaults over QSettings), read as
+// the app reads them, as one text.
+QByteArray userDefaultsText(const QString &path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    QStringList texts;
+    for (const QString &key : settings.allKeys()) {
+        texts << key;
+        collectTexts(settings.value(key), texts);
+    }
+    return texts.join(QLatin1Char('\n')).toUtf8();
+}
+
+// Every file below `home` that holds one of `needles` (as markersIn() looks), with those it holds.
+QStringList filesWith(const QString &home, const std::function<QStringList(const QByteArray &)> &needles)
 {
     QStringList found;
     QDirIterator files(home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -55,10 +102,40 @@ QStringList filesWithMarkers(const QString &home)
         QFile file(path);
         if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             continue;
-        if (const QStringList markers = markersIn(file.readAll()); !markers.isEmpty())
+        QStringList markers = needles(file.readAll());
+        if (path.endsWith(QLatin1String(".ini"))) {
+            for (const QString &marker : needles(userDefaultsText(path))) {
+                if (!markers.contains(marker))
+                    markers << marker + QStringLiteral(" (read as user defaults)");
+            }
+        }
+        if (!markers.isEmpty())
             found << QDir(home).relativeFilePath(path) + QStringLiteral(": ") + markers.join(QStringLiteral(", "));
     }
     return found;
+}
+
+QStringList filesWithMarkers(const QString &home)
+{
+    return filesWith(home, markersIn);
+}
+
+// The files below `home` that hold `secret`.
+QStringList filesWithSecret(const QString &home, const QString &secret)
+{
+    return filesWith(home, [&secret](const QByteArray &bytes) {
+        return bytes.contains(secret.toUtf8()) ? QStringList{QStringLiteral("the web session's cookie")} : QStringList();
+    });
+}
+
+// The user defaults of the app's home, read as the app reads them.
+QByteArray userDefaultsOf(const QString &home)
+{
+    QByteArray text;
+    QDirIterator files(home, {QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        text += userDefaultsText(files.next());
+    return text;
 }
 
 // The customer in the app (PagesCustomer.cpp): the files that steer it and the notes it writes.
@@ -100,6 +177,47 @@ private:
     QTemporaryDir m_folder;
 };
 
+// The logout page's requests that the sandbox has answered: each one's session cookie (the value
+// of "PD-S-SESSION-ID", empty without one) with its status.
+QList<std::pair<QString, int>> logoutPages(const SandboxProcess &sandbox)
+{
+    QList<std::pair<QString, int>> pages;
+    for (const QJsonValue &entry : sandbox.requests()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value("path").toString() != QLatin1String("/pkmslogout"))
+            continue;
+        QString session;
+        for (const QString &pair : request.value("headers").toObject().value("cookie").toString().split(QRegularExpression("[;\\n]"))) {
+            if (pair.trimmed().startsWith(QLatin1String("PD-S-SESSION-ID=")))
+                session = pair.trimmed().mid(16);
+        }
+        pages.append({session, request.value("status").toInt()});
+    }
+    return pages;
+}
+
+int countOf(const QList<std::pair<QString, int>> &pages, const QString &session, int status = 0)
+{
+    return int(std::count_if(pages.cbegin(), pages.cend(), [&](const std::pair<QString, int> &page) {
+        return page.first == session && (status == 0 || page.second == status);
+    }));
+}
+
+void setLogoutPage(const SandboxProcess &sandbox, const char *mode)
+{
+    testsupport::httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/session?logout=") + QLatin1String(mode),
+                            SandboxProcess::caFile());
+}
+
+bool endProgram(QProcess &program)
+{
+    program.terminate();
+    const bool ended = program.waitForFinished(30000) || program.state() == QProcess::NotRunning;
+    if (!ended)
+        shelltest::killAfterStacks(program);
+    return ended;
+}
+
 // Whether the sandbox has answered every request to `path` that arrived.
 bool allAnswered(const SandboxProcess &sandbox, const QString &path)
 {
@@ -117,11 +235,13 @@ TEST(SignOut, LeavesNothingOfTheCustomerInThePagesOrOnDisk)
         const char *name;
         QString held;          // the answer held across the sign-out; none: a plain sign-out
         const char *signedIn;  // what has loaded when the customer taps "Logg ut"
+        bool logoutPageFails = false; // the back end's logout page answers 500 until told otherwise
     };
     const Case cases[] = {
         {"a plain sign-out", QString(), "deck,reisekort"},
         {"the signed-in deck answered after the sign-out", kDeckPath, "reisekort"},
         {"the travel cards answered after the sign-out", kTravelCardsPath, "deck"},
+        {"the logout page answering 500", QString(), "deck,reisekort", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +281,8 @@ TEST(SignOut, LeavesNothingOfTheCustomerInThePagesOrOnDisk)
         if (!c.held.isEmpty()) {
             ASSERT_TRUE(sandbox.holdAnswers(c.held));
         }
+        if (c.logoutPageFails)
+            setLogoutPage(sandbox, "error500");
         customer.ask(QStringLiteral("go"));
         ASSERT_TRUE(customer.waitForNote(QStringLiteral("signed-in"), program)) << customer.notes().join('\n').toStdString();
         ASSERT_TRUE(customer.waitForNote(QStringLiteral("signed-out"), program)) << customer.notes().join('\n').toStdString();
@@ -179,13 +301,50 @@ TEST(SignOut, LeavesNothingOfTheCustomerInThePagesOrOnDisk)
         EXPECT_EQ(customer.pagesWithMarkers(2), QStringList()) << "in the pages once the held answers came";
         EXPECT_EQ(filesWithMarkers(keyring.programHome()), QStringList()) << "on disk after the sign-out";
 
-        program.terminate();
-        const bool ended = program.waitForFinished(30000) || program.state() == QProcess::NotRunning;
-        if (!ended)
-            shelltest::killAfterStacks(program);
-        ASSERT_TRUE(ended);
+        QString session; // the web session the sign-out ended
+        if (c.logoutPageFails) {
+            // The customer is told once that the back end did not confirm the sign-out, and the page
+            // goes again after its back-off (2 s), with the ended session's cookie.
+            EXPECT_TRUE(customer.waitForNote(QStringLiteral("alert En feil har oppstått under utlogging"), program, 30000));
+            ASSERT_FALSE(logoutPages(sandbox).isEmpty());
+            session = logoutPages(sandbox).constFirst().first;
+            ASSERT_FALSE(session.isEmpty()) << "the logout page went without the web session";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return countOf(logoutPages(sandbox), session, 500) >= 2; }, 30000))
+                << "the logout page did not go again";
+        }
+
+        ASSERT_TRUE(endProgram(program));
         EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(customer.notes().count(QStringLiteral("alert Du er nå logget ut")), 1) << customer.notes().join('\n').toStdString();
+        EXPECT_EQ(customer.notes().count(QStringLiteral("alert En feil har oppstått under utlogging")), c.logoutPageFails ? 1 : 0);
         EXPECT_EQ(filesWithMarkers(keyring.programHome()), QStringList()) << "on disk after the app ended";
+        if (!c.logoutPageFails)
+            continue;
+
+        // The ended web session's cookie waits in the keychain only, and the next start sends the
+        // logout page with it until the back end answers.
+        EXPECT_EQ(filesWithSecret(keyring.programHome(), session), QStringList()) << "the web session's cookie on disk";
+        EXPECT_TRUE(userDefaultsOf(keyring.programHome()).contains("webSessionEndOwed"));
+        const int before = countOf(logoutPages(sandbox), session);
+        QProcess next;
+        next.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment nextExtra;
+        nextExtra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
+        keyring.start(next, QStringLiteral(SOLVARKIN_PROGRAM),
+                      {QStringLiteral("--ca-file"), SandboxProcess::caFile(), QStringLiteral("--connect-to"),
+                       QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
+                      nextExtra);
+        ASSERT_TRUE(next.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return countOf(logoutPages(sandbox), session) > before; }, 60000))
+            << "the next start did not send the owed logout page";
+        setLogoutPage(sandbox, "ok");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return countOf(logoutPages(sandbox), session, 200) == 1; }, 60000))
+            << "the owed logout page did not go again once the back end answered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !userDefaultsOf(keyring.programHome()).contains("webSessionEndOwed"); }, 30000))
+            << "the end stays owed after the back end answered";
+        ASSERT_TRUE(endProgram(next));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_EQ(filesWithMarkers(keyring.programHome()), QStringList()) << "on disk after the next start";
     }
 }
 
