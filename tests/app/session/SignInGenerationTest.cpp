@@ -172,13 +172,13 @@ TEST_F(SignInGenerationTest, AStateNotedWhileTheTokenIsWrittenIsNeverCurrent)
         waiting.reset();
         ASSERT_TRUE(noted);
         EXPECT_FALSE(noted->loggedIn) << "noted after the token was written";
+        EXPECT_FALSE(SignInGeneration::isCurrent(*noted)) << "the state noted during the write is current after it";
         if (!c.decidedDuringTheWrite)
             logout = SignInGeneration::beginChangeFrom(*noted);
         // Carried out as the forced logout carries it out, once the write has let go of the lock.
         if (logout)
             TokenStore::deleteToken(*logout, {});
         EXPECT_FALSE(logout) << "a logout decided for the state noted during the write began";
-        EXPECT_FALSE(SignInGeneration::isCurrent(*noted)) << "the state noted during the write is current after it";
         EXPECT_TRUE(kept);
         EXPECT_EQ(TokenStore::getToken(), QStringLiteral("ny-okt")) << "the sign-in was forced out";
         EXPECT_TRUE(SignInGeneration::current().loggedIn);
