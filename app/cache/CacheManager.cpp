@@ -43,7 +43,7 @@ constexpr double kEraseRetryLongestSeconds = 60;
 // Erases what deleted rows left in the store's log once the connection that reads the store lets go:
 // tried on a global queue (it never waits for that connection, nor holds the main thread), again
 // after a growing wait for as long as the log is held, until it is done, the store has gone or has
-// closed. `pending` says a try is on its way, so that sign-outs while the log is held start one.
+// closed. `pending` says a try is on its way: sign-outs while the log is held start no second one.
 void eraseDeletedRowsLater(std::weak_ptr<platform::PersistentStoreCoordinator> coordinator,
                            std::shared_ptr<std::atomic_bool> pending, double wait)
 {
