@@ -8,8 +8,12 @@
 #include "app/shell/Logging.h"
 #include "app/tracking/Tracking.h"
 
+#include <platform/dispatch/Dispatch.h>
+#include <platform/store/PersistentStoreCoordinator.h>
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace svk {
 
@@ -29,6 +33,37 @@ platform::FetchRequest requestFor(const CachePredicate &predicate,
     if (sortDescriptors)
         request.sortDescriptors = *sortDescriptors;
     return request;
+}
+
+// The first wait before an erase that found the store's log held is tried again, and the longest;
+// each try doubles it.
+constexpr double kEraseRetryFirstSeconds = 1;
+constexpr double kEraseRetryLongestSeconds = 60;
+
+// Erases what deleted rows left in the store's log once the connection that reads the store lets go:
+// tried on a global queue (it never waits for that connection, nor holds the main thread), again
+// after a growing wait for as long as the log is held, until it is done, the store has gone or has
+// closed. `pending` says a try is on its way: sign-outs while the log is held start no second one.
+void eraseDeletedRowsLater(std::weak_ptr<platform::PersistentStoreCoordinator> coordinator,
+                           std::shared_ptr<std::atomic_bool> pending, double wait)
+{
+    platform::MainQueue::after(wait, [coordinator, pending, wait] {
+        platform::GlobalQueue::async(platform::QueuePriority::Utility, [coordinator, pending, wait] {
+            const auto store = coordinator.lock();
+            platform::StoreError error;
+            if (!store || store->eraseDeletedRows(&error)) {
+                *pending = false;
+                return;
+            }
+            if (platform::PersistentStoreCoordinator::isBusy(error)) {
+                eraseDeletedRowsLater(coordinator, pending, std::min(wait * 2, kEraseRetryLongestSeconds));
+                return;
+            }
+            *pending = false;
+            logError(QStringLiteral("Could not erase the deleted customer data: ") + error.localizedDescription(),
+                     "clearKundedata()");
+        });
+    });
 }
 
 // A failed read of the cache, as every read reports it.
@@ -258,11 +293,20 @@ void CacheManager::clearKundedata()
             trackError(GA_ERROR_CODES::DB04, error.localizedDescription());
             return;
         }
-        // The deleted answers' pages stay in the write-ahead log until SQLite copies it back.
+        // The deleted answers' pages stay in the write-ahead log until SQLite copies it back. Another
+        // connection that reads the store holds the log: it is emptied once that one lets go.
         const auto coordinator = managedObjectContext->persistentStoreCoordinator();
-        if (coordinator && !coordinator->eraseDeletedRows(&error))
+        if (!coordinator || coordinator->eraseDeletedRows(&error))
+            return;
+        if (!platform::PersistentStoreCoordinator::isBusy(error)) {
             logError(QStringLiteral("Could not erase the deleted customer data: ") + error.localizedDescription(),
                      "clearKundedata()");
+            return;
+        }
+        logInfo(QStringLiteral("The store's log is held by another reader; its deleted customer data is erased later"),
+                "clearKundedata()");
+        if (!m_eraseRetryPending->exchange(true))
+            eraseDeletedRowsLater(coordinator, m_eraseRetryPending, kEraseRetryFirstSeconds);
     });
 }
 

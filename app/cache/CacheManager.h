@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,7 +51,9 @@ public:
     // Deletes the stored card pages of the public web application, and saves.
     virtual void deleteOldPublicData();
     virtual void clearCache();
-    // Deletes the items that hold customer data, saves, and erases them from the store's files.
+    // Deletes the items that hold customer data, saves, and erases them from the store's files: at
+    // once, or, while another connection reads the store and holds its log, on a global queue once
+    // it lets go (the caller, the main thread at a sign-out, never waits for it).
     virtual void clearKundedata();
     // From now on every sign-out runs clearKundedata() on the shared cache, as the response cache's
     // entry of the session's list (CustomerDataStores). The app calls it once at launch: the
@@ -65,6 +68,8 @@ public:
 
 private:
     void performAndWait(const std::function<void()> &work);
+    // An erase of the store's log is waiting to be tried again (clearKundedata()).
+    std::shared_ptr<std::atomic_bool> m_eraseRetryPending = std::make_shared<std::atomic_bool>(false);
     std::optional<platform::FetchedValues> mostRecentValues(const CachePredicate &predicate);
     // The matching items, or none with `error` set; reports nothing. Call on the context's queue.
     std::optional<CachedItems> fetchMatching(const CachePredicate &predicate,

@@ -40,7 +40,9 @@ ck::HTTPHeaders FrameworkHostDelegate::networkingAuthenticationHTTPHeaders() con
 
 ck::SessionMark FrameworkHostDelegate::sessionMark() const
 {
-    return SignInGeneration::current().generation;
+    // The count alone: the token is not needed to tell sign-ins apart, and reading it would ask the
+    // keychain at every framework request.
+    return SignInGeneration::generation();
 }
 
 bool FrameworkHostDelegate::isPresentSession(ck::SessionMark mark) const

@@ -18,8 +18,9 @@ public:
     // setting is no absolute address.
     QUrl networkingBaseURL() const override;
     ck::HTTPHeaders networkingAuthenticationHTTPHeaders() const override;
-    // The sign-in the headers belong to is the sign-in state's generation (SignInGeneration): a
-    // framework answer is kept and shown only while no sign-in or sign-out has begun since.
+    // The sign-in the headers belong to is the sign-in state's generation (SignInGeneration), read
+    // without the keychain: a framework answer is kept and shown only while no sign-in or sign-out
+    // has begun since (nor was being carried out as the mark was taken).
     ck::SessionMark sessionMark() const override;
     bool isPresentSession(ck::SessionMark mark) const override;
     void didUpdateCSRFToken(const QString &token) override;

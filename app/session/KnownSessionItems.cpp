@@ -23,7 +23,33 @@ using ReadError = platform::SecretStore::ReadError;
 using Outcome = platform::SecretStore::Outcome;
 
 const QString sessionKeys[] = {QStringLiteral("token"), QStringLiteral("csrf-token")};
+
+QMutex beforeChangeMutex;
+std::function<void()> &beforeChange()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void runBeforeChange(const std::optional<quint64> &change)
+{
+    if (!change)
+        return;
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&beforeChangeMutex);
+        hook = beforeChange();
+    }
+    if (hook)
+        hook();
+}
 } // namespace
+
+void KnownSessionItems::setBeforeChangeForTesting(std::function<void()> hook)
+{
+    QMutexLocker lock(&beforeChangeMutex);
+    beforeChange() = std::move(hook);
+}
 
 KnownSessionItems &KnownSessionItems::shared()
 {
@@ -186,6 +212,7 @@ void KnownSessionItems::learn(const QString &key, quint64 generation, std::optio
 bool KnownSessionItems::write(const QString &key, const QString &text, std::function<void(bool kept)> outcome,
                               std::function<bool()> first, std::optional<quint64> change)
 {
+    runBeforeChange(change);
     QMutexLocker changes(&m_changes);
     if (change && !SignInGeneration::isLatest(*change)) {
         // A later change of the sign-in (a sign-out) began while this one waited: it decides.
@@ -216,6 +243,7 @@ bool KnownSessionItems::write(const QString &key, const QString &text, std::func
 
 bool KnownSessionItems::clear(std::optional<quint64> change, const std::function<void()> &before)
 {
+    runBeforeChange(change);
     QMutexLocker changes(&m_changes);
     if (change && !SignInGeneration::isLatest(*change))
         return false;

@@ -95,6 +95,12 @@ public:
     // Makes every change the keychain has not confirmed again: the keychain can be reached again.
     void settleUnconfirmed();
 
+    // Tests: `hook` runs in write() and clear() for a change of the sign-in (`change` given), on the
+    // caller's thread, after the change has begun and before the lock of the items' changes is taken
+    // (where the change may wait for an earlier one): a test begins a later change there. None:
+    // nothing runs.
+    static void setBeforeChangeForTesting(std::function<void()> hook);
+
 private:
     struct Item {
         std::optional<QString> text; // none: deleted

@@ -42,16 +42,21 @@ TokenStore::State TokenStore::knownTokenState()
 bool TokenStore::storeToken(const QString &token, std::function<void(bool kept)> outcome, std::function<bool()> first)
 {
     const quint64 change = SignInGeneration::beginChange();
+    // Until the keychain has answered, what a state noted now reads of the token may be gone.
+    const SignInGeneration::ChangeUnderWay underWay;
     return KnownSessionItems::shared().write(tokenKey, token, std::move(outcome), std::move(first), change);
 }
 
 void TokenStore::deleteToken()
 {
-    KnownSessionItems::shared().clear(SignInGeneration::beginChange());
+    const quint64 change = SignInGeneration::beginChange();
+    const SignInGeneration::ChangeUnderWay underWay;
+    KnownSessionItems::shared().clear(change);
 }
 
 bool TokenStore::deleteToken(quint64 change, const std::function<void()> &before)
 {
+    const SignInGeneration::ChangeUnderWay underWay;
     return KnownSessionItems::shared().clear(change, before);
 }
 
@@ -67,7 +72,9 @@ void CsrfTokenStore::storeCsrfToken(const QString &token)
 
 void CsrfTokenStore::deleteCsrfToken()
 {
-    KnownSessionItems::shared().clear(SignInGeneration::beginChange());
+    const quint64 change = SignInGeneration::beginChange();
+    const SignInGeneration::ChangeUnderWay underWay;
+    KnownSessionItems::shared().clear(change);
 }
 
 } // namespace svk

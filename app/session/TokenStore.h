@@ -12,8 +12,9 @@ namespace svk {
 // The session token in the keychain item "token". An absent or empty item reads as none; so does one
 // the keychain cannot hand out, unless this process knows the token (KnownSessionItems: the one it
 // stored or last read), which it then goes on with. Each store and deletion is a change of the
-// sign-in state (SignInGeneration): it begins (the count moves) before the keychain is asked, and
-// is carried out only while no later change has begun.
+// sign-in state (SignInGeneration): it begins (the count moves) before the keychain is asked, is
+// carried out only while no later change has begun, and is under way until the keychain has
+// answered (a state noted meanwhile is never current).
 class TokenStore {
 public:
     using State = KnownSessionItems::State;

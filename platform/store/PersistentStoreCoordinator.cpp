@@ -22,6 +22,11 @@ using namespace storesql;
 
 using storedetail::tablesWithRows;
 
+namespace {
+// How long a statement waits for another connection that holds the store's files.
+constexpr int kBusyTimeoutMs = 5000;
+} // namespace
+
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
     : m_model(std::move(model)), m_keyLists(std::make_unique<KeyLists>())
 {
@@ -54,7 +59,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const QString &path, StoreError 
         // The coordinator's own lock serialises every use of the connection.
         m_db = std::make_unique<SQLite::Database>(path.toStdString(),
                                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
-        m_db->setBusyTimeout(5000);
+        m_db->setBusyTimeout(kBusyTimeoutMs);
         m_db->exec("PRAGMA journal_mode = WAL");
         m_db->exec("PRAGMA synchronous = NORMAL");
         // A deleted row's bytes are overwritten, not left in a free page for anyone who reads the file.
@@ -154,14 +159,26 @@ bool PersistentStoreCoordinator::eraseDeletedRows(StoreError *error)
             *error = {StoreError::Kind::NoStore, 0, QStringLiteral("No store is open")};
         return false;
     }
-    try {
-        m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    } catch (const SQLite::Exception &exception) {
-        if (error)
-            *error = sqliteError(exception);
-        return false;
+    // Another connection that reads the file holds the log: it cannot be emptied until that one is
+    // done. That is not waited for (the caller may be the main thread): the checkpoint copies what it
+    // can and answers busy at once, which is a failure, to be tried again later.
+    sqlite3 *handle = m_db->getHandle();
+    sqlite3_busy_timeout(handle, 0);
+    const int result = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (result == SQLITE_OK)
+        return true;
+    if (error) {
+        *error = {StoreError::Kind::Sqlite, result,
+                  result == SQLITE_BUSY ? QStringLiteral("Another connection reads the store: its log still holds the deleted rows")
+                                        : QString::fromUtf8(sqlite3_errmsg(handle))};
     }
-    return true;
+    return false;
+}
+
+bool PersistentStoreCoordinator::isBusy(const StoreError &error)
+{
+    return error.kind == StoreError::Kind::Sqlite && (error.code & 0xFF) == SQLITE_BUSY;
 }
 
 bool PersistentStoreCoordinator::isOpen() const

@@ -54,8 +54,12 @@ public:
     // Leaves nothing of the rows deleted so far readable in the store's files: their space in the
     // file is zeroed as they are deleted (every store runs with SQLite's secure_delete), and this
     // copies the write-ahead log, which still holds their pages as they were, into the file and
-    // empties it. For a store of customer data after the customer's rows have gone.
+    // empties it. For a store of customer data after the customer's rows have gone. It never waits
+    // for another connection: while one reads the store the log cannot be emptied, and this fails
+    // at once with an error isBusy() tells, to be tried again later.
     bool eraseDeletedRows(StoreError *error = nullptr);
+    // Whether `error` says another connection held the store's files: the same call may succeed later.
+    static bool isBusy(const StoreError &error);
 
     // Deletes the matching rows at once; to-one references to them become unset.
     std::optional<int> execute(const BatchDeleteRequest &request, StoreError *error = nullptr);

@@ -93,6 +93,21 @@ TEST_F(SandboxTest, FetchesTheInsurancesWithTheHostsHeadersOnTheMainQueue)
     EXPECT_FALSE(log->allText().contains("enhet-42"));
 }
 
+// The host's session ends after the answer's worker has found it present and before the main queue
+// hands the answer over (the host's sign-out begins just before the framework's second question):
+// the caller hears that the session ended, never the answer.
+TEST_F(SandboxTest, AnAnswerWhoseSessionEndsOnItsWayToTheMainQueueIsNotHandedOver)
+{
+    host->signOutAfter(1);
+    const auto outcome = runJSON(SVKAPIRouter::FetchInsurances().request());
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(outcome.onMain);
+    ASSERT_FALSE(outcome.result->isSuccess()) << "the answer of a session that ended was handed over";
+    EXPECT_EQ(outcome.result->error()->kind(), RequestError::Kind::SessionEnded);
+    EXPECT_EQ(host->sessionQuestions(), 2) << "asked on the answer's worker and again on the main queue";
+    EXPECT_EQ(backEndRequests().size(), 1);
+}
+
 TEST_F(SandboxTest, ActivityIndicatorFollowsTheRequestsInFlightThroughBursts)
 {
     // Requests sent and not yet answered, as the main queue sees them. Every update the host gets

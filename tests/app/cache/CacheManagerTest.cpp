@@ -8,6 +8,9 @@
 #include <app/shell/Constants.h>
 #include <app/shell/IsoDate.h>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -266,6 +269,41 @@ TEST_F(CacheManagerTest, ClearedCustomerDataIsGoneFromTheStoresFiles)
     EXPECT_EQ(filesHolding(marker), "");
     EXPECT_NE(filesHolding("offentlig"), "") << "the public page went too";
     EXPECT_EQ(cachetest::values(cache.manager, cache.manager.getAllCachedItems(), "data"), QStringList{"offentlig"});
+}
+
+// A sign-out's clearing while another connection reads the store (which holds its log): the
+// customer's answers are gone from the cache at once, and from the store's files once that
+// connection has let go, erased again off the caller's thread.
+TEST_F(CacheManagerTest, ClearedCustomerDataIsErasedOnceAnotherReaderOfTheStoreLetsGo)
+{
+    TokenStore::storeToken("t");
+    TempCache cache;
+    const QByteArray marker = "kunde-7100232-merke";
+    cache.manager.addResponse(QUrl(card190), "offentlig", answer(card190));
+    const QString page = BASE() + QStringLiteral("ip-web/reisekort/1");
+    ASSERT_TRUE(cache.manager.addResponse(QUrl(page), marker + QByteArray(4000, 'x'), answer(page)));
+    const QString store = cache.manager.managedObjectContext->persistentStoreCoordinator()->storePath();
+    const auto filesHolding = [&](const QByteArray &bytes) {
+        QStringList found;
+        for (const QFileInfo &file : QDir(cache.dir.path()).entryInfoList(QDir::Files)) {
+            QFile read(file.filePath());
+            if (read.open(QIODevice::ReadOnly) && read.readAll().contains(bytes))
+                found << file.fileName();
+        }
+        return found.join(QStringLiteral(", ")).toStdString();
+    };
+
+    {
+        SQLite::Database reader(store.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Transaction reading(reader);
+        ASSERT_GT(reader.execAndGet("SELECT count(*) FROM sqlite_master").getInt(), 0);
+        cache.manager.clearKundedata();
+        EXPECT_EQ(cachetest::values(cache.manager, cache.manager.getAllCachedItems(), "data"), QStringList{"offentlig"});
+        EXPECT_NE(filesHolding(marker), "") << "the log was emptied while another connection read the store";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filesHolding(marker).empty(); }, 30000))
+        << "still in " << filesHolding(marker);
+    EXPECT_NE(filesHolding("offentlig"), "") << "the public page went too";
 }
 
 TEST(CacheManagerWithoutStore, AnswersNothing)

@@ -2,6 +2,7 @@
 // the CSRF token the framework renews, URL opening through the app's allow-list, the activity
 // indicator on the main thread, and the constants; and a framework request that carries them, whose
 // answer is kept only within the sign-in it was sent under.
+#include "HeldKeychain.h"
 #include "SessionTestSupport.h"
 
 #include <app/host/FrameworkHostDelegate.h>
@@ -178,6 +179,31 @@ TEST_F(HostDelegate, AFrameworkAnswerAfterTheSignOutKeepsNothing)
     EXPECT_EQ(CsrfTokenStore::getCsrfToken(), std::nullopt);
     ASSERT_EQ(backend.requestsTo(path).size(), 1);
     EXPECT_EQ(backend.requestsTo(path).at(0).toObject().value("headers").toObject().value("token").toString(), "okt-3");
+}
+
+// The framework takes the session's mark at every request it sends with the headers: the sign-in
+// state's count alone, which never waits for the keychain (held here, as a keyring that does not
+// answer holds it), and which stays the present session's until the sign-in state changes. A caller
+// that waits for the held keychain returns only once it has given up on it (15 s), which leaves the
+// keychain silent.
+TEST_F(HostDelegate, TheSessionMarkIsTakenWithoutAskingTheKeychain)
+{
+    TokenStore::storeToken(QStringLiteral("okt-4"));
+    ck::SessionMark signedIn = 0;
+    {
+        sessiontest::HeldKeychain keychain;
+        ASSERT_TRUE(keychain.holding());
+        signedIn = host.sessionMark();
+        EXPECT_TRUE(host.isPresentSession(signedIn));
+        EXPECT_FALSE(keychain.aCallerGaveUp()) << "the mark waited for the keychain";
+    }
+    EXPECT_TRUE(host.isPresentSession(signedIn));
+    TokenStore::deleteToken();
+    EXPECT_FALSE(host.isPresentSession(signedIn)) << "the mark outlived the sign-out";
+    const ck::SessionMark signedOut = host.sessionMark();
+    EXPECT_TRUE(host.isPresentSession(signedOut));
+    TokenStore::storeToken(QStringLiteral("okt-5"));
+    EXPECT_FALSE(host.isPresentSession(signedOut)) << "the mark outlived the sign-in";
 }
 
 } // namespace frameworkhostdelegatetest

@@ -1,3 +1,4 @@
+#include "HeldKeychain.h"
 #include "HttpsFetch.h"
 #include "LateTrafficCheck.h"
 #include "LaunchTestSupport.h"
@@ -17,11 +18,9 @@
 #include <app/shell/NotificationNames.h>
 
 #include <platform/dispatch/Dispatch.h>
-#include <platform/keychain/KeychainThread.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +36,7 @@ using namespace svk;
 using launchtest::RecordedPresenter;
 using launchtest::TemporaryDefaults;
 using sessiontest::Backend;
+using sessiontest::HeldKeychain;
 using sessiontest::NotificationRecorder;
 
 TEST(ActivityEvents, AVanishedTokenEndsTheSessionAtActivation)
@@ -151,59 +151,6 @@ TEST(ActivityEvents, OnlyActivationAndBackgroundCount)
     EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
-namespace {
-// Holds the keychain's answers from its making until release() (or its end, should the test stop
-// first): its one thread waits, so the jobs asked for meanwhile wait behind it. It never lets go by
-// itself: however long what the test does meanwhile takes, the order it makes holds.
-class HeldKeychain {
-public:
-    HeldKeychain()
-    {
-        const std::shared_ptr<Gate> gate = m_gate;
-        const bool started = platform::KeychainThread::instance().start([gate]() {
-            std::unique_lock lock(gate->mutex);
-            gate->holding = true;
-            gate->changed.notify_all();
-            gate->changed.wait(lock, [&] { return gate->released; });
-            gate->holding = false;
-            auto *job = new QKeychain::ReadPasswordJob(QStringLiteral("svk-held-keychain"));
-            job->setKey(QStringLiteral("held"));
-            return job;
-        });
-        // The keychain thread takes the hold once it is free.
-        std::unique_lock lock(m_gate->mutex);
-        m_gate->changed.wait_for(lock, platform::KeychainThread::kJobTimeout, [&] { return m_gate->holding || !started; });
-    }
-    ~HeldKeychain() { release(); }
-    HeldKeychain(const HeldKeychain &) = delete;
-    HeldKeychain &operator=(const HeldKeychain &) = delete;
-
-    // Whether the keychain thread waits here still (a job asked for now would not be answered).
-    bool holding() const
-    {
-        std::lock_guard lock(m_gate->mutex);
-        return m_gate->holding;
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_gate->mutex);
-            m_gate->released = true;
-        }
-        m_gate->changed.notify_all();
-    }
-
-private:
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool holding = false; // the keychain thread waits in the hold
-        bool released = false;
-    };
-    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
-};
-} // namespace
-
 // A start after a sign-out that failed at the logout page (the token deleted, the signed-in customer
 // kept): its signed-out deck's fetch stores the deck's anonymous customer, and the activation ends
 // the session whatever the order of that fetch and the keychain's answer (before, a fetch handled
@@ -295,10 +242,12 @@ void setDeck(const QString &query)
 } // namespace
 
 // A forced logout whose keychain deletion waits on a keyring that does not answer (held here for as
-// long as the test needs, longer than the keychain's 15 s) leaves the window free: the activation,
-// which finds the session ended, and a deck handed over on the main thread answer at once, while
-// the deletion still waits (before, both took the sign-in's lock that the deletion held, and the
-// window froze for the keychain's whole wait).
+// long as the test needs) leaves the window free: the activation, which finds the session ended, and
+// a deck handed over on the main thread answer at once, while the deletion still waits (before, both
+// took the sign-in's lock that the deletion held, and the window froze for the keychain's whole
+// wait). What waits for the hold never returns before it goes, or returns only once its caller has
+// given up on the keychain (15 s), which leaves the keychain silent: the window's work is done
+// while the hold holds, the deletion has not returned, and no caller has given up.
 TEST(ActivityEvents, TheWindowAnswersAtOnceWhileAForcedLogoutWaitsForTheKeychain)
 {
     Backend::shared().startClean();
@@ -313,10 +262,17 @@ TEST(ActivityEvents, TheWindowAnswersAtOnceWhileAForcedLogoutWaitsForTheKeychain
     StoredPreferences(*defaults).storeUserModel(UserModel(QStringLiteral("1000234567"), QStringLiteral("3")));
     const SignInState signedIn = SignInGeneration::current();
     ASSERT_TRUE(signedIn.loggedIn);
-    // The back end's word that the session is gone: the anonymous deck after a renewed session.
-    setDeck(QStringLiteral("deck=ikke-innlogget"));
-    const sessiontest::Reply anonymous = sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    // The back end's word that the session is gone (the anonymous deck after a renewed session), and
+    // a late answer of the customer's deck, both fetched before the keychain is held.
+    const auto fetchDeck = [](const QString &deck) {
+        setDeck(QStringLiteral("deck=") + deck);
+        return sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
+    };
+    const sessiontest::Reply anonymous = fetchDeck(QStringLiteral("ikke-innlogget"));
+    const sessiontest::Reply signedInDeck = fetchDeck(QStringLiteral("innlogget"));
+    setDeck(QStringLiteral("reset=1"));
     ASSERT_TRUE(anonymous.data);
+    ASSERT_TRUE(signedInDeck.data);
 
     HeldKeychain keychain;
     ASSERT_TRUE(keychain.holding());
@@ -329,19 +285,13 @@ TEST(ActivityEvents, TheWindowAnswersAtOnceWhileAForcedLogoutWaitsForTheKeychain
     // has not answered.
     ASSERT_TRUE(QTest::qWaitFor([] { return TokenStore::knownTokenState() == TokenStore::State::Absent; }, 20000));
 
-    QElapsedTimer window;
-    window.start();
     delegate.applicationDidBecomeActive();
-    const sessiontest::Reply signedInDeck = [] {
-        setDeck(QStringLiteral("deck=innlogget"));
-        return sessiontest::send(platform::UrlRequest(CardStoreFactory::kortstokkAddress()));
-    }();
     factory->hentKortstokkCompletionHandler(DeckFetch{signedIn, true}, signedInDeck.data, signedInDeck.response,
                                             signedInDeck.error);
     QCoreApplication::processEvents(); // the hand-over, on the main thread
-    EXPECT_LT(window.elapsed(), 2000) << "the window waited for the keychain";
     EXPECT_TRUE(keychain.holding());
     EXPECT_FALSE(*handled) << "the deletion did not wait for the keychain";
+    EXPECT_FALSE(keychain.aCallerGaveUp()) << "the window waited for the keychain";
     EXPECT_EQ(recorder.count(Notification::TOKEN_DELETED_FINISHED), 1) << "the activation ends the session at once";
 
     keychain.release();
@@ -351,5 +301,4 @@ TEST(ActivityEvents, TheWindowAnswersAtOnceWhileAForcedLogoutWaitsForTheKeychain
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty()) << "the late deck's customer was kept";
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(Constants::INNLOGGET_KORTSTOKK)));
     EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
-    setDeck(QStringLiteral("reset=1"));
 }
