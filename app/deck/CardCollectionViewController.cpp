@@ -6,6 +6,7 @@
 #include "app/deck/CardViewController.h"
 #include "app/deck/DeckHooks.h"
 #include "app/deck/JavascriptExecutor.h"
+#include "app/deck/SignedInWithoutCardsView.h"
 #include "app/launch/DeepLink.h"
 #include "app/session/SignInGeneration.h"
 #include "app/session/StoredPreferences.h"
@@ -115,6 +116,9 @@ void CardCollectionViewController::viewDidLoad()
     m_collection->setDataSource(this);
     m_collection->setDelegate(this);
     layout->addWidget(m_collection);
+    m_withoutCards = new SignedInWithoutCardsView;
+    m_withoutCards->hide();
+    layout->addWidget(m_withoutCards);
     // The first reload, and with it the first page loads, come with the first appearance.
 
     // A signed-in customer starts on the first card after the login card, once the carousel has its size.
@@ -144,8 +148,18 @@ void CardCollectionViewController::viewDidAppear(bool animated)
     DeepLink::openRememberedLink(cards(), UserManager::sharedInstance().isKnownToBeLoggedIn(), preferences, presenter.get());
 }
 
+void CardCollectionViewController::showStandInWhileNoDeck()
+{
+    if (!m_collection || !m_withoutCards)
+        return;
+    const bool standIn = CardStore::sharedInstance().awaitsSignedInDeck();
+    m_withoutCards->setVisible(standIn);
+    m_collection->setVisible(!standIn);
+}
+
 void CardCollectionViewController::reloadCollectionView()
 {
+    showStandInWhileNoDeck();
     // A carousel that is not on screen loads its pages when it shows.
     if (!m_collection || !m_collection->isVisible())
         return;
