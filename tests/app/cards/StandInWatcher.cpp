@@ -3,7 +3,8 @@
 //   "go"   the customer taps "Logg inn med BankID" on the login card and signs in on the BankID page.
 // Notes, one a line, each when it first holds after the last different one:
 //   "stand-in"         the signed-in stand-in is on screen with its "Logg ut" button (a picture of
-//                      the window is saved beside the notes as stand-in.png);
+//                      the window, as it last showed the stand-in, is kept beside the notes as
+//                      stand-in.png);
 //   "signed-out-deck"  the signed-out login card ("Logg inn") is on screen;
 //   "customers-deck"   the signed-in deck's login card ("Logg ut") is on screen;
 //   "empty"            none of these: the window shows no card and no stand-in.
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <functional>
 
 namespace {
 
@@ -29,10 +32,39 @@ void note(const QString &line)
         notes.write(line.toUtf8() + '\n');
 }
 
-// Whether `widget` shows on screen: it and every parent visible, inside the window.
+// Whether a visible sibling stacked above `widget` covers it whole (a card cell's cover, which hides
+// the page it had until its new page has been drawn).
+bool covered(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (!parent)
+        return false;
+    bool above = false;
+    for (const QObject *child : parent->children()) {
+        if (child == widget) {
+            above = true;
+            continue;
+        }
+        const auto *sibling = qobject_cast<const QWidget *>(child);
+        if (above && sibling && sibling->isVisible() && sibling->geometry().contains(widget->geometry()))
+            return true;
+    }
+    return false;
+}
+
+// Whether `widget` shows on screen: it and every parent visible, none of them covered, and some of
+// it inside its window.
 bool onScreen(const QWidget *widget)
 {
-    return widget && widget->isVisible() && !widget->visibleRegion().isEmpty();
+    if (!widget || !widget->isVisible())
+        return false;
+    for (const QWidget *level = widget; level && !level->isWindow(); level = level->parentWidget()) {
+        if (covered(level))
+            return false;
+    }
+    const QWidget *window = widget->window();
+    const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->rect().intersects(inWindow);
 }
 
 QWidget *standIn()
@@ -67,11 +99,16 @@ public:
     }
 
 private:
-    void runEverywhere(const QString &script)
+    // Runs `script` in every page; `done` hears of each page whose script answered true.
+    void runEverywhere(const QString &script, const std::function<void()> &done = {})
     {
         for (QWidget *widget : QApplication::allWidgets()) {
-            if (auto *view = qobject_cast<QWebEngineView *>(widget))
-                view->page()->runJavaScript(script);
+            if (auto *view = qobject_cast<QWebEngineView *>(widget)) {
+                view->page()->runJavaScript(script, [done](const QVariant &result) {
+                    if (done && result.toBool())
+                        done();
+                });
+            }
         }
     }
 
@@ -80,19 +117,18 @@ private:
         if (folder().isEmpty())
             return;
         if (QFile::exists(folder() + QStringLiteral("/go")) && !m_signedIn) {
-            // The login card's link until the BankID page shows, then that page's form, once.
-            if (!m_onBankIdPage)
-                runEverywhere(QStringLiteral("(function () { var a = document.getElementById('bankid'); if (window.kortKlart && a"
-                                             " && location.pathname.endsWith('/innlogging/index.html')) a.click(); })()"));
+            // The login card's link, once, then the BankID page's form, once.
+            if (!m_tapped)
+                runEverywhere(QStringLiteral("(function () { var a = document.getElementById('bankid'); if (!window.kortKlart || !a"
+                                             " || !location.pathname.endsWith('/innlogging/index.html')) return false; a.click(); return true; })()"),
+                              [this] { m_tapped = true; });
             runEverywhere(QStringLiteral("(function () { var f = document.getElementById('fnr'); if (!f || window.svkSent) return;"
                                          " window.svkSent = true; f.value = '01020312345'; document.getElementById('bankid').submit(); })()"));
         }
-        m_onBankIdPage = m_onBankIdPage || pageOnScreen("/eai/op");
         QString seen;
         if (QWidget *view = standIn()) {
             seen = QStringLiteral("stand-in");
-            if (!m_pictured)
-                m_pictured = view->window()->grab().save(folder() + QStringLiteral("/stand-in.png"));
+            view->window()->grab().save(folder() + QStringLiteral("/stand-in.png"));
         } else if (pageOnScreen("/innlogging/innlogget.html")) {
             seen = QStringLiteral("customers-deck");
         } else if (pageOnScreen("/innlogging/index.html")) {
@@ -108,9 +144,8 @@ private:
     }
 
     QTimer m_timer;
-    bool m_onBankIdPage = false;
+    bool m_tapped = false;
     bool m_signedIn = false;
-    bool m_pictured = false;
     QString m_last;
 };
 
