@@ -10,6 +10,7 @@
 #include "app/shell/ErrorCodes.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
+#include "app/shell/UrlCategorizer.h"
 #include "app/tracking/Tracking.h"
 
 #include <platform/dispatch/Dispatch.h>
@@ -130,9 +131,12 @@ void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(const SignInState &
                      + QString::number(response ? response->statusCode : 0)
                      + QStringLiteral(", the answer is not the ping's"),
                  function);
+    // The login service answering the ping is the back end's word too: the session has ended (a
+    // token it no longer knows), and the deck fetched after it may say so.
+    const bool ended = !renewed && !error && response && UrlCategorizer::isLoginUrl(response->url);
     // The deck is fetched all the same (the web session may still be alive); whether it may end the
     // session, or take the screen, is the fetch's to say (DeckFetch::speaksForTheSession()).
-    hentKortstokk(DeckFetch{signIn, renewed});
+    hentKortstokk(DeckFetch{signIn, renewed || ended});
 }
 
 void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)

@@ -20,7 +20,8 @@ namespace svk {
 
 // What a deck fetch carries from its start to its answer: the sign-in state it began in, and
 // whether the back end renewed that sign-in's web session right before (the ping answered with its
-// own answer, `pingRenewed`; a signed-out fetch has none to renew).
+// own answer, `pingRenewed`), or said it had ended (the login service answered the ping); a
+// signed-out fetch has none to renew.
 struct DeckFetch {
     SignInState signIn;
     bool sessionRenewed = false;

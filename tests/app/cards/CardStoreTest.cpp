@@ -487,6 +487,19 @@ TEST_F(CardStoreRoads, AMaintenancePageForThePingLogsNobodyOutAndThePingGoesAgai
     EXPECT_TRUE(TokenStore::getToken());
 }
 
+// A token the back end no longer knows: the login service answers the ping, which is the back end's
+// word that the session has ended, and the signed-out deck fetched after it ends it.
+TEST_F(CardStoreRoads, APingTheLoginServiceAnswersLetsTheDeckEndTheSession)
+{
+    TokenStore::storeToken(QStringLiteral("et-token-ingen-kjenner"));
+    Observed logout(Notification::LOGOUT_EVENT);
+    auto store = std::make_unique<CardStore>(factory);
+    ASSERT_TRUE(logout.waitFor());
+    EXPECT_FALSE(TokenStore::getToken());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemNames(store->cards()) == signedOutDeck; }, 20000));
+    endFetches(store);
+}
+
 // A signed-in customer whose deck does not come (an error status, a maintenance page with 200, an
 // empty or cut-off body, behind a ping that succeeds; or a ping that fails), after a sign-in or at
 // a signed-in start with no deck file: the store never shows the signed-out deck. It awaits his
