@@ -153,6 +153,8 @@ void CardCollectionViewController::showStandInWhileNoDeck()
     if (!m_collection || !m_withoutCards)
         return;
     const bool standIn = CardStore::sharedInstance().awaitsSignedInDeck();
+    // The customer's deck in the stand-in's place: he starts on its first card after the login card.
+    m_firstCardAfterStandIn = m_firstCardAfterStandIn || (m_withoutCards->isVisibleTo(view()) && !standIn);
     m_withoutCards->setVisible(standIn);
     m_collection->setVisible(!standIn);
 }
@@ -167,6 +169,11 @@ void CardCollectionViewController::reloadCollectionView()
     const QPointF offset = m_collection->contentOffset();
     m_collection->reloadData();
     m_collection->setContentOffset(offset);
+    if (m_firstCardAfterStandIn && m_collection->numberOfItemsInSection(0) >= 2) {
+        m_firstCardAfterStandIn = false;
+        m_collection->scrollToItem(platform::IndexPath::forItem(1), platform::CollectionView::ScrollPosition::CenteredHorizontally,
+                                   false);
+    }
 }
 
 void CardCollectionViewController::onUserLogout()

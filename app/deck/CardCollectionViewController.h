@@ -113,6 +113,7 @@ private:
     QPointer<CardCollectionWebViewCell> m_selectedCardCell;
     std::optional<LoginMethod> m_selectedLoginMethod;
     bool m_startOnFirstCard = false;
+    bool m_firstCardAfterStandIn = false; // the customer's deck has taken the stand-in's place
     std::weak_ptr<LaunchPresenter> m_presenter;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };
