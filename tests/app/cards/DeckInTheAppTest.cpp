@@ -30,12 +30,13 @@ const QString kDeckPath = QStringLiteral("/system/applikasjoner/mobilapp-tarnvik
 const QString kLoginCard = QStringLiteral("/cards/innlogging/index.html");
 const QString kCustomersCard = QStringLiteral("/cards/oversikt/index.html");
 
-int requestsTo(const QJsonArray &requests, const QString &pathEnd, const QString &method = QStringLiteral("GET"))
+// The requests whose path holds `pathPart`, made with `method`.
+int requestsTo(const QJsonArray &requests, const QString &pathPart, const QString &method = QStringLiteral("GET"))
 {
     int count = 0;
     for (const QJsonValue &entry : requests) {
         const QJsonObject request = entry.toObject();
-        count += request.value("path").toString().endsWith(pathEnd) && request.value("method").toString() == method ? 1 : 0;
+        count += request.value("path").toString().contains(pathPart) && request.value("method").toString() == method ? 1 : 0;
     }
     return count;
 }
