@@ -123,8 +123,11 @@ TEST(DeckInTheApp, AMaintenancePageForEveryPingLogsNobodyOutAndHisCardsComeOnceT
         << "the registration was removed";
     EXPECT_EQ(requestsTo(meanwhile, QStringLiteral("/pkmslogout")), 0);
     EXPECT_EQ(requestsTo(meanwhile, kLoginCard), 0) << "the signed-out deck was shown";
-    EXPECT_TRUE(app.notes().contains(QStringLiteral("stand-in"))) << app.notes().join(' ').toStdString();
-    EXPECT_FALSE(app.notes().contains(QStringLiteral("signed-out-deck")));
+    // A signed-in start with no deck file: the stand-in, never the signed-out deck or an empty window.
+    const QStringList shown = app.notes();
+    EXPECT_TRUE(shown.contains(QStringLiteral("stand-in"))) << shown.join(' ').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("signed-out-deck")));
+    EXPECT_FALSE(shown.mid(shown.indexOf(QStringLiteral("stand-in"))).contains(QStringLiteral("empty"))) << shown.join(' ').toStdString();
 
     // The gateway lets the pings through: the customer's cards.
     control(sandbox, QStringLiteral("/__sandbox/session?ping=ok"));
