@@ -19,7 +19,9 @@ CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
 {
     // Taken back in the destructor, on the main thread, where the factory reads it.
     m_cardStoreFactory->setHandover([this](CardList cards) { setCards(cards); });
-    m_cards = m_cardStoreFactory->createCardsFromFile(UserManager::sharedInstance().isLoggedIn());
+    const bool loggedIn = UserManager::sharedInstance().isLoggedIn();
+    m_cards = m_cardStoreFactory->createCardsFromFile(loggedIn);
+    m_awaitsSignedInDeck = loggedIn && m_cards.isEmpty();
     addNotificationObservers();
     fetchCardsFromService();
 }
@@ -39,8 +41,11 @@ void CardStore::addNotificationObservers()
     std::weak_ptr<CardStoreFactory> factory = m_cardStoreFactory;
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::TOKEN_CREATED), nullptr,
                                              [factory](const platform::Notification &) {
-                                                 if (auto strong = factory.lock())
-                                                     strong->createCardsFromService(SignInGeneration::current());
+                                                 if (auto strong = factory.lock()) {
+                                                     const SignInState signIn = SignInGeneration::current();
+                                                     strong->handOverSignedInDeckFile(signIn);
+                                                     strong->createCardsFromService(signIn);
+                                                 }
                                              }));
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
                                              [factory](const platform::Notification &) {
@@ -61,18 +66,14 @@ void CardStore::fetchCardsFromService()
     m_cardStoreFactory->createCardsFromService(SignInGeneration::current());
 }
 
-void CardStore::fetchCardsAndDeleteInnloggetKortstokk()
-{
-    fetchCardsFromService();
-    m_cardStoreFactory->deleteInnloggetKortstokk();
-}
-
 void CardStore::setCards(const CardList &cards)
 {
-    if (CardListComparator::isEqual(m_cards, cards))
+    const bool awaits = cards.isEmpty();
+    if (CardListComparator::isEqual(m_cards, cards) && awaits == m_awaitsSignedInDeck)
         return;
     logInfo(QStringLiteral("Received new card configuration from enonic."), "setCards");
     m_cards = cards;
+    m_awaitsSignedInDeck = awaits;
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::NEW_CARD_CONFIG_AVAILABLE));
 }
 

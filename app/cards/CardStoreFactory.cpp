@@ -10,10 +10,15 @@
 #include "app/shell/ErrorCodes.h"
 #include "app/shell/Logging.h"
 #include "app/shell/NotificationNames.h"
+#include "app/shell/UrlCategorizer.h"
 #include "app/tracking/Tracking.h"
 
 #include <platform/dispatch/Dispatch.h>
 #include <platform/notifications/NotificationCenter.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +32,8 @@ QString signedOutDeck() { return QString::fromLatin1(Constants::IKKE_INNLOGGET_K
 QString signedInDeck() { return QString::fromLatin1(Constants::INNLOGGET_KORTSTOKK); }
 QString deckFileFor(bool loggedIn) { return loggedIn ? signedInDeck() : signedOutDeck(); }
 
-// The waits before a failed session ping goes again: short at first, growing while the pings keep
-// failing (the back end or the network is down), never past a minute.
+// The waits before a signed-in fetch that failed (its ping or its deck) goes again: short at first,
+// growing while the fetches keep failing (the back end or the network is down), never past a minute.
 constexpr double firstJudgementDelay = 2.0;
 constexpr double lastJudgementDelay = 60.0;
 } // namespace
@@ -48,6 +53,11 @@ CardStoreFactory::CardStoreFactory(std::shared_ptr<CardConfigurationFileHandler>
 void CardStoreFactory::setHandover(Handover handover)
 {
     std::atomic_store(&m_handover, std::make_shared<Handover>(std::move(handover)));
+}
+
+void CardStoreFactory::setRetryWait(RetryWait wait)
+{
+    m_retryWait = std::move(wait);
 }
 
 QUrl CardStoreFactory::kortstokkAddress(const platform::Bundle &bundle)
@@ -89,26 +99,44 @@ void CardStoreFactory::createCardsFromService(const SignInState &signIn)
     }
     platform::UrlRequest ping{QUrl(Constants::URLs::PING())};
     RequestBuilder::addHeadersForRequest(ping);
-    AsyncRequest::send(ping, platform::QueuePriority::Default, [self = shared_from_this(), signIn](auto, auto response, auto error) {
-        self->renewSessionBeforeRetrievingKortstokk(signIn, response, error);
-    });
+    AsyncRequest::send(ping, platform::QueuePriority::Default,
+                       [self = shared_from_this(), signIn](auto data, auto response, auto error) {
+                           self->renewSessionBeforeRetrievingKortstokk(signIn, data, response, error);
+                       });
 }
 
-void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(const SignInState &signIn,
+bool CardStoreFactory::pingRenewed(const std::optional<QByteArray> &data, const std::optional<platform::HttpResponse> &response,
+                                   const std::optional<platform::NetError> &error)
+{
+    if (error || !response || response->statusCode / 100 != 2 || !data)
+        return false;
+    QJsonParseError parsed;
+    const QJsonDocument answer = QJsonDocument::fromJson(*data, &parsed);
+    return parsed.error == QJsonParseError::NoError && answer.isObject()
+        && answer.object().value(QStringLiteral("status")).toString() == QLatin1String("ok");
+}
+
+void CardStoreFactory::renewSessionBeforeRetrievingKortstokk(const SignInState &signIn, const std::optional<QByteArray> &data,
                                                              const std::optional<platform::HttpResponse> &response,
                                                              const std::optional<platform::NetError> &error)
 {
     const LogFunction function("renewSessionBeforeRetrievingKortstokk");
-    const bool renewed = !error && response && response->statusCode / 100 == 2;
+    // Only the ping's own answer renewed the web session: a gateway's page sent with 200 did not,
+    // and the deck fetched after it, without the token, would be the signed-out one.
+    const bool renewed = pingRenewed(data, response, error);
     if (error)
         logError(QStringLiteral("An error occured while retrieving session. ") + error->debugDescription(), function);
     else if (!renewed)
         logError(QStringLiteral("An error occured while retrieving session. Status ")
-                     + QString::number(response ? response->statusCode : 0),
+                     + QString::number(response ? response->statusCode : 0)
+                     + QStringLiteral(", the answer is not the ping's"),
                  function);
+    // The login service answering the ping is the back end's word too: the session has ended (a
+    // token it no longer knows), and the deck fetched after it may say so.
+    const bool ended = !renewed && !error && response && UrlCategorizer::isLoginUrl(response->url);
     // The deck is fetched all the same (the web session may still be alive); whether it may end the
     // session, or take the screen, is the fetch's to say (DeckFetch::speaksForTheSession()).
-    hentKortstokk(DeckFetch{signIn, renewed});
+    hentKortstokk(DeckFetch{signIn, renewed || ended});
 }
 
 void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
@@ -117,14 +145,18 @@ void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
     RequestBuilder::addHeadersForRequest(request);
     AsyncRequest::send(request, platform::QueuePriority::Default,
                        [self = shared_from_this(), fetch](auto data, auto response, auto error) {
-                           self->hentKortstokkCompletionHandler(fetch, std::move(data), std::move(response), std::move(error));
+                           const bool done = self->hentKortstokkCompletionHandler(fetch, std::move(data), std::move(response),
+                                                                                  std::move(error));
                            // Behind the fetch's hand-over on the main queue: a signed-in fetch whose
-                           // ping failed has not judged the session, and its ping goes again; one
-                           // that succeeded ends the waits.
+                           // ping failed has not judged the session, and one whose deck did not come
+                           // has left the customer without his cards; either goes again. One that
+                           // did both ends the waits.
                            if (fetch.signIn.loggedIn) {
-                               platform::MainQueue::async(std::weak_ptr<CardStoreFactory>(self), [fetch](CardStoreFactory &factory) {
-                                   if (fetch.sessionRenewed)
-                                       factory.m_judgementDelay = firstJudgementDelay;
+                               platform::MainQueue::async(std::weak_ptr<CardStoreFactory>(self), [fetch, done](CardStoreFactory &factory) {
+                                   if (!SignInGeneration::isCurrent(fetch.signIn))
+                                       return; // the change has fetched a deck of its own
+                                   if (fetch.sessionRenewed && done)
+                                       factory.endBackOff();
                                    else
                                        factory.judgeSessionLater(fetch.signIn);
                                });
@@ -132,21 +164,36 @@ void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
                        });
 }
 
+void CardStoreFactory::endBackOff()
+{
+    m_judgementDelay = firstJudgementDelay;
+    m_judgementDue = false;
+    ++m_judgementTicket; // a fetch still due is not needed
+}
+
 void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
 {
-    // One ping due at a time: fetches that failed together (a start's and a sign-in's) share it.
+    // The back-off is a sign-in's: a later one starts from the first wait, and a fetch still due for
+    // an earlier one is dropped.
+    if (signIn.generation != m_backOffFor) {
+        m_backOffFor = signIn.generation;
+        endBackOff();
+    }
+    // One fetch due at a time: fetches of one sign-in that failed together share it.
     if (m_judgementDue)
         return;
     m_judgementDue = true;
+    const quint64 ticket = ++m_judgementTicket;
     const double delay = m_judgementDelay;
     m_judgementDelay = std::min(delay * 2, lastJudgementDelay);
-    platform::MainQueue::after(delay, weak_from_this(), [signIn](CardStoreFactory &self) {
+    const double wait = m_retryWait ? m_retryWait(delay) : delay;
+    platform::MainQueue::after(wait, weak_from_this(), [signIn, ticket](CardStoreFactory &self) {
+        if (ticket != self.m_judgementTicket)
+            return;
         self.m_judgementDue = false;
         // A sign-in or sign-out meanwhile has fetched a deck of its own.
         if (SignInGeneration::isCurrent(signIn))
             self.createCardsFromService(signIn);
-        else
-            self.m_judgementDelay = firstJudgementDelay;
     });
 }
 
@@ -164,31 +211,31 @@ std::optional<CardList> CardStoreFactory::deckOfAnswer(const QByteArray &data, c
     return cards;
 }
 
-void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, std::optional<QByteArray> data,
+bool CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, std::optional<QByteArray> data,
                                                       std::optional<platform::HttpResponse> response,
                                                       std::optional<platform::NetError> error)
 {
     if (error) {
         logError(QStringLiteral("An error has occured while retrieving kortstokk"), completionFunction);
-        return;
+        return false;
     }
     if (!data) {
         logError(QStringLiteral("Something went wrong when retrieving kortstokk"), completionFunction);
-        return;
+        return false;
     }
     // An answer that is no deck (an error page, a maintenance page, an empty or cut-off body) says
     // nothing of the cards or the session: read as a deck it would have no cards and no customer,
     // and so log a signed-in customer out.
     const std::optional<CardList> deck = deckOfAnswer(*data, response);
     if (!deck)
-        return;
+        return false;
     // Nor does the answer to a fetch begun before the customer signed in or out: the signed-in deck
     // of a session ended since would store the customer again, and the next activation or start
     // would end that session a second time.
     if (!SignInGeneration::isCurrent(fetch.signIn)) {
         logError(QStringLiteral("Kortstokk answered to a fetch begun before the sign-in state changed; not used"),
                  completionFunction);
-        return;
+        return true;
     }
     const CardList &cards = *deck;
     const UserModel user = UserModelParser::parse(*data);
@@ -215,10 +262,10 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
     // him the login for as long as the app runs, a customer's deck would show him signed in while
     // signed out. The logout it forces shows the signed-out deck; else the cards on screen stay.
     if (contradiction)
-        return;
+        return fetch.speaksForTheSession();
     if (cards.isEmpty()) {
         logError(QStringLiteral("Cards retrieved has 0 items in it. Will not update cards."), completionFunction);
-        return;
+        return false;
     }
     // A deck that contradicts the state belongs to neither deck file: written under the state the
     // fetch started in, an anonymous deck would become the signed-in deck (or a customer's deck the
@@ -263,6 +310,7 @@ void CardStoreFactory::hentKortstokkCompletionHandler(const DeckFetch &fetch, st
             signIn, [&] { users.setUser(std::make_shared<const UserModel>(user)); },
             [&] { users.setUser(UserModel::anonymousUser()); });
     });
+    return true;
 }
 
 void CardStoreFactory::handOverSignedOutDeck()
@@ -281,6 +329,17 @@ void CardStoreFactory::handOverSignedOutDeck()
         }
         if (!cards.isEmpty())
             (*handover)(cards);
+    });
+}
+
+void CardStoreFactory::handOverSignedInDeckFile(const SignInState &signIn)
+{
+    // Read when its turn comes on the main thread, before the hand-over of the sign-in's own fetch.
+    platform::MainQueue::async([self = shared_from_this(), signIn]() {
+        const std::shared_ptr<Handover> handover = std::atomic_load(&self->m_handover);
+        if (!*handover || !signIn.loggedIn || !SignInGeneration::isCurrent(signIn))
+            return;
+        (*handover)(self->createCardsFromFile(true));
     });
 }
 

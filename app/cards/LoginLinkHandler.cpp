@@ -2,6 +2,7 @@
 
 #include "app/cards/CardLinkRouter.h"
 #include "app/cards/LocalizedStrings.h"
+#include "app/shell/Logging.h"
 
 namespace svk {
 
@@ -29,13 +30,26 @@ QString LoginLinkHandler::hostAsWritten(const QString &address)
     return address.mid(start, end - start);
 }
 
-LoginLinkHandler::Decision LoginLinkHandler::decide(const QString &address, const QUrl &pageUrl, bool connected)
+LoginLinkHandler::Decision LoginLinkHandler::logout(bool connected)
+{
+    if (!connected)
+        return offline(LocalizedStrings::CANNOT_LOGOUT_WITHOUT_NETWORK);
+    Decision decision;
+    decision.action = Action::Logout;
+    return decision;
+}
+
+LoginLinkHandler::Decision LoginLinkHandler::decide(const QString &address, const QUrl &pageUrl, bool connected, bool signedIn)
 {
     // QUrl would lower-case the host: the address is read as written.
     if (!address.startsWith(QLatin1String(INAPP) + u':') || !CardLinkRouter::isWebHostPage(pageUrl))
         return {};
     const QString host = hostAsWritten(address);
     if (host == QLatin1String("bankid") || host == QLatin1String("bankidmobil")) {
+        if (signedIn) {
+            logInfo(QStringLiteral("A login link followed while signed in; no second sign-in"), "LoginLinkHandler::decide");
+            return {};
+        }
         LoginMethod method = host == QLatin1String("bankid") ? LoginMethod::bankId() : LoginMethod::bankIdMobil();
         if (!connected)
             return offline(LocalizedStrings::CANNOT_LOGIN_WITHOUT_NETWORK);
@@ -44,13 +58,8 @@ LoginLinkHandler::Decision LoginLinkHandler::decide(const QString &address, cons
         decision.loginMethod = std::move(method);
         return decision;
     }
-    if (host == QLatin1String("logout")) {
-        if (!connected)
-            return offline(LocalizedStrings::CANNOT_LOGOUT_WITHOUT_NETWORK);
-        Decision decision;
-        decision.action = Action::Logout;
-        return decision;
-    }
+    if (host == QLatin1String("logout"))
+        return logout(connected);
     return {};
 }
 

@@ -73,15 +73,17 @@ bool CardCollectionLoginCell::shouldStartLoad(platform::web::WebView &view, cons
     // The page and the network are taken now, when the link is followed.
     const QUrl pageUrl = view.url();
     const bool connected = networkTest()();
+    // A signed-out page may still be on screen as the customer signs in: its login link is dead then.
+    const bool signedIn = UserManager::sharedInstance().isKnownToBeLoggedIn();
     const QPointer<CardCollectionLoginCell> self(this);
     view.evaluateAppScript(LoginCardPage::takeFollowedLinksScript(),
-                           [self, url, pageUrl, connected](const QVariant &result) {
+                           [self, url, pageUrl, connected, signedIn](const QVariant &result) {
                                // No result: the page went away, with the cell.
                                if (!result.isValid() || !self)
                                    return;
                                self->m_followedLinks.append(LoginCardPage::followedLinks(result));
                                if (const std::optional<QString> address = self->takeFollowedLink(url))
-                                   self->act(LoginLinkHandler::decide(*address, pageUrl, connected));
+                                   self->act(LoginLinkHandler::decide(*address, pageUrl, connected, signedIn));
                            });
     // The app acts on the link; the page itself never navigates to an "inapp" address.
     return false;
@@ -98,21 +100,32 @@ std::optional<QString> CardCollectionLoginCell::takeFollowedLink(const QUrl &url
     return std::nullopt;
 }
 
+void CardCollectionLoginCell::signOut(QWidget *window)
+{
+    act(LoginLinkHandler::logout(networkTest()()), nullptr, window);
+}
+
 void CardCollectionLoginCell::act(const LoginLinkHandler::Decision &decision)
+{
+    act(decision, m_delegate, this->window());
+}
+
+void CardCollectionLoginCell::act(const LoginLinkHandler::Decision &decision, LoginMethodSelectedDelegate *delegate,
+                                  QWidget *over)
 {
     switch (decision.action) {
     case LoginLinkHandler::Action::None:
         break;
     case LoginLinkHandler::Action::Login:
-        if (m_delegate && decision.loginMethod)
-            m_delegate->loginMethodSelected(*decision.loginMethod);
+        if (delegate && decision.loginMethod)
+            delegate->loginMethodSelected(*decision.loginMethod);
         break;
     case LoginLinkHandler::Action::Logout:
         logout()();
         break;
     case LoginLinkHandler::Action::Alert: {
         // After the web view's callback, over the window the cell is in.
-        QPointer<QWidget> window(this->window());
+        QPointer<QWidget> window(over);
         platform::MainQueue::async([window, decision] {
             platform::Alert alert(decision.alertTitle, decision.alertMessage);
             alert.addAction({decision.alertButton, platform::Alert::ActionStyle::Cancel, {}});

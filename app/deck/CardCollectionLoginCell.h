@@ -35,6 +35,9 @@ public:
     static void setNetworkTest(std::function<bool()> test);
     // The logout an "inapp://logout" link starts (the user manager's device unregistration unless set).
     static void setLogout(std::function<void()> logout);
+    // "Logg ut" from a control of the app's own, as the link runs it: the network test, then the
+    // logout or the alert that it cannot be done offline (over `window`).
+    static void signOut(QWidget *window);
 
 private:
     bool shouldStartLoad(platform::web::WebView &view, const QUrl &url, platform::web::WebView::NavigationType type,
@@ -44,6 +47,7 @@ private:
     // The address `url` as the page wrote it, from the page's record of the links it followed.
     std::optional<QString> takeFollowedLink(const QUrl &url);
     void act(const LoginLinkHandler::Decision &decision);
+    static void act(const LoginLinkHandler::Decision &decision, LoginMethodSelectedDelegate *delegate, QWidget *window);
 
     platform::web::WebView *m_webView;
     LoginMethodSelectedDelegate *m_delegate = nullptr;

@@ -6,6 +6,7 @@
 #include "app/deck/CardViewController.h"
 #include "app/deck/DeckHooks.h"
 #include "app/deck/JavascriptExecutor.h"
+#include "app/deck/SignedInWithoutCardsView.h"
 #include "app/launch/DeepLink.h"
 #include "app/session/SignInGeneration.h"
 #include "app/session/StoredPreferences.h"
@@ -115,6 +116,9 @@ void CardCollectionViewController::viewDidLoad()
     m_collection->setDataSource(this);
     m_collection->setDelegate(this);
     layout->addWidget(m_collection);
+    m_withoutCards = new SignedInWithoutCardsView;
+    m_withoutCards->hide();
+    layout->addWidget(m_withoutCards);
     // The first reload, and with it the first page loads, come with the first appearance.
 
     // A signed-in customer starts on the first card after the login card, once the carousel has its size.
@@ -145,8 +149,20 @@ void CardCollectionViewController::viewDidAppear(bool animated)
     DeepLink::openRememberedLink(cards(), UserManager::sharedInstance().isKnownToBeLoggedIn(), preferences, presenter.get());
 }
 
+void CardCollectionViewController::showStandInWhileNoDeck()
+{
+    if (!m_collection || !m_withoutCards)
+        return;
+    const bool standIn = CardStore::sharedInstance().awaitsSignedInDeck();
+    // The customer's deck in the stand-in's place: he starts on its first card after the login card.
+    m_firstCardAfterStandIn = m_firstCardAfterStandIn || (m_withoutCards->isVisibleTo(view()) && !standIn);
+    m_withoutCards->setVisible(standIn);
+    m_collection->setVisible(!standIn);
+}
+
 void CardCollectionViewController::reloadCollectionView()
 {
+    showStandInWhileNoDeck();
     // A carousel that is not on screen loads its pages when it shows.
     if (!m_collection || !m_collection->isVisible())
         return;
@@ -154,6 +170,11 @@ void CardCollectionViewController::reloadCollectionView()
     const QPointF offset = m_collection->contentOffset();
     m_collection->reloadData();
     m_collection->setContentOffset(offset);
+    if (m_firstCardAfterStandIn && m_collection->numberOfItemsInSection(0) >= 2) {
+        m_firstCardAfterStandIn = false;
+        m_collection->scrollToItem(platform::IndexPath::forItem(1), platform::CollectionView::ScrollPosition::CenteredHorizontally,
+                                   false);
+    }
 }
 
 void CardCollectionViewController::onUserLogout()

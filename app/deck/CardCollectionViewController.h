@@ -3,6 +3,7 @@
 #include "app/cards/Card.h"
 #include "app/deck/CardCollectionWebViewCell.h"
 #include "app/deck/LoginMethodSelectedDelegate.h"
+#include "app/deck/SignedInWithoutCardsView.h"
 #include "app/launch/LaunchPresenter.h"
 
 #include <platform/notifications/NotificationCenter.h>
@@ -29,7 +30,9 @@ namespace svk {
 // login card; a tap on another card opens its detail screen when the customer may see it (signed
 // in, or the card allows it). Keeps the pages supplied with the install identifier, the customer,
 // the country and the travel cards through the page data bridge, reports the card in front to
-// usage tracking, and opens a travel card that a deep link asked for before sign-in. It keeps no
+// usage tracking, and opens a travel card that a deep link asked for before sign-in. While a
+// signed-in customer has no deck to show, a stand-in takes the carousel's place
+// (SignedInWithoutCardsView), never an empty window or the signed-out deck. It keeps no
 // copy of the deck: every count and cell reads the card store at that moment. Main thread; the
 // notifications it observes may come on any thread and are taken over to the main queue.
 class CardCollectionViewController : public platform::ViewController,
@@ -48,6 +51,7 @@ public:
     void setLaunchPresenter(std::weak_ptr<LaunchPresenter> presenter) { m_presenter = std::move(presenter); }
 
     platform::CollectionView *cardCollectionView() const { return m_collection; }
+    SignedInWithoutCardsView *signedInWithoutCardsView() const { return m_withoutCards; }
     CardCollectionWebViewCell *selectedCardCell() const { return m_selectedCardCell; }
     const std::optional<LoginMethod> &selectedLoginMethod() const { return m_selectedLoginMethod; }
 
@@ -102,11 +106,16 @@ private:
     void observe(const char *name, std::function<void(const platform::Notification &)> handler);
     void hideNavigationBar();
     void connectPageLoads(CardCollectionViewCell *cell);
+    // The stand-in in the carousel's place while the store awaits a signed-in customer's deck, the
+    // carousel otherwise.
+    void showStandInWhileNoDeck();
 
     QPointer<platform::CollectionView> m_collection;
+    QPointer<SignedInWithoutCardsView> m_withoutCards;
     QPointer<CardCollectionWebViewCell> m_selectedCardCell;
     std::optional<LoginMethod> m_selectedLoginMethod;
     bool m_startOnFirstCard = false;
+    bool m_firstCardAfterStandIn = false; // the customer's deck has taken the stand-in's place
     std::weak_ptr<LaunchPresenter> m_presenter;
     std::vector<platform::NotificationCenter::Token> m_observers;
 };

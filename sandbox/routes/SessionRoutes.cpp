@@ -2,7 +2,7 @@
 // simulated BankID web login that ends on the login success page with a session cookie. (The CSRF
 // token comes from the insurer API's routes, whose answer PUT /__sandbox/claimkit/csrf sets.)
 // The sessions and devices are the SessionStore's (kept across runs when the sandbox is given a
-// file). Tests steer failures through GET /__sandbox/session?register=..&logout=.. (see below).
+// file). Tests steer failures through GET /__sandbox/session?register=..&logout=..&ping=.. (see below).
 
 #include "Routes.h"
 #include "SessionStore.h"
@@ -41,9 +41,12 @@ struct SessionState {
     //   remove:   ok | error500 | error403 | notfound | slow (answered 3 s late, the device then removed)
     //             | late504 (a gateway's time-out: answered 504 at once, the device removed 3 s later)
     //             | statusNNN (answered NNN at once, nothing removed)
+    //   ping:     ok | vedlikehold (a gateway's maintenance page, sent with 200, in place of every
+    //             ping's answer; no session opened)
     std::string registerMode = "ok";
     std::string logoutMode = "ok";
     std::string removeMode = "ok";
+    std::string pingMode = "ok";
 };
 
 SessionState &state()
@@ -150,7 +153,7 @@ SANDBOX_ROUTES(sessionRoutes)
     server.Get("/__sandbox/session", [](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard lock(state().mutex);
         if (request.has_param("reset")) {
-            state().registerMode = state().logoutMode = state().removeMode = "ok";
+            state().registerMode = state().logoutMode = state().removeMode = state().pingMode = "ok";
             {
                 std::lock_guard late(lateRemovals().mutex);
                 lateRemovals().due.clear();
@@ -163,6 +166,8 @@ SANDBOX_ROUTES(sessionRoutes)
             state().logoutMode = request.get_param_value("logout");
         if (request.has_param("remove"))
             state().removeMode = request.get_param_value("remove");
+        if (request.has_param("ping"))
+            state().pingMode = request.get_param_value("ping");
         // A web session as the BankID login would make it, for tests that skip the login pages.
         std::string newSession;
         if (request.has_param("newsession"))
@@ -172,6 +177,7 @@ SANDBOX_ROUTES(sessionRoutes)
             devices.insert(QString::fromStdString(device), QString::fromStdString(name));
         const QJsonObject body{{"register", QString::fromStdString(state().registerMode)},
                                {"logout", QString::fromStdString(state().logoutMode)},
+                               {"ping", QString::fromStdString(state().pingMode)},
                                {"sessions", store().sessionCount()},
                                {"devices", devices},
                                {"newSession", QString::fromStdString(newSession)}};
@@ -260,7 +266,16 @@ SANDBOX_ROUTES(sessionRoutes)
     // Private area: answered with a session, otherwise sent to the login service.
     // The ping renews the web session: a request it accepts by its session token alone gets a fresh
     // web session, whose cookie lets the requests that follow without the token (the card deck) in.
-    server.Get(R"(/ip-web/kunde/ping)", [](const httplib::Request &request, httplib::Response &response) {
+    server.Get(R"(/ip-web/kunde/ping)", [&context](const httplib::Request &request, httplib::Response &response) {
+        std::string mode;
+        {
+            std::lock_guard lock(state().mutex);
+            mode = state().pingMode;
+        }
+        if (mode == "vedlikehold") {
+            sandbox::sendFixture(context, response, QStringLiteral("kortstokk/vedlikehold.html"), "text/html; charset=utf-8");
+            return;
+        }
         if (!hasWebSession(request)) {
             if (!hasKnownToken(request))
                 return redirectToLogin(request, response);

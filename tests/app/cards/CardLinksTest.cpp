@@ -168,6 +168,7 @@ TEST(CardLinks, LoginCardLinks)
         bool connected;
         Action action;
         const char *methodOrAlert;
+        bool signedIn = false;
     };
     const Case cases[] = {
         {"inapp://bankid", webPage, true, Action::Login, "BankId"},
@@ -187,10 +188,16 @@ TEST(CardLinks, LoginCardLinks)
         {"inapp://bankid:443", webPage, true, Action::None, ""},
         {"https://www.solvarkin.test/bankid", webPage, true, Action::None, ""},
         {"inapp://logout", QUrl("https://annen.example/"), true, Action::None, ""},
+        // Signed in: no second sign-in, offline or not; the logout as before.
+        {"inapp://bankid", webPage, true, Action::None, "", true},
+        {"inapp://bankidmobil", webPage, true, Action::None, "", true},
+        {"inapp://bankid", webPage, false, Action::None, "", true},
+        {"inapp://logout", webPage, true, Action::Logout, "", true},
+        {"inapp://logout", webPage, false, Action::Alert, "logge ut", true},
     };
     for (const Case &c : cases) {
-        const auto decision = LoginLinkHandler::decide(QString::fromLatin1(c.link), c.page, c.connected);
-        EXPECT_EQ(decision.action, c.action) << c.link;
+        const auto decision = LoginLinkHandler::decide(QString::fromLatin1(c.link), c.page, c.connected, c.signedIn);
+        EXPECT_EQ(decision.action, c.action) << c.link << (c.signedIn ? " signed in" : "");
         if (c.action == Action::Login) {
             EXPECT_EQ(decision.loginMethod->name, QString::fromLatin1(c.methodOrAlert));
         }

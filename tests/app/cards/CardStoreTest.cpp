@@ -2,11 +2,13 @@
 // their own.
 #include "CardsTestSupport.h"
 #include "HttpsFetch.h"
+#include "LateTrafficCheck.h"
 #include "SandboxProcess.h"
 #include "SessionTestSupport.h"
 
 #include <app/cards/CardConfigurationParser.h>
 #include <app/cards/CardStore.h>
+#include <app/session/RequestBuilder.h>
 #include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
@@ -65,6 +67,23 @@ bool breakNext(const QString &path, const QString &fault)
         == 200;
 }
 
+// Every request to `path` gets the sandbox's broken answer `fault`, until the rules are removed.
+bool breakAll(const QString &path, const QString &fault)
+{
+    const QJsonObject rule{{"fault", fault}, {"match", path}};
+    return testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(),
+                                   "PUT", QJsonDocument(rule).toJson(QJsonDocument::Compact), "application/json")
+               .status
+        == 200;
+}
+
+void healPingAndDeck()
+{
+    testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(), "DELETE");
+    setDeck("reset=1");
+    Backend::shared().set(QStringLiteral("ping=ok"));
+}
+
 int requestsTo(const QString &path, bool answeredOnly)
 {
     int count = 0;
@@ -110,6 +129,41 @@ protected:
         Backend::shared().letAnswersGo(deckPath);
         Backend::shared().letAnswersGo(pingPath);
         testsupport::httpsFetch(Backend::shared().baseUrl() + "/__sandbox/hostile", testsupport::SandboxProcess::caFile(), "DELETE");
+        Backend::shared().set(QStringLiteral("ping=ok"));
+    }
+
+    // The waits the factory's back-off asks for, in order; each is waited 20 ms.
+    void recordRetryWaits()
+    {
+        factory->setRetryWait([this](double asked) {
+            retryWaits.push_back(asked);
+            return 0.02;
+        });
+    }
+    // The store and the factory go: a fetch under way ends, and none due goes (its wait holds the
+    // factory weakly).
+    void endFetches(std::unique_ptr<CardStore> &store)
+    {
+        store.reset();
+        factory.reset();
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        EXPECT_TRUE(mainQueueDone());
+    }
+    // A signed-in start as the app makes it: the customer restored, the token of a device the back
+    // end knows stored, no web session (the ping opens one).
+    static void signedInStart()
+    {
+        const UserModel customer(QStringLiteral("1000234567"), QStringLiteral("1;3"));
+        StoredPreferences().storeUserModel(customer);
+        UserManager::sharedInstance().setUser(std::make_shared<const UserModel>(customer));
+        const QString base = Backend::shared().baseUrl();
+        const auto state = testsupport::httpsFetch(base + "/__sandbox/session?newsession=1", testsupport::SandboxProcess::caFile());
+        const QByteArray session = QJsonDocument::fromJson(state.body).object().value("newSession").toString().toUtf8();
+        const auto registration = testsupport::httpsFetch(
+            base + "/ip-web/kunde/devicer/kort-test/Testtelefon", testsupport::SandboxProcess::caFile(), "POST",
+            {"Cookie: PD-S-SESSION-ID=" + session, "X-Requested-By: csrf", "Content-Length: 0"});
+        ASSERT_EQ(registration.status, 200);
+        TokenStore::storeToken(QString::fromUtf8(registration.body));
     }
 
     // Each fetch holds the factory until its last step (the hand-over on the main thread) has run:
@@ -129,6 +183,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<CardConfigurationFileHandler> files;
     std::shared_ptr<CardStoreFactory> factory;
+    std::vector<double> retryWaits;
 };
 
 TEST_F(CardStoreRoads, SignedOutStartsFromTheShippedDeckAndStoresTheFetchedOne)
@@ -361,6 +416,183 @@ TEST_F(CardStoreRoads, AFailedPingKeepsTheSignedInDeckAndIsTriedAgainUntilOneSuc
         EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), customer.partref());
         EXPECT_EQ(invalidated.count(), 0);
     }
+}
+
+// The ping renews the web session only with its own answer: the JSON object {"status": "ok"}.
+// Whatever else answers it (a gateway's maintenance page with 200, an empty or cut-off body, an error
+// status) renewed nothing, and the deck fetched after it may not end the session.
+TEST_F(CardStoreRoads, OnlyThePingsOwnAnswerRenewsTheSession)
+{
+    TokenStore::storeToken(QStringLiteral("kort-test-token"));
+    Backend::shared().signInOnTheWeb();
+    struct Case {
+        const char *what;
+        std::function<void()> setUp;
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"the ping's own answer", [] {}, true},
+        {"a maintenance page with 200", [] { Backend::shared().set(QStringLiteral("ping=vedlikehold")); }, false},
+        {"a JSON answer of another shape with 200", [] { ASSERT_TRUE(breakNext(pingPath, "object")); }, false},
+        {"an empty body with 200", [] { ASSERT_TRUE(breakNext(pingPath, "empty")); }, false},
+        {"a cut-off body", [] { ASSERT_TRUE(breakNext(pingPath, "truncated")); }, false},
+        {"an error status", [] { ASSERT_TRUE(breakNext(pingPath, "500")); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        platform::UrlRequest ping{QUrl(Constants::URLs::PING())};
+        RequestBuilder::addHeadersForRequest(ping);
+        const sessiontest::Reply reply = sessiontest::send(ping);
+        EXPECT_EQ(CardStoreFactory::pingRenewed(reply.data, reply.response, reply.error), c.renewed);
+        Backend::shared().set(QStringLiteral("ping=ok"));
+    }
+}
+
+// A signed-in start behind a gateway that answers every ping with its maintenance page and status
+// 200: the deck fetched without a renewed web session is the signed-out one, which logs nobody
+// out. The customer's cards stay, the ping goes again, and once the gateway lets it through the
+// customer's deck comes.
+TEST_F(CardStoreRoads, AMaintenancePageForThePingLogsNobodyOutAndThePingGoesAgain)
+{
+    const sessiontest::Reply customersDeck = fetchDeck(QStringLiteral("innlogget"));
+    ASSERT_TRUE(customersDeck.data);
+    setDeck("reset=1");
+    ASSERT_FALSE(files->createOrUpdateFile(QString::fromLatin1(Constants::INNLOGGET_KORTSTOKK), *customersDeck.data));
+    signedInStart();
+    Backend::shared().set(QStringLiteral("ping=vedlikehold"));
+    recordRetryWaits();
+    Observed invalidated(Notification::TOKEN_INVALIDATED);
+    Observed logout(Notification::LOGOUT_EVENT);
+    Observed userUpdated(Notification::USER_UPDATED);
+    auto store = std::make_unique<CardStore>(factory);
+
+    // Three pings, each answered by the maintenance page, each followed by the signed-out deck.
+    ASSERT_TRUE(QTest::qWaitFor([] { return requestsTo(pingPath, true) >= 3 && requestsTo(deckPath, true) >= 3; }, 20000))
+        << "the ping is not tried again";
+    EXPECT_EQ(invalidated.count(), 0) << "the maintenance page logged the customer out";
+    EXPECT_EQ(logout.count(), 0);
+    EXPECT_TRUE(TokenStore::getToken());
+    EXPECT_EQ(systemNames(store->cards()), signedInDeck);
+    EXPECT_FALSE(store->awaitsSignedInDeck());
+    EXPECT_TRUE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK)));
+    EXPECT_EQ(StoredPreferences().getUserModel().partref(), QStringLiteral("1000234567"));
+
+    // The gateway lets the ping through: the customer's deck, and no more pings.
+    Backend::shared().set(QStringLiteral("ping=ok"));
+    ASSERT_TRUE(userUpdated.waitFor());
+    EXPECT_EQ(UserManager::sharedInstance().getUser()->partref(), QStringLiteral("1000234567"));
+    endFetches(store);
+    EXPECT_EQ(invalidated.count(), 0);
+    EXPECT_TRUE(TokenStore::getToken());
+}
+
+// A token the back end no longer knows: the login service answers the ping, which is the back end's
+// word that the session has ended, and the signed-out deck fetched after it ends it.
+TEST_F(CardStoreRoads, APingTheLoginServiceAnswersLetsTheDeckEndTheSession)
+{
+    TokenStore::storeToken(QStringLiteral("et-token-ingen-kjenner"));
+    Observed logout(Notification::LOGOUT_EVENT);
+    auto store = std::make_unique<CardStore>(factory);
+    ASSERT_TRUE(logout.waitFor());
+    EXPECT_FALSE(TokenStore::getToken());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemNames(store->cards()) == signedOutDeck; }, 20000));
+    endFetches(store);
+}
+
+// A signed-in customer whose deck does not come (an error status, a maintenance page with 200, an
+// empty or cut-off body, behind a ping that succeeds; or a ping that fails), after a sign-in or at
+// a signed-in start with no deck file: the store never shows the signed-out deck. It awaits his
+// deck (an empty list: the carousel's stand-in), fetches again after a back-off, and takes the
+// customer's deck once the back end gives it.
+TEST_F(CardStoreRoads, ASignedInCustomerWhoseDeckFailsIsShownNoSignedOutDeckAndGetsHisOnceItComes)
+{
+    struct Case {
+        const char *what;
+        bool atStart; // else a sign-in on a signed-out store
+        const char *deck; // the deck's failing mode, or none
+        const char *pingFault; // every ping's fault, or none
+    };
+    const Case cases[] = {
+        {"a sign-in, the deck answered 503", false, "error503", nullptr},
+        {"a sign-in, the deck's maintenance page with 200", false, "vedlikehold", nullptr},
+        {"a sign-in, an empty deck", false, "blank", nullptr},
+        {"a sign-in, a cut-off deck", false, "truncated", nullptr},
+        {"a signed-in start, the deck answered 503", true, "error503", nullptr},
+        {"a signed-in start, every ping failing", true, nullptr, "500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Backend::shared().startClean();
+        setDeck("reset=1");
+        UserManager::sharedInstance().setUser(UserModel::anonymousUser());
+        StoredPreferences().storeUserModel(*UserModel::anonymousUser());
+        QTemporaryDir folder;
+        factory = CardStoreFactory::create(std::make_shared<CardConfigurationFileHandler>(folder.path(), platform::Bundle::main()));
+        retryWaits.clear();
+        recordRetryWaits();
+        Observed invalidated(Notification::TOKEN_INVALIDATED);
+        Observed newCards(Notification::NEW_CARD_CONFIG_AVAILABLE);
+        std::unique_ptr<CardStore> store;
+        if (c.atStart) {
+            signedInStart();
+            if (c.deck)
+                setDeck(QStringLiteral("deck=") + c.deck);
+            if (c.pingFault) {
+                ASSERT_TRUE(breakAll(pingPath, c.pingFault));
+            }
+            store = std::make_unique<CardStore>(factory);
+        } else {
+            store = std::make_unique<CardStore>(factory);
+            ASSERT_TRUE(decksAnswered(1));
+            ASSERT_TRUE(fetchesEnded(2));
+            ASSERT_EQ(systemNames(store->cards()), signedOutDeck);
+            if (c.deck)
+                setDeck(QStringLiteral("deck=") + c.deck);
+            if (c.pingFault) {
+                ASSERT_TRUE(breakAll(pingPath, c.pingFault));
+            }
+            // The sign-in: the token stored, the web session the BankID login made, "tokencreated".
+            TokenStore::storeToken(QStringLiteral("kort-test-token"));
+            Backend::shared().signInOnTheWeb();
+            platform::NotificationCenter::defaultCenter().post(Notification::TOKEN_CREATED);
+        }
+        const int decksBefore = requestsTo(deckPath, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store->awaitsSignedInDeck(); }, 10000)) << "the signed-in stand-in is not asked for";
+        EXPECT_TRUE(store->cards().isEmpty()) << systemNames(store->cards()).join(' ').toStdString();
+        // Tried again, twice, while the failure lasts; the signed-out deck never comes back.
+        const bool triedAgain = QTest::qWaitFor([&] { return retryWaits.size() >= 2; }, 20000);
+        EXPECT_TRUE(triedAgain) << "not fetched again after a failure";
+        EXPECT_TRUE(store->awaitsSignedInDeck());
+        EXPECT_TRUE(store->cards().isEmpty());
+        EXPECT_GE(requestsTo(deckPath, false), decksBefore + 1);
+
+        // The back end heals: the customer's deck.
+        healPingAndDeck();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return systemNames(store->cards()) == signedInDeck; }, 20000))
+            << systemNames(store->cards()).join(' ').toStdString();
+        EXPECT_FALSE(store->awaitsSignedInDeck());
+        EXPECT_EQ(invalidated.count(), 0);
+        EXPECT_TRUE(TokenStore::getToken());
+        endFetches(store);
+        TokenStore::deleteToken();
+    }
+}
+
+// The waits before a signed-in fetch goes again start at 2 s and double at each failure, up to a
+// minute.
+TEST_F(CardStoreRoads, TheWaitsBeforeAFailedFetchGoesAgainDoubleUpToAMinute)
+{
+    TokenStore::storeToken(QStringLiteral("kort-test-token"));
+    Backend::shared().signInOnTheWeb();
+    ASSERT_TRUE(breakAll(pingPath, "500"));
+    recordRetryWaits();
+    auto store = std::make_unique<CardStore>(factory);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retryWaits.size() >= 8; }, 30000)) << retryWaits.size() << " waits";
+    const std::vector<double> growing(retryWaits.begin(), retryWaits.begin() + 8);
+    EXPECT_EQ(growing, (std::vector<double>{2, 4, 8, 16, 32, 60, 60, 60}));
+
+    endFetches(store);
 }
 
 TEST_F(CardStoreRoads, ANewListIsAnnouncedOnlyWhenItDiffers)

@@ -1,7 +1,9 @@
 // The carousel shows the deck of the customer's sign-in: a failed session ping, whose deck comes
 // signed out, leaves the customer's cards on screen until a ping succeeds; a sign-out while the
 // deck's route is down for maintenance (503) takes them off the screen at once, whether he signed
-// out on the login card ("Logg ut") or the back end ended his session.
+// out on the login card ("Logg ut") or the back end ended his session. A sign-in whose deck does
+// not come shows the signed-in stand-in, with "Logg ut", until it does, and a login link followed
+// while signed in starts no second sign-in.
 #include "DeckTestSupport.h"
 #include "HttpsFetch.h"
 #include "LateTrafficCheck.h"
@@ -11,11 +13,14 @@
 
 #include <app/cards/CardStore.h>
 #include <app/deck/CardCollectionLoginCell.h>
+#include <app/deck/SignedInWithoutCardsView.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
 #include <app/shell/NotificationNames.h>
 
 #include <platform/net/CookieStore.h>
+#include <platform/ui/Button.h>
+#include <platform/ui/Label.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/webview/WebView.h>
 
@@ -67,6 +72,8 @@ protected:
     {
         CleanDeckTest::SetUp();
         CardCollectionLoginCell::setNetworkTest([] { return true; });
+        // A deck fetch that failed goes again soon.
+        CardStore::sharedInstance().cardStoreFactory().setRetryWait([](double) { return 0.2; });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&deck->window));
     }
     void TearDown() override
@@ -76,6 +83,8 @@ protected:
         Backend::shared().letAnswersGo(pingPath);
         Backend::shared().letAnswersGo(deckPath);
         CardCollectionLoginCell::setNetworkTest({});
+        CardCollectionLoginCell::setLogout({});
+        CardStore::sharedInstance().cardStoreFactory().setRetryWait({});
         CleanDeckTest::TearDown();
     }
 
@@ -115,6 +124,32 @@ protected:
         platform::CookieStore::shared().deleteAllCookies();
         std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED)); })
             .join();
+    }
+    // The stand-in in the carousel's place, when it shows.
+    SignedInWithoutCardsView *standIn() const
+    {
+        SignedInWithoutCardsView *view = deck->carousel->signedInWithoutCardsView();
+        return view && view->isVisible() && !deck->carousel->cardCollectionView()->isVisible() ? view : nullptr;
+    }
+    // Signed in on the BankID login while the deck's route answers 503: the stand-in.
+    void signInWhileTheDeckFails() const
+    {
+        control("/__sandbox/kortstokk?deck=error503");
+        const int failed = decksAnsweredWith(503);
+        ASSERT_TRUE(TokenStore::storeToken(QStringLiteral("karusell-token")));
+        Backend::shared().signInOnTheWeb();
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_CREATED));
+        ASSERT_TRUE(decktest::waitUntil([&] { return standIn() != nullptr; }, 20000)) << "no stand-in: " << secondCard();
+        // Tried again while the deck fails, and the stand-in stays.
+        ASSERT_TRUE(decktest::waitUntil([&] { return decksAnsweredWith(503) >= failed + 2; }, 20000)) << "not fetched again";
+        EXPECT_TRUE(standIn());
+        EXPECT_TRUE(deck->carousel->cardCollectionView()->isHidden());
+    }
+    // Waits for the sign-out's or the ended session's device removal, and for every request.
+    static void waitForTheSignOut()
+    {
+        EXPECT_TRUE(sessiontest::owedRemovalsEnded());
+        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
     }
     void followOnTheLoginCard(const char *link) const
     {
@@ -164,10 +199,11 @@ TEST_F(DeckAndSignIn, AFailedPingLeavesTheCustomersCardsOnScreenUntilOneSucceeds
     EXPECT_EQ(secondCard(), "oversikt");
     EXPECT_TRUE(TokenStore::getToken());
 
-    // The signed-out deck for the tests that follow.
+    // The signed-out deck for the tests that follow, once the ended session's device removal, which
+    // goes after a read of the keychain, has been answered.
     sessionEndedByTheBackEnd();
     EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000));
-    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    waitForTheSignOut();
 }
 
 TEST_F(DeckAndSignIn, ASignOutTakesTheCustomersCardsOffTheScreenWhateverTheDeckAnswers)
@@ -198,9 +234,71 @@ TEST_F(DeckAndSignIn, ASignOutTakesTheCustomersCardsOffTheScreenWhateverTheDeckA
             << "the sign-out fetched no deck";
         EXPECT_FALSE(TokenStore::getToken());
         EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
-        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        waitForTheSignOut();
         EXPECT_EQ(secondCard(), "velkommen");
     }
+}
+
+TEST_F(DeckAndSignIn, ASignInWhoseDeckFailsShowsTheSignedInStandInUntilHisDeckComes)
+{
+    decktest::HookRecorder hooks;
+    signInWhileTheDeckFails();
+    if (HasFatalFailure())
+        return;
+    SignedInWithoutCardsView *view = standIn();
+    ASSERT_TRUE(view);
+    auto *heading = view->findChild<platform::Label *>(QStringLiteral("signedInHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), QStringLiteral("Du er logget inn"));
+    auto *signOut = view->findChild<platform::Button *>(QLatin1String(SignedInWithoutCardsView::SIGN_OUT_BUTTON));
+    ASSERT_TRUE(signOut);
+    EXPECT_TRUE(signOut->isVisible());
+    EXPECT_EQ(signOut->text(), QStringLiteral("Logg ut"));
+
+    // "Logg ut" signs the customer out, as the login card's does: the signed-out deck.
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000)) << "still " << secondCard();
+    EXPECT_FALSE(standIn());
+    EXPECT_EQ(loginCardOnceLoaded("index.html"), "Logg inn");
+    EXPECT_FALSE(TokenStore::getToken());
+    waitForTheSignOut();
+
+    // Signed in again while the deck fails, until the back end heals: then his deck.
+    signInWhileTheDeckFails();
+    if (HasFatalFailure())
+        return;
+    control("/__sandbox/kortstokk?reset=1");
+    EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "oversikt"; }, 20000)) << "no signed-in deck";
+    EXPECT_FALSE(standIn());
+    EXPECT_EQ(loginCardOnceLoaded("innlogget.html"), "Du er logget inn");
+    EXPECT_TRUE(TokenStore::getToken());
+    EXPECT_FALSE(hooks.calls.join(' ').contains("login")) << hooks.calls.join(' ').toStdString();
+
+    sessionEndedByTheBackEnd();
+    EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000));
+    waitForTheSignOut();
+}
+
+// The signed-out login card is still on screen as a sign-in stores its token: its BankID link then
+// starts no second sign-in.
+TEST_F(DeckAndSignIn, ALoginLinkFollowedWhileSignedInStartsNoSecondSignIn)
+{
+    decktest::HookRecorder hooks;
+    ASSERT_EQ(loginCardOnceLoaded("index.html"), "Logg inn");
+    int logouts = 0;
+    CardCollectionLoginCell::setLogout([&logouts] { ++logouts; });
+    ASSERT_TRUE(TokenStore::storeToken(QStringLiteral("karusell-token")));
+    followOnTheLoginCard("inapp://bankid");
+    followOnTheLoginCard("inapp://bankidmobil");
+    // The links are taken in the order followed: once the logout's has been, the others have too.
+    followOnTheLoginCard("inapp://logout");
+    ASSERT_TRUE(decktest::waitUntil([&] { return logouts == 1; }, 20000));
+    EXPECT_EQ(hooks.calls, QStringList()) << "a second sign-in began";
+
+    // Signed out, the same link chooses the login.
+    TokenStore::deleteToken();
+    followOnTheLoginCard("inapp://bankid");
+    EXPECT_TRUE(decktest::waitUntil([&] { return hooks.calls.contains("login BankId"); }, 20000));
 }
 
 } // namespace deckandsignin
