@@ -75,6 +75,7 @@ struct QuietServices : LaunchServices {
     void installSharedUrlCache(qint64, qint64) override {}
     void registerUrlProtocol() override {}
     void observeSessionEndings() override {}
+    void emptyClaimsStore() override {}
     std::optional<QString> token() override { return std::nullopt; }
     void unregisterDevice() override {}
     void migrateDatabase() override {}
