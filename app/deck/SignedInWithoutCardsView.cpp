@@ -48,10 +48,6 @@ SignedInWithoutCardsView::SignedInWithoutCardsView(QWidget *parent)
     m_message->setText(QString::fromUtf8(FETCHING_TEXT));
     m_message->setTextAlignment(Qt::AlignHCenter);
     m_indicator->setObjectName(QLatin1String(ACTIVITY_INDICATOR));
-    // Its place is kept while it is stopped, so that the text and "Logg ut" do not move.
-    QSizePolicy keepsPlace = m_indicator->sizePolicy();
-    keepsPlace.setRetainSizeWhenHidden(true);
-    m_indicator->setSizePolicy(keepsPlace);
     m_signOut->setObjectName(QLatin1String(SIGN_OUT_BUTTON));
     layout->addWidget(heading);
     layout->addWidget(m_message);

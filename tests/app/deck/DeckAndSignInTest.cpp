@@ -12,6 +12,7 @@
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
+#include <ClaimKit/ui/kit/ViewAnimation.h>
 #include <app/cards/CardStore.h>
 #include <app/deck/CardCollectionLoginCell.h>
 #include <app/deck/SignedInWithoutCardsView.h>
@@ -334,6 +335,9 @@ TEST_F(DeckAndSignIn, TheStandInSaysHisCardsAreBeingFetchedUntilAFetchOfHisSignI
             << "no stand-in: " << secondCard();
         EXPECT_TRUE(decktest::waitUntil([&] { return standInSays() == fetching; }, 20000)) << standInSays();
         if (c.deckFails) {
+            // Once the indicator has faded in.
+            EXPECT_TRUE(decktest::waitUntil([&] { return ck::alpha(standIn()->findChild<platform::ActivityIndicator *>()) == 1; },
+                                            20000));
             keepPicture("henter");
             // Answered 503: it says so, and stays so while the fetches keep failing.
             control("/__sandbox/kortstokk?deck=error503");
