@@ -22,8 +22,9 @@ namespace svk {
 // retry: signedInDeckFetchFailed) they cannot be had now; each sign-in starts on their way again.
 // The sign-out deletes the stored signed-in deck through the store's entry in CustomerDataStores.
 // A list handed over replaces the current one only when it differs, and then
-// "NEW_CARD_CONFIG_AVAILABLE" is posted; so it is when a failed fetch changes what the stand-in says. `cards` belongs to the main thread; the notification
-// handlers may run on any thread and only start work.
+// "NEW_CARD_CONFIG_AVAILABLE" is posted; so it is when a failed fetch changes what the stand-in
+// says. `cards` belongs to the main thread; the notification handlers may run on any thread and
+// only start work.
 class CardStore {
 public:
     static CardStore &sharedInstance();

@@ -42,7 +42,8 @@ struct DeckFetch {
 // well-formed deck counts: any other answer changes nothing. A signed-in fetch that did not both
 // renew the session and get a deck (a failed ping, an answer that is no deck, a time-out) goes
 // again, ping and deck, after a back-off that starts at 2 s and doubles up to a minute, until one
-// does; each such retry is told to the store (FetchFailed). Failures are logged; file failures are reported as FS01 to FS03.
+// does; each such retry is told to the store (FetchFailed). Failures are logged; file failures are
+// reported as FS01 to FS03.
 // Replies are handled on the URL session's callback thread; several fetches may run at once. What
 // a fetch keeps of the customer (the stored customer, the deck file, the user manager's) it keeps
 // only while the sign-in state it began in is the present one (SignInGeneration); an answer to a

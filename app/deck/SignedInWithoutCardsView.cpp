@@ -48,6 +48,8 @@ SignedInWithoutCardsView::SignedInWithoutCardsView(QWidget *parent)
     m_message->setText(QString::fromUtf8(FETCHING_TEXT));
     m_message->setTextAlignment(Qt::AlignHCenter);
     m_indicator->setObjectName(QLatin1String(ACTIVITY_INDICATOR));
+    // Shown only as it starts: a stand-in that first shows once a fetch has failed has none.
+    m_indicator->hide();
     m_signOut->setObjectName(QLatin1String(SIGN_OUT_BUTTON));
     layout->addWidget(heading);
     layout->addWidget(m_message);
