@@ -19,6 +19,7 @@ CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
 {
     // Taken back in the destructor, on the main thread, where the factory reads it.
     m_cardStoreFactory->setHandover([this](CardList cards) { setCards(cards); });
+    m_cardStoreFactory->setFetchFailed([this](const SignInState &signIn) { signedInFetchFailed(signIn); });
     const bool loggedIn = UserManager::sharedInstance().isLoggedIn();
     m_cards = m_cardStoreFactory->createCardsFromFile(loggedIn);
     m_awaitsSignedInDeck = loggedIn && m_cards.isEmpty();
@@ -29,6 +30,7 @@ CardStore::CardStore(std::shared_ptr<CardStoreFactory> factory)
 CardStore::~CardStore()
 {
     m_cardStoreFactory->setHandover({});
+    m_cardStoreFactory->setFetchFailed({});
     m_deckFileClearing.reset();
     for (const auto &token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
@@ -69,12 +71,26 @@ void CardStore::fetchCardsFromService()
 void CardStore::setCards(const CardList &cards)
 {
     const bool awaits = cards.isEmpty();
-    if (CardListComparator::isEqual(m_cards, cards) && awaits == m_awaitsSignedInDeck)
+    // An empty list is handed over only as a sign-in has stored its token: none of its fetches has
+    // failed yet, whatever an earlier sign-in's did.
+    const bool failed = awaits ? false : m_signedInDeckFetchFailed;
+    if (CardListComparator::isEqual(m_cards, cards) && awaits == m_awaitsSignedInDeck && failed == m_signedInDeckFetchFailed)
         return;
     logInfo(QStringLiteral("Received new card configuration from enonic."), "setCards");
     m_cards = cards;
     m_awaitsSignedInDeck = awaits;
+    m_signedInDeckFetchFailed = failed;
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::NEW_CARD_CONFIG_AVAILABLE));
+}
+
+void CardStore::signedInFetchFailed(const SignInState &signIn)
+{
+    // A word on an earlier sign-in says nothing of this one's cards.
+    if (!signIn.loggedIn || m_signedInDeckFetchFailed || !SignInGeneration::isCurrent(signIn))
+        return;
+    m_signedInDeckFetchFailed = true;
+    if (m_awaitsSignedInDeck)
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::NEW_CARD_CONFIG_AVAILABLE));
 }
 
 CardPtr CardStore::getCardWithSystemName(const QString &systemName) const

@@ -60,6 +60,11 @@ void CardStoreFactory::setRetryWait(RetryWait wait)
     m_retryWait = std::move(wait);
 }
 
+void CardStoreFactory::setFetchFailed(FetchFailed failed)
+{
+    m_fetchFailed = std::move(failed);
+}
+
 QUrl CardStoreFactory::kortstokkAddress(const platform::Bundle &bundle)
 {
     QString address = Constants::URLs::KORTSTOKK() + QStringLiteral("?platform=iOS");
@@ -179,6 +184,10 @@ void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
         m_backOffFor = signIn.generation;
         endBackOff();
     }
+    // The sign-in's cards did not come with this fetch: whoever waits for them hears it, whether
+    // or not a fetch is due already. Copied first: the store it calls may set another.
+    if (const FetchFailed failed = m_fetchFailed)
+        failed(signIn);
     // One fetch due at a time: fetches of one sign-in that failed together share it.
     if (m_judgementDue)
         return;

@@ -42,7 +42,8 @@ struct DeckFetch {
 // well-formed deck counts: any other answer changes nothing. A signed-in fetch that did not both
 // renew the session and get a deck (a failed ping, an answer that is no deck, a time-out) goes
 // again, ping and deck, after a back-off that starts at 2 s and doubles up to a minute, until one
-// does. Failures are logged; file failures are reported as FS01 to FS03.
+// does; each such retry is told to the store (FetchFailed). Failures are logged; file failures are
+// reported as FS01 to FS03.
 // Replies are handled on the URL session's callback thread; several fetches may run at once. What
 // a fetch keeps of the customer (the stored customer, the deck file, the user manager's) it keeps
 // only while the sign-in state it began in is the present one (SignInGeneration); an answer to a
@@ -57,6 +58,10 @@ public:
     // The wait before a signed-in fetch goes again, given the wait the back-off asks for (seconds);
     // the default waits as asked. Tests observe the waits through it, and shorten them.
     using RetryWait = std::function<double(double asked)>;
+    // Hears, on the main thread, that a fetch of the signed-in `signIn` has failed and goes again
+    // after a wait (its retry is timed then): the owning store sets it, so that its stand-in no
+    // longer says the cards are on their way.
+    using FetchFailed = std::function<void(const SignInState &signIn)>;
 
     static std::shared_ptr<CardStoreFactory> create(
         std::shared_ptr<CardConfigurationFileHandler> fileHandler = std::make_shared<CardConfigurationFileHandler>());
@@ -65,6 +70,8 @@ public:
     void setHandover(Handover handover);
     // Main thread.
     void setRetryWait(RetryWait wait);
+    // Main thread.
+    void setFetchFailed(FetchFailed failed);
     CardConfigurationFileHandler &cardConfigurationFileHandler() { return *m_fileHandler; }
 
     virtual CardList createCardsFromFile(bool loggedIn);
@@ -127,6 +134,7 @@ private:
     quint64 m_judgementTicket = 0;
     double m_judgementDelay;
     RetryWait m_retryWait;
+    FetchFailed m_fetchFailed; // main thread
 };
 
 } // namespace svk

@@ -153,7 +153,10 @@ void CardCollectionViewController::showStandInWhileNoDeck()
 {
     if (!m_collection || !m_withoutCards)
         return;
-    const bool standIn = CardStore::sharedInstance().awaitsSignedInDeck();
+    const CardStore &store = CardStore::sharedInstance();
+    const bool standIn = store.awaitsSignedInDeck();
+    // Before it shows: the cards on their way, or, once a fetch of the sign-in has failed, not now.
+    m_withoutCards->setFetchFailed(standIn && store.signedInDeckFetchFailed());
     // The customer's deck in the stand-in's place: he starts on its first card after the login card.
     m_firstCardAfterStandIn = m_firstCardAfterStandIn || (m_withoutCards->isVisibleTo(view()) && !standIn);
     m_withoutCards->setVisible(standIn);

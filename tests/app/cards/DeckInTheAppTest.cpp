@@ -1,7 +1,8 @@
 // The card deck of the app itself, against the sandbox, while the back end cannot give the
 // customer's deck: a gateway that answers every session ping with its maintenance page and status
-// 200 logs a signed-in customer out of nothing, and a customer who signs in with BankID while the
-// deck's route answers 503 sees the signed-in stand-in with "Logg ut", never the signed-out deck,
+// 200 logs a signed-in customer out of nothing, and a customer who signs in with BankID sees the
+// signed-in stand-in with "Logg ut" (his cards being fetched while the deck's answer is on its way;
+// once the route has answered 503, that they cannot be fetched now), never the signed-out deck,
 // and his cards once the route heals (StandInWatcher.cpp, loaded into the app, signs him in and
 // notes what the window shows).
 #include "ProgramStacks.h"
@@ -67,9 +68,9 @@ public:
     }
     ~App() { end(); }
 
-    QStringList notes() const
+    QStringList notes(const QString &name = QStringLiteral("notes")) const
     {
-        QFile file(m_folder.filePath(QStringLiteral("notes")));
+        QFile file(m_folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -85,7 +86,9 @@ public:
         QFile file(m_folder.filePath(name));
         file.open(QIODevice::WriteOnly);
     }
-    QString picture() const { return m_folder.filePath(QStringLiteral("stand-in.png")); }
+    // What the stand-in said of the cards, in order ("fetching", "failed").
+    QStringList standInSaid() const { return notes(QStringLiteral("stand-in-notes")); }
+    QString picture(const QString &name = QStringLiteral("stand-in.png")) const { return m_folder.filePath(name); }
     void end()
     {
         if (m_program.state() == QProcess::NotRunning)
@@ -153,13 +156,23 @@ TEST(DeckInTheApp, ASignInWhileTheDeckFailsShowsTheSignedInStandInThenHisCardsOn
     App app(sandbox, keyring);
     ASSERT_TRUE(app.waitFor([&] { return app.notes().contains(QStringLiteral("signed-out-deck")); }))
         << "no login card: " << app.notes().join(' ').toStdString();
-    control(sandbox, QStringLiteral("/__sandbox/kortstokk?deck=error503"));
-    const int failedBefore = requestsTo(sandbox.requests(), kDeckPath);
+    ASSERT_TRUE(sandbox.holdAnswers(kDeckPath));
+    const int failedBefore = requestsTo(sandbox.arrivedRequests(), kDeckPath);
     app.ask(QStringLiteral("go"));
 
-    // Signed in: the stand-in with "Logg ut", while the deck is asked for again and again.
+    // Signed in, his deck asked for and its answer held: the stand-in with "Logg ut", his cards
+    // being fetched.
     EXPECT_TRUE(app.waitFor([&] { return app.notes().contains(QStringLiteral("stand-in")); }))
         << "no stand-in: " << app.notes().join(' ').toStdString();
+    EXPECT_TRUE(app.waitFor([&] { return requestsTo(sandbox.arrivedRequests(), kDeckPath) > failedBefore; }));
+    EXPECT_TRUE(app.waitFor([&] { return app.standInSaid() == QStringList{QStringLiteral("fetching")}; }))
+        << "while his deck is on its way: " << app.standInSaid().join(' ').toStdString();
+    // The route answers 503: his cards cannot be fetched now, while the deck is asked for again and
+    // again.
+    control(sandbox, QStringLiteral("/__sandbox/kortstokk?deck=error503"));
+    EXPECT_TRUE(sandbox.letAnswersGo(kDeckPath));
+    EXPECT_TRUE(app.waitFor([&] { return app.standInSaid().contains(QStringLiteral("failed")); }))
+        << "once the deck has failed: " << app.standInSaid().join(' ').toStdString();
     EXPECT_TRUE(app.waitFor([&] { return requestsTo(sandbox.requests(), kDeckPath) >= failedBefore + 3; }))
         << "the deck is not asked for again";
     const QStringList whileFailing = app.notes();
@@ -167,6 +180,7 @@ TEST(DeckInTheApp, ASignInWhileTheDeckFailsShowsTheSignedInStandInThenHisCardsOn
     EXPECT_EQ(whileFailing.mid(standIn), QStringList{QStringLiteral("stand-in")})
         << "the window left the stand-in while signed in: " << whileFailing.join(' ').toStdString();
     EXPECT_TRUE(QFile::exists(app.picture()));
+    EXPECT_EQ(app.standInSaid(), (QStringList{QStringLiteral("fetching"), QStringLiteral("failed")}));
 
     // The deck's route heals: the customer's cards.
     control(sandbox, QStringLiteral("/__sandbox/kortstokk?reset=1"));
@@ -176,10 +190,15 @@ TEST(DeckInTheApp, ASignInWhileTheDeckFailsShowsTheSignedInStandInThenHisCardsOn
     EXPECT_FALSE(healed.mid(healed.indexOf(QStringLiteral("stand-in"))).contains(QStringLiteral("signed-out-deck")))
         << healed.join(' ').toStdString();
     EXPECT_TRUE(app.running()) << "the app ended by itself";
-    // The picture of the stand-in, for a person to look at.
-    if (const QByteArray keep = qgetenv("SVK_KEEP_STAND_IN_PICTURE"); !keep.isEmpty()) {
-        QFile::remove(QString::fromLocal8Bit(keep));
-        QFile::copy(app.picture(), QString::fromLocal8Bit(keep));
+    // The pictures of the stand-in, for a person to look at: as it last showed (the deck failing),
+    // and beside it, named "-fetching", while his cards were being fetched.
+    if (const QString keep = qEnvironmentVariable("SVK_KEEP_STAND_IN_PICTURE"); !keep.isEmpty()) {
+        const QFileInfo file(keep);
+        const QString fetching = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-fetching.png");
+        QFile::remove(keep);
+        QFile::remove(fetching);
+        QFile::copy(app.picture(), keep);
+        QFile::copy(app.picture(QStringLiteral("stand-in-fetching.png")), fetching);
     }
 }
 

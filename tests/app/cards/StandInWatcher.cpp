@@ -8,9 +8,15 @@
 //   "signed-out-deck"  the signed-out login card ("Logg inn") is on screen;
 //   "customers-deck"   the signed-in deck's login card ("Logg ut") is on screen;
 //   "empty"            none of these: the window shows no card and no stand-in.
+// And in a second notes file, "stand-in-notes", what the stand-in on screen says of the cards, one a
+// line, each when it first holds after the last different one:
+//   "fetching"  its activity indicator shows, faded in whole (its cards are being fetched; a picture
+//               of the window then is kept as stand-in-fetching.png);
+//   "failed"    it shows none (they cannot be fetched now).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -25,9 +31,9 @@ QString folder()
     return qEnvironmentVariable("SVK_WATCHER_DIR");
 }
 
-void note(const QString &line)
+void note(const QString &line, const QString &file = QStringLiteral("notes"))
 {
-    QFile notes(folder() + QStringLiteral("/notes"));
+    QFile notes(folder() + QLatin1Char('/') + file);
     if (notes.open(QIODevice::Append))
         notes.write(line.toUtf8() + '\n');
 }
@@ -80,6 +86,17 @@ QWidget *standIn()
     return nullptr;
 }
 
+// What the stand-in's activity indicator shows: "fetching" when it is on screen faded in whole,
+// "failed" when it is not, nothing while it fades in or out (a view being faded has an opacity
+// effect).
+QString standInSays(const QWidget *standIn)
+{
+    const auto *indicator = standIn->findChild<QWidget *>(QStringLiteral("signedInActivityIndicator"));
+    if (!indicator || !onScreen(indicator))
+        return QStringLiteral("failed");
+    return indicator->graphicsEffect() ? QString() : QStringLiteral("fetching");
+}
+
 bool pageOnScreen(const char *pathEnd)
 {
     for (QWidget *widget : QApplication::allWidgets()) {
@@ -128,7 +145,15 @@ private:
         QString seen;
         if (QWidget *view = standIn()) {
             seen = QStringLiteral("stand-in");
-            view->window()->grab().save(folder() + QStringLiteral("/stand-in.png"));
+            const QPixmap picture = view->window()->grab();
+            picture.save(folder() + QStringLiteral("/stand-in.png"));
+            const QString says = standInSays(view);
+            if (says == QLatin1String("fetching"))
+                picture.save(folder() + QStringLiteral("/stand-in-fetching.png"));
+            if (!says.isEmpty() && says != m_standInSaid) {
+                note(says, QStringLiteral("stand-in-notes"));
+                m_standInSaid = says;
+            }
         } else if (pageOnScreen("/innlogging/innlogget.html")) {
             seen = QStringLiteral("customers-deck");
         } else if (pageOnScreen("/innlogging/index.html")) {
@@ -147,6 +172,7 @@ private:
     bool m_tapped = false;
     bool m_signedIn = false;
     QString m_last;
+    QString m_standInSaid;
 };
 
 void startWatcher()

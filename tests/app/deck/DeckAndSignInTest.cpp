@@ -2,8 +2,9 @@
 // signed out, leaves the customer's cards on screen until a ping succeeds; a sign-out while the
 // deck's route is down for maintenance (503) takes them off the screen at once, whether he signed
 // out on the login card ("Logg ut") or the back end ended his session. A sign-in whose deck does
-// not come shows the signed-in stand-in, with "Logg ut", until it does, and a login link followed
-// while signed in starts no second sign-in.
+// not come shows the signed-in stand-in, with "Logg ut", until it does (saying his cards are being
+// fetched until a fetch of the sign-in has failed, then that they cannot be fetched now), and a
+// login link followed while signed in starts no second sign-in.
 #include "DeckTestSupport.h"
 #include "HttpsFetch.h"
 #include "LateTrafficCheck.h"
@@ -11,6 +12,7 @@
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
+#include <ClaimKit/ui/kit/ViewAnimation.h>
 #include <app/cards/CardStore.h>
 #include <app/deck/CardCollectionLoginCell.h>
 #include <app/deck/SignedInWithoutCardsView.h>
@@ -19,11 +21,13 @@
 #include <app/shell/NotificationNames.h>
 
 #include <platform/net/CookieStore.h>
+#include <platform/ui/ActivityIndicator.h>
 #include <platform/ui/Button.h>
 #include <platform/ui/Label.h>
 #include <platform/notifications/NotificationCenter.h>
 #include <platform/webview/WebView.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,6 +134,30 @@ protected:
     {
         SignedInWithoutCardsView *view = deck->carousel->signedInWithoutCardsView();
         return view && view->isVisible() && !deck->carousel->cardCollectionView()->isVisible() ? view : nullptr;
+    }
+    // What the stand-in on screen says of the cards, with " [indicator]" while an activity
+    // indicator runs in it; empty when no stand-in shows.
+    std::string standInSays() const
+    {
+        SignedInWithoutCardsView *view = standIn();
+        if (!view)
+            return {};
+        auto *message = view->findChild<platform::Label *>(QStringLiteral("signedInMessage"));
+        auto *indicator = view->findChild<platform::ActivityIndicator *>();
+        const bool running = indicator && indicator->isAnimating() && indicator->isVisible();
+        return ((message ? message->text() : QStringLiteral("(no message)")) + (running ? QStringLiteral(" [indicator]") : QString()))
+            .toStdString();
+    }
+    // A picture of the window for a person to look at, beside SVK_KEEP_STAND_IN_PICTURE's file, named
+    // `-what` after it, when that is set.
+    void keepPicture(const char *what) const
+    {
+        const QString keep = qEnvironmentVariable("SVK_KEEP_STAND_IN_PICTURE");
+        if (keep.isEmpty())
+            return;
+        const QFileInfo file(keep);
+        deck->window.grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') + QLatin1String(what)
+                                 + QStringLiteral(".png"));
     }
     // Signed in on the BankID login while the deck's route answers 503: the stand-in.
     void signInWhileTheDeckFails() const
@@ -277,6 +305,65 @@ TEST_F(DeckAndSignIn, ASignInWhoseDeckFailsShowsTheSignedInStandInUntilHisDeckCo
     sessionEndedByTheBackEnd();
     EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000));
     waitForTheSignOut();
+}
+
+// Every sign-in shows the stand-in from its token's write until his deck comes: it says his cards
+// are being fetched while the deck's answer is on its way, and only once a fetch of that sign-in
+// has failed that they cannot be fetched now.
+TEST_F(DeckAndSignIn, TheStandInSaysHisCardsAreBeingFetchedUntilAFetchOfHisSignInHasFailed)
+{
+    const std::string fetching = "Henter kortene dine … [indicator]";
+    const std::string failed = "Kortene dine kan ikke hentes akkurat nå. Vi prøver igjen av oss selv, og viser dem så snart de "
+                               "kommer.";
+    struct Case {
+        const char *what;
+        bool deckFails; // answered 503 until the route heals, else his deck
+    };
+    // The second sign-in follows the first's failures: it starts at being fetched again.
+    const Case cases[] = {{"the deck answers 503, then heals", true}, {"a later sign-in whose deck comes", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        ASSERT_TRUE(Backend::shared().holdAnswers(deckPath));
+        const int decks = arrivedAt(deckPath);
+        ASSERT_TRUE(TokenStore::storeToken(QStringLiteral("karusell-token")));
+        Backend::shared().signInOnTheWeb();
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_CREATED));
+
+        // His deck is asked for and its answer held: his cards are on their way.
+        ASSERT_TRUE(decktest::waitUntil([&] { return arrivedAt(deckPath) > decks && standIn(); }, 20000))
+            << "no stand-in: " << secondCard();
+        EXPECT_TRUE(decktest::waitUntil([&] { return standInSays() == fetching; }, 20000)) << standInSays();
+        if (c.deckFails) {
+            // Once the indicator has faded in.
+            EXPECT_TRUE(decktest::waitUntil([&] { return ck::alpha(standIn()->findChild<platform::ActivityIndicator *>()) == 1; },
+                                            20000));
+            keepPicture("henter");
+            // Answered 503: it says so, and stays so while the fetches keep failing.
+            control("/__sandbox/kortstokk?deck=error503");
+            const int failures = decksAnsweredWith(503);
+            ASSERT_TRUE(Backend::shared().letAnswersGo(deckPath));
+            EXPECT_TRUE(decktest::waitUntil([&] { return standInSays() == failed; }, 20000)) << standInSays();
+            ASSERT_TRUE(decktest::waitUntil([&] { return decksAnsweredWith(503) >= failures + 2; }, 20000)) << "not fetched again";
+            EXPECT_EQ(standInSays(), failed);
+            auto *signOut = standIn()->findChild<platform::Button *>(QLatin1String(SignedInWithoutCardsView::SIGN_OUT_BUTTON));
+            EXPECT_TRUE(signOut && signOut->isVisible());
+            keepPicture("feilet");
+            control("/__sandbox/kortstokk?reset=1");
+        } else {
+            ASSERT_TRUE(Backend::shared().letAnswersGo(deckPath));
+        }
+
+        // His cards in the stand-in's place.
+        EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "oversikt"; }, 20000)) << "no signed-in deck";
+        EXPECT_FALSE(standIn());
+        EXPECT_EQ(loginCardOnceLoaded("innlogget.html"), "Du er logget inn");
+
+        // Signed out for the next sign-in.
+        sessionEndedByTheBackEnd();
+        EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000));
+        waitForTheSignOut();
+    }
 }
 
 // The signed-out login card is still on screen as a sign-in stores its token: its BankID link then
