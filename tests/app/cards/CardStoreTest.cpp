@@ -342,6 +342,8 @@ TEST_F(CardStoreRoads, ASignedInDeckAnsweredAfterLogoutStoresNothingOfTheCustome
     EXPECT_FALSE(QFile::exists(file(Constants::INNLOGGET_KORTSTOKK))) << "the customer's deck stored again";
     EXPECT_TRUE(StoredPreferences().getUserModel().partref().isEmpty()) << "the customer's number stored again";
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
+    // The back end's logout page goes as the session ends, and is not waited for there.
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 TEST_F(CardStoreRoads, ACustomerQueuedBeforeASignOutIsNotHandedOverAfterIt)

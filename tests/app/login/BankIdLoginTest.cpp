@@ -2,6 +2,7 @@
 // simulated web login to a stored session token, or to the login-failure alert when the device
 // registration fails; a login page whose process ends comes back by itself, and after a second end
 // by "Prøv igjen".
+#include "LateTrafficCheck.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -23,6 +24,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -172,6 +175,20 @@ TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailu
     EXPECT_EQ(recorder.count(QStringLiteral("tokencreated")), 0);
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
     EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
+
+    // The registration left in doubt is owed a removal, which goes as the sign-in ends (its keychain
+    // read first, then its CSRF token and the removal): waited for until the back end has it.
+    const auto removalsSeen = [] {
+        int seen = 0;
+        for (const QJsonValue &request : Backend::shared().requests()) {
+            const QJsonObject object = request.toObject();
+            seen += object.value(QStringLiteral("method")).toString() == QStringLiteral("DELETE")
+                    && object.value(QStringLiteral("path")).toString().startsWith(QStringLiteral("/ip-web/kunde/devicer/"));
+        }
+        return seen;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removalsSeen() > 0; }, 30000)) << "the owed removal never went";
+    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
 }
 
 // The login page's process ends: the page comes back by itself. Should the process of the page
