@@ -102,15 +102,27 @@ void save(quint64 generation)
         --state().unsaved;
 }
 
+// Under the state's lock: a write of the list counted as not made yet (its generation returned), in
+// the same step as the change it is for, so that underWay() never reads none between the two.
+quint64 countUnsaved()
+{
+    ++state().unsaved;
+    return state().generation;
+}
+
+void saveLater(quint64 generation)
+{
+    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [generation] { save(generation); });
+}
+
 void saveLater()
 {
     quint64 generation = 0;
     {
         QMutexLocker lock(&state().mutex);
-        ++state().unsaved;
-        generation = state().generation;
+        generation = countUnsaved();
     }
-    platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [generation] { save(generation); });
+    saveLater(generation);
 }
 
 qint64 retryDelayMs(int failures)
@@ -146,12 +158,14 @@ void retry(const QString &cookies, int failures, quint64 generation)
 // The end of `cookies` was answered: its cookies go from the keychain.
 void settle(const QString &cookies)
 {
+    quint64 generation = 0;
     {
         QMutexLocker lock(&state().mutex);
         state().owed.removeAll(cookies);
         state().running.remove(cookies);
+        generation = countUnsaved();
     }
-    saveLater();
+    saveLater(generation);
 }
 
 // Sends the logout page with `cookies` (none: a sign-out without a web session, sent once). The task

@@ -310,7 +310,9 @@ TEST(OwedRemovalDevice, ATokenTheKeyringKeepsLateNamesItsRegisteredDevice)
 // live token at the back end, and nothing owed).
 TEST(OwedRemovalDevice, ASignOutKilledAfterAnyWriteOfItsUserDefaultsLeavesNoRegistration)
 {
-    const QStringList signIn = {QStringLiteral("sign-in")};
+    // The owed removals the sign-in's end sends answered first: one still to go as the sign-out
+    // begins would go for the device the sign-out owes, its writes among the sign-out's.
+    const QStringList signIn = {QStringLiteral("sign-in"), QStringLiteral("removals-answered")};
     const QStringList signOut = {QStringLiteral("log-out-to-end"), QStringLiteral("writes")};
     // The writes of a sign-out that runs to its end.
     int writes = 0;
@@ -319,10 +321,10 @@ TEST(OwedRemovalDevice, ASignOutKilledAfterAnyWriteOfItsUserDefaultsLeavesNoRegi
         ASSERT_TRUE(keyring.started());
         Backend::shared().startClean();
         const QStringList lines = keyring.run(kChild, withBackend(signIn + QStringList{QStringLiteral("kill-at-write=0")} + signOut));
-        ASSERT_EQ(lines.size(), 3) << shown(lines);
-        ASSERT_EQ(shown(lines.mid(0, 2)), "signed in|logged out");
-        ASSERT_TRUE(lines.at(2).startsWith(QLatin1String("writes ")));
-        writes = lines.at(2).mid(7).toInt();
+        ASSERT_EQ(lines.size(), 4) << shown(lines);
+        ASSERT_EQ(shown(lines.mid(0, 3)), "signed in|removals answered|logged out");
+        ASSERT_TRUE(lines.at(3).startsWith(QLatin1String("writes ")));
+        writes = lines.at(3).mid(7).toInt();
         ASSERT_GE(writes, 1) << "the sign-out wrote nothing to its user defaults";
         EXPECT_TRUE(Backend::shared().registeredDevices().isEmpty());
     }
@@ -340,6 +342,7 @@ TEST(OwedRemovalDevice, ASignOutKilledAfterAnyWriteOfItsUserDefaultsLeavesNoRegi
         EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || write > 1)
             << "the sign-out's first write did not end the program: " << child.readAllStandardError().toStdString();
         ASSERT_EQ(lineOf(child, 1000), "signed in");
+        ASSERT_EQ(lineOf(child, 1000), "removals answered");
 
         EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("start"), QStringLiteral("token"), QStringLiteral("owed")}))),
                   "started|absent|owed 0");
@@ -481,7 +484,8 @@ TEST(OwedRemovalDevice, ARegistrationThatLandsAfterTheStartsRemovalIsRemovedWhil
     start.write("\n");
     // Still owed: the back end may carry out the registration for a while yet.
     EXPECT_EQ(lineOf(start, 30000), "owed 1");
-    EXPECT_TRUE(start.waitForFinished(30000));
+    // Its last line read, the start may have ended already (waitForFinished() is false then).
+    EXPECT_TRUE(start.state() == QProcess::NotRunning || start.waitForFinished(30000));
     EXPECT_TRUE(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0) << start.readAllStandardError().toStdString();
 }
 
@@ -496,8 +500,11 @@ TEST(OwedRemovalDevice, ARegistrationThatLandsAfterTheStartsRemovalIsRemovedWhil
 // registration and its token at the back end).
 TEST(OwedRemovalDevice, ASignInKilledAfterAnyOfItsWritesLeavesItsTokenWithItsDevice)
 {
-    // Signed in and out once, the removal answered 504; then the sign-in under test.
-    const QStringList before = {QStringLiteral("sign-in"), QStringLiteral("log-out-to-end")};
+    // Signed in and out once, the removal answered 504; then the sign-in under test. Each step of
+    // these ends before the next begins (the first sign-in's owed removals answered, the sign-out's
+    // deletion and web session's end carried out), so that none of their writes is counted among
+    // the sign-in's, and each run counts the same ones.
+    const QStringList before = {QStringLiteral("sign-in"), QStringLiteral("removals-answered"), QStringLiteral("log-out-to-end")};
     int writes = 0;
     {
         OwnKeyring keyring;
@@ -506,10 +513,10 @@ TEST(OwedRemovalDevice, ASignInKilledAfterAnyOfItsWritesLeavesItsTokenWithItsDev
         Backend::shared().set(QStringLiteral("remove=status504"));
         const QStringList lines = keyring.run(
             kChild, withBackend(before + QStringList{QStringLiteral("kill-at-write=0"), QStringLiteral("sign-in"), QStringLiteral("writes")}));
-        ASSERT_EQ(lines.size(), 4) << shown(lines);
-        ASSERT_EQ(shown(lines.mid(0, 3)), "signed in|logged out|signed in");
-        ASSERT_TRUE(lines.at(3).startsWith(QLatin1String("writes ")));
-        writes = lines.at(3).mid(7).toInt();
+        ASSERT_EQ(lines.size(), 5) << shown(lines);
+        ASSERT_EQ(shown(lines.mid(0, 4)), "signed in|removals answered|logged out|signed in");
+        ASSERT_TRUE(lines.at(4).startsWith(QLatin1String("writes ")));
+        writes = lines.at(4).mid(7).toInt();
         ASSERT_GE(writes, 4) << "the sign-in wrote too little: " << shown(lines);
         const QStringList registered = devicesOf("POST");
         ASSERT_EQ(registered.size(), 2);
@@ -554,9 +561,10 @@ TEST(OwedRemovalDevice, ASignInKilledAfterAnyOfItsWritesLeavesItsTokenWithItsDev
 
 // "Logg ut", whose removal the back end holds past the app's time-out; the app closed; the next
 // start's owed removal held too; the customer signs in meanwhile, and the sign-in waits for that
-// removal until the time-out; and only then does the back end carry out both removals. The sign-in went under a device of its own, which the next
-// start goes by: signed in, and registered at the back end (before, it went under the device the
-// held removals named, and they removed it: signed in with no registration).
+// removal until the time-out; its end sends the owed removal again, held as well; and only then
+// does the back end carry out the removals. The sign-in went under a device of its own, which the
+// next start goes by: signed in, and registered at the back end (before, it went under the device
+// the held removals named, and they removed it: signed in with no registration).
 TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistration)
 {
     OwnKeyring keyring;
@@ -568,9 +576,12 @@ TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistratio
     ASSERT_TRUE(Backend::shared().holdAnswers(removal));
     const auto letGo = qScopeGuard([&] { Backend::shared().letAnswersGo(removal); });
 
-    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("time-out=1"),
-                                                     QStringLiteral("log-out-to-end"), QStringLiteral("token")}))),
-              "signed in|logged out|absent");
+    // The sign-in's own end has nothing to remove (its device is the session's) once its owed
+    // removals are answered: the sign-out's removal is the one request of this start's.
+    EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("sign-in"), QStringLiteral("removals-answered"),
+                                                     QStringLiteral("time-out=1"), QStringLiteral("log-out-to-end"),
+                                                     QStringLiteral("token")}))),
+              "signed in|removals answered|logged out|absent");
     QProcess child;
     const auto ended = qScopeGuard([&] {
         if (child.state() != QProcess::NotRunning) {
@@ -580,15 +591,20 @@ TEST(OwedRemovalDevice, ARemovalCarriedOutAfterTheNextSignInLeavesItsRegistratio
     });
     keyring.start(child, kChild,
                   withBackend({QStringLiteral("time-out=5"), QStringLiteral("start-begins"), QStringLiteral("wait"),
-                               QStringLiteral("sign-in")}));
+                               QStringLiteral("sign-in"), QStringLiteral("removals-answered")}));
     ASSERT_EQ(lineOf(child, 60000), "waiting");
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedCount(removal) == 2; }, 30000)) << "the start sent no removal";
     child.write("\n");
     EXPECT_EQ(lineOf(child, 60000), "signed in");
-    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    // The sign-in's end owes the removal still (none of the held ones was decided), and sends it
+    // once its token is stored: every removal of the device goes before the back end carries any out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedCount(removal) == 3; }, 30000)) << "the sign-in's end sent no removal";
     ASSERT_EQ(answeredCount(removal), 0);
     ASSERT_TRUE(Backend::shared().letAnswersGo(removal));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredCount(removal) == 2; }, 30000)) << "the held removals were not both sent";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredCount(removal) == 3; }, 30000)) << "the held removals were not all sent";
+    EXPECT_EQ(lineOf(child, 30000), "removals answered");
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << child.readAllStandardError().toStdString();
 
     Backend::shared().clearRequests();
     EXPECT_EQ(shown(keyring.run(kChild, withBackend({QStringLiteral("token"), QStringLiteral("ping")}))), "present|pinged");

@@ -16,12 +16,16 @@
 //     under way;
 //   log-out: "Logg ut" as the window starts it (UserManager), and on at once, its requests under way;
 //   log-out-to-end: "Logg ut" as the window starts it, then waits until the sign-out has ended (the
-//     logout event, and the logout page's answer); prints "logged out" (or "not logged out");
+//     logout event, the keychain's deletion of the session's items carried out, which a global
+//     queue makes after that event, and the web session's end); prints "logged out" (or "not logged
+//     out");
 //   kill-at-write=N: from here on counts the writes of the user defaults (each replaces the file:
 //     a rename onto it) and the changes of the keychain's items (each write or removal the keychain
 //     carried out), and kills the process (SIGKILL) as soon as the N-th is done; 0 counts only;
-//   writes: once the owed removals begun so far have their answers (a sign-in's end sends them after
-//     its answer is announced), prints "writes N", the writes counted so far;
+//   removals-answered: once the owed removals begun so far have their answers (a sign-in's end sends
+//     them from a global queue after its answer is announced, so that they would otherwise go on
+//     into the next step), prints "removals answered" (or "removals not answered");
+//   writes: as "removals-answered", then prints "writes N", the writes counted so far;
 //   later=M: the requests in doubt noted as if they had gone M minutes earlier;
 //   in-doubt: prints "in doubt N", the number of devices a request in doubt names;
 //   token: reads the session token and prints "present", "absent" or "not known";
@@ -208,6 +212,12 @@ QString name(const char *notification)
     return QString::fromLatin1(notification);
 }
 
+// Waits (at most 30 s) until the owed removals begun so far have their answers.
+bool owedRemovalsAnswered()
+{
+    return QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, 30000);
+}
+
 int run(int argc, char *argv[])
 {
     svk::DeviceRegistrations::setRetryForTesting(std::nullopt); // until a "retry=" step
@@ -263,9 +273,13 @@ int run(int argc, char *argv[])
         } else if (step == "log-out-to-end") {
             Posted posted({name(svk::Notification::LOGOUT_EVENT)});
             svk::UserManager::sharedInstance().unregisterDevice();
-            // The sign-out ends on the device at once; its web session's end (the logout page, and
-            // the keychain's note of the session's cookies until it has answered) follows.
+            // The sign-out ends on the device at once; the keychain's deletion of the session's
+            // items (its note settled once the keychain has carried it out) and its web session's
+            // end (the logout page, and the keychain's note of the session's cookies until it has
+            // answered) follow, and with them writes that a later step would otherwise count.
+            const QStringList sessionItems{QStringLiteral("token"), QStringLiteral("csrf-token")};
             const bool ended = posted.waitForOneOf({name(svk::Notification::LOGOUT_EVENT)}).has_value()
+                && QTest::qWaitFor([&] { return svk::StoredPreferences().sessionItemsDeletionOwed(sessionItems).isEmpty(); }, 60000)
                 && QTest::qWaitFor([] { return svk::WebSessionEnd::underWay() == 0; }, 60000);
             say(QString::fromLatin1(ended ? "logged out" : "not logged out"));
         } else if (step.startsWith("kill-at-write=")) {
@@ -287,8 +301,10 @@ int run(int argc, char *argv[])
             for (const QString &device : svk::StoredPreferences().deviceRequestsInDoubt().keys())
                 devices += svk::DeviceRegistrations::isInDoubt(device) ? 1 : 0;
             say(QStringLiteral("in doubt %1").arg(devices));
+        } else if (step == "removals-answered") {
+            say(QString::fromLatin1(owedRemovalsAnswered() ? "removals answered" : "removals not answered"));
         } else if (step == "writes") {
-            (void)QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, 30000);
+            (void)owedRemovalsAnswered();
             say(QStringLiteral("writes %1").arg(defaultsWrites.load()));
         } else if (step == "token") {
             auto state = svk::TokenStore::State::NotKnown;
