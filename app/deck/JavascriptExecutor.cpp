@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace svk {
 
 namespace {
@@ -68,6 +70,7 @@ void JavascriptExecutor::reset()
     m_country.reset();
     m_userModel.reset();
     m_identifier.reset();
+    m_clearOwed.reset();
 }
 
 QString JavascriptExecutor::stringLiteral(const QString &text)
@@ -239,6 +242,15 @@ void JavascriptExecutor::clearCustomerData(const QString &identifier, Completion
     }
     m_reisekort.reset();
     m_userModel.reset();
+    if (!m_mostRecentlyLoadedWebView) {
+        // No card page to run it in now (the cells that had one have gone), but the origin's
+        // storage still holds what they were given: cleared at the next page's load.
+        m_clearOwed = identifier;
+        if (completionHandler)
+            completionHandler();
+        return;
+    }
+    m_clearOwed.reset();
     clearLocalStorageAndPutBackUniqueIdentifier(identifier, std::move(completionHandler));
 }
 
@@ -248,6 +260,9 @@ void JavascriptExecutor::flushExecutor()
         platform::MainQueue::async([] { sharedInstance().flushExecutor(); });
         return;
     }
+    // First what a sign-out could not clear: what is pending was written after it.
+    if (m_clearOwed && m_mostRecentlyLoadedWebView)
+        clearLocalStorageAndPutBackUniqueIdentifier(*std::exchange(m_clearOwed, std::nullopt));
     if (m_reisekort)
         writeReisekortToLocalstorage(*m_reisekort);
     if (m_country)

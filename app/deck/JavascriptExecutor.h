@@ -44,6 +44,8 @@ public:
     // the pages' local storage emptied but for `identifier` (the install's, no customer's).
     void clearCustomerData(const QString &identifier, CompletionHandler completionHandler = {});
 
+    // Whether a sign-out's clearing waits for a card page to load (main thread).
+    bool hasClearOwed() const { return m_clearOwed.has_value(); }
     // What is waiting to be written (main thread).
     bool hasPendingReisekort() const { return m_reisekort.has_value(); }
     bool hasPendingCountry() const { return m_country.has_value(); }
@@ -72,6 +74,10 @@ private:
     std::optional<QString> m_country;
     std::optional<UserModel> m_userModel;
     std::optional<QString> m_identifier;
+    // A sign-out's clearing that found no loaded card page: the pages' storage outlives every view
+    // (it is the origin's, in the profile), so it is made at the next page's load, before anything
+    // written since.
+    std::optional<QString> m_clearOwed;
 };
 
 } // namespace svk

@@ -140,6 +140,28 @@ TEST_F(PageDataBridge, ClearNeedsALoadedPageAndPutsTheIdentifierBack)
     EXPECT_EQ(item("wa_uid").toString(), "Ab3dE9");
 }
 
+// A sign-out while no card page is loaded (the cells that had one have gone): the origin's storage
+// still holds what the pages were given, and the next page's load clears it before anything written
+// since.
+TEST_F(PageDataBridge, ASignOutsClearingWithNoPageLoadedIsMadeAtTheNextPageLoad)
+{
+    decktest::evaluate(&view, "localStorage.setItem('reisekort', '{\\\"navn\\\":\\\"Ola\\\"}')");
+    decktest::evaluate(&view, "localStorage.setItem('kunde', 'x')");
+    ASSERT_EQ(bridge.mostRecentlyLoadedWebView(), nullptr);
+    bridge.clearCustomerData(QStringLiteral("Ab3dE9"));
+    bridge.writeLocationToLocalStorage(QStringLiteral("Norway"));
+
+    bridge.setMostRecentlyLoadedWebView(&view);
+    bridge.flushExecutor();
+    bool marker = false;
+    bridge.writeUniqueIdentifierToLocalStorage(QStringLiteral("Ab3dE9"), [&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_TRUE(item("reisekort").isNull()) << "the customer's travel cards outlived the sign-out";
+    EXPECT_TRUE(item("kunde").isNull());
+    EXPECT_EQ(item("country").toString(), QStringLiteral("Norway")) << "written after the sign-out";
+    EXPECT_EQ(item("wa_uid").toString(), QStringLiteral("Ab3dE9"));
+}
+
 TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)
 {
     auto *going = new platform::web::WebView;
