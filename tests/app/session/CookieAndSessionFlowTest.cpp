@@ -124,7 +124,10 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     EXPECT_EQ(recorder.count("COULD_NOT_RETRIEVE_TOKEN"), 0);
 
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
-    EXPECT_FALSE(KeychainManager::sharedManager().text("csrf-token"));
+    // The keychain's removal of the session's items is made on a global queue, after the sign-out
+    // has read them as none: waited for.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !KeychainManager::sharedManager().text("csrf-token"); }, 15000))
+        << "the CSRF token stayed in the keychain";
     EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
     EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("false"));
