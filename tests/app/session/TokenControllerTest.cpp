@@ -6,6 +6,7 @@
 #include <app/session/CurrentDevice.h>
 #include <app/session/DeviceRegistrations.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/KnownSessionItems.h>
 #include <app/session/RequestBuilder.h>
 #include <app/session/SignInGeneration.h>
 #include <app/session/StoredPreferences.h>
@@ -36,8 +37,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <condition_variable>
 #include <optional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -298,6 +301,11 @@ public:
             if (std::this_thread::get_id() == state->holder.load() && !state->holding.exchange(true))
                 state->hold();
         });
+        // Each change of the sign-in that reaches the session's items, as it has begun: wakes the holder.
+        KnownSessionItems::setBeforeChangeForTesting([state] {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->changeBegun.notify_all();
+        });
         m_holder = std::thread([state] {
             state->holder = std::this_thread::get_id();
             // The CSRF token the sign-in wrote, written again: a change under the items' lock.
@@ -308,6 +316,7 @@ public:
     {
         m_holder.join();
         platform::KeychainSecretStore::setAfterChangeForTesting({});
+        KnownSessionItems::setBeforeChangeForTesting({});
     }
     bool holding() const { return m_state->holding.load(); }
     bool inOrder() const { return m_state->inOrder.load(); }
@@ -318,17 +327,16 @@ private:
         quint64 signInBegun = 0;
         std::atomic_bool holding{false};
         std::atomic_bool inOrder{false};
+        std::mutex mutex;
+        std::condition_variable changeBegun;
 
-        // On the holder's thread, which has no event loop to pump.
-        static bool reached(quint64 generation)
+        // On the holder's thread, which has no event loop to pump: woken as each change reaches the
+        // items (both the sign-in's write and the forced logout's deletion do).
+        bool reached(quint64 generation)
         {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (SignInGeneration::current().generation < generation) {
-                if (std::chrono::steady_clock::now() > limit)
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return true;
+            std::unique_lock<std::mutex> lock(mutex);
+            return changeBegun.wait_for(lock, std::chrono::seconds(20),
+                                        [generation] { return SignInGeneration::current().generation >= generation; });
         }
         void hold()
         {
