@@ -44,22 +44,27 @@ constexpr double kEraseRetryLongestSeconds = 60;
 // tried on a global queue (it never waits for that connection, nor holds the main thread), again
 // after a growing wait for as long as the log is held, until it is done, the store has gone or has
 // closed. `pending` says a try is on its way: sign-outs while the log is held start no second one.
+// `clearing` holds the sign-out's note until then, so that a process that ends first leaves the
+// erase to the next start (CustomerDataStores).
 void eraseDeletedRowsLater(std::weak_ptr<platform::PersistentStoreCoordinator> coordinator,
-                           std::shared_ptr<std::atomic_bool> pending, double wait)
+                           std::shared_ptr<std::atomic_bool> pending, double wait, CustomerDataStores::Hold clearing)
 {
-    platform::MainQueue::after(wait, [coordinator, pending, wait] {
-        platform::GlobalQueue::async(platform::QueuePriority::Utility, [coordinator, pending, wait] {
+    platform::MainQueue::after(wait, [coordinator, pending, wait, clearing] {
+        platform::GlobalQueue::async(platform::QueuePriority::Utility, [coordinator, pending, wait, clearing] {
             const auto store = coordinator.lock();
             platform::StoreError error;
             if (!store || store->eraseDeletedRows(&error)) {
                 *pending = false;
+                // A store gone first (the app's end) erased nothing: the next start does.
+                *clearing = store != nullptr;
                 return;
             }
             if (platform::PersistentStoreCoordinator::isBusy(error)) {
-                eraseDeletedRowsLater(coordinator, pending, std::min(wait * 2, kEraseRetryLongestSeconds));
+                eraseDeletedRowsLater(coordinator, pending, std::min(wait * 2, kEraseRetryLongestSeconds), clearing);
                 return;
             }
             *pending = false;
+            *clearing = true; // nothing more comes of it
             logError(QStringLiteral("Could not erase the deleted customer data: ") + error.localizedDescription(),
                      "clearKundedata()");
         });
@@ -306,7 +311,8 @@ void CacheManager::clearKundedata()
         logInfo(QStringLiteral("The store's log is held by another reader; its deleted customer data is erased later"),
                 "clearKundedata()");
         if (!m_eraseRetryPending->exchange(true))
-            eraseDeletedRowsLater(coordinator, m_eraseRetryPending, kEraseRetryFirstSeconds);
+            eraseDeletedRowsLater(coordinator, m_eraseRetryPending, kEraseRetryFirstSeconds,
+                                  CustomerDataStores::holdClearing());
     });
 }
 

@@ -360,4 +360,10 @@ void CardStoreFactory::deleteInnloggetKortstokk()
     }
 }
 
+void CardStoreFactory::deleteSignedInDeckFileLeftBehind()
+{
+    if (m_fileHandler->fileExistsOnDisk(signedInDeck()))
+        deleteInnloggetKortstokk();
+}
+
 } // namespace svk

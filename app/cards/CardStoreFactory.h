@@ -79,6 +79,9 @@ public:
     virtual void createCardsFromService(const SignInState &signIn);
     virtual void hentKortstokk(const DeckFetch &fetch);
     virtual void deleteInnloggetKortstokk();
+    // The same when the file is there (nothing logged otherwise): a signed-out start's, for a file
+    // an ended session left behind.
+    void deleteSignedInDeckFileLeftBehind();
     // Hands the signed-out deck over on the main queue, as a sign-out begins: from its file, else the
     // bundle's copy (restored in its place), so that the signed-in cards leave the screen whatever
     // the sign-out's own fetch answers.

@@ -4,8 +4,10 @@
 #include "app/cache/DatabaseMigrator.h"
 #include "app/cache/UrlCacheStorageRule.h"
 #include "app/cache/UrlProtocol.h"
+#include "app/cards/CardStoreFactory.h"
 #include "app/launch/AppDelegate.h"
 #include "app/session/CookieHandler.h"
+#include "app/session/CustomerDataStores.h"
 #include "app/session/TokenStore.h"
 #include "app/session/UserManager.h"
 
@@ -51,9 +53,23 @@ void AppLaunchServices::emptyClaimsStore()
     m_delegate.emptyClaimsStore();
 }
 
-std::optional<QString> AppLaunchServices::token()
+void AppLaunchServices::deleteSignedInDeckFile()
 {
-    return TokenStore::getToken();
+    CardStoreFactory::create()->deleteSignedInDeckFileLeftBehind();
+}
+
+void AppLaunchServices::finishSignOutClearing()
+{
+    // The deck file's owner, the card store, is made after the launch, with the first screen: the
+    // launch clears that file for it meanwhile.
+    const CustomerDataStores::Installation deckFile = CustomerDataStores::install(
+        CustomerDataStores::Store::DeckFile, [] { CardStoreFactory::create()->deleteSignedInDeckFileLeftBehind(); });
+    CustomerDataStores::clearAtSignOut();
+}
+
+std::optional<QString> AppLaunchServices::token(TokenStore::State *state)
+{
+    return TokenStore::getToken(state);
 }
 
 void AppLaunchServices::unregisterDevice()

@@ -18,7 +18,9 @@ public:
     void registerUrlProtocol() override;
     void observeSessionEndings() override;
     void emptyClaimsStore() override;
-    std::optional<QString> token() override;
+    void deleteSignedInDeckFile() override;
+    void finishSignOutClearing() override;
+    std::optional<QString> token(TokenStore::State *state = nullptr) override;
     void unregisterDevice() override;
     void migrateDatabase() override;
     void deleteOldPublicData() override;

@@ -14,9 +14,16 @@ bool LaunchSequence::run(LaunchServices &services, platform::UserDefaults &defau
     if (!defaults.boolForKey(QString::fromLatin1(CACHING_DISABLED)))
         services.registerUrlProtocol();
     services.observeSessionEndings();
-    // Signed out, no session owns what the claims store holds: it is emptied before any screen opens.
-    if (!services.token())
+    // Signed out, no session owns what the claims store and the signed-in deck's file hold: they go
+    // before any screen reads them. Only a token known absent says so: a keychain that cannot answer
+    // now (a locked keyring whose prompt nobody answers, a daemon not up yet) says nothing of the
+    // customer, whose stores stay.
+    auto tokenState = TokenStore::State::NotKnown;
+    services.token(&tokenState);
+    if (tokenState == TokenStore::State::Absent) {
         services.emptyClaimsStore();
+        services.deleteSignedInDeckFile();
+    }
 
     handleFirstTimeLaunchIfNeeded(services, defaults);
 
@@ -28,6 +35,10 @@ bool LaunchSequence::run(LaunchServices &services, platform::UserDefaults &defau
             preferences.setHasDeletedOldPublicData();
         }
     }
+    // A sign-out's clearing that an earlier process began and did not end (a kill, a power loss) is
+    // finished before anything reads the stores, the response cache's migrated store included.
+    if (preferences.customerDataClearingOwed())
+        services.finishSignOutClearing();
 
     if (services.token()) {
         services.restoreUser(preferences.getUserModel());

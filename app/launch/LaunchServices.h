@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/TokenStore.h"
 #include "app/session/UserModel.h"
 
 #include <QString>
@@ -22,7 +23,15 @@ public:
     // Empties the claims framework's store, when there is one: at a signed-out start it is an
     // ended session's (a process that ended before its sign-out's reset, a token gone meanwhile).
     virtual void emptyClaimsStore() = 0;
-    virtual std::optional<QString> token() = 0;
+    // Deletes the signed-in deck's file when there is one: at a signed-out start it is an ended
+    // session's (a sign-out cut off before its clearing deleted it).
+    virtual void deleteSignedInDeckFile() = 0;
+    // Runs a sign-out's clearing of the customer's stores again (CustomerDataStores): an earlier
+    // process began it and ended before it was done.
+    virtual void finishSignOutClearing() = 0;
+    // The session token; `state`, when given, says what came of the read (none known absent, or
+    // none because the keychain cannot say).
+    virtual std::optional<QString> token(TokenStore::State *state = nullptr) = 0;
     // Removes a device registration that an earlier installation left behind.
     virtual void unregisterDevice() = 0;
     virtual void migrateDatabase() = 0;

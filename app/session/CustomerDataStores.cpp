@@ -5,6 +5,7 @@
 #include "app/session/UserModel.h"
 #include "app/shell/Logging.h"
 
+#include <platform/defaults/UserDefaults.h>
 #include <platform/net/UrlCache.h>
 
 #include <QMutex>
@@ -59,6 +60,33 @@ CustomerDataStores::Action ownAction(Store store)
     }
 }
 
+// The clearings under way in the process: lists running, and stores' work that goes on after them.
+// The note is written and settled under this lock, so that a list that begins is never settled by
+// one that ends.
+QMutex noteMutex;
+int listsRunning = 0;
+int holdsLeft = 0;
+
+void clearingBegins()
+{
+    QMutexLocker lock(&noteMutex);
+    ++listsRunning;
+    StoredPreferences().setCustomerDataClearingOwed(true);
+    // On disk before any store is cleared, after a power loss too.
+    platform::UserDefaults::standard().synchronize(platform::UserDefaults::Sync::Durable);
+}
+
+// One list, or one hold, has ended: the note goes once nothing of a clearing is left, and only
+// when this one's work was done.
+void clearingEnds(int &count, bool done)
+{
+    QMutexLocker lock(&noteMutex);
+    --count;
+    StoredPreferences preferences;
+    if (done && listsRunning == 0 && holdsLeft == 0 && preferences.customerDataClearingOwed())
+        preferences.setCustomerDataClearingOwed(false);
+}
+
 } // namespace
 
 const std::vector<CustomerDataStores::Entry> &CustomerDataStores::list()
@@ -88,8 +116,21 @@ CustomerDataStores::Installation CustomerDataStores::install(Store store, Action
     });
 }
 
+CustomerDataStores::Hold CustomerDataStores::holdClearing()
+{
+    {
+        QMutexLocker lock(&noteMutex);
+        ++holdsLeft;
+    }
+    return Hold(new std::atomic_bool(false), [](std::atomic_bool *done) {
+        clearingEnds(holdsLeft, done->load());
+        delete done;
+    });
+}
+
 void CustomerDataStores::clearAtSignOut()
 {
+    clearingBegins();
     // Copied under the lock and run outside it: an owner that goes meanwhile waits for no action.
     std::vector<std::pair<const Entry *, std::vector<Action>>> actions;
     {
@@ -111,6 +152,7 @@ void CustomerDataStores::clearAtSignOut()
         for (const Action &action : forStore)
             action();
     }
+    clearingEnds(listsRunning, true);
 }
 
 } // namespace svk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,7 +46,19 @@ public:
 
     // Clears every store in the list's order, on the calling thread. A store above the session
     // whose owner has installed nothing is named in the log, each time.
+    //
+    // The clearing is noted in the user defaults ("customerDataClearingOwed", on disk durably)
+    // before the first store is touched, and the note goes once every store's clearing is done: a
+    // process cut off in between (a kill, a power loss) leaves the next start to run the list again
+    // (LaunchSequence), whatever the stored customer, which goes first, says by then.
     static void clearAtSignOut();
+
+    // A store whose clearing goes on after its action has returned (the response cache's erase of
+    // its log, tried again while another reader holds it) holds the note until its work has ended:
+    // it sets the hold true then, and lets go of it. The note goes once no list runs and no hold is
+    // left; one let go without its work ended (the process ends first) leaves it to the next start.
+    using Hold = std::shared_ptr<std::atomic_bool>;
+    [[nodiscard]] static Hold holdClearing();
 };
 
 } // namespace svk

@@ -25,6 +25,7 @@ const QString removalOwedKey = QStringLiteral("deviceRemovalOwed");
 const QString removalsUnansweredKey = QStringLiteral("deviceRemovalsUnanswered");
 const QString requestsInDoubtKey = QStringLiteral("deviceRequestsInDoubt");
 const QString webSessionEndOwedKey = QStringLiteral("webSessionEndOwed");
+const QString clearingOwedKey = QStringLiteral("customerDataClearingOwed");
 
 // The notes as stored; none (the key removed) when nothing is owed.
 QVariant deletionNote(const QStringList &items)
@@ -233,6 +234,19 @@ void StoredPreferences::setWebSessionEndOwed(bool owed)
         m_defaults.setBool(true, webSessionEndOwedKey);
     else
         m_defaults.removeObjectForKey(webSessionEndOwedKey);
+}
+
+bool StoredPreferences::customerDataClearingOwed() const
+{
+    return m_defaults.boolForKey(clearingOwedKey);
+}
+
+void StoredPreferences::setCustomerDataClearingOwed(bool owed)
+{
+    if (owed)
+        m_defaults.setBool(true, clearingOwedKey);
+    else
+        m_defaults.removeObjectForKey(clearingOwedKey);
 }
 
 void StoredPreferences::setIntentionToOpenCardAfterLogin(const QUrl &url)

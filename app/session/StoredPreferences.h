@@ -77,6 +77,13 @@ public:
     bool webSessionEndOwed() const;
     void setWebSessionEndOwed(bool owed);
 
+    // Whether a sign-out's clearing of the customer's stores (CustomerDataStores) has begun and not
+    // ended: a process cut off meanwhile leaves the next start to finish it. Noted, durably, before
+    // the first store is cleared; the stored customer, which the clearing forgets first, cannot say
+    // so then.
+    bool customerDataClearingOwed() const;
+    void setCustomerDataClearingOwed(bool owed);
+
     void setIntentionToOpenCardAfterLogin(const QUrl &url);
     void clearIntentionToOpenCardAfterLogin();
     std::optional<QUrl> getIntentionToOpenCardAfterLogin() const;

@@ -76,7 +76,14 @@ struct QuietServices : LaunchServices {
     void registerUrlProtocol() override {}
     void observeSessionEndings() override {}
     void emptyClaimsStore() override {}
-    std::optional<QString> token() override { return std::nullopt; }
+    void deleteSignedInDeckFile() override {}
+    void finishSignOutClearing() override {}
+    std::optional<QString> token(TokenStore::State *state) override
+    {
+        if (state)
+            *state = TokenStore::State::Absent;
+        return std::nullopt;
+    }
     void unregisterDevice() override {}
     void migrateDatabase() override {}
     void deleteOldPublicData() override {}

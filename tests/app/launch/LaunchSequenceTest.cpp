@@ -4,6 +4,7 @@
 #include <app/cache/UrlProtocol.h>
 #include <app/launch/AppDelegate.h>
 #include <app/launch/LaunchSequence.h>
+#include <app/session/TokenStore.h>
 #include <app/session/StoredPreferences.h>
 #include <app/shell/Constants.h>
 
@@ -22,6 +23,8 @@ namespace {
 struct RecordedServices : LaunchServices {
     QStringList calls;
     std::optional<QString> storedToken;
+    // What a read without a token says: none there, or the keychain cannot say.
+    TokenStore::State withoutToken = TokenStore::State::Absent;
 
     void configureSharedSession(double request, double resource) override
     {
@@ -31,7 +34,14 @@ struct RecordedServices : LaunchServices {
     void registerUrlProtocol() override { calls << "interceptor"; }
     void observeSessionEndings() override { calls << "observe"; }
     void emptyClaimsStore() override { calls << "claims store"; }
-    std::optional<QString> token() override { return storedToken; }
+    void deleteSignedInDeckFile() override { calls << "deck file"; }
+    void finishSignOutClearing() override { calls << "sign-out clearing"; }
+    std::optional<QString> token(TokenStore::State *state) override
+    {
+        if (state)
+            *state = storedToken ? TokenStore::State::Present : withoutToken;
+        return storedToken;
+    }
     void unregisterDevice() override { calls << "unregister"; }
     void migrateDatabase() override { calls << "migrate"; }
     void deleteOldPublicData() override { calls << "clean-up"; }
@@ -48,10 +58,12 @@ QString appVersionText()
 }
 const QStringList start{"session 10 10", "cache 10485760 20971520"};
 
-QStringList launch(platform::UserDefaults &defaults, std::optional<QString> token = {})
+QStringList launch(platform::UserDefaults &defaults, std::optional<QString> token = {},
+                   TokenStore::State withoutToken = TokenStore::State::Absent)
 {
     RecordedServices services;
     services.storedToken = std::move(token);
+    services.withoutToken = withoutToken;
     EXPECT_TRUE(LaunchSequence::run(services, defaults));
     return services.calls;
 }
@@ -61,7 +73,7 @@ QStringList launch(platform::UserDefaults &defaults, std::optional<QString> toke
 TEST(LaunchSequence, FreshInstall)
 {
     TemporaryDefaults defaults;
-    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "version cookie", "location"}));
+    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "deck file", "version cookie", "location"}));
     EXPECT_TRUE(StoredPreferences(*defaults).hasLaunchedPreviously());
     EXPECT_FALSE(StoredPreferences(*defaults).hasDeletedOldPublicData());
 }
@@ -97,24 +109,55 @@ TEST(LaunchSequence, LaterLaunchesMigrateAndCleanUpOnce)
     EXPECT_TRUE(preferences.hasDeletedOldPublicData());
 
     defaults->setString(appVersionText(), "MIGRATE");
-    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "version cookie", "location"}))
+    EXPECT_EQ(launch(*defaults), (start + QStringList{"interceptor", "observe", "claims store", "deck file", "version cookie", "location"}))
         << "third launch: the version is current and the clean-up has run";
 }
 
-// Signed out, the claims store left on disk is an ended session's (its sign-out's reset never ran,
-// or the token went meanwhile): it is emptied before any screen opens. Signed in, it is kept.
-TEST(LaunchSequence, TheClaimsStoreIsEmptiedAtASignedOutStart)
+// Signed out, the claims store and the signed-in deck's file left on disk are an ended session's
+// (its sign-out's clearing never ran, or the token went meanwhile): they go before any screen opens.
+// Signed in, or with a keychain that cannot say (a locked keyring, a daemon not up yet), they stay.
+TEST(LaunchSequence, TheCustomersStoresGoOnlyWhenTheTokenIsKnownAbsent)
 {
-    for (const auto &[token, emptied] : {std::pair<std::optional<QString>, bool>{std::nullopt, true}, {QStringLiteral("okt"), false}}) {
+    struct Case {
+        std::optional<QString> token;
+        TokenStore::State withoutToken;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {std::nullopt, TokenStore::State::Absent, true},
+        {std::nullopt, TokenStore::State::NotKnown, false},
+        {QStringLiteral("okt"), TokenStore::State::Absent, false},
+    };
+    for (const Case &c : cases) {
         for (const bool earlier : {false, true}) {
             TemporaryDefaults defaults;
             if (earlier)
                 StoredPreferences(*defaults).setHasLaunchedPreviously();
-            const QStringList calls = launch(*defaults, token);
-            EXPECT_EQ(calls.contains("claims store"), emptied) << token.value_or("(none)").toStdString() << earlier;
-            if (emptied) {
+            const QStringList calls = launch(*defaults, c.token, c.withoutToken);
+            const std::string named = c.token.value_or("(none)").toStdString() + " " + std::to_string(int(c.withoutToken))
+                + (earlier ? " later" : " first");
+            EXPECT_EQ(calls.contains("claims store"), c.emptied) << named;
+            EXPECT_EQ(calls.contains("deck file"), c.emptied) << named;
+            if (c.emptied) {
                 EXPECT_EQ(calls.indexOf("claims store"), calls.indexOf("observe") + 1) << "before anything reads the store";
             }
+        }
+    }
+}
+
+// A sign-out's clearing that an earlier process began and did not end is run again, after the
+// cache's migration and before the customer is restored; none is run without its note.
+TEST(LaunchSequence, AClearingAnEarlierProcessDidNotEndIsRunAgain)
+{
+    for (const bool owed : {false, true}) {
+        TemporaryDefaults defaults;
+        StoredPreferences(*defaults).setHasLaunchedPreviously();
+        if (owed)
+            StoredPreferences(*defaults).setCustomerDataClearingOwed(true);
+        const QStringList calls = launch(*defaults);
+        EXPECT_EQ(calls.contains("sign-out clearing"), owed);
+        if (owed) {
+            EXPECT_EQ(calls.indexOf("sign-out clearing"), calls.indexOf("clean-up") + 1);
         }
     }
 }
