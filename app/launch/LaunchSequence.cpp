@@ -36,7 +36,7 @@ bool LaunchSequence::run(LaunchServices &services, platform::UserDefaults &defau
         }
     }
     // A sign-out's clearing that an earlier process began and did not end (a kill, a power loss) is
-    // finished before anything reads the stores, the response cache's migrated store included.
+    // run again, on the cache as migrated, before anything reads the stores.
     if (preferences.customerDataClearingOwed())
         services.finishSignOutClearing();
 

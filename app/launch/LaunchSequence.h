@@ -14,7 +14,8 @@ namespace svk {
 // the stale device's unregistration; on later launches the cache migration when the stored database
 // version is absent or not the app's, and the one-time clean-up of old public card pages; a
 // sign-out's clearing of the customer's stores that an earlier process did not end, run again;
-// with a token, the stored customer and the signed-in cookie; the system-version cookie; the location manager; "HasLaunchedPreviously".
+// with a token, the stored customer and the signed-in cookie; the system-version cookie; the
+// location manager; "HasLaunchedPreviously".
 // Main thread; never refuses a launch.
 class LaunchSequence {
 public:

@@ -3,7 +3,9 @@
 #include <app/cache/CacheModel.h>
 #include <app/cache/CachedResponseBuilder.h>
 #include <app/cache/CachedResponseMapper.h>
+#include <app/session/CustomerDataStores.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/shell/Constants.h>
 #include <app/shell/IsoDate.h>
@@ -304,6 +306,27 @@ TEST_F(CacheManagerTest, ClearedCustomerDataIsErasedOnceAnotherReaderOfTheStoreL
     EXPECT_TRUE(QTest::qWaitFor([&] { return filesHolding(marker).empty(); }, 30000))
         << "still in " << filesHolding(marker);
     EXPECT_NE(filesHolding("offentlig"), "") << "the public page went too";
+}
+
+// The same as a sign-out's clearing: its note, which a start that finds it finishes, stays while
+// the log still holds the customer's answer, and goes once the erase is done.
+TEST_F(CacheManagerTest, ASignOutsClearingStaysOwedUntilTheLogIsErased)
+{
+    TokenStore::storeToken("t");
+    TempCache cache;
+    const CustomerDataStores::Installation clearing =
+        CustomerDataStores::install(CustomerDataStores::Store::ResponseCache, [&] { cache.manager.clearKundedata(); });
+    const QString page = BASE() + QStringLiteral("ip-web/reisekort/2");
+    ASSERT_TRUE(cache.manager.addResponse(QUrl(page), "kunde-7100234-merke" + QByteArray(4000, 'x'), answer(page)));
+    const QString store = cache.manager.managedObjectContext->persistentStoreCoordinator()->storePath();
+    {
+        SQLite::Database reader(store.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Transaction reading(reader);
+        ASSERT_GT(reader.execAndGet("SELECT count(*) FROM sqlite_master").getInt(), 0);
+        CustomerDataStores::clearAtSignOut();
+        EXPECT_TRUE(StoredPreferences().customerDataClearingOwed()) << "settled while the log held the customer's answer";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !StoredPreferences().customerDataClearingOwed(); }, 30000));
 }
 
 TEST(CacheManagerWithoutStore, AnswersNothing)
