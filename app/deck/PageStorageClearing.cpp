@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace svk {
 
 namespace {
@@ -46,6 +48,7 @@ void PageStorageClearing::owe(const QString &identifier)
                                        QStringLiteral("(function () { ") + emptyingScript(identifier) + QLatin1Char(' ')
                                            + MARK + QStringLiteral(" = %1; }());").arg(m_generation),
                                        platform::web::ProfileScripts::World::App);
+    m_scriptAdded = true;
 }
 
 void PageStorageClearing::resume()
@@ -64,9 +67,7 @@ QString PageStorageClearing::loadedPageScript() const
     for (const auto &[item, script] : m_writtenSince)
         again.append(script);
     QString script = QStringLiteral("(function () { if (%1 === %2) { try { %3; } catch (error) { } return; } ")
-                         .arg(MARK)
-                         .arg(m_generation)
-                         .arg(again.join(QStringLiteral("; ")));
+                         .arg(MARK, QString::number(m_generation), again.join(QStringLiteral("; ")));
     if (m_owed)
         script += emptyingScript(*m_owed);
     return script + QStringLiteral(" }())");
@@ -77,7 +78,7 @@ void PageStorageClearing::settle()
     if (!m_owed)
         return;
     m_owed.reset();
-    platform::web::ProfileScripts::remove(SCRIPT_NAME);
+    removeScript();
     m_defaults.removeObjectForKey(NOTE_KEY);
 }
 
@@ -94,10 +95,17 @@ void PageStorageClearing::end()
     m_writtenSince.clear();
 }
 
+void PageStorageClearing::removeScript()
+{
+    // Only what was added: a process that never owed a clearing may have no web engine to ask.
+    if (std::exchange(m_scriptAdded, false))
+        platform::web::ProfileScripts::remove(SCRIPT_NAME);
+}
+
 void PageStorageClearing::forget()
 {
     m_owed.reset();
-    platform::web::ProfileScripts::remove(SCRIPT_NAME);
+    removeScript();
     m_generation = 0;
     m_writtenSince.clear();
 }

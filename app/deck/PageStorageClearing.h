@@ -52,6 +52,8 @@ public:
     void forget();
 
 private:
+    void removeScript();
+
     platform::UserDefaults &m_defaults;
     std::optional<QString> m_owed; // the identifier to keep
     // Marks the pages that made this clearing at their load (in their app world); 0 when none is
@@ -59,6 +61,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_lastGeneration = 0;
     std::map<int, QString> m_writtenSince;
+    bool m_scriptAdded = false;
 };
 
 } // namespace svk
