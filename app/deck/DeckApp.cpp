@@ -32,6 +32,9 @@ std::shared_ptr<DeckLaunchPresenter> DeckApp::presenter()
 std::unique_ptr<platform::ViewController> DeckApp::launch()
 {
     static bool launched = false;
+    // Before the carousel makes its first card page: a sign-out's clearing of the pages' storage
+    // that the app was closed owing is made by that page before its own scripts run.
+    JavascriptExecutor::sharedInstance().resumeOwedClearing();
     auto carousel = std::make_unique<CardCollectionViewController>();
     carousel->setLaunchPresenter(presenter());
     auto navigation = std::make_unique<platform::NavigationController>(std::move(carousel));

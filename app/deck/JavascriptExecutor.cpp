@@ -2,6 +2,7 @@
 
 #include "app/shell/Logging.h"
 
+#include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
@@ -45,6 +46,11 @@ QJsonValue withoutLineBreaks(const QJsonValue &value)
 
 } // namespace
 
+JavascriptExecutor::JavascriptExecutor()
+    : m_clearing(platform::UserDefaults::standard())
+{
+}
+
 JavascriptExecutor &JavascriptExecutor::sharedInstance()
 {
     static JavascriptExecutor executor;
@@ -70,7 +76,7 @@ void JavascriptExecutor::reset()
     m_country.reset();
     m_userModel.reset();
     m_identifier.reset();
-    m_clearOwed.reset();
+    m_clearing.forget();
 }
 
 QString JavascriptExecutor::stringLiteral(const QString &text)
@@ -133,12 +139,14 @@ void JavascriptExecutor::write(Item item, const QString &script, const char *fun
     QPointer<platform::web::WebView> view = m_mostRecentlyLoadedWebView;
     // Always a later turn of the main queue, so that the scripts run in the order they were asked for.
     platform::MainQueue::async([item, view, script, completionHandler] {
-        sharedInstance().clearPending(item);
+        JavascriptExecutor &bridge = sharedInstance();
+        bridge.clearPending(item);
         if (!view) {
             if (completionHandler)
                 completionHandler();
             return;
         }
+        bridge.m_clearing.written(int(item), script);
         view->evaluateJavaScript(script, [completionHandler](const QVariant &) {
             if (completionHandler)
                 completionHandler();
@@ -244,14 +252,24 @@ void JavascriptExecutor::clearCustomerData(const QString &identifier, Completion
     m_userModel.reset();
     if (!m_mostRecentlyLoadedWebView) {
         // No card page to run it in now (the cells that had one have gone), but the origin's
-        // storage still holds what they were given: cleared at the next page's load.
-        m_clearOwed = identifier;
+        // storage still holds what they were given: cleared by the next pages as they load,
+        // before their own scripts read it.
+        m_clearing.owe(identifier);
         if (completionHandler)
             completionHandler();
         return;
     }
-    m_clearOwed.reset();
+    m_clearing.end();
     clearLocalStorageAndPutBackUniqueIdentifier(identifier, std::move(completionHandler));
+}
+
+void JavascriptExecutor::resumeOwedClearing()
+{
+    if (!platform::MainQueue::isCurrent()) {
+        platform::MainQueue::async([] { sharedInstance().resumeOwedClearing(); });
+        return;
+    }
+    m_clearing.resume();
 }
 
 void JavascriptExecutor::flushExecutor()
@@ -260,9 +278,19 @@ void JavascriptExecutor::flushExecutor()
         platform::MainQueue::async([] { sharedInstance().flushExecutor(); });
         return;
     }
-    // First what a sign-out could not clear: what is pending was written after it.
-    if (m_clearOwed && m_mostRecentlyLoadedWebView)
-        clearLocalStorageAndPutBackUniqueIdentifier(*std::exchange(m_clearOwed, std::nullopt));
+    // First what a sign-out could not clear (the page made it as it loaded, or came before it):
+    // what is pending was written after it.
+    if (m_mostRecentlyLoadedWebView) {
+        const QString clearing = m_clearing.loadedPageScript();
+        m_clearing.settle();
+        if (!clearing.isEmpty()) {
+            QPointer<platform::web::WebView> view = m_mostRecentlyLoadedWebView;
+            platform::MainQueue::async([view, clearing] {
+                if (view)
+                    view->evaluateAppScript(clearing);
+            });
+        }
+    }
     if (m_reisekort)
         writeReisekortToLocalstorage(*m_reisekort);
     if (m_country)

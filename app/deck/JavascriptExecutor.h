@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/deck/PageStorageClearing.h"
 #include "app/session/UserModel.h"
 
 #include <QJsonValue>
@@ -41,17 +42,23 @@ public:
     void clearLocalStorageAndPutBackUniqueIdentifier(const QString &identifier, CompletionHandler completionHandler = {});
     // What the pages hold of the customer, at a sign-out: the customer's values still waiting for a
     // page (the travel cards, the customer) dropped, so that no page loaded later gets them, and
-    // the pages' local storage emptied but for `identifier` (the install's, no customer's).
+    // the pages' local storage emptied but for `identifier` (the install's, no customer's). With no
+    // card page loaded, the emptying is owed (PageStorageClearing): made by the next pages as their
+    // documents are created, before their own scripts run, also after a close.
     void clearCustomerData(const QString &identifier, CompletionHandler completionHandler = {});
+    // At a start, before the first card page: a clearing still owed when the app was closed is
+    // owed again (main thread).
+    void resumeOwedClearing();
 
     // Whether a sign-out's clearing waits for a card page to load (main thread).
-    bool hasClearOwed() const { return m_clearOwed.has_value(); }
+    bool hasClearOwed() const { return m_clearing.isOwed(); }
     // What is waiting to be written (main thread).
     bool hasPendingReisekort() const { return m_reisekort.has_value(); }
     bool hasPendingCountry() const { return m_country.has_value(); }
     bool hasPendingUser() const { return m_userModel.has_value(); }
     bool hasPendingIdentifier() const { return m_identifier.has_value(); }
-    // Forgets the web view and every pending value (a new screen stack, tests).
+    // Forgets the web view, every pending value and a clearing owed, as a close does: a clearing's
+    // note on disk stays for the next start (tests).
     void reset();
 
     // The script that stores `value` under `key`.
@@ -63,7 +70,7 @@ public:
     static QString flattened(const QJsonValue &value);
 
 private:
-    JavascriptExecutor() = default;
+    JavascriptExecutor();
     enum class Item { Reisekort, Country, Kunde, Identifier };
     void write(Item item, const QString &script, const char *function, bool errorLevel, const char *notLoaded,
                CompletionHandler completionHandler);
@@ -75,9 +82,9 @@ private:
     std::optional<UserModel> m_userModel;
     std::optional<QString> m_identifier;
     // A sign-out's clearing that found no loaded card page: the pages' storage outlives every view
-    // (it is the origin's, in the profile), so it is made at the next page's load, before anything
-    // written since.
-    std::optional<QString> m_clearOwed;
+    // (it is the origin's, in the profile), so it is made at the next pages' load, before their
+    // own scripts and anything written since.
+    PageStorageClearing m_clearing;
 };
 
 } // namespace svk

@@ -1,5 +1,7 @@
 // The page data bridge: values that come before any card page has loaded wait and reach the first
-// page that loads, exactly as given (never as script), and a clear needs a loaded page.
+// page that loads, exactly as given (never as script), and a clear needs a loaded page; a sign-out's
+// clearing that finds none is made by the next card page before its own script reads the storage,
+// also after a close.
 #include "DeckTestSupport.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
@@ -7,12 +9,14 @@
 #include <app/deck/JavascriptExecutor.h>
 #include <app/shell/Constants.h>
 
+#include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,6 +54,37 @@ protected:
     QVariant item(const char *key)
     {
         return decktest::evaluate(&view, QStringLiteral("localStorage.getItem('%1')").arg(QLatin1String(key)));
+    }
+    // Loads the card page `card` in `into` and answers what the page's own script found in the
+    // storage as it first ran.
+    static QVariantMap seenAtLoad(platform::web::WebView &into, const char *card)
+    {
+        Loads loaded;
+        into.setDelegate(&loaded);
+        into.loadRequest(QUrl(Constants::URLs::BASE() + "_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/"
+                              + QLatin1String(card) + "/index.html"));
+        const bool finished = QTest::qWaitFor([&] { return loaded.finished > 0; }, 30000);
+        into.setDelegate(nullptr);
+        if (!finished)
+            return {};
+        return decktest::evaluate(&into, "window.kortVedLasting").toMap();
+    }
+    // The customer's values in the pages' storage, as a page he saw them in left them.
+    void signedInCustomerInStorage()
+    {
+        bridge.setMostRecentlyLoadedWebView(&view);
+        bool written = false;
+        bridge.writeKundeToLocalStorage(UserModel(QStringLiteral("1000234567"), QStringLiteral("1;3")));
+        bridge.writeReisekortToLocalstorage(
+            QJsonObject{{"reisekort", QJsonArray{QJsonObject{{"navn", "Ingrid Solberg"}, {"polisenummer", "72380958"}}}}},
+            [&] { written = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 5000));
+        // Its cell goes: no card page is loaded when he signs out.
+        bridge.setMostRecentlyLoadedWebView(nullptr);
+    }
+    static QString defaultsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/UserDefaults.ini");
     }
 
     JavascriptExecutor &bridge = JavascriptExecutor::sharedInstance();
@@ -160,6 +195,66 @@ TEST_F(PageDataBridge, ASignOutsClearingWithNoPageLoadedIsMadeAtTheNextPageLoad)
     EXPECT_TRUE(item("kunde").isNull());
     EXPECT_EQ(item("country").toString(), QStringLiteral("Norway")) << "written after the sign-out";
     EXPECT_EQ(item("wa_uid").toString(), QStringLiteral("Ab3dE9"));
+}
+
+// The next card page, in a view of its own as the carousel's next cell has it: its script reads no
+// value of the customer who signed out, not even at its first run; once that page has loaded, what
+// was written since stays, also for the pages after it.
+TEST_F(PageDataBridge, TheNextCardPageReadsNothingOfTheCustomerWhoSignedOut)
+{
+    signedInCustomerInStorage();
+    bridge.clearCustomerData(QStringLiteral("Ab3dE9"));
+    bridge.writeLocationToLocalStorage(QStringLiteral("Norway"));
+
+    platform::web::WebView next;
+    next.resize(390, 600);
+    next.show();
+    const QVariantMap seen = seenAtLoad(next, "reisekort");
+    ASSERT_TRUE(seen.contains("wa_uid")) << "the card page did not load";
+    EXPECT_TRUE(seen.value("kunde").isNull()) << seen.value("kunde").toString().toStdString();
+    EXPECT_TRUE(seen.value("reisekort").isNull()) << seen.value("reisekort").toString().toStdString();
+    EXPECT_EQ(seen.value("wa_uid").toString(), QStringLiteral("Ab3dE9")) << "the install's identifier is kept";
+
+    bridge.setMostRecentlyLoadedWebView(&next);
+    bridge.flushExecutor();
+    bool marker = false;
+    bridge.writeUniqueIdentifierToLocalStorage(QStringLiteral("Ab3dE9"), [&] { marker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, 5000));
+    EXPECT_FALSE(bridge.hasClearOwed());
+    EXPECT_EQ(item("country").toString(), QStringLiteral("Norway")) << "written after the sign-out";
+    EXPECT_TRUE(item("kunde").isNull());
+
+    const QVariantMap later = seenAtLoad(view, "velkommen");
+    EXPECT_EQ(later.value("country").toString(), QStringLiteral("Norway")) << "a page after the clearing emptied it again";
+}
+
+// The app closed while the clearing is owed: the next start's first card page makes it before its
+// own script runs, and it is owed no more.
+TEST_F(PageDataBridge, AClearingOwedAtACloseIsMadeByTheNextStartsFirstCardPage)
+{
+    signedInCustomerInStorage();
+    bridge.clearCustomerData(QStringLiteral("Ab3dE9"));
+    EXPECT_EQ(platform::UserDefaults(defaultsFile()).stringForKey(QStringLiteral("pageStorageClearingOwed")),
+              QStringLiteral("Ab3dE9"))
+        << "the owed clearing is not on disk";
+
+    // The close takes what the process held (the storage is left as the customer's pages left it),
+    // and the next start comes.
+    bridge.reset();
+    bridge.resumeOwedClearing();
+
+    platform::web::WebView first;
+    const QVariantMap seen = seenAtLoad(first, "velkommen");
+    ASSERT_TRUE(seen.contains("wa_uid")) << "the card page did not load";
+    EXPECT_TRUE(seen.value("kunde").isNull()) << seen.value("kunde").toString().toStdString();
+    EXPECT_TRUE(seen.value("reisekort").isNull()) << seen.value("reisekort").toString().toStdString();
+    EXPECT_EQ(seen.value("wa_uid").toString(), QStringLiteral("Ab3dE9"));
+
+    bridge.setMostRecentlyLoadedWebView(&first);
+    bridge.flushExecutor();
+    EXPECT_FALSE(bridge.hasClearOwed());
+    EXPECT_FALSE(platform::UserDefaults(defaultsFile()).stringForKey(QStringLiteral("pageStorageClearingOwed")))
+        << "a clearing made stays noted";
 }
 
 TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)
