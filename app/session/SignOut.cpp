@@ -41,9 +41,15 @@ bool SignOut::begin()
     platform::CookieStore &jar = platform::CookieStore::shared();
     begun.jar = jar.cookies();
     begun.cookies = platform::HttpCookie::requestHeaderValue(jar.cookiesForUrl(QUrl(Constants::URLs::DEVICES())));
-    begun.webSession = WebSessionEnd::take();
     signOutState().underWay = std::move(begun);
     return true;
+}
+
+void SignOut::takeWebSession()
+{
+    QMutexLocker lock(&signOutState().mutex);
+    if (signOutState().underWay)
+        signOutState().underWay->webSession = WebSessionEnd::take();
 }
 
 bool SignOut::underWay()

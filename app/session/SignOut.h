@@ -37,8 +37,12 @@ public:
         WebSessionEnd::Taken webSession;  // what its logout page ends
     };
 
-    // Begins the sign-out; false, and nothing begun, while one is under way.
+    // Begins the sign-out; false, and nothing begun, while one is under way. It writes nothing:
+    // the sign-out's first write is its durable notes (DeviceRegistrations::signOutBegins()).
     static bool begin();
+    // The web session's cookies the sign-out's logout page ends (WebSessionEnd::take(), which notes
+    // their end owed): taken once its notes are on disk.
+    static void takeWebSession();
     static bool underWay();
     // What the sign-out under way began with; none when none is.
     static std::optional<Begun> current();

@@ -113,6 +113,7 @@ void UserManager::unregisterDevice()
     // notes go to disk in one durable write: a process that dies at any instant leaves neither
     // (still signed in, nothing owed) or both.
     DeviceRegistrations::signOutBegins();
+    SignOut::takeWebSession();
     TokenController::create()->unregisterDevice();
 }
 
