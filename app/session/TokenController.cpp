@@ -297,7 +297,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
     // owed as it began, known without asking the keychain (which may not answer, and reads the
     // session's items as none from then on); the customer's sign-out's as it began.
     const std::optional<SignOut::Begun> signOut = SignOut::current();
-    const std::optional<QString> known = signOut && signOut->device ? signOut->device : DeviceRegistrations::knownDeviceOfSession();
+    const std::optional<QString> known =
+        signOut && signOut->device ? signOut->device : DeviceRegistrations::knownDeviceOfSession();
     const QString device = known ? *known : DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
@@ -321,7 +322,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
     }
     const DeviceRegistrations::Request removal = DeviceRegistrations::removalGoes(device);
     AsyncRequest::send(withSignOutsSession(TokenRequests::deleteDeviceRequest(*csrfToken, device)),
-                       platform::QueuePriority::UserInitiated, [self = shared_from_this(), removal](auto replyData, auto replyResponse, auto replyError) {
+                       platform::QueuePriority::UserInitiated,
+                       [self = shared_from_this(), removal](auto replyData, auto replyResponse, auto replyError) {
                            DeviceRegistrations::removalAnswered(removal, replyResponse);
                            const bool decided = DeviceRegistrations::isDecided(replyResponse);
                            self->unregisterDeviceHandler(std::move(replyData), std::move(replyResponse), std::move(replyError));

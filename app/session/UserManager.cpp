@@ -129,8 +129,7 @@ void UserManager::onTokenInvalidated(std::optional<quint64> change)
     // that the back end keeps no registration of it whoever ended it. A change begun for an earlier
     // state (the deck's) ends only that state: once a sign-in has begun since, nothing of it is
     // carried out, and the notes and the deletion are one step that the sign-in's writes never come
-    // between.
-    // A sign-out under way ends the session itself, once: its "logoutevent" is the one.
+    // between. A sign-out under way ends the session itself, once: its "logoutevent" is the one.
     if (SignOut::underWay())
         return;
     const quint64 ending = change ? *change : SignInGeneration::beginChange();
@@ -172,7 +171,8 @@ void UserManager::onTokenDeleted()
     };
     const auto first = std::make_shared<FirstAnswer>();
     const std::optional<SignOut::Begun> signOut = SignOut::current();
-    WebSessionEnd::send(signOut ? signOut->webSession : WebSessionEnd::take(), [this, first](auto data, auto response, auto error) {
+    const WebSessionEnd::Taken webSession = signOut ? signOut->webSession : WebSessionEnd::take();
+    WebSessionEnd::send(webSession, [this, first](auto data, auto response, auto error) {
         std::function<void()> judge = [this, data, response, error] { logoutRequestHandler(data, response, error); };
         {
             QMutexLocker lock(&first->mutex);

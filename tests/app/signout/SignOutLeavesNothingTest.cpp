@@ -390,7 +390,8 @@ TEST(SignOut, BegunOnceWhileItWaitsForTheBackEndWhateverTheWindowDoes)
     extra.insert(QStringLiteral("SVK_CUSTOMER_SIGNED_IN_WHEN"), QStringLiteral("deck"));
     extra.insert(QStringLiteral("SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED"), QStringLiteral("1"));
     extra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
-    extra.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    extra.insert(QStringLiteral("ASAN_OPTIONS"),
+                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
@@ -428,7 +429,8 @@ TEST(SignOut, BegunOnceWhileItWaitsForTheBackEndWhateverTheWindowDoes)
     const QJsonArray removed = removals(sandbox);
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed.at(0).toObject().value("withSession").toBool()) << "the removal went without the sign-in's web session";
-    EXPECT_LT(firstAnswered(sandbox, QStringLiteral("DELETE"), devicesPath), firstAnswered(sandbox, QStringLiteral("GET"), QStringLiteral("/pkmslogout")))
+    EXPECT_LT(firstAnswered(sandbox, QStringLiteral("DELETE"), devicesPath),
+              firstAnswered(sandbox, QStringLiteral("GET"), QStringLiteral("/pkmslogout")))
         << "the logout page went before the removal";
 }
 
