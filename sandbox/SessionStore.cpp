@@ -55,7 +55,7 @@ void SessionStore::load()
         const QJsonObject device = it.value().toObject();
         const QString token = device.value(QStringLiteral("token")).toString();
         if (!token.isEmpty())
-            m_devices[it.key().toStdString()] = {token.toStdString(), device.value(QStringLiteral("name")).toString().toStdString()};
+            m_devices[it.key().toStdString()] = {token.toStdString(), device.value(QStringLiteral("name")).toString().toStdString(), {}};
     }
 }
 
@@ -121,11 +121,36 @@ bool SessionStore::knowsToken(const std::string &token) const
                                          [&token](const auto &entry) { return entry.second.token == token; });
 }
 
-void SessionStore::registerDevice(const std::string &device, const std::string &name, const std::string &token)
+void SessionStore::registerDevice(const std::string &device, const std::string &name, const std::string &token,
+                                  const std::string &session)
 {
     std::lock_guard lock(m_mutex);
-    m_devices[device] = {token, name};
+    m_devices[device] = {token, name, {}};
+    if (!session.empty())
+        m_devices[device].sessions.insert(session);
     save();
+}
+
+void SessionStore::tieSession(const std::string &token, const std::string &session)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &[id, device] : m_devices) {
+        if (!token.empty() && device.token == token)
+            device.sessions.insert(session);
+    }
+}
+
+void SessionStore::noteRemoval(const std::string &device, const std::string &session)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_devices.find(device);
+    m_removals.push_back({device, found != m_devices.end() && !session.empty() && found->second.sessions.count(session) > 0});
+}
+
+std::vector<SessionStore::Removal> SessionStore::removals() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_removals;
 }
 
 void SessionStore::removeDevice(const std::string &device)
@@ -149,6 +174,7 @@ void SessionStore::clear()
     std::lock_guard lock(m_mutex);
     m_sessions.clear();
     m_devices.clear();
+    m_removals.clear();
     save();
 }
 

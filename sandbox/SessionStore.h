@@ -5,7 +5,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
@@ -31,8 +33,21 @@ public:
 
     // Whether a registered device holds this session token.
     bool knowsToken(const std::string &token) const;
-    void registerDevice(const std::string &device, const std::string &name, const std::string &token);
+    // `session`: the web session the registration came with (empty: none).
+    void registerDevice(const std::string &device, const std::string &name, const std::string &token,
+                        const std::string &session = {});
+    // A web session opened for a request that a device's session token let in (the ping): it is
+    // that device's sign-in's as well.
+    void tieSession(const std::string &token, const std::string &session);
     void removeDevice(const std::string &device);
+    // A removal of `device` came with the web session `session` (empty: none): noted, in order, with
+    // whether that is a web session of the sign-in that registered the device. Not kept in the file.
+    void noteRemoval(const std::string &device, const std::string &session);
+    struct Removal {
+        std::string device;
+        bool withSession;
+    };
+    std::vector<Removal> removals() const;
     // Device identifier -> the name it was registered with.
     std::map<std::string, std::string> deviceNames() const;
 
@@ -43,6 +58,7 @@ private:
     struct Device {
         std::string token;
         std::string name;
+        std::set<std::string> sessions; // the web sessions of the sign-in that registered it
     };
     void load();
     void save() const; // with the lock held
@@ -52,6 +68,7 @@ private:
     // Oldest first; the oldest go once there are too many, as a back end's sessions expire.
     std::deque<std::string> m_sessions;
     std::map<std::string, Device> m_devices;
+    std::vector<Removal> m_removals;
 };
 
 } // namespace sandbox

@@ -8,6 +8,7 @@
 #include "app/launch/LaunchSequence.h"
 #include "app/launch/LocationPermission.h"
 #include "app/session/SignInGeneration.h"
+#include "app/session/SignOut.h"
 #include "app/session/StoredPreferences.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
@@ -115,8 +116,9 @@ void AppDelegate::endSessionLeftWithoutToken()
     // A customer kept while the token is gone finishes the logout; a token the keychain cannot hand
     // out just now is no logout. What the process knows decides at once; else the keychain is read
     // on another thread (it may have lost the token outside the process), and the window never
-    // waits for a keyring.
-    if (StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
+    // waits for a keyring. A sign-out under way reads the token as none from its first step, and
+    // ends the session itself, once.
+    if (SignOut::underWay() || StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
         return;
     if (TokenStore::knownTokenState() == TokenStore::State::Absent) {
         finishVanishedSession();
@@ -128,7 +130,8 @@ void AppDelegate::endSessionLeftWithoutToken()
         TokenStore::getToken(&state);
         platform::MainQueue::async(alive, [this, state]() {
             --m_tokenChecks;
-            if (state == TokenStore::State::Absent && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
+            if (state == TokenStore::State::Absent && !SignOut::underWay()
+                && !StoredPreferences(m_defaults).getUserModel().partref().isEmpty())
                 finishVanishedSession();
         });
     });

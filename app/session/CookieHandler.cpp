@@ -1,6 +1,7 @@
 #include "app/session/CookieHandler.h"
 
 #include "app/session/CurrentDevice.h"
+#include "app/session/SignOut.h"
 #include "app/shell/Constants.h"
 
 #include <platform/net/CookieStore.h>
@@ -24,8 +25,9 @@ void setCookie(const QString &name, const QString &value)
 
 void CookieHandler::deleteAllCookies()
 {
+    // A sign-in that waits for the sign-out under way keeps what its web login put in the jar.
     platform::CookieStore &store = platform::CookieStore::shared();
-    for (const platform::HttpCookie &cookie : store.cookies())
+    for (const platform::HttpCookie &cookie : SignOut::cookiesToDelete().value_or(store.cookies()))
         store.deleteCookie(cookie);
 }
 

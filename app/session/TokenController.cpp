@@ -3,6 +3,7 @@
 #include "app/session/AsyncRequest.h"
 #include "app/session/DeviceRegistrations.h"
 #include "app/session/SignInGeneration.h"
+#include "app/session/SignOut.h"
 #include "app/session/TokenRequests.h"
 #include "app/session/TokenStore.h"
 #include "app/shell/ErrorCodes.h"
@@ -95,11 +96,30 @@ bool TokenController::shouldRegisterDevice()
     return !TokenStore::getToken().has_value();
 }
 
+namespace {
+// The customer's sign-out's requests go with the session it began with: the jar's cookies as it
+// began, carried by the request itself, which neither takes the jar's (a later customer's web
+// login may have put its own there) nor stores what its answer sets. Without a sign-out under way
+// (the flows' own tests), the jar's.
+platform::UrlRequest withSignOutsSession(platform::UrlRequest request)
+{
+    const std::optional<SignOut::Begun> signOut = SignOut::current();
+    if (!signOut)
+        return request;
+    request.httpShouldHandleCookies = false;
+    if (!signOut->cookies.isEmpty())
+        request.setValue(signOut->cookies, QStringLiteral("Cookie"));
+    return request;
+}
+} // namespace
+
 void TokenController::unregisterDevice()
 {
-    getCSRFToken([self = shared_from_this()](auto data, auto response, auto error) {
-        self->unregisterDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response), std::move(error));
-    });
+    AsyncRequest::send(withSignOutsSession(TokenRequests::csrfTokenRequest()), platform::QueuePriority::UserInitiated,
+                       [self = shared_from_this()](auto data, auto response, auto error) {
+                           self->unregisterDeviceGetCSRFTokenCompletionHandler(std::move(data), std::move(response),
+                                                                               std::move(error));
+                       });
 }
 
 void TokenController::getCSRFToken(Reply then)
@@ -275,8 +295,10 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
     const std::optional<QString> csrfToken = parseCSRFResponse(data, response, error, &failure);
     // The device of the session that ends: the one its requests went by, which the sign-out noted
     // owed as it began, known without asking the keychain (which may not answer, and reads the
-    // session's items as none from then on).
-    const std::optional<QString> known = DeviceRegistrations::knownDeviceOfSession();
+    // session's items as none from then on); the customer's sign-out's as it began.
+    const std::optional<SignOut::Begun> signOut = SignOut::current();
+    const std::optional<QString> known =
+        signOut && signOut->device ? signOut->device : DeviceRegistrations::knownDeviceOfSession();
     const QString device = known ? *known : DeviceRegistrations::deviceOfSession(TokenStore::getToken());
     if (!csrfToken) {
         const QString code = QString::fromLatin1(GA_ERROR_CODES::TOK3);
@@ -299,7 +321,8 @@ void TokenController::unregisterDeviceGetCSRFTokenCompletionHandler(std::optiona
         return;
     }
     const DeviceRegistrations::Request removal = DeviceRegistrations::removalGoes(device);
-    AsyncRequest::send(TokenRequests::deleteDeviceRequest(*csrfToken, device), platform::QueuePriority::UserInitiated,
+    AsyncRequest::send(withSignOutsSession(TokenRequests::deleteDeviceRequest(*csrfToken, device)),
+                       platform::QueuePriority::UserInitiated,
                        [self = shared_from_this(), removal](auto replyData, auto replyResponse, auto replyError) {
                            DeviceRegistrations::removalAnswered(removal, replyResponse);
                            const bool decided = DeviceRegistrations::isDecided(replyResponse);

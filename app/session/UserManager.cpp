@@ -4,6 +4,7 @@
 #include "app/session/CustomerDataStores.h"
 #include "app/session/DeviceRegistrations.h"
 #include "app/session/SignInGeneration.h"
+#include "app/session/SignOut.h"
 #include "app/session/TokenController.h"
 #include "app/session/TokenStore.h"
 #include "app/session/WebSessionEnd.h"
@@ -94,11 +95,17 @@ bool UserManager::isKnownToBeLoggedIn() const
 
 void UserManager::registerDevice()
 {
-    TokenController::create()->registerDevice();
+    // A sign-in begun while a sign-out is under way waits for its end: the sign-out's removal, its
+    // deletion of the session's items and its clean-up are all of the session it began with.
+    SignOut::afterSignOut([] { TokenController::create()->registerDevice(); });
 }
 
 void UserManager::unregisterDevice()
 {
+    // One at a time: while a sign-out is under way, a second "Logg ut" (a click, the login card's
+    // link) begins nothing; it ends the session once, as it began.
+    if (!SignOut::begin())
+        return;
     // Noted before the first request: an app that ends before the sign-out has reached the keychain
     // and the back end (its window closed while the keychain waits, a kill) leaves the next start
     // to finish it, signed out, and to remove the registration of the device the session's
@@ -106,6 +113,7 @@ void UserManager::unregisterDevice()
     // notes go to disk in one durable write: a process that dies at any instant leaves neither
     // (still signed in, nothing owed) or both.
     DeviceRegistrations::signOutBegins();
+    SignOut::takeWebSession();
     TokenController::create()->unregisterDevice();
 }
 
@@ -121,7 +129,9 @@ void UserManager::onTokenInvalidated(std::optional<quint64> change)
     // that the back end keeps no registration of it whoever ended it. A change begun for an earlier
     // state (the deck's) ends only that state: once a sign-in has begun since, nothing of it is
     // carried out, and the notes and the deletion are one step that the sign-in's writes never come
-    // between.
+    // between. A sign-out under way ends the session itself, once: its "logoutevent" is the one.
+    if (SignOut::underWay())
+        return;
     const quint64 ending = change ? *change : SignInGeneration::beginChange();
     if (!TokenStore::deleteToken(ending, [] { DeviceRegistrations::signOutBegins(); }))
         return;
@@ -147,17 +157,22 @@ void UserManager::onTokenDeleted()
     // The token is gone: the device's part of the sign-out ends now, whatever the logout page
     // answers, or however long it takes (an app closed meanwhile would keep the customer on disk).
     // Ending the web session at the back end is owed from here until the page answers
-    // (WebSessionEnd, which takes the session's cookies before the list empties the jar); the
-    // customer hears once when its first answer does not end it. The page is under way before
-    // "logoutevent" is heard, and its answer is judged only once that post has returned: the
-    // customer is told of the sign-out first ("Du er nå logget ut" is queued in the post).
+    // (WebSessionEnd): the customer's sign-out took the session's cookies as it began (a sign-in
+    // that waits for it has put its own in the jar since), a session that ended outside the process
+    // takes them now, before the list empties the jar. The customer hears once when its first
+    // answer does not end it. The page is under way before "logoutevent" is heard, and its answer is
+    // judged only once that post has returned: the customer is told of the sign-out first ("Du er
+    // nå logget ut" is queued in the post). The sign-out ends right after that post: the sign-ins
+    // that waited for it go then.
     struct FirstAnswer {
         QMutex mutex;
         bool posted = false;
         std::function<void()> judge; // the answer, waiting for the post
     };
     const auto first = std::make_shared<FirstAnswer>();
-    WebSessionEnd::send(WebSessionEnd::take(), [this, first](auto data, auto response, auto error) {
+    const std::optional<SignOut::Begun> signOut = SignOut::current();
+    const WebSessionEnd::Taken webSession = signOut ? signOut->webSession : WebSessionEnd::take();
+    WebSessionEnd::send(webSession, [this, first](auto data, auto response, auto error) {
         std::function<void()> judge = [this, data, response, error] { logoutRequestHandler(data, response, error); };
         {
             QMutexLocker lock(&first->mutex);
@@ -175,6 +190,7 @@ void UserManager::onTokenDeleted()
         first->posted = true;
         judge = std::move(first->judge);
     }
+    SignOut::end();
     if (judge)
         judge();
 }

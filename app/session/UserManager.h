@@ -36,7 +36,9 @@ public:
     // window, which never waits for a keyring (the launch has read the token by the time it shows).
     bool isKnownToBeLoggedIn() const;
 
+    // The customer's sign-out ("Logg ut"): nothing while one is under way (SignOut).
     void unregisterDevice();
+    // A sign-in's device registration ("loginsuccess"): once no sign-out is under way.
     void registerDevice();
     void onTokenCreated();
     // The session ended by the back end: `change` is the change begun for the state it ended

@@ -20,8 +20,10 @@ namespace svk {
 // sign-out has deleted the session's token until the back end answers it with 200. The device's part
 // of the sign-out never waits for it: the user manager ends that at once, whatever the page answers.
 //
-// What the page needs to know which session to end is the session's cookies. They are taken from
-// the jar as the sign-out ends, before its list empties the jar, and each request carries them
+// What the page needs to know which session to end is the session's cookies. They are read from
+// the jar (not removed: the sign-out's removal still goes with them) as the customer's sign-out
+// begins (SignOut), so that a later customer's web login cannot take their place, or, for a session
+// that ended outside the process, as it ends, before the list empties the jar; each request carries them
 // itself on a URL session of this class's own: it takes no cookie of the jar (a later customer's
 // session) and stores none that its answer sets (one that deletes the session cookie would take the
 // later customer's), and neither the URL cache nor the response cache sees it. The cookies are a
@@ -42,8 +44,8 @@ public:
     static constexpr qint64 firstRetryMs = 2 * 1000;
     static constexpr qint64 longestRetryMs = 5 * 60 * 1000;
 
-    // A sign-out has deleted the session's token. take() takes the web session's cookies from the
-    // jar (before the sign-out's list empties it) and owes their end; send() then sends the logout
+    // take() takes the web session's cookies from the jar as a sign-out begins (before its list
+    // empties the jar) and owes their end; once it has deleted the session's token, send() sends the logout
     // page, its request under way when it returns (the keychain's write follows on a global queue). `firstAnswer` hears that first request's outcome, on another
     // thread. A sign-out whose session's end is already under way (the same cookies) sends nothing
     // more and hears nothing.

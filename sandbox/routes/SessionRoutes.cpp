@@ -2,7 +2,9 @@
 // simulated BankID web login that ends on the login success page with a session cookie. (The CSRF
 // token comes from the insurer API's routes, whose answer PUT /__sandbox/claimkit/csrf sets.)
 // The sessions and devices are the SessionStore's (kept across runs when the sandbox is given a
-// file). Tests steer failures through GET /__sandbox/session?register=..&logout=..&ping=.. (see below).
+// file). Tests steer failures through GET /__sandbox/session?register=..&logout=..&ping=.. (see below);
+// its answer lists the devices registered and, in order, every removal with whether it came with a
+// web session of the sign-in that registered its device ("removals": [{"device", "withSession"}]).
 
 #include "Routes.h"
 #include "SessionStore.h"
@@ -175,11 +177,15 @@ SANDBOX_ROUTES(sessionRoutes)
         QJsonObject devices;
         for (const auto &[device, name] : store().deviceNames())
             devices.insert(QString::fromStdString(device), QString::fromStdString(name));
+        QJsonArray removals;
+        for (const sandbox::SessionStore::Removal &removal : store().removals())
+            removals.append(QJsonObject{{"device", QString::fromStdString(removal.device)}, {"withSession", removal.withSession}});
         const QJsonObject body{{"register", QString::fromStdString(state().registerMode)},
                                {"logout", QString::fromStdString(state().logoutMode)},
                                {"ping", QString::fromStdString(state().pingMode)},
                                {"sessions", store().sessionCount()},
                                {"devices", devices},
+                               {"removals", removals},
                                {"newSession", QString::fromStdString(newSession)}};
         sandbox::sendJson(response, QJsonDocument(body).toJson(QJsonDocument::Compact));
     });
@@ -215,7 +221,7 @@ SANDBOX_ROUTES(sessionRoutes)
             return;
         }
         const std::string token = randomHex(24);
-        store().registerDevice(device, name, token);
+        store().registerDevice(device, name, token, sessionOf(request));
         if (mode == "json")
             sandbox::sendText(response, QByteArray::fromStdString(token), "application/json");
         else if (mode == "status201")
@@ -226,6 +232,9 @@ SANDBOX_ROUTES(sessionRoutes)
 
     server.Delete(R"(/ip-web/kunde/devicer/([^/]+)/)", [](const httplib::Request &request, httplib::Response &response) {
         const std::string device = request.matches[1];
+        // A back end that checks the removal's web session against the registration's would refuse
+        // one without it; this one answers as before, and notes it for the tests.
+        store().noteRemoval(device, sessionOf(request));
         std::string mode;
         {
             std::lock_guard lock(state().mutex);
@@ -279,7 +288,9 @@ SANDBOX_ROUTES(sessionRoutes)
         if (!hasWebSession(request)) {
             if (!hasKnownToken(request))
                 return redirectToLogin(request, response);
-            setSessionCookie(response, store().openSession());
+            const std::string session = store().openSession();
+            store().tieSession(request.get_header_value("token"), session);
+            setSessionCookie(response, session);
         }
         sandbox::sendJson(response, R"({"status":"ok"})");
     });

@@ -307,6 +307,47 @@ TEST_F(DeckAndSignIn, ASignInWhoseDeckFailsShowsTheSignedInStandInUntilHisDeckCo
     waitForTheSignOut();
 }
 
+// Two taps on the stand-in's "Logg ut" while the back end is slow to answer the first (its CSRF
+// token held) make one sign-out: one CSRF token asked for, one removal, one logout page, one
+// "logoutevent".
+TEST_F(DeckAndSignIn, TwoTapsOnLogOutWhileTheBackEndIsSlowMakeOneSignOut)
+{
+    const QString csrfPath = QStringLiteral("/ip-web/kunde/csrf-token");
+    signInWhileTheDeckFails();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    auto *signOut = standIn()->findChild<platform::Button *>(QLatin1String(SignedInWithoutCardsView::SIGN_OUT_BUTTON));
+    ASSERT_TRUE(signOut);
+    const auto countOf = [](const QString &method, const QString &pathStart) {
+        int count = 0;
+        for (const QJsonValue &entry : Backend::shared().arrivedRequests()) {
+            const QJsonObject request = entry.toObject();
+            count += request.value("method").toString() == method && request.value("path").toString().startsWith(pathStart) ? 1 : 0;
+        }
+        return count;
+    };
+    const int csrfTokens = countOf("GET", csrfPath);
+    const int removals = countOf("DELETE", "/ip-web/kunde/devicer/");
+    const int logoutPages = countOf("GET", "/pkmslogout");
+    sessiontest::NotificationRecorder recorder({QString::fromLatin1(Notification::LOGOUT_EVENT)});
+    ASSERT_TRUE(Backend::shared().holdAnswers(csrfPath));
+    const auto letGo = qScopeGuard([&] { Backend::shared().letAnswersGo(csrfPath); });
+
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    ASSERT_TRUE(decktest::waitUntil([&] { return countOf("GET", csrfPath) > csrfTokens; }, 20000));
+    ASSERT_TRUE(standIn()) << "the stand-in left before the sign-out had its answers";
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    ASSERT_TRUE(Backend::shared().letAnswersGo(csrfPath));
+
+    EXPECT_TRUE(decktest::waitUntil([&] { return secondCard() == "velkommen"; }, 20000)) << "still " << secondCard();
+    waitForTheSignOut();
+    EXPECT_EQ(countOf("GET", csrfPath) - csrfTokens, 1);
+    EXPECT_EQ(countOf("DELETE", "/ip-web/kunde/devicer/") - removals, 1);
+    EXPECT_EQ(countOf("GET", "/pkmslogout") - logoutPages, 1);
+    EXPECT_EQ(recorder.count(QString::fromLatin1(Notification::LOGOUT_EVENT)), 1);
+}
+
 // Every sign-in shows the stand-in from its token's write until his deck comes: it says his cards
 // are being fetched while the deck's answer is on its way, and only once a fetch of that sign-in
 // has failed that they cannot be fetched now.

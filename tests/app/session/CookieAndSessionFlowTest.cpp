@@ -7,8 +7,10 @@
 #include <app/session/AsyncRequest.h>
 #include <app/session/CookieHandler.h>
 #include <app/session/CurrentDevice.h>
+#include <app/session/DeviceRegistrations.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/LoginMethod.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
 #include <app/session/WebSessionEnd.h>
@@ -16,7 +18,9 @@
 
 #include <platform/net/CookieStore.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -173,6 +177,76 @@ TEST_F(SessionRoads, InvalidatedTokenLogsOutWithoutTheLogoutPage)
     // same way, has its answer.
     ASSERT_TRUE(send(platform::UrlRequest(QUrl(Constants::URLs::BASE() + "_public/session-kort/reise.html"))).response);
     EXPECT_TRUE(Backend::shared().requestsTo("/pkmslogout").isEmpty());
+}
+
+// The web session each request to `path` carried (the value of "PD-S-SESSION-ID"; empty: none).
+QStringList webSessionsSentTo(const QString &path)
+{
+    QStringList sessions;
+    for (const QJsonValue &request : Backend::shared().requestsTo(path)) {
+        QString session;
+        for (const QString &pair : request.toObject().value("headers").toObject().value("cookie").toString().split(';')) {
+            if (pair.trimmed().startsWith("PD-S-SESSION-ID="))
+                session = pair.trimmed().mid(16);
+        }
+        sessions << session;
+    }
+    return sessions;
+}
+
+// A customer signs in while the last one's sign-out waits for the back end (its CSRF token held):
+// the sign-out ends the session it began with, and nothing of it reaches his sign-in. The removal
+// goes with the first customer's web session and for his device only, the logout page ends his web
+// session, and the new customer keeps his token, his registration and his web session's cookie.
+TEST_F(SessionRoads, ASignInBegunWhileASignOutWaitsKeepsItsTokenRegistrationAndCookies)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::optional<QString> firstSession = cookieValue("PD-S-SESSION-ID");
+    ASSERT_TRUE(firstSession);
+    const QString firstDevice = DeviceRegistrations::deviceOfSession(TokenStore::getToken());
+    const QString csrfPath = QStringLiteral("/ip-web/kunde/csrf-token");
+    Backend::shared().clearRequests();
+    ASSERT_TRUE(Backend::shared().holdAnswers(csrfPath));
+    const auto letGo = qScopeGuard([&] { Backend::shared().letAnswersGo(csrfPath); });
+
+    NotificationRecorder recorder(sessionNotifications);
+    UserManager::sharedInstance().unregisterDevice();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QJsonValue &request : Backend::shared().arrivedRequests()) {
+                if (request.toObject().value("path").toString() == csrfPath)
+                    return true;
+            }
+            return false;
+        },
+        15000));
+    // The next customer's web login, and the login screen's word on it.
+    Backend::shared().signInOnTheWeb();
+    const std::optional<QString> secondSession = cookieValue("PD-S-SESSION-ID");
+    ASSERT_TRUE(secondSession);
+    ASSERT_NE(secondSession, firstSession);
+    platform::NotificationCenter::defaultCenter().post("loginsuccess");
+
+    ASSERT_TRUE(Backend::shared().letAnswersGo(csrfPath));
+    ASSERT_TRUE(recorder.waitFor("logoutevent"));
+    ASSERT_TRUE(recorder.waitFor("tokencreated", 1, 30000)) << recorder.names().join(' ').toStdString();
+    EXPECT_TRUE(sessiontest::owedRemovalsEnded());
+    EXPECT_TRUE(QTest::qWaitFor([] { return WebSessionEnd::underWay() == 0; }, 20000));
+    // The keychain's part of the sign-out's deletion, made on a global queue.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return StoredPreferences().sessionItemsDeletionOwed({"token", "csrf-token"}).isEmpty(); }, 15000));
+
+    EXPECT_EQ(recorder.count("logoutevent"), 1);
+    const std::optional<QString> token = TokenStore::getToken();
+    ASSERT_TRUE(token) << "the new customer's token was deleted";
+    const QString secondDevice = DeviceRegistrations::deviceOfSession(token);
+    EXPECT_TRUE(Backend::shared().registeredDevices().contains(secondDevice)) << "the new customer's registration was removed";
+    EXPECT_FALSE(DeviceRegistrations::isOwed(secondDevice));
+    EXPECT_EQ(Backend::shared().deviceRemovals(),
+              QJsonArray({QJsonObject{{"device", firstDevice}, {"withSession", true}}}));
+    EXPECT_EQ(webSessionsSentTo("/pkmslogout"), QStringList{*firstSession});
+    EXPECT_EQ(cookieValue("PD-S-SESSION-ID"), secondSession) << "the new customer's web session left the jar";
+    EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("true"));
 }
 
 TEST(CookieHandler, TheAppsCookies)

@@ -112,6 +112,12 @@ QStringList Backend::registeredDevices() const
     return QJsonDocument::fromJson(state.body).object().value(QStringLiteral("devices")).toObject().keys();
 }
 
+QJsonArray Backend::deviceRemovals() const
+{
+    const auto state = testsupport::httpsFetch(baseUrl() + QStringLiteral("/__sandbox/session"), testsupport::SandboxProcess::caFile());
+    return QJsonDocument::fromJson(state.body).object().value(QStringLiteral("removals")).toArray();
+}
+
 void Backend::clearRequests() const
 {
     d->sandbox.clearRequests();

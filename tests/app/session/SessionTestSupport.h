@@ -35,6 +35,10 @@ public:
     QJsonArray arrivedRequests() const;
     // The devices the back end holds a registration of.
     QStringList registeredDevices() const;
+    // Every device removal the back end has had since the clean start, in order:
+    // {"device", "withSession"} (whether it came with a web session of the sign-in that registered
+    // the device).
+    QJsonArray deviceRemovals() const;
     void clearRequests() const;
     // Holds the answers to requests to `path` until let go (SandboxProcess::holdAnswers).
     bool holdAnswers(const QString &path) const;

@@ -6,7 +6,12 @@
 //              signed-in deck's logout card; "reisekort": the travel cards in the pages' storage;
 //              both, comma-separated), then taps "Logg ut" on the login card and closes every
 //              alert that shows from then on ("Du er nå logget ut", and the failed logout's);
-//   "sweep-N"  every page's local storage is written to the notes, then "swept N".
+//   "sweep-N"  every page's local storage is written to the notes, then "swept N";
+//   "sign-out" with SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED set, the customer taps "Logg ut" only once
+//              this is asked too (once signed in);
+//   "switch-away-and-back"  after "Logg ut", the customer switches to another program's window and
+//              back to the app's, as the platform reports it: the application inactive, then
+//              active again; noted "switched back".
 // Notes, one a line: "login-card", "signed-in", "alert <title>" for each alert closed after "Logg ut",
 // "signed-out" (once "Du er nå logget ut" or the failed logout's alert has shown), "page <url>
 // <storage>".
@@ -14,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -62,6 +68,7 @@ public:
         const QStringList waits = qEnvironmentVariable("SVK_CUSTOMER_SIGNED_IN_WHEN").split(QLatin1Char(','));
         m_waitForDeck = waits.contains(QStringLiteral("deck"));
         m_waitForTravelCards = waits.contains(QStringLiteral("reisekort"));
+        m_signOutWhenAsked = qEnvironmentVariableIsSet("SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED");
         connect(&m_timer, &QTimer::timeout, this, &Customer::look);
         m_timer.start(100);
     }
@@ -147,6 +154,8 @@ private:
             return;
         }
         case Step::SignOut:
+            if (m_signOutWhenAsked && !asked(QStringLiteral("sign-out")))
+                return;
             // "Logg ut" on the signed-in deck's logout card; with that deck held, the login card of
             // the deck on screen takes the same link.
             for (QWebEngineView *view : views()) {
@@ -159,6 +168,13 @@ private:
             }
             return;
         case Step::SignedOut:
+            if (!m_switched && asked(QStringLiteral("switch-away-and-back"))) {
+                m_switched = true;
+                auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+                emit application->applicationStateChanged(Qt::ApplicationInactive);
+                emit application->applicationStateChanged(Qt::ApplicationActive);
+                note(QStringLiteral("switched back"));
+            }
             // The sign-out has ended on screen with either alert; a later one is closed in the sweeps.
             if (closeAlerts()) {
                 note(QStringLiteral("signed-out"));
@@ -208,6 +224,8 @@ private:
     int m_pendingSweepNote = 0;
     bool m_waitForDeck = false;
     bool m_waitForTravelCards = false;
+    bool m_signOutWhenAsked = false;
+    bool m_switched = false;
 };
 
 void startCustomer()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -346,6 +347,91 @@ TEST(SignOut, LeavesNothingOfTheCustomerInThePagesOrOnDisk)
         EXPECT_EQ(next.exitCode(), 0);
         EXPECT_EQ(filesWithMarkers(keyring.programHome()), QStringList()) << "on disk after the next start";
     }
+}
+
+// Every device removal the sandbox has had, in order, with whether it came with a web session of
+// the sign-in that registered its device.
+QJsonArray removals(const SandboxProcess &sandbox)
+{
+    const testsupport::FetchResult state =
+        testsupport::httpsFetch(sandbox.baseUrl() + QStringLiteral("/__sandbox/session"), SandboxProcess::caFile());
+    return QJsonDocument::fromJson(state.body).object().value("removals").toArray();
+}
+
+// The number in the request log of the first answered request of `method` whose path starts with
+// `path`; -1 when none.
+qint64 firstAnswered(const SandboxProcess &sandbox, const QString &method, const QString &path)
+{
+    for (const QJsonValue &entry : sandbox.requests()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value("method").toString() == method && request.value("path").toString().startsWith(path))
+            return request.value("seq").toInteger();
+    }
+    return -1;
+}
+
+// "Logg ut" while the back end is slow to answer it (its CSRF token held), and the customer switches
+// to another window and back before it has: the sign-out under way is the one there is, so the
+// activation ends nothing more. Once the back end answers: its device removal, with the web session
+// it ends, then its one logout page, and one "Du er nå logget ut".
+TEST(SignOut, BegunOnceWhileItWaitsForTheBackEndWhateverTheWindowDoes)
+{
+    const QString csrfPath = QStringLiteral("/ip-web/kunde/csrf-token");
+    const QString devicesPath = QStringLiteral("/ip-web/kunde/devicer/");
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning());
+    testsupport::OwnKeyring keyring;
+    ASSERT_TRUE(keyring.started());
+    const Customer customer;
+
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(PAGES_CUSTOMER)).absoluteFilePath());
+    extra.insert(QStringLiteral("SVK_CUSTOMER_DIR"), customer.folder());
+    extra.insert(QStringLiteral("SVK_CUSTOMER_SIGNED_IN_WHEN"), QStringLiteral("deck"));
+    extra.insert(QStringLiteral("SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED"), QStringLiteral("1"));
+    extra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
+    extra.insert(QStringLiteral("ASAN_OPTIONS"),
+                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
+                  {QStringLiteral("--ca-file"), SandboxProcess::caFile(), QStringLiteral("--connect-to"),
+                   QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
+                  extra);
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    customer.ask(QStringLiteral("go"));
+    ASSERT_TRUE(customer.waitForNote(QStringLiteral("signed-in"), program)) << customer.notes().join('\n').toStdString();
+    ASSERT_TRUE(sandbox.holdAnswers(csrfPath));
+    customer.ask(QStringLiteral("sign-out"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !allAnswered(sandbox, csrfPath) || program.state() == QProcess::NotRunning; }, 60000)
+                && !allAnswered(sandbox, csrfPath))
+        << "the sign-out asked for no CSRF token";
+    customer.ask(QStringLiteral("switch-away-and-back"));
+    ASSERT_TRUE(customer.waitForNote(QStringLiteral("switched back"), program));
+    ASSERT_TRUE(sandbox.letAnswersGo(csrfPath));
+
+    ASSERT_TRUE(customer.waitForNote(QStringLiteral("signed-out"), program)) << customer.notes().join('\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return firstAnswered(sandbox, QStringLiteral("DELETE"), devicesPath) >= 0 && !logoutPages(sandbox).isEmpty()
+                && allAnswered(sandbox, QStringLiteral("/pkmslogout"));
+        },
+        60000))
+        << "no removal, or no logout page";
+    ASSERT_TRUE(endProgram(program));
+    EXPECT_EQ(program.exitCode(), 0);
+
+    EXPECT_EQ(customer.notes().count(QStringLiteral("alert Du er nå logget ut")), 1) << customer.notes().join('\n').toStdString();
+    const QList<std::pair<QString, int>> pages = logoutPages(sandbox);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_FALSE(pages.constFirst().first.isEmpty()) << "the logout page went without the web session";
+    const QJsonArray removed = removals(sandbox);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_TRUE(removed.at(0).toObject().value("withSession").toBool()) << "the removal went without the sign-in's web session";
+    EXPECT_LT(firstAnswered(sandbox, QStringLiteral("DELETE"), devicesPath),
+              firstAnswered(sandbox, QStringLiteral("GET"), QStringLiteral("/pkmslogout")))
+        << "the logout page went before the removal";
 }
 
 } // namespace signoutleavesnothingtest
