@@ -216,16 +216,21 @@ protected:
         JavascriptExecutor::sharedInstance().reset();
     }
     // The back end ends a session the test left, web session and all, and an answer says so (on a
-    // reply's thread): the next start is signed out.
-    static void signedOutByTheBackEnd()
+    // reply's thread): the next start is signed out, and "Du er nå logget ut" has opened over this
+    // window (not over the next one, which would hold it back from the customer's click).
+    void signedOutByTheBackEnd() const
     {
         if (!TokenStore::getToken())
             return;
         platform::CookieStore::shared().deleteAllCookies();
         std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::TOKEN_INVALIDATED)); })
             .join();
-        EXPECT_TRUE(decktest::waitUntil([&] { return !TokenStore::getToken() && !CardStore::sharedInstance().awaitsSignedInDeck(); },
-                                        20000));
+        EXPECT_TRUE(decktest::waitUntil(
+            [&] {
+                return !TokenStore::getToken() && !CardStore::sharedInstance().awaitsSignedInDeck()
+                       && (!app || shownQuestion(loggedOut));
+            },
+            20000));
         EXPECT_TRUE(sessiontest::owedRemovalsEnded());
         EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
     }
@@ -385,7 +390,9 @@ TEST_F(StandInOnDisplay, ItsLoggUtKeepsTheOneWindowAndItsAlertOnTop)
             return;
         ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("velkommen") && shownQuestion(loggedOut); },
                                         30000))
-            << "no signed-out deck with its alert";
+            << "no signed-out deck with its alert: signed in " << TokenStore::getToken().has_value() << ", stand-in "
+            << (app->standIn() != nullptr) << ", second card \"" << qPrintable(app->secondCard()) << "\", alert "
+            << (shownQuestion(loggedOut) != nullptr) << ", shown " << boxes.count();
         const QPointer<QMessageBox> alert = shownQuestion(loggedOut);
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert && shownAt(alert) && managed(alert); }, kWaitMs));
         ASSERT_TRUE(windowManagerDone());
