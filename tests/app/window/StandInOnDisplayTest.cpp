@@ -176,6 +176,16 @@ struct CustomersWindow {
         const platform::CollectionViewCell *front = cell(page);
         return front && std::abs(front->x() - CardCollectionViewController::PAGE_WIDTH_OFFSET / 2) <= 1 ? page : -1;
     }
+    // Waits until the card in front shows its page, drawn (no cover over it).
+    bool pageInFrontDrawn() const
+    {
+        return decktest::waitUntil(
+            [&] {
+                auto *front = qobject_cast<CardCollectionViewCell *>(cell(cards()->currentPage()));
+                return front && !cards()->isScrollAnimating() && !front->coversPage();
+            },
+            30000);
+    }
     // The card whose page or face has the app's keys, or -1.
     int withTheKeys() const
     {
@@ -352,6 +362,7 @@ TEST_F(StandInOnDisplay, HisCardsTakeTheStandInsPlaceInTheOneWindowWithTheKeys)
         expectTheOneWindow("the stand-in went");
         EXPECT_EQ(app->inFront(), 1);
         expectRightTurnsAtTheFirstPress("the stand-in went");
+        EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
         saveDisplay(&app->window, QStringLiteral("his-cards-after-the-stand-in-after-") + name);
         signedOutByTheBackEnd();
         app.reset();
@@ -401,6 +412,7 @@ TEST_F(StandInOnDisplay, ItsLoggUtKeepsTheOneWindowAndItsAlertOnTop)
         EXPECT_TRUE(stackedFromTheBottomUp({&app->window, alert}));
         EXPECT_EQ(windowAt(shownAt(alert)->center(), appWindows()), alert) << "the alert is not on top";
         EXPECT_TRUE(QTest::qWaitFor([&] { return keyWindow() == alert; }, kWaitMs)) << qPrintable(whereTheKeysAre());
+        EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
         saveDisplay(alert, QStringLiteral("logged-out-alert-after-the-stand-in-") + QString::fromLatin1(way.name).replace(u' ', u'-'),
                     &app->window);
         keyPressedByTheCustomer(Qt::Key_Return);
