@@ -1,11 +1,11 @@
-// The app's window on a real X display with a window manager (openbox), its pages drawn as the app
-// draws them (through Qt Quick's own scene graph, not the software one the other tests use), while a
-// signed-in customer's deck cannot be fetched: the stand-in ("Du er logget inn", "Logg ut") in the
-// carousel's place from the window's first frame. The stand-in comes and goes inside the one window
-// (the display keeps the window it has, where it has it), "Du er nå logget ut" after its "Logg ut"
-// is one window on top of the app's that Return closes, and after each swap the card in front has
-// the keys: Right turns the carousel at the first press.
-// Screenshots of the display go to screenshots/ in this folder of the build.
+// The app's window on a real X display, without a window manager and with one (openbox), its pages
+// drawn as the app draws them (through Qt Quick's own scene graph, not the software one the other
+// tests use), while a signed-in customer's deck cannot be fetched: the stand-in ("Du er logget inn",
+// "Logg ut") in the carousel's place. The stand-in comes and goes inside the one window (the display
+// keeps the window it has, where it has it), "Du er nå logget ut" after its "Logg ut" is one window
+// on top of the app's that Return closes, and after each swap the card in front has the keys: Right
+// turns the carousel at the first press. Screenshots of the display go to screenshots/ in this
+// folder of the build.
 #include "DeckTestSupport.h"
 #include "DisplayTestSupport.h"
 #include "HttpsFetch.h"
@@ -209,7 +209,6 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on an X display";
         ASSERT_FALSE(windowManagerRuns()) << "the display has a window manager of its own";
-        ASSERT_TRUE(manager.start(kOwnPlacement)) << "openbox did not start";
         CardCollectionLoginCell::setNetworkTest([] { return true; });
         // A deck fetch that failed goes again soon.
         CardStore::sharedInstance().cardStoreFactory().setRetryWait([](double) { return 0.2; });
@@ -327,7 +326,6 @@ protected:
         EXPECT_EQ(app->inFront(), front + 1) << "the first Right after " << after << " did not turn the carousel";
     }
 
-    WindowManager manager;
     std::unique_ptr<CustomersWindow> app;
     std::optional<QRect> placed;
     WId id = 0;
@@ -347,25 +345,32 @@ TEST_F(StandInOnDisplay, HisCardsTakeTheStandInsPlaceInTheOneWindowWithTheKeys)
         {"a signed-in start", [this] { signedInStartWhileTheDeckFails(); }},
         {"a sign-in on the login card", [this] { signInOnTheLoginCardWhileTheDeckFails(); }},
     };
-    for (const Case &after : cases) {
-        SCOPED_TRACE(after.name);
-        after.toTheStandIn();
-        if (HasFatalFailure())
-            return;
-        const QString name = QString::fromLatin1(after.name).replace(u' ', u'-');
-        saveDisplay(&app->window, QStringLiteral("stand-in-after-") + name);
-        control("/__sandbox/kortstokk?reset=1");
-        ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("oversikt"); }, 30000))
-            << "no signed-in deck";
-        EXPECT_FALSE(app->standIn());
-        ASSERT_TRUE(windowManagerDone());
-        expectTheOneWindow("the stand-in went");
-        EXPECT_EQ(app->inFront(), 1);
-        expectRightTurnsAtTheFirstPress("the stand-in went");
-        EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
-        saveDisplay(&app->window, QStringLiteral("his-cards-after-the-stand-in-after-") + name);
-        signedOutByTheBackEnd();
-        app.reset();
+    for (const Desktop &desktopOf : kDesktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        for (const Case &after : cases) {
+            SCOPED_TRACE(after.name);
+            after.toTheStandIn();
+            if (HasFatalFailure())
+                return;
+            const QString name = QString::fromLatin1(desktopOf.name) + u'-' + QString::fromLatin1(after.name).replace(u' ', u'-');
+            saveDisplay(&app->window, name + QStringLiteral("-stand-in"));
+            control("/__sandbox/kortstokk?reset=1");
+            ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("oversikt"); }, 30000))
+                << "no signed-in deck";
+            EXPECT_FALSE(app->standIn());
+            ASSERT_TRUE(windowManagerDone());
+            expectTheOneWindow("the stand-in went");
+            EXPECT_EQ(app->inFront(), 1);
+            expectRightTurnsAtTheFirstPress("the stand-in went");
+            EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
+            saveDisplay(&app->window, name + QStringLiteral("-his-cards-after-the-stand-in"));
+            signedOutByTheBackEnd();
+            app.reset();
+        }
     }
 }
 
@@ -388,42 +393,50 @@ TEST_F(StandInOnDisplay, ItsLoggUtKeepsTheOneWindowAndItsAlertOnTop)
              keyPressedByTheCustomer(Qt::Key_Return);
          }},
     };
-    for (const Case &way : cases) {
-        SCOPED_TRACE(way.name);
-        signedInStartWhileTheDeckFails();
-        if (HasFatalFailure())
-            return;
-        BoxesShown boxes(loggedOut);
-        auto *button = app->standIn()->findChild<platform::Button *>(QLatin1String(SignedInWithoutCardsView::SIGN_OUT_BUTTON));
-        ASSERT_TRUE(button);
-        way.signOut(button);
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("velkommen") && shownQuestion(loggedOut); },
-                                        30000))
-            << "no signed-out deck with its alert: signed in " << TokenStore::getToken().has_value() << ", stand-in "
-            << (app->standIn() != nullptr) << ", second card \"" << qPrintable(app->secondCard()) << "\", alert "
-            << (shownQuestion(loggedOut) != nullptr) << ", shown " << boxes.count();
-        const QPointer<QMessageBox> alert = shownQuestion(loggedOut);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alert && shownAt(alert) && managed(alert); }, kWaitMs));
-        ASSERT_TRUE(windowManagerDone());
-        expectTheOneWindow("\"Logg ut\"");
-        EXPECT_EQ(boxes.count(), 1) << "\"" << qPrintable(loggedOut) << "\" shown more than once";
-        EXPECT_TRUE(stackedFromTheBottomUp({&app->window, alert}));
-        EXPECT_EQ(windowAt(shownAt(alert)->center(), appWindows()), alert) << "the alert is not on top";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keyWindow() == alert; }, kWaitMs)) << qPrintable(whereTheKeysAre());
-        EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
-        saveDisplay(alert, QStringLiteral("logged-out-alert-after-the-stand-in-") + QString::fromLatin1(way.name).replace(u' ', u'-'),
-                    &app->window);
-        keyPressedByTheCustomer(Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert; }, kWaitMs)) << "Return did not close the alert";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keyWindow() == &app->window && app->window.isActiveWindow(); }, kWaitMs))
-            << qPrintable(whereTheKeysAre());
-        EXPECT_EQ(boxes.count(), 1);
-        expectRightTurnsAtTheFirstPress("\"Logg ut\"");
-        EXPECT_TRUE(sessiontest::owedRemovalsEnded());
-        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
-        app.reset();
+    for (const Desktop &desktopOf : kDesktops) {
+        SCOPED_TRACE(desktopOf.name);
+        WindowManager manager;
+        if (desktopOf.windowManager) {
+            ASSERT_TRUE(manager.start(*desktopOf.windowManager)) << "openbox did not start";
+        }
+        for (const Case &way : cases) {
+            SCOPED_TRACE(way.name);
+            signedInStartWhileTheDeckFails();
+            if (HasFatalFailure())
+                return;
+            BoxesShown boxes(loggedOut);
+            auto *button = app->standIn()->findChild<platform::Button *>(QLatin1String(SignedInWithoutCardsView::SIGN_OUT_BUTTON));
+            ASSERT_TRUE(button);
+            way.signOut(button);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("velkommen") && shownQuestion(loggedOut); },
+                                            30000))
+                << "no signed-out deck with its alert: signed in " << TokenStore::getToken().has_value() << ", stand-in "
+                << (app->standIn() != nullptr) << ", second card \"" << qPrintable(app->secondCard()) << "\", alert "
+                << (shownQuestion(loggedOut) != nullptr) << ", shown " << boxes.count();
+            const QPointer<QMessageBox> alert = shownQuestion(loggedOut);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alert && shownAt(alert) && (!windowManagerRuns() || managed(alert)); }, kWaitMs));
+            ASSERT_TRUE(windowManagerDone());
+            expectTheOneWindow("\"Logg ut\"");
+            EXPECT_EQ(boxes.count(), 1) << "\"" << qPrintable(loggedOut) << "\" shown more than once";
+            EXPECT_TRUE(stackedFromTheBottomUp({&app->window, alert}));
+            EXPECT_EQ(windowAt(shownAt(alert)->center(), appWindows()), alert) << "the alert is not on top";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keyWindow() == alert; }, kWaitMs)) << qPrintable(whereTheKeysAre());
+            EXPECT_TRUE(app->pageInFrontDrawn()) << "the card in front shows no page";
+            saveDisplay(alert, QString::fromLatin1(desktopOf.name) + QStringLiteral("-logged-out-alert-after-the-stand-in-")
+                                   + QString::fromLatin1(way.name).replace(u' ', u'-'),
+                        &app->window);
+            keyPressedByTheCustomer(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !alert; }, kWaitMs)) << "Return did not close the alert";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keyWindow() == &app->window && app->window.isActiveWindow(); }, kWaitMs))
+                << qPrintable(whereTheKeysAre());
+            EXPECT_EQ(boxes.count(), 1);
+            expectRightTurnsAtTheFirstPress("\"Logg ut\"");
+            EXPECT_TRUE(sessiontest::owedRemovalsEnded());
+            EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+            app.reset();
+        }
     }
 }
 
