@@ -1,6 +1,6 @@
 # Every dependency comes from Debian's packages (scripts/setup installs them).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test
-             WebEngineCore WebEngineWidgets Positioning Multimedia LinguistTools)
+             WebEngineCore WebEngineWidgets QuickWidgets Positioning Multimedia LinguistTools)
 find_package(Qt6Keychain REQUIRED)
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -19,6 +19,7 @@
 
 #include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
+#include <platform/ui/KeyboardWithheld.h>
 #include <platform/ui/NavigationController.h>
 #include <platform/webview/WebView.h>
 
@@ -157,10 +158,29 @@ void CardCollectionViewController::showStandInWhileNoDeck()
     const bool standIn = store.awaitsSignedInDeck();
     // Before it shows: the cards on their way, or, once a fetch of the sign-in has failed, not now.
     m_withoutCards->setFetchFailed(standIn && store.signedInDeckFetchFailed());
+    QWidget *const coming = standIn ? static_cast<QWidget *>(m_withoutCards) : m_collection;
+    QWidget *const going = standIn ? static_cast<QWidget *>(m_collection) : m_withoutCards;
+    if (coming->isVisibleTo(view()) && !going->isVisibleTo(view()))
+        return;
     // The customer's deck in the stand-in's place: he starts on its first card after the login card.
     m_firstCardAfterStandIn = m_firstCardAfterStandIn || (m_withoutCards->isVisibleTo(view()) && !standIn);
-    m_withoutCards->setVisible(standIn);
-    m_collection->setVisible(!standIn);
+    // A swap on screen takes the keys along while they are on this screen: in the view that goes, or
+    // with the window itself while this screen is the one on top (as the window holds them when it
+    // opens, which it still does for the view this screen first appears with).
+    QWidget *window = view()->window();
+    QWidget *focused = window->focusWidget();
+    const bool keysHere = isAppeared() && !platform::KeyboardWithheld::isWithheld(view())
+                          && (!focused || focused == window || focused == going || going->isAncestorOf(focused));
+    coming->show();
+    going->hide();
+    if (!keysHere)
+        return;
+    // To "Logg ut" on the stand-in; to the carousel, which hands them to the card in front once it
+    // has laid its cards out (the reload that follows) and the arrows turn it from there.
+    if (standIn)
+        m_withoutCards->signOutButton()->setFocus(Qt::OtherFocusReason);
+    else
+        m_collection->setFocus(Qt::OtherFocusReason);
 }
 
 void CardCollectionViewController::reloadCollectionView()

@@ -32,7 +32,8 @@ namespace svk {
 // the country and the travel cards through the page data bridge, reports the card in front to
 // usage tracking, and opens a travel card that a deep link asked for before sign-in. While a
 // signed-in customer has no deck to show, a stand-in takes the carousel's place
-// (SignedInWithoutCardsView), never an empty window or the signed-out deck. It keeps no
+// (SignedInWithoutCardsView), never an empty window or the signed-out deck; a swap while the screen
+// is on top takes the keys along, to the stand-in's "Logg ut" or to the card in front. It keeps no
 // copy of the deck: every count and cell reads the card store at that moment. Main thread; the
 // notifications it observes may come on any thread and are taken over to the main queue.
 class CardCollectionViewController : public platform::ViewController,
@@ -107,7 +108,7 @@ private:
     void hideNavigationBar();
     void connectPageLoads(CardCollectionViewCell *cell);
     // The stand-in in the carousel's place while the store awaits a signed-in customer's deck, the
-    // carousel otherwise.
+    // carousel otherwise; the keys go along with a swap on screen.
     void showStandInWhileNoDeck();
 
     QPointer<platform::CollectionView> m_collection;
