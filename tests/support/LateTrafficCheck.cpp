@@ -52,7 +52,12 @@ std::vector<NamedWork> &namedWork()
     return work;
 }
 
-// The names of the work named to the check that is under way now.
+// The work named to the check that was under way when the current test started: an earlier test's,
+// told there (or left by a test that failed), neither waited for nor told again.
+QStringList g_namedWorkAtStart;
+
+// The names of the work named to the check that is under way now, but for what was at the test's
+// start.
 QStringList namedWorkUnderWay()
 {
     std::vector<NamedWork> work;
@@ -62,7 +67,7 @@ QStringList namedWorkUnderWay()
     }
     QStringList names;
     for (const NamedWork &each : work) {
-        if (each.underWay())
+        if (!g_namedWorkAtStart.contains(each.name) && each.underWay())
             names << each.name;
     }
     return names;
@@ -285,6 +290,8 @@ void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay)
 
 void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
 {
+    g_namedWorkAtStart.clear();
+    g_namedWorkAtStart = namedWorkUnderWay();
     g_underWayAtStart.clear();
     for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay())
         g_underWayAtStart.insert(task.number);

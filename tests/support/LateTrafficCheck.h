@@ -30,7 +30,8 @@ namespace testsupport {
 // again after a back-off (a timer, which the check cannot see), is named to it once for the program
 // (waitAtEachTestsEndFor()): the check waits for it too, names the requests it starts meanwhile as
 // the test's, and fails the test when it is still under way once the wait is over, as it does for a
-// fixture's own work (CheckedFixture::workUnderWay()).
+// fixture's own work (CheckedFixture::workUnderWay()). Such work under way as a test starts is an
+// earlier test's, told there: neither waited for nor told again.
 //
 // What it cannot see: a request sent after the wait (by a timer that no work named to it counts,
 // by main-queue work that a chain of posts reaches only after two quiet turns, by a thread of the
@@ -58,7 +59,8 @@ void waitAtEachTestsEndFor(const QString &name, std::function<bool()> underWay);
 
 // Waits (at most `timeoutMs`) until the program has finished what it has under way: its main queue
 // has run, the global queues are empty (a keychain's work posted there among it), no request is
-// under way and neither the work named to the check nor `otherWorkUnderWay`, when given, is, twice
+// under way and neither the work named to the check (but an earlier test's) nor `otherWorkUnderWay`,
+// when given, is, twice
 // in a row. For a test that looks at what that work leaves, and a fixture whose tear-down waits for
 // it. False at the limit. Main thread.
 bool waitUntilSettled(const std::function<bool()> &otherWorkUnderWay = {}, int timeoutMs = 30000);
