@@ -23,8 +23,7 @@ protected:
     virtual void tearDownAfterCheck() {}
     // Whether work the tear-down would end is still under way (a queue of the program's that the
     // test filled and the tear-down cancels): the check waits for it as for the sessions' tasks, so
-    // that the requests it has yet to start are named too, and fails the test when it is still under
-    // way once the check's wait is over.
+    // that the requests it has yet to start are named too.
     virtual bool workUnderWay() const { return false; }
 };
 

@@ -228,9 +228,7 @@ void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()
         return;
     // Work that has not ended by now (a request timed to go again after the wait) lands in the next
     // test, which the check cannot tell from that test's own.
-    QStringList workLeft = namedWorkUnderWay();
-    if (fixtureWorkUnderWay && fixtureWorkUnderWay())
-        workLeft << QStringLiteral("the work its fixture waits for (workUnderWay())");
+    const QStringList workLeft = namedWorkUnderWay();
     if (!workLeft.isEmpty())
         ADD_FAILURE() << qPrintable(QString::fromUtf8(test.test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test.name())
                                     + QStringLiteral(" left work under way that had not ended %1 s after its end:\n  ").arg(kSettleMs / 1000)

@@ -29,9 +29,8 @@ namespace testsupport {
 // Work of the program's own that goes on by itself after a test's steps, such as a request sent
 // again after a back-off (a timer, which the check cannot see), is named to it once for the program
 // (waitAtEachTestsEndFor()): the check waits for it too, names the requests it starts meanwhile as
-// the test's, and fails the test when it is still under way once the wait is over, as it does for a
-// fixture's own work (CheckedFixture::workUnderWay()). Such work under way as a test starts is an
-// earlier test's, told there: neither waited for nor told again.
+// the test's, and fails the test when it is still under way once the wait is over. Such work under
+// way as a test starts is an earlier test's, told there: neither waited for nor told again.
 //
 // What it cannot see: a request sent after the wait (by a timer that no work named to it counts,
 // by main-queue work that a chain of posts reaches only after two quiet turns, by a thread of the
