@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -37,6 +39,39 @@ constexpr int kMaxRounds = 100;
 std::set<quint64> g_underWayAtStart;
 // Where each running sandbox's log stood when the current test started.
 std::map<const SandboxProcess *, qint64> g_sandboxesAtStart;
+
+// The work of the program's own named to the check (waitAtEachTestsEndFor()).
+struct NamedWork {
+    QString name;
+    std::function<bool()> underWay;
+};
+QMutex g_namedWorkMutex;
+std::vector<NamedWork> &namedWork()
+{
+    static std::vector<NamedWork> work;
+    return work;
+}
+
+// The work named to the check that was under way when the current test started: an earlier test's,
+// told there (or left by a test that failed), neither waited for nor told again.
+QStringList g_namedWorkAtStart;
+
+// The names of the work named to the check that is under way now, but for what was at the test's
+// start.
+QStringList namedWorkUnderWay()
+{
+    std::vector<NamedWork> work;
+    {
+        QMutexLocker lock(&g_namedWorkMutex);
+        work = namedWork();
+    }
+    QStringList names;
+    for (const NamedWork &each : work) {
+        if (!g_namedWorkAtStart.contains(each.name) && each.underWay())
+            names << each.name;
+    }
+    return names;
+}
 
 struct Traffic {
     qint64 last = 0;
@@ -141,8 +176,12 @@ void runMainQueue(const QDeadlineTimer &deadline)
 }
 
 // What the test left, judged once the program has finished it (LateTrafficCheck.h).
-void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()> &otherWorkUnderWay = {})
+void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()> &fixtureWorkUnderWay = {})
 {
+    // The fixture's work and the program's own, waited for alike.
+    const auto otherWorkUnderWay = [&fixtureWorkUnderWay] {
+        return (fixtureWorkUnderWay && fixtureWorkUnderWay()) || !namedWorkUnderWay().isEmpty();
+    };
     // What the test left, and what that starts from now on.
     const platform::ResumedSessionTasks startedAfter;
     const QStringList underWay = leftUnderWay();
@@ -164,8 +203,8 @@ void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()
         runMainQueue(deadline);
         (void)QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
                               int(std::min<qint64>(deadline.remainingTime(), 1000)));
-        const bool tasksEnded = QTest::qWaitFor(
-            [&] { return !anyUnderWay() && !(otherWorkUnderWay && otherWorkUnderWay()); }, int(deadline.remainingTime()));
+        const bool tasksEnded = QTest::qWaitFor([&] { return !anyUnderWay() && !otherWorkUnderWay(); },
+                                                int(deadline.remainingTime()));
         const size_t startedNow = startedAfter.resumed().size();
         bool quiet = tasksEnded && startedNow == started;
         started = startedNow;
@@ -187,6 +226,13 @@ void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()
 
     if (test.result()->Failed() || test.result()->Skipped())
         return;
+    // Work that has not ended by now (a request timed to go again after the wait) lands in the next
+    // test, which the check cannot tell from that test's own.
+    const QStringList workLeft = namedWorkUnderWay();
+    if (!workLeft.isEmpty())
+        ADD_FAILURE() << qPrintable(QString::fromUtf8(test.test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test.name())
+                                    + QStringLiteral(" left work under way that had not ended %1 s after its end:\n  ").arg(kSettleMs / 1000)
+                                    + workLeft.join(QStringLiteral("\n  ")));
     QStringList startedLater;
     for (const platform::SessionTaskUnderWay &task : startedAfter.resumed()) {
         if (isJudged(task))
@@ -207,6 +253,28 @@ void checkWhatItLeft(const ::testing::TestInfo &test, const std::function<bool()
 
 } // namespace
 
+void waitAtEachTestsEndFor(const QString &name, std::function<bool()> underWay)
+{
+    QMutexLocker lock(&g_namedWorkMutex);
+    namedWork().push_back(NamedWork{name, std::move(underWay)});
+}
+
+bool waitUntilSettled(const std::function<bool()> &otherWorkUnderWay, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto settled = [&] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && !anyUnderWay()
+            && namedWorkUnderWay().isEmpty() && !(otherWorkUnderWay && otherWorkUnderWay());
+    };
+    // Settled across a turn of the main queue, twice: what a completion posts there has run too.
+    int quietRounds = 0;
+    while (quietRounds < 2 && !deadline.hasExpired()) {
+        runMainQueue(deadline);
+        quietRounds = QTest::qWaitFor(settled, int(deadline.remainingTime())) ? quietRounds + 1 : 0;
+    }
+    return quietRounds == 2;
+}
+
 bool waitUntilNoRequestUnderWay(int timeoutMs)
 {
     return QTest::qWaitFor([] { return !anyUnderWay(); }, timeoutMs);
@@ -220,6 +288,8 @@ void checkWhatTheTestLeft(const std::function<bool()> &otherWorkUnderWay)
 
 void LateTrafficCheck::OnTestStart(const ::testing::TestInfo &)
 {
+    g_namedWorkAtStart.clear();
+    g_namedWorkAtStart = namedWorkUnderWay();
     g_underWayAtStart.clear();
     for (const platform::SessionTaskUnderWay &task : platform::sessionTasksUnderWay())
         g_underWayAtStart.insert(task.number);

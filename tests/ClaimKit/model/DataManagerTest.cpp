@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 using namespace ck;
 
 namespace {
@@ -204,6 +206,34 @@ TEST_F(DataManagerTest, ResetWhileDataExistsLeavesAnEmptyDatabase)
     // The new store takes imports again.
     importCustomerAndInsurances();
     EXPECT_EQ(rows(QStringLiteral("Risc")), 2);
+}
+
+// The store is reset (the host's sign-out) after an import's child context has saved into the main
+// context and before the main context's save: the import keeps nothing, and the reset store stays
+// gone until its next use, which finds it empty.
+TEST_F(DataManagerTest, AnImportWhoseStoreIsResetBetweenItsTwoSavesKeepsNothing)
+{
+    importCustomerAndInsurances();
+    const ContextPtr oldMain = mainContext();
+    // The child's save tells the main context's observers on the main queue, ahead of the main
+    // context's save that the import queues after it: the reset comes there.
+    bool reset = false;
+    const int observer = oldMain->addObjectsDidChangeObserver([&](const platform::ObjectsDidChange &) {
+        if (!std::exchange(reset, true))
+            manager().resetDatabase();
+    });
+    const auto outcome = await([&](auto done) {
+        manager().importClaims(array(R"([{"forsikringsnr":"10","lopenr":"1","risikonr":"1"}])"), done);
+    });
+    oldMain->removeObjectsDidChangeObserver(observer);
+    ASSERT_TRUE(reset) << "the child's save brought nothing into the main context";
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.error == RequestError::sessionEnded()) << "the import did not end as one whose store went";
+    EXPECT_FALSE(QFile::exists(storePath())) << "the import's save opened the reset store again";
+
+    EXPECT_NE(mainContext(), oldMain);
+    EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
+    EXPECT_FALSE(Customer::loggedInCustomer());
 }
 
 TEST_F(DataManagerTest, AStoreOfAnOlderModelKeepsItsData)

@@ -2,7 +2,6 @@
 // simulated web login to a stored session token, or to the login-failure alert when the device
 // registration fails; a login page whose process ends comes back by itself, and after a second end
 // by "Prøv igjen".
-#include "LateTrafficCheck.h"
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
@@ -11,7 +10,9 @@
 #include <app/launch/SessionEndAlerts.h>
 #include <app/login/BankIdLoadRule.h>
 #include <app/login/BankIdViewController.h>
+#include <app/session/DeviceRegistrations.h>
 #include <app/session/KeychainManager.h>
+#include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
 #include <app/shell/Constants.h>
@@ -58,7 +59,8 @@ QMessageBox *shownAlert()
     return nullptr;
 }
 
-// The demo's navigation (status screen, BankID screen on top) in a window, against a clean back end.
+// The demo's navigation (status screen, BankID screen on top) in a window, against a clean back end,
+// with no device registration owed or in doubt from an earlier test.
 class LoginFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,6 +70,12 @@ protected:
         Backend::shared().set(QStringLiteral("reset=1"));
         Backend::shared().clearRequests();
         KeychainManager::sharedManager().clear();
+        // A registration that a test leaves in doubt stays owed a removal for minutes, sent again
+        // after a back-off: it would go at the next test's sign-in, and in the middle of its steps.
+        // Here nothing is owed as a test begins, and a removal goes once, when the flow sends it.
+        StoredPreferences().setOwedDeviceRemovals({});
+        StoredPreferences().setDeviceRequestsInDoubt({});
+        DeviceRegistrations::setRetryForTesting(std::nullopt);
         UserManager::sharedInstance();
         auto navigation = makeLoginDemoScreen();
         this->navigation = navigation.get();
@@ -76,7 +84,14 @@ protected:
         bankId = qobject_cast<BankIdViewController *>(this->navigation->topViewController());
         ASSERT_TRUE(bankId);
     }
-    void TearDown() override { KeychainManager::sharedManager().clear(); }
+    void TearDown() override
+    {
+        // What the sign-in's end sends by itself (the owed removals), and the keychain's work.
+        EXPECT_TRUE(sessiontest::settled()) << "the session's work did not end";
+        DeviceRegistrations::setRetryForTesting(
+            DeviceRegistrations::Backoff{DeviceRegistrations::firstRetryMs, DeviceRegistrations::longestRetryMs});
+        KeychainManager::sharedManager().clear();
+    }
 
     bool waitForLoginForm()
     {
@@ -177,7 +192,7 @@ TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailu
     EXPECT_EQ(status(), QString::fromUtf8(LoginStatusViewController::SIGNED_OUT));
 
     // The registration left in doubt is owed a removal, which goes as the sign-in ends (its keychain
-    // read first, then its CSRF token and the removal): waited for until the back end has it.
+    // read first, then its CSRF token and the removal): waited for until it has its answer.
     const auto removalsSeen = [] {
         int seen = 0;
         for (const QJsonValue &request : Backend::shared().requests()) {
@@ -187,8 +202,8 @@ TEST_F(LoginFixture, AFailedDeviceRegistrationAfterTheWebLoginShowsTheLoginFailu
         }
         return seen;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return removalsSeen() > 0; }, 30000)) << "the owed removal never went";
-    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+    ASSERT_TRUE(sessiontest::settled());
+    EXPECT_EQ(removalsSeen(), 1) << "the owed removal did not go once";
 }
 
 // The login page's process ends: the page comes back by itself. Should the process of the page

@@ -13,7 +13,6 @@
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
-#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 
 #include <platform/net/CookieStore.h>
@@ -55,10 +54,9 @@ protected:
     }
     void TearDown() override
     {
-        // A session that ended sends the device removals owed: their answers.
-        EXPECT_TRUE(sessiontest::owedRemovalsEnded());
-        // The web session's end, sent as the sign-out ended, has its answer and its keychain write.
-        EXPECT_TRUE(QTest::qWaitFor([] { return WebSessionEnd::underWay() == 0; }, 20000));
+        // A session that ended sends the device removals owed, and the web session's end with its
+        // keychain write; a sign-out's clearing of the keychain goes on a global queue: all ended.
+        EXPECT_TRUE(sessiontest::settled());
         platform::UrlProtocol::unregisterClass<svk::UrlProtocol>();
         KeychainManager::sharedManager().clear();
         UserManager::setAlertPresenter({});
@@ -128,14 +126,21 @@ TEST_F(SessionRoads, SignOutRemovesDeviceCallsLogoutPageAndCleansUp)
     EXPECT_EQ(recorder.count("COULD_NOT_RETRIEVE_TOKEN"), 0);
 
     EXPECT_FALSE(UserManager::sharedInstance().isLoggedIn());
-    // The keychain's removal of the session's items is made on a global queue, after the sign-out
-    // has read them as none: waited for.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !KeychainManager::sharedManager().text("csrf-token"); }, 15000))
-        << "the CSRF token stayed in the keychain";
-    EXPECT_FALSE(KeychainManager::sharedManager().text("devid"));
+    // The keychain's clearing is made on a global queue, after the sign-out has read the session's
+    // items as none, and removes the app's items one by one, in no set order: waited for as a whole.
+    ASSERT_TRUE(sessiontest::settled());
+    for (const char *item : {"token", "csrf-token", "devid"})
+        EXPECT_FALSE(KeychainManager::sharedManager().text(item)) << item << " stayed in the keychain";
     EXPECT_TRUE(UserManager::sharedInstance().getUser()->partref().isEmpty());
     EXPECT_EQ(cookieValue("isLoggedIn"), QStringLiteral("false"));
     EXPECT_EQ(Backend::shared().requestsTo("/ip-web/kunde/devicer/" + device + "/").size(), 1);
+    // From its beginning the sign-out reads the session's items as none, though the keychain holds
+    // them until its clearing: none of its requests (its CSRF token, the removal) carries the token.
+    for (const QJsonValue &request : Backend::shared().requests()) {
+        const QJsonObject seen = request.toObject();
+        EXPECT_FALSE(seen.value("headers").toObject().contains("token"))
+            << qPrintable(seen.value("method").toString() + ' ' + seen.value("path").toString()) << " carried the session token";
+    }
     // The logout page goes as the sign-out ends, and is not waited for.
     EXPECT_TRUE(QTest::qWaitFor([] { return Backend::shared().requestsTo("/pkmslogout").size() == 1; }, 15000));
     EXPECT_TRUE(sessiontest::trackedEventContains("LOGOUT"));

@@ -1,12 +1,14 @@
 #include "SessionTestSupport.h"
 
 #include "HttpsFetch.h"
+#include "LateTrafficCheck.h"
 #include "SandboxProcess.h"
 
 #include <platform/analytics/TrackingCollector.h>
 #include <app/session/KeychainManager.h>
 #include <app/session/AsyncRequest.h>
 #include <app/session/TokenController.h>
+#include <app/session/WebSessionEnd.h>
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/location/Geocoder.h>
 #include <platform/net/CookieStore.h>
@@ -62,6 +64,17 @@ public:
 };
 [[maybe_unused]] ::testing::Environment *const platformSettings =
     ::testing::AddGlobalTestEnvironment(new PlatformSettingsEnvironment);
+
+// What the session sends by itself after a test's steps, and again after a back-off while it is not
+// settled (a timer the check at each test's end cannot see): waited for there, and named with the
+// test that left it when it goes on past the wait, rather than landing in the next test.
+[[maybe_unused]] const bool sessionWorkNamed = [] {
+    testsupport::waitAtEachTestsEndFor(QStringLiteral("owed device removals, or one timed to go again (TokenController)"),
+                                       [] { return svk::TokenController::owedRemovalsUnderWay(); });
+    testsupport::waitAtEachTestsEndFor(QStringLiteral("the web session's end, or one timed to go again (WebSessionEnd)"),
+                                       [] { return svk::WebSessionEnd::underWay() > 0; });
+    return true;
+}();
 } // namespace
 
 QString Backend::baseUrl() const
@@ -246,6 +259,11 @@ bool trackedEventContains(const QString &text, int timeoutMs)
 bool owedRemovalsEnded(int timeoutMs)
 {
     return QTest::qWaitFor([] { return !svk::TokenController::owedRemovalsUnderWay(); }, timeoutMs);
+}
+
+bool settled(int timeoutMs)
+{
+    return testsupport::waitUntilSettled({}, timeoutMs);
 }
 
 } // namespace sessiontest

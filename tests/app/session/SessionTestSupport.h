@@ -86,4 +86,11 @@ bool trackedEventContains(const QString &text, int timeoutMs = 10000);
 // a sign-in's end, a start) have their answers and none is timed to go again; false at the limit.
 bool owedRemovalsEnded(int timeoutMs = 30000);
 
+// Waits (pumping the main loop) until what the session goes on with by itself after a test's steps
+// has ended: the owed device removals and the web session's end (none timed to go again), the work
+// on the global queues (the keychain's part of a sign-out's clearing, which deletes the app's items
+// one by one), and every request under way; false at the limit. A test waits for it before it looks
+// at what that work leaves, and a fixture before it tears down.
+bool settled(int timeoutMs = 30000);
+
 } // namespace sessiontest

@@ -131,6 +131,27 @@ TEST_F(SignInGenerationTest, AKeychainChangeIsNotCarriedOutOnceALaterChangeHasBe
     EXPECT_EQ(KeychainManager::sharedManager().text(QStringLiteral("token")), QStringLiteral("ny-okt"));
 }
 
+// A state noted after a change has begun and before it is carried out (a deck fetch that begins
+// between a forced logout's decision and its deletion) reads the token the deletion takes: once the
+// deletion has been carried out, that state is past, and nothing decided or kept for it holds.
+TEST_F(SignInGenerationTest, AStateNotedBeforeAChangeIsCarriedOutIsPastOnceItHasBeen)
+{
+    ASSERT_TRUE(TokenStore::storeToken(QStringLiteral("gammel-okt")));
+    const std::optional<quint64> logout = SignInGeneration::beginChangeFrom(SignInGeneration::current());
+    ASSERT_TRUE(logout);
+    const SignInState noted = SignInGeneration::current();
+    EXPECT_TRUE(noted.loggedIn);
+    EXPECT_TRUE(SignInGeneration::isCurrent(noted)) << "nothing of the change has been carried out yet";
+
+    ASSERT_TRUE(TokenStore::deleteToken(*logout, {}));
+    ASSERT_FALSE(TokenStore::getToken());
+    EXPECT_FALSE(SignInGeneration::isCurrent(noted)) << "the signed-in state noted before the deletion is current after it";
+    EXPECT_FALSE(SignInGeneration::beginChangeFrom(noted)) << "a change decided for the state before the deletion began";
+    bool kept = false;
+    EXPECT_FALSE(SignInGeneration::keepWithin(noted, [&] { kept = true; }, {}));
+    EXPECT_FALSE(kept) << "what work begun signed in brought was kept after the deletion";
+}
+
 // A state noted while a sign-in's token is being written (a deck fetch that begins then reads no
 // token yet) is never the present one, during the write or after it: a customer's deck answered to
 // it, which contradicts it, never forces the new sign-in out, whether its answer comes while the

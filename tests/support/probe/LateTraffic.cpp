@@ -1,8 +1,10 @@
 // Tests that leave requests under way, which the check at each test's end must name, and tests
 // that wait for what they start. CTest runs each of the leaving ones with WaitsForWhatItStarts after
 // it (late_traffic_names_* in CMakeLists.txt): the check fails the first, naming its requests, and
-// passes the last. One leaves its request to a fixture that cancels it as it tears down.
+// passes the last. One leaves its request to a fixture that cancels it as it tears down, and one
+// leaves work named to the check timed to go on after the check's wait.
 #include "CheckedFixture.h"
+#include "LateTrafficCheck.h"
 #include "SandboxProcess.h"
 
 #include <platform/core/DevelopmentOverrides.h>
@@ -120,6 +122,20 @@ TEST_F(LateTrafficProbe, LeavesARequestWhoseCompletionSendsAnother)
                        session()->dataTask(url(QStringLiteral("/net/echo?step=follow-up")), [](auto, auto, auto) {})->resume();
                    })
         ->resume();
+}
+
+// Work of the program's own, named to the check: a try timed to go again long after the check's
+// wait, as an owed removal's is after its back-off.
+std::atomic_bool g_tryTimed{false};
+[[maybe_unused]] const bool timedTryNamed = [] {
+    testsupport::waitAtEachTestsEndFor(QStringLiteral("a try timed to go again (probe)"), [] { return g_tryTimed.load(); });
+    return true;
+}();
+
+TEST_F(LateTrafficProbe, LeavesWorkTimedToGoAgain)
+{
+    g_tryTimed = true;
+    MainQueue::after(60, [] { g_tryTimed = false; });
 }
 
 TEST_F(LateTrafficProbe, WaitsForWhatItStarts)
