@@ -13,6 +13,7 @@
 #include <app/session/StoredPreferences.h>
 #include <app/session/TokenStore.h>
 #include <app/session/UserManager.h>
+#include <app/session/WebSessionEnd.h>
 #include <app/shell/Constants.h>
 
 #include <platform/net/CookieStore.h>
