@@ -25,8 +25,9 @@ JSONResult unexpectedFormat(const char *what)
 
 } // namespace
 
-// Each fetch hands its import the host's session its request was sent under: an answer that
-// arrives, or is saved, after that session has ended keeps nothing (DataManager::saveChildContext).
+// Each fetch hands its import the host's session its request was sent under, and the store it was
+// sent for: an answer that arrives, or is saved, after that session has ended, or after that store
+// has been reset, keeps nothing and opens no store (DataManager's imports).
 
 void FetchCustomerTask::execute(TaskCompletion finalize)
 {
@@ -34,8 +35,9 @@ void FetchCustomerTask::execute(TaskCompletion finalize)
         DemoDataImports::mockFetchedCustomer(finalize);
         return;
     }
+    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchCustomer().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -51,7 +53,7 @@ void FetchCustomerTask::execute(TaskCompletion finalize)
             [finalize, value](const std::optional<RequestError> &error) {
                 finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
             },
-            session);
+            session, store);
     });
 }
 
@@ -61,8 +63,9 @@ void FetchInsurancesTask::execute(TaskCompletion finalize)
         DemoDataImports::mockFetchedInsurances(finalize);
         return;
     }
+    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchInsurances().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -77,7 +80,7 @@ void FetchInsurancesTask::execute(TaskCompletion finalize)
             [finalize, value](const std::optional<RequestError> &error) {
                 finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
             },
-            session);
+            session, store);
     });
 }
 
@@ -101,9 +104,10 @@ void FetchRiscTask::execute(TaskCompletion finalize)
         return;
     }
     auto target = insurance;
+    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchRisc(*insuranceNumber, *riscNumber).request();
     NetworkManager::executeJSON(request,
-                                [finalize, target, session = request.sessionMark](const JSONResult &result) {
+                                [finalize, target, session = request.sessionMark, store](const JSONResult &result) {
                                     if (!result.isSuccess()) {
                                         finalize(result);
                                         return;
@@ -118,14 +122,15 @@ void FetchRiscTask::execute(TaskCompletion finalize)
                                         [finalize, value](const std::optional<RequestError> &error) {
                                             finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
                                         },
-                                        session);
+                                        session, store);
                                 });
 }
 
 void FetchClaimsTask::execute(TaskCompletion finalize)
 {
+    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchClaims().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -141,7 +146,7 @@ void FetchClaimsTask::execute(TaskCompletion finalize)
             [finalize, value](const std::optional<RequestError> &error) {
                 finalize(error ? JSONResult::failure(*error) : JSONResult::success(value));
             },
-            session);
+            session, store);
     });
 }
 
@@ -157,9 +162,17 @@ struct RiscRound {
     InsuranceListFetches::Completion completion;
 };
 
-void queueRiscTasks(const InsuranceListFetches::Completion &completion)
+// `store`: the storeMark() taken as the round's fetches began; a store reset since then is not
+// opened again for its risks.
+void queueRiscTasks(quint64 store, const InsuranceListFetches::Completion &completion)
 {
-    const auto riscs = Risc::fetchAll(DataManager::sharedManager().managedObjectContext());
+    const auto context = DataManager::sharedManager().managedObjectContext(store);
+    if (!context) {
+        if (completion)
+            completion(false, RequestError::sessionEnded());
+        return;
+    }
+    const auto riscs = Risc::fetchAll(context);
     if (riscs.empty()) {
         if (completion)
             completion(true, std::nullopt);
@@ -198,13 +211,13 @@ void queueRiscTasks(const InsuranceListFetches::Completion &completion)
 void InsuranceListFetches::fetchCustomerAndInsurances(Completion completion)
 {
     FetchCustomerTask customerTask;
-    FetchInsurancesTask insurancesTask([completion](const JSONResult &result) {
+    FetchInsurancesTask insurancesTask([completion, store = DataManager::sharedManager().storeMark()](const JSONResult &result) {
         if (!result.isSuccess()) {
             if (completion)
                 completion(false, result.error());
             return;
         }
-        queueRiscTasks(completion);
+        queueRiscTasks(store, completion);
     });
     auto customerOperation = TaskManager::sharedManager().add(customerTask);
     TaskManager::sharedManager().add(insurancesTask, customerOperation);

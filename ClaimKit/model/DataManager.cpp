@@ -157,6 +157,7 @@ void DataManager::resetDatabase()
         m_persistentStoreCoordinator->close();
     removeDatabaseFiles();
     m_managedObjectContext.reset();
+    ++m_resets;
     // The model stays: it is the same schema for the next store, and objects still held by
     // screens or steps that are going point into its entity descriptions.
     m_persistentStoreCoordinator.reset();
@@ -176,6 +177,18 @@ bool DataManager::storeExists()
     return false;
 }
 
+quint64 DataManager::storeMark()
+{
+    Lock lock(m_mutex);
+    return m_resets;
+}
+
+std::shared_ptr<platform::ManagedObjectContext> DataManager::managedObjectContext(quint64 mark)
+{
+    Lock lock(m_mutex);
+    return mark == m_resets ? managedObjectContext() : nullptr;
+}
+
 void DataManager::removeDatabaseFiles()
 {
     CK_LOG_WARN(QStringLiteral("Removing database files!"));
@@ -190,10 +203,25 @@ void DataManager::removeDatabaseFiles()
 
 // --- imports -----------------------------------------------------------------------------------
 
-std::shared_ptr<platform::ManagedObjectContext> DataManager::newImportContext()
+std::shared_ptr<platform::ManagedObjectContext> DataManager::newImportContext(const std::optional<SessionMark> &session,
+                                                                             const std::optional<quint64> &store,
+                                                                             const ErrorCompletion &completion)
 {
+    std::shared_ptr<platform::ManagedObjectContext> parent;
+    {
+        // Under the lock a reset takes: the store is either the one the answer was asked for, built
+        // (or still open) before the reset, which then closes it, or none is built.
+        Lock lock(m_mutex);
+        if (isPresentSession(session))
+            parent = store ? managedObjectContext(*store) : managedObjectContext();
+    }
+    if (!parent) {
+        if (completion)
+            completion(RequestError::sessionEnded());
+        return nullptr;
+    }
     auto child = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
-    child->setParentContext(managedObjectContext());
+    child->setParentContext(parent);
     return child;
 }
 
@@ -284,18 +312,24 @@ void DataManager::forgetStoredData()
     }
 }
 
-void DataManager::importCustomer(const QJsonObject &json, ErrorCompletion completion, std::optional<SessionMark> session)
+void DataManager::importCustomer(const QJsonObject &json, ErrorCompletion completion, std::optional<SessionMark> session,
+                                 std::optional<quint64> store)
 {
-    auto child = newImportContext();
+    auto child = newImportContext(session, store, completion);
+    if (!child)
+        return;
     child->perform([this, child, json, completion, session] {
         Customer::newOrUpdatedFrom(json, child);
         saveChildContext(child, child->parentContext(), completion, session);
     });
 }
 
-void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session)
+void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session,
+                                   std::optional<quint64> store)
 {
-    auto child = newImportContext();
+    auto child = newImportContext(session, store, completion);
+    if (!child)
+        return;
     child->perform([this, child, json, completion, session] {
         if (auto error = Insurance::insertOrUpdateInsurancesForLoggedInCustomerFrom(json, child)) {
             if (completion)
@@ -307,9 +341,11 @@ void DataManager::importInsurances(const QJsonArray &json, ErrorCompletion compl
 }
 
 void DataManager::importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance,
-                             ErrorCompletion completion, std::optional<SessionMark> session)
+                             ErrorCompletion completion, std::optional<SessionMark> session, std::optional<quint64> store)
 {
-    auto child = newImportContext();
+    auto child = newImportContext(session, store, completion);
+    if (!child)
+        return;
     const platform::ObjectID insuranceID = insurance ? insurance->objectID() : platform::ObjectID();
     child->perform([this, child, json, insuranceID, completion, session] {
         auto own = insuranceID.isNull() ? nullptr
@@ -331,9 +367,12 @@ void DataManager::importRisc(const QJsonObject &json, const std::shared_ptr<Insu
     });
 }
 
-void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session)
+void DataManager::importClaims(const QJsonArray &json, ErrorCompletion completion, std::optional<SessionMark> session,
+                               std::optional<quint64> store)
 {
-    auto child = newImportContext();
+    auto child = newImportContext(session, store, completion);
+    if (!child)
+        return;
     child->perform([this, child, json, completion, session] {
         Claim::importList(json, child);
         saveChildContext(child, child->parentContext(), completion, session);

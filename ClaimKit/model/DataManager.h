@@ -52,18 +52,29 @@ public:
     // Whether there is a store to reset: one built in this process, or its file left on disk.
     bool storeExists();
 
+    // The resets so far. Taken as a piece of work for the store begins (a fetch sends its request),
+    // it tells when the work goes on whether the store it began on is still the present one.
+    quint64 storeMark();
+    // The main context of the store `mark` was taken on; none, and no store built, once that store
+    // has been reset: a fetch begun for the customer who left never opens the next one's store.
+    std::shared_ptr<platform::ManagedObjectContext> managedObjectContext(quint64 mark);
+
     // Each returns at once. A successful import completes on the main queue after the main
     // context has been saved; a failed one (a mapping error, or a save that did not go through)
     // completes with the error, and nothing of it is saved. `session`: the host's session the
-    // answer was asked under (NetworkRequest::sessionMark); see saveChildContext.
+    // answer was asked under (NetworkRequest::sessionMark); see saveChildContext. `store`: the
+    // storeMark() taken as the answer was asked for. An import whose session has ended, or whose
+    // store has been reset since, completes at once with RequestError::sessionEnded(), on the
+    // caller's thread, and builds no store: the reset's store stays gone until the next customer's
+    // own first use.
     void importCustomer(const QJsonObject &json, ErrorCompletion completion = {},
-                        std::optional<SessionMark> session = std::nullopt);
+                        std::optional<SessionMark> session = std::nullopt, std::optional<quint64> store = std::nullopt);
     void importInsurances(const QJsonArray &json, ErrorCompletion completion = {},
-                          std::optional<SessionMark> session = std::nullopt);
+                          std::optional<SessionMark> session = std::nullopt, std::optional<quint64> store = std::nullopt);
     void importRisc(const QJsonObject &json, const std::shared_ptr<Insurance> &insurance, ErrorCompletion completion = {},
-                    std::optional<SessionMark> session = std::nullopt);
+                    std::optional<SessionMark> session = std::nullopt, std::optional<quint64> store = std::nullopt);
     void importClaims(const QJsonArray &json, ErrorCompletion completion = {},
-                      std::optional<SessionMark> session = std::nullopt);
+                      std::optional<SessionMark> session = std::nullopt, std::optional<quint64> store = std::nullopt);
     // Saves the child into the parent, then the parent into the store on the main queue. With a
     // `session`, only within it: a session no longer the present one before the child's save saves
     // nothing; one that ends before or during the main context's save has everything of the store
@@ -83,7 +94,11 @@ public:
 
 private:
     DataManager() = default;
-    std::shared_ptr<platform::ManagedObjectContext> newImportContext();
+    // A private-queue child of the main context; none when `session` has ended or `store` has been
+    // reset (see the imports), and then `completion` has been told so.
+    std::shared_ptr<platform::ManagedObjectContext> newImportContext(const std::optional<SessionMark> &session,
+                                                                     const std::optional<quint64> &store,
+                                                                     const ErrorCompletion &completion);
     // Whether `context` is the main context of the present store (not one a reset has forgotten).
     bool isPresentStore(const std::shared_ptr<platform::ManagedObjectContext> &context);
     std::shared_ptr<platform::PersistentStoreCoordinator> buildCoordinator();
@@ -93,6 +108,7 @@ private:
     std::shared_ptr<const platform::ManagedObjectModel> m_managedObjectModel;
     std::shared_ptr<platform::PersistentStoreCoordinator> m_persistentStoreCoordinator;
     std::shared_ptr<platform::ManagedObjectContext> m_managedObjectContext;
+    quint64 m_resets = 0;
 };
 
 } // namespace ck

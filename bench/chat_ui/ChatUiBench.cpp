@@ -2,6 +2,7 @@
 // to append each row, the time per frame of a scroll from top to bottom in steps of one screen, and
 // the process's memory and widget count with all rows in the chat.
 #include "ClaimKit/chat/ChatEvent.h"
+#include "bench/support/RunBenchmarks.h"
 #include "bench/support/Summary.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModel.h"
 #include "ClaimKit/ui/chat/ChatTableViewViewModelDelegate.h"
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
     svkbench::summaryBuild("bench_chat_ui");
     if (!allFrameMs.empty()) {
@@ -181,5 +182,5 @@ int main(int argc, char **argv)
         svkbench::summary("chat of 1,000 bubbles, scroll frame", svkbench::format("p99 %.1f ms", p99), "p99 <= 16.7 ms",
                           p99 <= 16.7);
     }
-    return 0;
+    return ran ? 0 : 1;
 }

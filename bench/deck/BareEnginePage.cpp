@@ -1,8 +1,8 @@
 // The floor under the app's first card: a program that only starts the web engine as the app
 // starts it (its names, and so its default profile on disk; one renderer per site; the host rules,
 // key pin and link schemes of the app's web set-up) and paints one local page in a phone-sized
-// view. Like the app's start in bench_deck, it prints "painted 200" once the page has loaded and
-// answered a script, then quits. bench_deck runs it beside the app's start from the response cache.
+// view. Like the app's start in bench_deck, it answers "answer painted 200" once the page has loaded
+// and answered a script, then quits. bench_deck runs it beside the app's start from the response cache.
 //
 //   deck_bare_page <page.html>
 #include <platform/webview/WebEngineSetup.h>
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     view.resize(390, 844);
     QObject::connect(view.page(), &QWebEnginePage::loadFinished, &view, [&view](bool ok) {
         view.page()->runJavaScript(QStringLiteral("document.body.offsetHeight"), [ok](const QVariant &) {
-            std::printf("painted %d\n", ok ? 200 : 0);
+            std::printf("answer painted %d\n", ok ? 200 : 0);
             std::fflush(stdout);
             QCoreApplication::exit(ok ? 0 : 4);
         });

@@ -9,7 +9,11 @@
 // to it. The two take turns, so that a change in the machine's load weighs on both alike. Then a card
 // opened from the carousel and, after "‹ Tilbake", opened again at once: each from the tap until its
 // page has loaded.
+//
+// A child gives its answer on a line of its standard output that begins with "answer ": what else
+// it writes there (the libraries' logs) is not its answer, and is neither timed nor read.
 #include "SandboxProcess.h"
+#include "bench/support/RunBenchmarks.h"
 #include "bench/support/Summary.h"
 
 #include "app/cache/CacheManager.h"
@@ -90,7 +94,7 @@ int runDeck(int argc, char **argv, QStringList arguments, int limitMs,
     return application.exec();
 }
 
-// Prints "painted" once the carousel's first card page has loaded and the page has answered a
+// Answers "painted <status>" once the carousel's first card page has loaded and the page has answered a
 // script (its renderer has the page up), then quits.
 int firstCardChild(int argc, char **argv, QStringList arguments)
 {
@@ -101,7 +105,7 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
             auto *cell = qobject_cast<svk::CardCollectionViewCell *>(
                 carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(0)));
             cell->webView()->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"), [status](const QVariant &) {
-                std::printf("painted %d\n", status);
+                std::printf("answer painted %d\n", status);
                 std::fflush(stdout);
                 QCoreApplication::exit(status == 200 ? 0 : 4);
             });
@@ -111,7 +115,7 @@ int firstCardChild(int argc, char **argv, QStringList arguments)
 
 // Opens the card "velkommen" from the carousel once its page there has loaded, goes back, and opens
 // it again as soon as the carousel is on top; prints "opened <first ms> <second ms>" (from the tap
-// until the detail page has loaded), then quits.
+// until the detail page has loaded; answered as above), then quits.
 int reopenChild(int argc, char **argv, QStringList arguments)
 {
     // What the openings share; lives until the event loop has ended.
@@ -149,7 +153,7 @@ int reopenChild(int argc, char **argv, QStringList arguments)
                     return;
                 }
                 if (openings.size() == 2) {
-                    std::printf("opened %lld %lld\n", static_cast<long long>(openings[0]), static_cast<long long>(openings[1]));
+                    std::printf("answer opened %lld %lld\n", static_cast<long long>(openings[0]), static_cast<long long>(openings[1]));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                     return;
@@ -225,7 +229,7 @@ QList<qint64> processTree(qint64 root)
     return tree;
 }
 
-// Loads the deck's first `count` card pages side by side, then prints the tree's PSS.
+// Loads the deck's first `count` card pages side by side, then answers with the tree's PSS.
 int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sharedRenderers)
 {
     prepareChild(arguments);
@@ -268,7 +272,7 @@ int memoryChild(int argc, char **argv, QStringList arguments, int count, bool sh
             qint64 total = 0;
             for (qint64 pid : tree)
                 total += pssKiB(pid);
-            std::printf("pss %lld processes %lld\n", static_cast<long long>(total), static_cast<long long>(tree.size()));
+            std::printf("answer pss %lld processes %lld\n", static_cast<long long>(total), static_cast<long long>(tree.size()));
             std::fflush(stdout);
             for (auto *view : views)
                 view->setDelegate(nullptr);
@@ -306,8 +310,8 @@ QProcessEnvironment environmentWithHome(const QString &home)
     return environment;
 }
 
-// Starts a child and returns the milliseconds until it printed its line (negative: it did not),
-// and the line.
+// Starts a child and returns the milliseconds until it gave its answer (negative: it did not), and
+// the answer without its "answer " (the lines before it are the child's logs, and are skipped).
 double runChild(const QStringList &arguments, const QString &home, QByteArray *line = nullptr,
                 const QString &childProgram = program)
 {
@@ -322,11 +326,15 @@ double runChild(const QStringList &arguments, const QString &home, QByteArray *l
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         if (child.canReadLine()) {
             const QByteArray read = child.readLine().trimmed();
+            if (!read.startsWith("answer "))
+                continue;
             elapsed = double(timer.nsecsElapsed()) / 1e6;
             if (line)
-                *line = read;
+                *line = read.mid(7);
             break;
         }
+        if (child.state() == QProcess::NotRunning)
+            break;
         child.waitForReadyRead(100);
         if (timer.elapsed() > 60000)
             break;
@@ -338,9 +346,10 @@ double runChild(const QStringList &arguments, const QString &home, QByteArray *l
     return elapsed;
 }
 
-void recordRun(benchmark::State &state, const std::string &mode, double milliseconds)
+// A first card's start: timed once the child answered that its page was painted.
+void recordRun(benchmark::State &state, const std::string &mode, double milliseconds, const QByteArray &line)
 {
-    if (milliseconds < 0) {
+    if (milliseconds < 0 || line != "painted 200") {
         state.SkipWithError("the first card did not load");
         return;
     }
@@ -352,7 +361,10 @@ void BM_FirstCardFromSandbox(benchmark::State &state)
 {
     for (auto _ : state) {
         QTemporaryDir home; // a first start: nothing cached
-        recordRun(state, "sandbox", runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path()));
+        QByteArray line;
+        const double elapsed =
+            runChild(QStringList{"--child", "first-card"} + backEndArguments(sandbox->port()), home.path(), &line);
+        recordRun(state, "sandbox", elapsed, line);
     }
 }
 
@@ -387,8 +399,9 @@ void BM_FirstCardFromCache(benchmark::State &state)
     const QString barePage = writeBarePage(barePageFolder->path());
     runChild(QStringList{barePage}, bareHome.path(), nullptr, barePageProgram);
     for (auto _ : state) {
-        recordRun(state, "cache", runChild(QStringList{"--child", "first-card"} + backEndArguments(1), home.path()));
         QByteArray line;
+        const double elapsed = runChild(QStringList{"--child", "first-card"} + backEndArguments(1), home.path(), &line);
+        recordRun(state, "cache", elapsed, line);
         const double bare = runChild(QStringList{barePage}, bareHome.path(), &line, barePageProgram);
         if (bare < 0 || line != "painted 200")
             state.SkipWithError("the bare engine did not paint its page");
@@ -471,7 +484,7 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
 
     svkbench::summaryBuild("bench_deck");
@@ -523,12 +536,17 @@ int main(int argc, char **argv)
         long long processesOne = 0, processesFive = 0;
         const long long one = memoryRun(1, shared, &processesOne);
         const long long five = memoryRun(5, shared, &processesFive);
-        if (one > 0 && five > 0)
-            std::printf("memory (PSS, %s renderers): 1 card %.1f MiB in %lld processes, 5 cards %.1f MiB in %lld "
-                        "processes, %.1f MiB per extra card\n",
-                        shared ? "shared per site" : "one per view", one / 1024.0, processesOne, five / 1024.0,
-                        processesFive, (five - one) / 4.0 / 1024.0);
+        if (one <= 0 || five <= 0) {
+            std::fprintf(stderr, "bench_deck: the pages side by side (%s renderers) gave no memory figure\n",
+                         shared ? "shared" : "separate");
+            ran = false;
+            continue;
+        }
+        std::printf("memory (PSS, %s renderers): 1 card %.1f MiB in %lld processes, 5 cards %.1f MiB in %lld "
+                    "processes, %.1f MiB per extra card\n",
+                    shared ? "shared per site" : "one per view", one / 1024.0, processesOne, five / 1024.0,
+                    processesFive, (five - one) / 4.0 / 1024.0);
     }
     sandbox.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // Each reports the median and the 99th percentile in milliseconds; a frame's goal is p99 <= 16.7.
 #include "SandboxProcess.h"
 
+#include "bench/support/RunBenchmarks.h"
+
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/maps/MapView.h>
 #include <platform/maps/PointAnnotation.h>
@@ -227,8 +229,8 @@ int main(int argc, char **argv)
         platform::TileServer(QStringLiteral("https://www.solvarkin.test/tiles/map/{z}/{x}/{y}.png")),
         platform::TileDiskCache(cacheFolder->path()));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
     tiles.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // on the machine falls on all; prints the ratio of the medians of every request but each
 // repetition's first.
 #include "SandboxProcess.h"
+#include "bench/support/RunBenchmarks.h"
 #include "bench/support/Summary.h"
 
 #include <platform/core/DevelopmentOverrides.h>
@@ -252,7 +253,7 @@ int main(int argc, char **argv)
     arguments.insert(arguments.begin() + 1, interleave);
     int count = int(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
 
     const double session = median(timings["session"]);
@@ -278,5 +279,5 @@ int main(int argc, char **argv)
         svkbench::summary("UrlSession GET / bare libcurl on loopback", svkbench::format("%.2fx (medians)", session / curl),
                           svkbench::format("<= %.1fx", kGoal), session / curl <= kGoal);
     sandbox.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

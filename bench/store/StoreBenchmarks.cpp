@@ -5,6 +5,7 @@
 #include "ClaimKit/model/Customer.h"
 #include "ClaimKit/model/DataManager.h"
 #include "ClaimKit/model/Risc.h"
+#include "bench/support/RunBenchmarks.h"
 #include "bench/support/Summary.h"
 
 #include <SQLiteCpp/Database.h>
@@ -297,7 +298,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
     svkbench::summaryBuild("bench_store");
     const double import = median(timings["import"]), raw = median(timings["raw"]);
@@ -310,5 +311,5 @@ int main(int argc, char **argv)
     if (!timings["fetch first"].empty())
         svkbench::summary("the same, the first fetch after the import's save",
                           svkbench::format("median %.1f ms", median(timings["fetch first"])));
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,3 +1,5 @@
+#include "RunBenchmarks.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -6,7 +8,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return ran ? 0 : 1;
 }

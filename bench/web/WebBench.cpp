@@ -3,6 +3,8 @@
 // the two medians at the end.
 #include "SandboxProcess.h"
 
+#include "bench/support/RunBenchmarks.h"
+
 #include <platform/core/DevelopmentOverrides.h>
 #include <platform/web/NetForwarder.h>
 #include <platform/webview/WebEngineSetup.h>
@@ -132,7 +134,7 @@ int main(int argc, char **argv)
     loadMilliseconds(QUrl(sandbox->baseUrl() + QStringLiteral("/test-cards/card.html?warm")));
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
 
     const double direct = median(timings["direct"]);
@@ -143,5 +145,5 @@ int main(int argc, char **argv)
     profile = nullptr;
     bridge->stop();
     sandbox.reset();
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // map round in a circle. Each reports the median and the 99th percentile in milliseconds; a
 // frame's goal is p99 <= 16.7.
 #include "SandboxProcess.h"
+#include "bench/support/RunBenchmarks.h"
 #include "bench/support/Summary.h"
 
 #include "ClaimKit/ui/car/WorkshopAnnotation.h"
@@ -182,7 +183,7 @@ int main(int argc, char **argv)
         platform::TileServer(QStringLiteral("https://www.solvarkin.test/tiles/map/{z}/{x}/{y}.png")),
         platform::TileDiskCache(cacheFolder->path()));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool ran = svkbench::runBenchmarks();
     benchmark::Shutdown();
     tiles.reset();
     svkbench::summaryBuild("bench_workshop_map");
@@ -192,5 +193,5 @@ int main(int argc, char **argv)
         svkbench::summary("workshop map, 500 pins, pan frame", svkbench::format("p99 %.1f ms", p99), "p99 <= 16.7 ms",
                           p99 <= 16.7);
     }
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -16,6 +16,17 @@ std::mutex bridgeMutex;
 std::weak_ptr<LoopbackBridge> bridge;
 WebEngineConfig prepared;
 
+// The variables the engine sets at its start, with the value it gives them, made here while no
+// thread of the app's reads the environment (see prepareWebEngine()); the engine's flags, which
+// this file fills once the bridge runs, among them.
+void settleEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
+        qputenv("force_s3tc_enable", "true");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
+}
+
 // Appends `flags` to the engine's flags, keeping what is already there.
 void appendFlags(const QByteArray &flags)
 {
@@ -52,6 +63,7 @@ std::shared_ptr<LoopbackBridge> prepareWebEngine(const WebEngineConfig &config, 
     std::lock_guard lock(bridgeMutex);
     if (auto running = bridge.lock())
         return running;
+    settleEnvironment();
     prepared.interceptedHosts.clear();
     for (const QString &host : config.interceptedHosts) {
         const QString name = host.toLower();

@@ -36,6 +36,12 @@ QStringList appLinkSchemes();
 // schemes, and shares a renderer per site when the config asks for it. Call once, before QApplication is created. Returns the running bridge, or nothing with
 // `error` set; the web engine must then not be used.
 //
+// It first puts into the process's environment every variable the engine adds there itself, from
+// the main thread, as it starts (later, in startWebEngine()): the C library grows the environment
+// by moving it and freeing the old one, which a read of the environment on another thread at that
+// moment (the keychain thread's first job reads a dozen variables) reads after it was freed. A
+// variable already there is only given its new value in place.
+//
 // The caller owns the bridge: nothing else holds it, and it stops when its last owner lets it go.
 // A program stops it (LoopbackBridge::stop()) before it ends the network, while what its requests
 // are handed to still lives; held by a static, it would serve requests among the exit handlers.

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 
 namespace ck {
@@ -45,7 +47,19 @@ std::once_flag loadFontsOnceToken;
 void loadFontsOnce()
 {
     std::call_once(loadFontsOnceToken, [] {
-        for (const SVKFFFont cut : {SVKFFFont::Bold, SVKFFFont::Light, SVKFFFont::Regular})
+        const SVKFFFont cuts[] = {SVKFFFont::Bold, SVKFFFont::Light, SVKFFFont::Regular};
+        // A build that does not ship the typeface (its files are not the app's to give) has none of
+        // them: the system font stands in, which is no fault, and so no error at every start. A
+        // bundle with some of them and not the others is a broken one: each file missing is.
+        const bool shipped = std::any_of(std::begin(cuts), std::end(cuts), [](SVKFFFont cut) {
+            return frameworkBundle().pathForResource(cut.fontName(), QStringLiteral("ttf")).has_value();
+        });
+        if (!shipped) {
+            CK_LOG_DEBUG_IN("registerFont(named:)",
+                            QStringLiteral("The typeface is not in the framework's resources: the system font stands in"));
+            return;
+        }
+        for (const SVKFFFont cut : cuts)
             registerFont(cut.fontName());
     });
 }

@@ -6,7 +6,8 @@
 namespace ck {
 
 // The three cuts of the framework's typeface. A cut's font comes from the font files the framework
-// carries; when a file is missing or unreadable the system font of the cut's weight stands in.
+// carries; when a file is missing or unreadable the system font of the cut's weight stands in. A
+// build without the typeface's files (none of the three) logs no error for them.
 // Sizes are the phone's points, which the phone-sized window shows as device-independent pixels.
 class SVKFFFont {
 public:

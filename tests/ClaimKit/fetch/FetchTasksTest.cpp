@@ -17,6 +17,9 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+
 using namespace ck;
 
 class FetchTasksTest : public SandboxTest {
@@ -252,6 +255,43 @@ TEST_F(FetchTasksTest, AnAnswerKeepsNothingOnceItsSessionHasEnded)
         EXPECT_TRUE(nothingStored()) << answers;
     }
     EXPECT_TRUE(kept) << "the answer of a session that lasts is kept";
+}
+
+// The store is reset while a fetch's answer is on its way, without a sign-out (the session the
+// answer was asked under lasts): the answer that comes then opens no store, neither the one that
+// went nor a new one, and keeps nothing; the next customer's own first use builds an empty store.
+TEST_F(FetchTasksTest, AnAnswerHeldOverAResetOpensNoStore)
+{
+    const struct {
+        const char *path;
+        std::function<std::unique_ptr<Task>()> make;
+    } cases[] = {
+        {"/ip-web/kunde", [] { return std::make_unique<FetchCustomerTask>(); }},
+        {"/ip-web/skader", [] { return std::make_unique<FetchClaimsTask>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        mainContext(); // the store the request goes out for
+        sandbox.clearRequests();
+        const QString path = QString::fromLatin1(c.path);
+        ASSERT_TRUE(sandbox.holdAnswers(path));
+        const auto task = c.make();
+        auto held = std::make_shared<std::optional<JSONResult>>();
+        task->execute([held](const JSONResult &outcome) { *held = outcome; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sandbox.arrivedRequests().isEmpty(); }, kWaitMs));
+        DataManager::sharedManager().resetDatabase();
+        ASSERT_FALSE(DataManager::sharedManager().storeExists());
+        ASSERT_TRUE(sandbox.letAnswersGo(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held->has_value(); }, kWaitMs));
+        EXPECT_FALSE(DataManager::sharedManager().storeExists()) << "the answer opened a store";
+        ASSERT_FALSE((*held)->isSuccess());
+        EXPECT_EQ((*held)->error()->kind(), RequestError::Kind::SessionEnded);
+
+        EXPECT_TRUE(Customer::fetchAll(mainContext()).empty());
+        EXPECT_TRUE(Claim::fetchAll(mainContext()).empty());
+        EXPECT_TRUE(DataManager::sharedManager().storeExists());
+        DataManager::sharedManager().resetDatabase();
+    }
 }
 
 TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)

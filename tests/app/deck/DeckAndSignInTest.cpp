@@ -110,7 +110,20 @@ protected:
         if (!cell || !decktest::waitUntil([&] { return cell->webView()->url().path().endsWith("/innlogging/" + page); }, 20000)
             || !deck->waitForCardPage(0))
             return {};
-        return decktest::evaluate(cell->webView(), "document.querySelector('h1').textContent").toString().toStdString();
+        // Read in the document itself, which says where it is from: the view's address is the one
+        // asked for a moment before the document that was there goes.
+        const QString heading = QStringLiteral("location.pathname.endsWith('/innlogging/%1') && window.kortKlart === true"
+                                               " && document.querySelector('h1') ? document.querySelector('h1').textContent : null")
+                                    .arg(page);
+        std::string text;
+        decktest::waitUntil(
+            [&] {
+                const QVariant read = decktest::evaluate(cell->webView(), heading);
+                text = read.isNull() ? std::string() : read.toString().toStdString();
+                return !text.empty();
+            },
+            20000);
+        return text;
     }
     // Signed in on the BankID login: the customer's deck on screen.
     void signIn() const

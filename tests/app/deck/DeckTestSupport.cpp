@@ -251,7 +251,9 @@ bool DeckWindow::waitForCardPage(int row, int timeoutMs) const
     return QTest::qWaitFor([&] {
         auto *cell = qobject_cast<svk::CardCollectionViewCell *>(
             carousel->cardCollectionView()->cellForItem(platform::IndexPath::forItem(row)));
-        return cell && !cell->webView()->isLoading() && cell->webView()->httpStatus() == 200 && pageReady(cell->webView());
+        // A load asked for and not yet started leaves the page before it in place, ready and all.
+        return cell && !cell->webView()->isLoading() && cell->webView()->pendingLoadUrl().isEmpty()
+            && cell->webView()->httpStatus() == 200 && pageReady(cell->webView());
     }, timeoutMs);
 }
 

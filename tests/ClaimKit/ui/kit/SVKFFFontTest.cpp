@@ -26,7 +26,8 @@ public:
     QStringList prefixes;
 };
 
-// In a fresh process: the first requests log the three missing files once, Bold first, and exit 0.
+// In a fresh process, without the typeface's files in the framework's resources (as the app is
+// built): the first requests log no error, and the stand-in once, at debug level; exit 0.
 [[noreturn]] void requestFontsAndExit()
 {
     auto output = std::make_shared<RecordingOutput>();
@@ -34,16 +35,12 @@ public:
     SVKFFFont::Regular.font(18);
     SVKFFFont::Bold.font(12);
     SVKFFFont::Light.font(20);
-    const QStringList expected{
-        QStringLiteral("No path for resource named SolvarkinBrownTT-Bold.ttf"),
-        QStringLiteral("No path for resource named SolvarkinBrownTT-Light.ttf"),
-        QStringLiteral("No path for resource named SolvarkinBrownTT-Regular.ttf"),
-    };
     const bool prefixed =
-        output->prefixes.size() == 3 && output->prefixes.first().contains(QLatin1String("registerFont(named:)"));
-    if (output->errors != expected || !prefixed)
-        std::fprintf(stderr, "logged: %s\n", qPrintable(output->errors.join(u'|')));
-    std::exit(output->errors == expected && prefixed ? 0 : 1);
+        output->prefixes.size() == 1 && output->prefixes.first().contains(QLatin1String("registerFont(named:)"));
+    if (!output->errors.isEmpty() || !prefixed)
+        std::fprintf(stderr, "logged: %s (%lld lines)\n", qPrintable(output->errors.join(u'|')),
+                     static_cast<long long>(output->prefixes.size()));
+    std::exit(output->errors.isEmpty() && prefixed ? 0 : 1);
 }
 
 } // namespace
@@ -73,7 +70,7 @@ TEST(SVKFFFont, WithoutTheBrandFilesEachCutIsTheSystemFontOfItsWeight)
 }
 
 // The once-flag lives for the process, so the first request is watched in a fresh one.
-TEST(SVKFFFontDeathTest, FirstRequestLooksForTheThreeFilesOnceBoldFirst)
+TEST(SVKFFFontDeathTest, WithoutTheTypefaceShippedTheFirstRequestLogsNoError)
 {
     EXPECT_EXIT(requestFontsAndExit(), ::testing::ExitedWithCode(0), "");
 }
