@@ -219,6 +219,28 @@ bool endProgram(QProcess &program)
     return ended;
 }
 
+// Starts the app against `sandbox` on `keyring`'s session bus, with the test customer preloaded
+// (signed in when `signedInWhen` says) and `more` in its environment.
+void startTheApp(QProcess &program, const SandboxProcess &sandbox, testsupport::OwnKeyring &keyring, const Customer &customer,
+                 const QString &signedInWhen, const QList<std::pair<QString, QString>> &more = {})
+{
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(PAGES_CUSTOMER)).absoluteFilePath());
+    extra.insert(QStringLiteral("SVK_CUSTOMER_DIR"), customer.folder());
+    extra.insert(QStringLiteral("SVK_CUSTOMER_SIGNED_IN_WHEN"), signedInWhen);
+    extra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
+    // A sanitized build's runtime would refuse a library loaded before it.
+    extra.insert(QStringLiteral("ASAN_OPTIONS"),
+                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    for (const auto &[name, value] : more)
+        extra.insert(name, value);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
+                  {QStringLiteral("--ca-file"), SandboxProcess::caFile(), QStringLiteral("--connect-to"),
+                   QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
+                  extra);
+}
+
 // Whether the sandbox has answered every request to `path` that arrived.
 bool allAnswered(const SandboxProcess &sandbox, const QString &path)
 {
@@ -252,20 +274,8 @@ TEST(SignOut, LeavesNothingOfTheCustomerInThePagesOrOnDisk)
         ASSERT_TRUE(keyring.started());
         const Customer customer;
 
-        QProcessEnvironment extra;
-        extra.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(PAGES_CUSTOMER)).absoluteFilePath());
-        extra.insert(QStringLiteral("SVK_CUSTOMER_DIR"), customer.folder());
-        extra.insert(QStringLiteral("SVK_CUSTOMER_SIGNED_IN_WHEN"), QString::fromLatin1(c.signedIn));
-        extra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
-        // A sanitized build's runtime would refuse a library loaded before it.
-        extra.insert(QStringLiteral("ASAN_OPTIONS"),
-                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
-                      {QStringLiteral("--ca-file"), SandboxProcess::caFile(), QStringLiteral("--connect-to"),
-                       QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
-                      extra);
+        startTheApp(program, sandbox, keyring, customer, QString::fromLatin1(c.signedIn));
         ASSERT_TRUE(program.waitForStarted(10000));
 
         // The signed-out deck and its login card have come by the time the customer can tap it; the
@@ -384,20 +394,8 @@ TEST(SignOut, BegunOnceWhileItWaitsForTheBackEndWhateverTheWindowDoes)
     ASSERT_TRUE(keyring.started());
     const Customer customer;
 
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("LD_PRELOAD"), QFileInfo(QStringLiteral(PAGES_CUSTOMER)).absoluteFilePath());
-    extra.insert(QStringLiteral("SVK_CUSTOMER_DIR"), customer.folder());
-    extra.insert(QStringLiteral("SVK_CUSTOMER_SIGNED_IN_WHEN"), QStringLiteral("deck"));
-    extra.insert(QStringLiteral("SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED"), QStringLiteral("1"));
-    extra.insert(QStringLiteral("XDG_CACHE_HOME"), keyring.programHome() + QStringLiteral("/.cache"));
-    extra.insert(QStringLiteral("ASAN_OPTIONS"),
-                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    keyring.start(program, QStringLiteral(SOLVARKIN_PROGRAM),
-                  {QStringLiteral("--ca-file"), SandboxProcess::caFile(), QStringLiteral("--connect-to"),
-                   QStringLiteral("www.solvarkin.test:443:127.0.0.1:%1").arg(sandbox.port())},
-                  extra);
+    startTheApp(program, sandbox, keyring, customer, QStringLiteral("deck"), {{"SVK_CUSTOMER_SIGN_OUT_WHEN_ASKED", "1"}});
     ASSERT_TRUE(program.waitForStarted(10000));
 
     customer.ask(QStringLiteral("go"));
