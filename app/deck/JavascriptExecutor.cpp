@@ -57,6 +57,11 @@ JavascriptExecutor &JavascriptExecutor::sharedInstance()
     return executor;
 }
 
+platform::web::WebView *JavascriptExecutor::mostRecentlyLoadedWebView() const
+{
+    return m_mostRecentlyLoadedWebView;
+}
+
 void JavascriptExecutor::setMostRecentlyLoadedWebView(platform::web::WebView *view)
 {
     if (!platform::MainQueue::isCurrent()) {

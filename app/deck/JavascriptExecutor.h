@@ -31,7 +31,7 @@ public:
 
     static JavascriptExecutor &sharedInstance();
 
-    platform::web::WebView *mostRecentlyLoadedWebView() const { return m_mostRecentlyLoadedWebView; }
+    platform::web::WebView *mostRecentlyLoadedWebView() const;
     void setMostRecentlyLoadedWebView(platform::web::WebView *view);
 
     void flushExecutor();
