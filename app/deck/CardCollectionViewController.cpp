@@ -171,8 +171,11 @@ void CardCollectionViewController::showStandInWhileNoDeck()
     QWidget *focused = window->focusWidget();
     const bool keysHere = isAppeared() && !platform::KeyboardWithheld::isWithheld(view())
                           && (!focused || focused == window || focused == going || going->isAncestorOf(focused));
-    coming->show();
+    // The one that goes first: showing a view lays out its parent there and then, and with both
+    // shown the layout gives each half the carousel's place; the one that comes would show (and be
+    // drawn, and take a click) in its half until the next pass of the event loop laid it out again.
     going->hide();
+    coming->show();
     if (!keysHere)
         return;
     // To "Logg ut" on the stand-in; to the carousel, which hands them to the card in front once it
