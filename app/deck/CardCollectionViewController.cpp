@@ -24,6 +24,7 @@
 #include <platform/webview/WebView.h>
 
 #include <QJsonValue>
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -171,11 +172,13 @@ void CardCollectionViewController::showStandInWhileNoDeck()
     QWidget *focused = window->focusWidget();
     const bool keysHere = isAppeared() && !platform::KeyboardWithheld::isWithheld(view())
                           && (!focused || focused == window || focused == going || going->isAncestorOf(focused));
-    // The one that goes first: showing a view lays out its parent there and then, and with both
-    // shown the layout gives each half the carousel's place; the one that comes would show (and be
-    // drawn, and take a click) in its half until the next pass of the event loop laid it out again.
-    going->hide();
     coming->show();
+    going->hide();
+    // Laid out again now: showing the one that comes laid it out beside the one still shown, in
+    // half the carousel's place, and the one that goes leaves its half to it only at the next pass
+    // of the event loop; until then it would be drawn there, and take a click meant for it there.
+    if (QLayout *layout = coming->parentWidget()->layout())
+        layout->activate();
     if (!keysHere)
         return;
     // To "Logg ut" on the stand-in; to the carousel, which hands them to the card in front once it
