@@ -24,6 +24,7 @@
 #include <platform/webview/WebView.h>
 
 #include <QJsonValue>
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -173,6 +174,11 @@ void CardCollectionViewController::showStandInWhileNoDeck()
                           && (!focused || focused == window || focused == going || going->isAncestorOf(focused));
     coming->show();
     going->hide();
+    // Laid out again now: showing the one that comes laid it out beside the one still shown, in
+    // half the carousel's place, and the one that goes leaves its half to it only at the next pass
+    // of the event loop; until then it would be drawn there, and take a click meant for it there.
+    if (QLayout *layout = coming->parentWidget()->layout())
+        layout->activate();
     if (!keysHere)
         return;
     // To "Logg ut" on the stand-in; to the carousel, which hands them to the card in front once it

@@ -130,6 +130,24 @@ private:
     std::set<QObject *> m_boxes;
 };
 
+// Where `view` is, when it is anywhere but in its parent's whole place; empty when it is there. Read
+// right after the pass of the event loop in which the view came, it is where the display draws it
+// and where a click aimed at it goes.
+QString offItsPlace(const QWidget *view)
+{
+    const QWidget *parent = view->parentWidget();
+    if (!parent || view->geometry() == parent->rect())
+        return {};
+    return QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+        .arg(view->objectName())
+        .arg(view->x())
+        .arg(view->y())
+        .arg(view->width())
+        .arg(view->height())
+        .arg(parent->width())
+        .arg(parent->height());
+}
+
 // The app's window with its navigation, the carousel at the root, the launch's presenter on it and
 // the session's end alerts shown through it, as the app puts them together; on screen with the keys.
 struct CustomersWindow {
@@ -268,6 +286,7 @@ protected:
     void waitForTheStandIn() const
     {
         ASSERT_TRUE(decktest::waitUntil([&] { return app->standIn() != nullptr; }, 20000)) << "no stand-in";
+        EXPECT_EQ(offItsPlace(app->standIn()), QString()) << "the stand-in came beside the carousel's place";
     }
     // A signed-in customer whose deck the back end cannot give starts the app: his window shows the
     // stand-in from its first frame, before any page is made.
@@ -361,6 +380,7 @@ TEST_F(StandInOnDisplay, HisCardsTakeTheStandInsPlaceInTheOneWindowWithTheKeys)
             control("/__sandbox/kortstokk?reset=1");
             ASSERT_TRUE(decktest::waitUntil([&] { return app->secondCard() == QStringLiteral("oversikt"); }, 30000))
                 << "no signed-in deck";
+            EXPECT_EQ(offItsPlace(app->cards()), QString()) << "his cards came beside the stand-in's place";
             EXPECT_FALSE(app->standIn());
             ASSERT_TRUE(windowManagerDone());
             expectTheOneWindow("the stand-in went");
