@@ -161,6 +161,7 @@ void WebView::loadRequest(const QUrl &url)
 void WebView::loadRequest(const QWebEngineHttpRequest &request)
 {
     m_pendingLoadUrl = request.url();
+    ++m_lastAsk;
     m_askedRequest = std::make_unique<QWebEngineHttpRequest>(request);
     m_askedPageShown = false;
     m_mayLoadEndedPageAgain = true;
@@ -208,6 +209,21 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
     // The engine starts, then fails, a navigation the delegate refused; for the delegate nothing
     // happened: the page simply stays.
     const bool refused = !m_refusedUrl.isEmpty() && info.url() == m_refusedUrl;
+    // A load asked for while the engine still loads the page before it: the engine tells of no
+    // start of its own for it, and may then tell of the end of the page before it, under that
+    // page's address; after that end it says nothing of the page asked for at all, neither its
+    // start nor its end, though the page comes. That end is not the page asked for: it is asked for
+    // again once the engine has told of it, when no load runs in the engine, so its start and end
+    // are told (the page does not show as loaded a moment before it is, nor never).
+    if (!refused && !m_pendingLoadUrl.isEmpty() && info.status() != QWebEngineLoadingInfo::LoadStartedStatus
+        && info.url() != m_pendingLoadUrl) {
+        const quint64 ask = m_lastAsk;
+        platform::MainQueue::async(this, [this, ask] {
+            if (ask == m_lastAsk && !m_pendingLoadUrl.isEmpty() && m_askedRequest)
+                m_view->load(*m_askedRequest);
+        });
+        return;
+    }
     // Every load the engine takes up starts first (a refused one too); one it drops at once ends.
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || info.url() == m_pendingLoadUrl)
         m_pendingLoadUrl.clear();

@@ -167,6 +167,7 @@ private:
     // Bringing back an ended page (setLoadsEndedPageAgain).
     QPointer<EndedPageMessage> m_endedPageMessage;
     QUrl m_pendingLoadUrl; // the load asked for last, until the engine tells of it
+    quint64 m_lastAsk = 0; // counts the loads asked for
     std::unique_ptr<QWebEngineHttpRequest> m_askedRequest; // the load asked for last
     bool m_askedPageShown = false;    // a page has shown since that load was asked for
     bool m_mayLoadEndedPageAgain = false; // the one load by itself is still to come
