@@ -7,10 +7,7 @@
 #include "app/deck/DeckLaunchPresenter.h"
 #include "app/deck/JavascriptExecutor.h"
 #include "app/launch/AppDelegate.h"
-#include "app/session/CustomerDataStores.h"
-#include "app/shell/UniqueIdentifier.h"
 
-#include <platform/dispatch/Dispatch.h>
 #include <platform/ui/NavigationController.h>
 
 #include <QGuiApplication>
@@ -43,12 +40,7 @@ std::unique_ptr<platform::ViewController> DeckApp::launch()
     if (!launched) {
         launched = true;
         // The pages' storage is the screens' entry of the sign-out's list: only they reach the pages.
-        static const CustomerDataStores::Installation pageStorage =
-            CustomerDataStores::install(CustomerDataStores::Store::PageStorage, [] {
-                platform::MainQueue::async([] {
-                    JavascriptExecutor::sharedInstance().clearCustomerData(UniqueIdentifier::sharedInstance().get());
-                });
-            });
+        static const CustomerDataStores::Installation pageStorage = JavascriptExecutor::installSignOutClearing();
         AppDelegate &delegate = appDelegate();
         delegate.setPresenter(presenter());
         delegate.didFinishLaunching();

@@ -1,6 +1,7 @@
 #include "app/deck/DeckLaunchPresenter.h"
 
 #include "app/deck/CardViewController.h"
+#include "app/deck/JavascriptExecutor.h"
 
 #include "ClaimKit/ui/entry/ClaimKit.h"
 
@@ -19,6 +20,11 @@ void DeckLaunchPresenter::popToRoot(bool animated)
 {
     if (m_navigation)
         m_navigation->popToRootViewController(animated);
+}
+
+void DeckLaunchPresenter::afterPagesCleared(std::function<void()> then)
+{
+    JavascriptExecutor::sharedInstance().afterClearing(std::move(then));
 }
 
 void DeckLaunchPresenter::showAlert(const QString &title, const std::optional<QString> &message, const QString &button)

@@ -19,6 +19,7 @@ public:
     platform::NavigationController *navigationController() const { return m_navigation; }
 
     void popToRoot(bool animated) override;
+    void afterPagesCleared(std::function<void()> then) override;
     void showAlert(const QString &title, const std::optional<QString> &message, const QString &button) override;
     bool pushCardDetail(const CardPtr &card, bool animated) override;
     void dismissFrameworkScreens(std::function<void()> done) override;

@@ -1,6 +1,7 @@
 #include "app/deck/JavascriptExecutor.h"
 
 #include "app/shell/Logging.h"
+#include "app/shell/UniqueIdentifier.h"
 
 #include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
@@ -265,7 +266,56 @@ void JavascriptExecutor::clearCustomerData(const QString &identifier, Completion
         return;
     }
     m_clearing.end();
-    clearLocalStorageAndPutBackUniqueIdentifier(identifier, std::move(completionHandler));
+    ++m_clearingsUnderWay;
+    QPointer<platform::web::WebView> view = m_mostRecentlyLoadedWebView;
+    // One script, which answers only once it has run: a page that goes first (its cell, its
+    // process) answers nothing.
+    const QString script = QStringLiteral("(function () { localStorage.clear(); ")
+        + setItemScript(QString::fromLatin1(WA_UID), identifier) + QStringLiteral("; return true; }())");
+    platform::MainQueue::async([view, script, identifier, completionHandler] {
+        const auto made = [identifier, completionHandler](bool cleared) {
+            JavascriptExecutor &bridge = sharedInstance();
+            // The origin's storage outlives the page that went: the next pages empty it.
+            if (!cleared)
+                bridge.m_clearing.owe(identifier);
+            if (completionHandler)
+                completionHandler();
+            bridge.clearingMade();
+        };
+        if (!view) {
+            made(false);
+            return;
+        }
+        view->evaluateJavaScript(script, [made](const QVariant &result) { made(result.toBool()); });
+    });
+}
+
+void JavascriptExecutor::afterClearing(CompletionHandler then)
+{
+    if (!platform::MainQueue::isCurrent()) {
+        platform::MainQueue::async([then] { sharedInstance().afterClearing(then); });
+        return;
+    }
+    if (m_clearingsUnderWay == 0) {
+        then();
+        return;
+    }
+    m_afterClearing.push_back(std::move(then));
+}
+
+void JavascriptExecutor::clearingMade()
+{
+    if (--m_clearingsUnderWay > 0)
+        return;
+    for (CompletionHandler &then : std::exchange(m_afterClearing, {}))
+        then();
+}
+
+CustomerDataStores::Installation JavascriptExecutor::installSignOutClearing()
+{
+    return CustomerDataStores::install(CustomerDataStores::Store::PageStorage, [] {
+        platform::MainQueue::async([] { sharedInstance().clearCustomerData(UniqueIdentifier::sharedInstance().get()); });
+    });
 }
 
 void JavascriptExecutor::resumeOwedClearing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/deck/PageStorageClearing.h"
+#include "app/session/CustomerDataStores.h"
 #include "app/session/UserModel.h"
 
 #include <QJsonValue>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform::web {
 class WebView;
@@ -46,6 +48,13 @@ public:
     // card page loaded, the emptying is owed (PageStorageClearing): made by the next pages as their
     // documents are created, before their own scripts run, also after a close.
     void clearCustomerData(const QString &identifier, CompletionHandler completionHandler = {});
+    // Calls `then` on the main thread once every clearing of clearCustomerData() asked for so far
+    // has been made in its page, or owed to the next pages when its page went first; at once when
+    // none is under way. The sign-out's alert waits for it: no page still shows the customer behind it.
+    void afterClearing(CompletionHandler then);
+    // The pages' storage's entry of the sign-out's list, installed by the app's launch: the
+    // clearing above, on the main thread.
+    [[nodiscard]] static CustomerDataStores::Installation installSignOutClearing();
     // At a start, before the first card page: a clearing still owed when the app was closed is
     // owed again (main thread).
     void resumeOwedClearing();
@@ -75,6 +84,7 @@ private:
     void write(Item item, const QString &script, const char *function, bool errorLevel, const char *notLoaded,
                CompletionHandler completionHandler);
     void clearPending(Item item);
+    void clearingMade();
 
     QPointer<platform::web::WebView> m_mostRecentlyLoadedWebView;
     std::optional<QJsonValue> m_reisekort;
@@ -85,6 +95,9 @@ private:
     // (it is the origin's, in the profile), so it is made at the next pages' load, before their
     // own scripts and anything written since.
     PageStorageClearing m_clearing;
+    // clearCustomerData()'s clearings asked for and not yet made, and who waits for them.
+    int m_clearingsUnderWay = 0;
+    std::vector<CompletionHandler> m_afterClearing;
 };
 
 } // namespace svk

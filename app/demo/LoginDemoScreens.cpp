@@ -32,6 +32,7 @@ public:
         alert.addAction({button, platform::Alert::ActionStyle::Cancel, {}});
         alert.present(m_navigation ? m_navigation->view() : nullptr);
     }
+    void afterPagesCleared(std::function<void()> then) override { then(); }
     bool pushCardDetail(const CardPtr &, bool) override { return false; }
     void dismissFrameworkScreens(std::function<void()> done) override { done(); }
     void resetFrameworkDatabase() override {}

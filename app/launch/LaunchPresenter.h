@@ -17,6 +17,9 @@ public:
 
     // Pops the app's navigation to its first screen (the card carousel).
     virtual void popToRoot(bool animated) = 0;
+    // Calls `then` on the main thread once the pages hold nothing of a customer who has left:
+    // every clearing of their storage that a sign-out asked for made (at once when none is under way).
+    virtual void afterPagesCleared(std::function<void()> then) = 0;
     // The platform's simple alert with one closing button.
     virtual void showAlert(const QString &title, const std::optional<QString> &message, const QString &button) = 0;
     // Pushes a card detail screen for `card`; false when there is no navigation to push onto.

@@ -34,6 +34,9 @@ void SessionEndAlerts::setPresenter(std::weak_ptr<LaunchPresenter> presenter)
 
 void SessionEndAlerts::observe()
 {
+    // The session hears "logoutevent" first (a center tells its observers in the order they came):
+    // the sign-out's list has run, and asked for every clearing, by the time these screens hear it.
+    UserManager::sharedInstance();
     auto &center = platform::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(QString::fromLatin1(Notification::LOGOUT_EVENT), nullptr,
                                              [this](const platform::Notification &) { onLogoutNotification(); }, this));
@@ -83,11 +86,20 @@ void SessionEndAlerts::resetApplicationAndDisplayAlert(const QString &title, con
 {
     std::shared_ptr<Shared> shared = m_shared;
     platform::MainQueue::async([shared, title, message, completionHandler]() {
-        if (const auto presenter = shared->presenter.lock())
-            presenter->popToRoot(true);
-        queueAlert(shared, title, message);
-        if (completionHandler)
-            completionHandler();
+        const auto show = [shared, title, message, completionHandler] {
+            queueAlert(shared, title, message);
+            if (completionHandler)
+                completionHandler();
+        };
+        const auto presenter = shared->presenter.lock();
+        if (!presenter) {
+            show();
+            return;
+        }
+        presenter->popToRoot(true);
+        // Told once the pages no longer hold the customer who left: their storage's clearing, asked
+        // for by the sign-out's list before these screens heard of it, may still run in its page.
+        presenter->afterPagesCleared(show);
     });
 }
 

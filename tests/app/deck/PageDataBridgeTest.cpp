@@ -6,20 +6,28 @@
 #include "SessionTestSupport.h"
 #include "WebEngineEnvironment.h"
 
+#include <app/deck/DeckLaunchPresenter.h>
 #include <app/deck/JavascriptExecutor.h>
+#include <app/launch/SessionEndAlerts.h>
 #include <app/shell/Constants.h>
+#include <app/shell/NotificationNames.h>
+#include <app/shell/UniqueIdentifier.h>
 
 #include <platform/defaults/UserDefaults.h>
 #include <platform/dispatch/Dispatch.h>
+#include <platform/notifications/NotificationCenter.h>
 #include <platform/webview/WebView.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace svk;
 
@@ -255,6 +263,83 @@ TEST_F(PageDataBridge, AClearingOwedAtACloseIsMadeByTheNextStartsFirstCardPage)
     EXPECT_FALSE(bridge.hasClearOwed());
     EXPECT_FALSE(platform::UserDefaults(defaultsFile()).stringForKey(QStringLiteral("pageStorageClearingOwed")))
         << "a clearing made stays noted";
+}
+
+// A sign-out whose page goes (its cell) before the clearing has run in it: the origin's storage still
+// holds the customer, and the next card page empties it before its own script reads it.
+TEST_F(PageDataBridge, ASignOutsClearingWhosePageGoesFirstIsMadeByTheNextPage)
+{
+    signedInCustomerInStorage();
+    auto *going = new platform::web::WebView;
+    ASSERT_TRUE(seenAtLoad(*going, "velkommen").contains("wa_uid")) << "the card page did not load";
+    bridge.setMostRecentlyLoadedWebView(going);
+    bool done = false;
+    bridge.clearCustomerData(QStringLiteral("Ab3dE9"), [&] { done = true; });
+    delete going;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(bridge.hasClearOwed()) << "the clearing was lost with its page";
+
+    const QVariantMap seen = seenAtLoad(view, "reisekort");
+    ASSERT_TRUE(seen.contains("wa_uid")) << "the card page did not load";
+    EXPECT_TRUE(seen.value("kunde").isNull()) << seen.value("kunde").toString().toStdString();
+    EXPECT_TRUE(seen.value("reisekort").isNull()) << seen.value("reisekort").toString().toStdString();
+}
+
+// The app's screens at a session's end, noting the alerts they are asked to show.
+struct AlertNotingPresenter : DeckLaunchPresenter {
+    void popToRoot(bool) override { ++pops; }
+    void showAlert(const QString &title, const std::optional<QString> &, const QString &) override { alerts << title; }
+    void dismissFrameworkScreens(std::function<void()> done) override { done(); }
+    void resetFrameworkDatabase() override {}
+    int pops = 0;
+    QStringList alerts;
+};
+
+// A sign-out while the page the bridge writes in is busy (its own synchronous request waits for an
+// answer the back end holds): "Du er nå logget ut" comes once that page has emptied the storage,
+// never while the pages still hold the customer.
+TEST_F(PageDataBridge, TheSignOutsAlertWaitsUntilThePageHasEmptiedTheStorage)
+{
+    const CustomerDataStores::Installation pageStorage = JavascriptExecutor::installSignOutClearing();
+    const auto presenter = std::make_shared<AlertNotingPresenter>();
+    SessionEndAlerts alerts;
+    alerts.setPresenter(presenter);
+    alerts.observe();
+    bridge.setMostRecentlyLoadedWebView(&view);
+    bool written = false;
+    bridge.writeKundeToLocalStorage(UserModel(QStringLiteral("1000234567"), QStringLiteral("1;3")), [&] { written = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 5000));
+
+    const QString busyPath = QStringLiteral("/_public/shared/application/tarnvik-mobilapp-web/1.0.0/cards/velkommen/index.html");
+    sessiontest::Backend &backend = sessiontest::Backend::shared();
+    ASSERT_TRUE(backend.holdAnswers(busyPath));
+    auto letGo = qScopeGuard([&] { backend.letAnswersGo(busyPath); });
+    const int before = int(backend.requestsTo(busyPath).size());
+    view.evaluateJavaScript(QStringLiteral("(function () { var r = new XMLHttpRequest(); r.open('GET', '%1', false);"
+                                           " r.send(); return true; }())")
+                                .arg(busyPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int arrived = 0;
+        for (const QJsonValue &request : backend.arrivedRequests())
+            arrived += request.toObject().value("path").toString() == busyPath ? 1 : 0;
+        return arrived > before;
+    }, 10000));
+
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Notification::LOGOUT_EVENT)); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->pops == 1; }, 5000));
+    // A turn of the main queue after the screens' reset: an alert queued with it has come by then.
+    bool turned = false;
+    platform::MainQueue::async([&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 5000));
+    EXPECT_TRUE(presenter->alerts.isEmpty()) << "told of the sign-out while the page still held the customer: "
+                                             << presenter->alerts.join(", ").toStdString();
+
+    ASSERT_TRUE(backend.letAnswersGo(busyPath));
+    letGo.dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presenter->alerts.isEmpty(); }, 10000));
+    EXPECT_EQ(presenter->alerts.join(", "), QString::fromUtf8("Du er nå logget ut"));
+    EXPECT_TRUE(item("kunde").isNull());
+    EXPECT_EQ(item("wa_uid").toString(), UniqueIdentifier::sharedInstance().get());
 }
 
 TEST_F(PageDataBridge, AViewThatGoesWithWritesPendingIsLeftAlone)

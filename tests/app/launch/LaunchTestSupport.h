@@ -23,6 +23,8 @@ namespace launchtest {
 class RecordedPresenter : public svk::LaunchPresenter {
 public:
     void popToRoot(bool animated) override;
+    // At once: these tests load no page.
+    void afterPagesCleared(std::function<void()> then) override { then(); }
     void showAlert(const QString &title, const std::optional<QString> &message, const QString &button) override;
     bool pushCardDetail(const svk::CardPtr &card, bool animated) override;
     void dismissFrameworkScreens(std::function<void()> done) override;
