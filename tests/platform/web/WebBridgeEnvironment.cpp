@@ -5,9 +5,14 @@
 #include <platform/webview/WebEngineSetup.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace webtest {
 
@@ -72,6 +77,14 @@ QByteArray testCardFile(const QString &name)
 {
     QFile file(QStringLiteral(SANDBOX_FIXTURES "/www/test-cards/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int arrivals(const QString &path)
+{
+    const QJsonArray requests = sandbox().arrivedRequests();
+    return int(std::count_if(requests.begin(), requests.end(), [&](const QJsonValue &request) {
+        return request.toObject().value(QStringLiteral("path")).toString() == path;
+    }));
 }
 
 } // namespace webtest

@@ -19,5 +19,7 @@ platform::web::LoopbackBridge &bridge();
 QUrl webUrl(const QString &path);
 // The file of a test card as the sandbox serves it.
 QByteArray testCardFile(const QString &name);
+// How many requests to `path` have reached the sandbox (answered or still being answered).
+int arrivals(const QString &path);
 
 } // namespace webtest

@@ -8,8 +8,6 @@
 #include <platform/dispatch/Dispatch.h>
 #include <platform/webview/WebView.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineLoadingInfo>
@@ -18,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -50,13 +47,6 @@ bool killPageProcess(WebView &view)
 }
 
 // Whether a request to `path` has reached the sandbox (answered or not).
-bool arrived(const QString &path)
-{
-    const QJsonArray requests = webtest::sandbox().arrivedRequests();
-    return std::any_of(requests.begin(), requests.end(),
-                       [&](const QJsonValue &request) { return request.toObject().value(QStringLiteral("path")).toString() == path; });
-}
-
 struct Answer {
     int script;
     QVariant result;
@@ -209,7 +199,7 @@ TEST(WebViewScripts, APageThatLoadsInANewProcessAfterTheEndRunsItsScripts)
     ASSERT_TRUE(webtest::sandbox().holdAnswers(path));
     auto letGo = qScopeGuard([&] { webtest::sandbox().letAnswersGo(path); });
     view.loadRequest(other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived(path); }, 20000)) << "the new page was never asked for";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return webtest::arrivals(path) > 0; }, 20000)) << "the new page was never asked for";
     ASSERT_EQ(::kill(static_cast<pid_t>(ended), SIGKILL), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 20000)) << "the end of the process was not told";
     ASSERT_TRUE(webtest::sandbox().letAnswersGo(path));
