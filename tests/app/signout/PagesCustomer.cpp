@@ -26,6 +26,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,14 @@ private:
         }
     }
 
+    // A page the app is loading anew drops a tap made in the page it replaces (the app's load goes
+    // first): the customer taps once every page has loaded, as the eye would wait for them.
+    static bool anyPageLoading()
+    {
+        const QList<QWebEngineView *> pages = views();
+        return std::any_of(pages.cbegin(), pages.cend(), [](QWebEngineView *view) { return view->page()->isLoading(); });
+    }
+
     static bool isCard(QWebEngineView *view, const char *pathEnd)
     {
         return view->url().path().endsWith(QLatin1String(pathEnd));
@@ -119,7 +128,7 @@ private:
             return;
         switch (m_step) {
         case Step::LoginCard:
-            if (!asked(QStringLiteral("go")))
+            if (!asked(QStringLiteral("go")) || anyPageLoading())
                 return;
             askPages(QStringLiteral("(function () { var a = document.getElementById('bankid');"
                                     " if (!window.kortKlart || !a) return false; a.click(); return true; })()"),
@@ -154,7 +163,7 @@ private:
             return;
         }
         case Step::SignOut:
-            if (m_signOutWhenAsked && !asked(QStringLiteral("sign-out")))
+            if ((m_signOutWhenAsked && !asked(QStringLiteral("sign-out"))) || anyPageLoading())
                 return;
             // "Logg ut" on the signed-in deck's logout card; with that deck held, the login card of
             // the deck on screen takes the same link.
