@@ -190,7 +190,9 @@ protected:
     static void waitForTheSignOut()
     {
         EXPECT_TRUE(sessiontest::owedRemovalsEnded());
-        EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(20000));
+        // Settled, queues included: the signed-out deck's fetch, which the sign-out queues as it
+        // hands over that deck, may not be under way yet when its other requests have ended.
+        EXPECT_TRUE(sessiontest::settled(20000));
     }
     void followOnTheLoginCard(const char *link) const
     {
