@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -187,13 +188,21 @@ struct Ending {
     }
 };
 
-// The journey's requests in a run without faults (the sandbox's own helpers left out), each once.
+// The journey's requests in a run without faults (the sandbox's own helpers left out), each once. A
+// day's date in a path is "*": the chat takes it from the clock, and the runs after a midnight (the
+// suite's time zone has one at 10:00 UTC) ask for the next day.
 inline std::vector<Request> requestsOf(const QJsonArray &log)
 {
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     std::vector<Request> requests;
     for (const auto &entry : log) {
         const QJsonObject object = entry.toObject();
-        const Request request{object.value(QStringLiteral("method")).toString(), object.value(QStringLiteral("path")).toString()};
+        QStringList segments = object.value(QStringLiteral("path")).toString().split(u'/');
+        for (QString &segment : segments) {
+            if (day.match(segment).hasMatch())
+                segment = QStringLiteral("*");
+        }
+        const Request request{object.value(QStringLiteral("method")).toString(), segments.join(u'/')};
         if (request.path.startsWith(QLatin1String("/__sandbox/")))
             continue;
         if (std::find(requests.begin(), requests.end(), request) == requests.end())
