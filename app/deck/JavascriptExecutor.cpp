@@ -230,19 +230,25 @@ void JavascriptExecutor::clearLocalStorageAndPutBackUniqueIdentifier(const QStri
                 "clearLocalStorageAndPutBackUniqueIdentifier(_:completionHandler:)");
         return;
     }
+    emptyStorage(identifier, [completionHandler](bool) {
+        if (completionHandler)
+            completionHandler();
+    });
+}
+
+void JavascriptExecutor::emptyStorage(const QString &identifier, std::function<void(bool made)> done)
+{
     QPointer<platform::web::WebView> view = m_mostRecentlyLoadedWebView;
-    const QString putBack = setItemScript(QString::fromLatin1(WA_UID), identifier);
-    platform::MainQueue::async([view, putBack, completionHandler] {
+    // One script, which answers true only once it has run: a page that goes first (its cell, its
+    // process) answers nothing.
+    const QString script = QStringLiteral("(function () { localStorage.clear(); ")
+        + setItemScript(QString::fromLatin1(WA_UID), identifier) + QStringLiteral("; return true; }())");
+    platform::MainQueue::async([view, script, done] {
         if (!view) {
-            if (completionHandler)
-                completionHandler();
+            done(false);
             return;
         }
-        view->evaluateJavaScript(QStringLiteral("localStorage.clear()"));
-        view->evaluateJavaScript(putBack, [completionHandler](const QVariant &) {
-            if (completionHandler)
-                completionHandler();
-        });
+        view->evaluateJavaScript(script, [done](const QVariant &result) { done(result.toBool()); });
     });
 }
 
@@ -267,26 +273,14 @@ void JavascriptExecutor::clearCustomerData(const QString &identifier, Completion
     }
     m_clearing.end();
     ++m_clearingsUnderWay;
-    QPointer<platform::web::WebView> view = m_mostRecentlyLoadedWebView;
-    // One script, which answers only once it has run: a page that goes first (its cell, its
-    // process) answers nothing.
-    const QString script = QStringLiteral("(function () { localStorage.clear(); ")
-        + setItemScript(QString::fromLatin1(WA_UID), identifier) + QStringLiteral("; return true; }())");
-    platform::MainQueue::async([view, script, identifier, completionHandler] {
-        const auto made = [identifier, completionHandler](bool cleared) {
-            JavascriptExecutor &bridge = sharedInstance();
-            // The origin's storage outlives the page that went: the next pages empty it.
-            if (!cleared)
-                bridge.m_clearing.owe(identifier);
-            if (completionHandler)
-                completionHandler();
-            bridge.clearingMade();
-        };
-        if (!view) {
-            made(false);
-            return;
-        }
-        view->evaluateJavaScript(script, [made](const QVariant &result) { made(result.toBool()); });
+    emptyStorage(identifier, [identifier, completionHandler](bool made) {
+        JavascriptExecutor &bridge = sharedInstance();
+        // The origin's storage outlives the page that went: the next pages empty it.
+        if (!made)
+            bridge.m_clearing.owe(identifier);
+        if (completionHandler)
+            completionHandler();
+        bridge.clearingMade();
     });
 }
 

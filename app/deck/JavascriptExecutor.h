@@ -84,6 +84,9 @@ private:
     void write(Item item, const QString &script, const char *function, bool errorLevel, const char *notLoaded,
                CompletionHandler completionHandler);
     void clearPending(Item item);
+    // Empties the last loaded card page's storage but for `identifier`, on a later turn of the main
+    // queue; `done` hears whether the page ran it.
+    void emptyStorage(const QString &identifier, std::function<void(bool made)> done);
     void clearingMade();
 
     QPointer<platform::web::WebView> m_mostRecentlyLoadedWebView;
