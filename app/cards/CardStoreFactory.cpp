@@ -22,11 +22,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace svk {
 
 namespace {
 const LogFunction completionFunction("hentKortstokkCompletionHandler(_:response:error:)");
+
+// The factories' fetches timed to go again (each factory's own is on the main thread).
+std::atomic<int> &judgementsDue()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
 
 QString signedOutDeck() { return QString::fromLatin1(Constants::IKKE_INNLOGGET_KORTSTOKK); }
 QString signedInDeck() { return QString::fromLatin1(Constants::INNLOGGET_KORTSTOKK); }
@@ -172,8 +180,24 @@ void CardStoreFactory::hentKortstokk(const DeckFetch &fetch)
 void CardStoreFactory::endBackOff()
 {
     m_judgementDelay = firstJudgementDelay;
-    m_judgementDue = false;
+    setJudgementDue(false);
     ++m_judgementTicket; // a fetch still due is not needed
+}
+
+void CardStoreFactory::setJudgementDue(bool due)
+{
+    if (std::exchange(m_judgementDue, due) != due)
+        judgementsDue() += due ? 1 : -1;
+}
+
+bool CardStoreFactory::fetchTimedToGoAgain()
+{
+    return judgementsDue() > 0;
+}
+
+CardStoreFactory::~CardStoreFactory()
+{
+    setJudgementDue(false);
 }
 
 void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
@@ -191,7 +215,7 @@ void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
     // One fetch due at a time: fetches of one sign-in that failed together share it.
     if (m_judgementDue)
         return;
-    m_judgementDue = true;
+    setJudgementDue(true);
     const quint64 ticket = ++m_judgementTicket;
     const double delay = m_judgementDelay;
     m_judgementDelay = std::min(delay * 2, lastJudgementDelay);
@@ -199,7 +223,7 @@ void CardStoreFactory::judgeSessionLater(const SignInState &signIn)
     platform::MainQueue::after(wait, weak_from_this(), [signIn, ticket](CardStoreFactory &self) {
         if (ticket != self.m_judgementTicket)
             return;
-        self.m_judgementDue = false;
+        self.setJudgementDue(false);
         // A sign-in or sign-out meanwhile has fetched a deck of its own.
         if (SignInGeneration::isCurrent(signIn))
             self.createCardsFromService(signIn);

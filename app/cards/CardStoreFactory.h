@@ -65,7 +65,10 @@ public:
 
     static std::shared_ptr<CardStoreFactory> create(
         std::shared_ptr<CardConfigurationFileHandler> fileHandler = std::make_shared<CardConfigurationFileHandler>());
-    virtual ~CardStoreFactory() = default;
+    virtual ~CardStoreFactory();
+    // Whether a factory has a fetch of its deck timed to go again (judgeSessionLater), which no
+    // request shows while it waits: what the program still does by itself.
+    static bool fetchTimedToGoAgain();
 
     void setHandover(Handover handover);
     // Main thread.
@@ -127,6 +130,7 @@ private:
     void judgeSessionLater(const SignInState &signIn);
     // A fetch has done its work: the waits start again from the first, and none is due (main thread).
     void endBackOff();
+    void setJudgementDue(bool due);
 
     std::shared_ptr<CardConfigurationFileHandler> m_fileHandler;
     std::shared_ptr<Handover> m_handover; // replaced whole; read on the main queue

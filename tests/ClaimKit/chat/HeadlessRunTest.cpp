@@ -8,6 +8,7 @@
 #include "ClaimKit/chat/IncidentReporter.h"
 
 #include <HttpsFetch.h>
+#include <LateTrafficCheck.h>
 
 #include <QJsonDocument>
 
@@ -126,6 +127,8 @@ TEST_F(HeadlessRun, StepsWorkOnTheClaimTheyAreGiven)
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer.leftChat || customer.stuck; }, kWaitMs))
         << qPrintable(customer.transcript.join('\n'));
     ASSERT_FALSE(customer.stuck) << qPrintable(customer.transcript.join('\n'));
+    // The claim's photos go to the archive once the chat has ended: settled before it is read.
+    EXPECT_TRUE(testsupport::waitUntilSettled({}, kWaitMs));
 
     EXPECT_EQ(claim.incidentPickerChoices(),
               (std::vector<IncidentPickerChoice>{IncidentPickerChoice::topLevel("AR1000"),

@@ -247,9 +247,10 @@ TEST(SignedInStartPages, OneStart)
             << "the customer was not signed out";
     }
 
-    // The back end mends; the start's traffic ends before the test does.
+    // The back end mends; the start's traffic ends before the test does, the deck's fetch timed to
+    // go again after a failure included.
     mend();
-    EXPECT_TRUE(testsupport::waitUntilNoRequestUnderWay(60000));
+    EXPECT_TRUE(testsupport::waitUntilSettled([] { return CardStoreFactory::fetchTimedToGoAgain(); }, 60000));
 
     if (start.signsOut) {
         // Any card page of the web host shows its storage: the signed-out deck's second card.
