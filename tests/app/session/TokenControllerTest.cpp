@@ -331,23 +331,26 @@ private:
         std::condition_variable changeBegun;
 
         // On the holder's thread, which has no event loop to pump: woken as each change reaches the
-        // items (both the sign-in's write and the forced logout's deletion do).
-        bool reached(quint64 generation)
+        // items (both the sign-in's write and the forced logout's deletion do). A change begun after
+        // `change` is what it waits for; a change being carried out (the sign-in's write itself) is
+        // not one, though it moves the count too.
+        bool begunAfter(quint64 change)
         {
             std::unique_lock<std::mutex> lock(mutex);
             return changeBegun.wait_for(lock, std::chrono::seconds(20),
-                                        [generation] { return SignInGeneration::current().generation >= generation; });
+                                        [change] { return !SignInGeneration::isLatest(change); });
         }
         void hold()
         {
             // The sign-in's decision: the change it begins as it stores its token.
-            if (!reached(signInBegun + 1))
+            if (!begunAfter(signInBegun))
                 return;
+            const quint64 decided = SignInGeneration::generation();
             platform::GlobalQueue::async(platform::QueuePriority::UserInitiated, [] {
                 platform::NotificationCenter::defaultCenter().post(QStringLiteral("tokeninvalidated"));
             });
             // The sign-out's change has begun; its deletion waits for the lock.
-            inOrder = reached(signInBegun + 2);
+            inOrder = begunAfter(decided);
         }
     };
     std::shared_ptr<State> m_state;
