@@ -23,35 +23,50 @@ JSONResult demoSuccess()
 
 } // namespace
 
-void DemoDataImports::mockFetchedCustomer(Completion completion)
+void DemoDataImports::mockFetchedCustomer(Completion completion, std::optional<quint64> store)
 {
     const QJsonObject customer = DemoMockData::requiredObject(QStringLiteral("Customer"));
     debug(QStringLiteral("Demo is running. Mocking with fake response"), "mockFetchedCustomer(_:)");
     debug(prettyPrintedJSONString(customer), "mockFetchedCustomer(_:)");
-    DataManager::sharedManager().importCustomer(customer, [completion](const std::optional<RequestError> &error) {
-        if (completion)
-            completion(error ? JSONResult::failure(*error) : demoSuccess());
-    });
+    DataManager::sharedManager().importCustomer(
+        customer,
+        [completion](const std::optional<RequestError> &error) {
+            if (completion)
+                completion(error ? JSONResult::failure(*error) : demoSuccess());
+        },
+        std::nullopt, store);
 }
 
-void DemoDataImports::mockFetchedInsurances(Completion completion)
+void DemoDataImports::mockFetchedInsurances(Completion completion, std::optional<quint64> store)
 {
     const QJsonArray insurances = DemoMockData::requiredArrayOfObjects(QStringLiteral("CarAndTravelInsurance"));
     DemoMockData::logElements(QStringLiteral("Demo is running. Mocking with fake response"), insurances,
                               QStringLiteral("mockFetchedInsurances(_:)"));
-    DataManager::sharedManager().importInsurances(insurances, [completion](const std::optional<RequestError> &error) {
-        if (completion)
-            completion(error ? JSONResult::failure(*error) : demoSuccess());
-    });
+    DataManager::sharedManager().importInsurances(
+        insurances,
+        [completion](const std::optional<RequestError> &error) {
+            if (completion)
+                completion(error ? JSONResult::failure(*error) : demoSuccess());
+        },
+        std::nullopt, store);
 }
 
-void DemoDataImports::mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler)
+void DemoDataImports::mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler,
+                                       std::optional<quint64> store)
 {
+    DataManager &manager = DataManager::sharedManager();
     // The insurance belongs to the main context; read its category on a context of our own.
     std::optional<InsuranceCategory> category;
     if (insurance) {
+        const auto parent = store ? manager.managedObjectContext(*store) : manager.managedObjectContext();
+        if (!parent) {
+            // The store the insurance was read from has been reset: none is opened for its risk.
+            if (finalizeTaskHandler)
+                finalizeTaskHandler(JSONResult::failure(RequestError::sessionEnded()));
+            return;
+        }
         auto reader = platform::ManagedObjectContext::create(platform::ConcurrencyType::PrivateQueue);
-        reader->setParentContext(DataManager::sharedManager().managedObjectContext());
+        reader->setParentContext(parent);
         const platform::ObjectID id = insurance->objectID();
         reader->performAndWait([&] {
             if (auto own = std::dynamic_pointer_cast<Insurance>(reader->existingObject(id)))
@@ -67,10 +82,13 @@ void DemoDataImports::mockFetchedRiscs(const std::shared_ptr<Insurance> &insuran
         *category == InsuranceCategory::CarInsurance ? QStringLiteral("OneCarRisc") : QStringLiteral("TravelRisc"));
     debug(QStringLiteral("Demo is running. Mocking with fake response:\n") + prettyPrintedJSONString(risc),
           "mockFetchedRiscs(for:finalizeTaskHandler:)");
-    DataManager::sharedManager().importRisc(risc, insurance, [finalizeTaskHandler](const std::optional<RequestError> &error) {
-        if (finalizeTaskHandler)
-            finalizeTaskHandler(error ? JSONResult::failure(*error) : demoSuccess());
-    });
+    manager.importRisc(
+        risc, insurance,
+        [finalizeTaskHandler](const std::optional<RequestError> &error) {
+            if (finalizeTaskHandler)
+                finalizeTaskHandler(error ? JSONResult::failure(*error) : demoSuccess());
+        },
+        std::nullopt, store);
 }
 
 void DemoDataImports::mockFetchedClaims(Completion completion)

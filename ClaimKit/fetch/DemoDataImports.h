@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ck {
 
@@ -14,14 +15,17 @@ class Insurance;
 // The demo answers that go through the framework's database: each loads its demo resource,
 // logs it, imports it and completes with the value true, or with the import's failure (a save
 // that did not go through, or a mapping error). They stand in for the fetch tasks' requests in demo mode.
+// `store`: the fetch task's DataManager::storeMark(); once that store has been reset, the import
+// completes with RequestError::sessionEnded() and builds no store, as the fetch's own would.
 struct DemoDataImports {
     using Completion = std::function<void(const JSONResult &)>;
 
-    static void mockFetchedCustomer(Completion completion);
-    static void mockFetchedInsurances(Completion completion);
+    static void mockFetchedCustomer(Completion completion, std::optional<quint64> store = std::nullopt);
+    static void mockFetchedInsurances(Completion completion, std::optional<quint64> store = std::nullopt);
     // The insurance's category chooses the car or the travel risk; an insurance without a
     // category fails with InvalidRequest.
-    static void mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler);
+    static void mockFetchedRiscs(const std::shared_ptr<Insurance> &insurance, Completion finalizeTaskHandler,
+                                 std::optional<quint64> store = std::nullopt);
     static void mockFetchedClaims(Completion completion);
     // The demo answer to a workshop confirmation: one made-up claim for the demo car risk, incident
     // on `incidentDate`, reported now, with the running number after the stored claim's, imported

@@ -25,19 +25,23 @@ JSONResult unexpectedFormat(const char *what)
 
 } // namespace
 
+quint64 presentStoreMark()
+{
+    return DataManager::sharedManager().storeMark();
+}
+
 // Each fetch hands its import the host's session its request was sent under, and the store it was
-// sent for: an answer that arrives, or is saved, after that session has ended, or after that store
-// has been reset, keeps nothing and opens no store (DataManager's imports).
+// queued for: an answer that arrives, or is saved, after that session has ended, or after that
+// store has been reset, keeps nothing and opens no store (DataManager's imports).
 
 void FetchCustomerTask::execute(TaskCompletion finalize)
 {
     if (isDemoMode()) {
-        DemoDataImports::mockFetchedCustomer(finalize);
+        DemoDataImports::mockFetchedCustomer(finalize, store);
         return;
     }
-    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchCustomer().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store = this->store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -60,12 +64,11 @@ void FetchCustomerTask::execute(TaskCompletion finalize)
 void FetchInsurancesTask::execute(TaskCompletion finalize)
 {
     if (isDemoMode()) {
-        DemoDataImports::mockFetchedInsurances(finalize);
+        DemoDataImports::mockFetchedInsurances(finalize, store);
         return;
     }
-    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchInsurances().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store = this->store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -100,14 +103,13 @@ void FetchRiscTask::execute(TaskCompletion finalize)
         return;
     }
     if (isDemoMode()) {
-        DemoDataImports::mockFetchedRiscs(insurance, finalize);
+        DemoDataImports::mockFetchedRiscs(insurance, finalize, store);
         return;
     }
     auto target = insurance;
-    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchRisc(*insuranceNumber, *riscNumber).request();
     NetworkManager::executeJSON(request,
-                                [finalize, target, session = request.sessionMark, store](const JSONResult &result) {
+                                [finalize, target, session = request.sessionMark, store = this->store](const JSONResult &result) {
                                     if (!result.isSuccess()) {
                                         finalize(result);
                                         return;
@@ -128,9 +130,8 @@ void FetchRiscTask::execute(TaskCompletion finalize)
 
 void FetchClaimsTask::execute(TaskCompletion finalize)
 {
-    const quint64 store = DataManager::sharedManager().storeMark();
     const NetworkRequest request = SVKAPIRouter::FetchClaims().request();
-    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store](const JSONResult &result) {
+    NetworkManager::executeJSON(request, [finalize, session = request.sessionMark, store = this->store](const JSONResult &result) {
         if (!result.isSuccess()) {
             finalize(result);
             return;
@@ -202,6 +203,7 @@ void queueRiscTasks(quint64 store, const InsuranceListFetches::Completion &compl
             if (last && round->completion)
                 round->completion(!error.has_value(), error);
         });
+        task.store = store;
         previous = TaskManager::sharedManager().add(task, previous);
     }
 }

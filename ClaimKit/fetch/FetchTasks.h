@@ -12,12 +12,19 @@ namespace ck {
 
 class Insurance;
 
+// DataManager::storeMark() now: what each fetch task below notes as it is made (queued), and goes
+// by when it runs. A task queued for the customer who leaves and run after the store's reset (its
+// operation had begun as the reset cancelled the queue) opens no store, the demo's included.
+quint64 presentStoreMark();
+
 // Fetches the customer and has it imported; in demo mode the demo customer is imported instead.
 class FetchCustomerTask : public CopyableTask<FetchCustomerTask> {
 public:
     explicit FetchCustomerTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
     void execute(TaskCompletion finalize) override;
     QString typeName() const override { return QStringLiteral("FetchCustomerTask"); }
+
+    quint64 store = presentStoreMark();
 };
 
 // Fetches the customer's insurances and has them imported with their risks.
@@ -26,6 +33,8 @@ public:
     explicit FetchInsurancesTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
     void execute(TaskCompletion finalize) override;
     QString typeName() const override { return QStringLiteral("FetchInsurancesTask"); }
+
+    quint64 store = presentStoreMark();
 };
 
 // Fetches one risk and has it imported into its stored insurance.
@@ -41,6 +50,7 @@ public:
     std::optional<QString> insuranceNumber;
     std::optional<QString> riscNumber;
     std::shared_ptr<Insurance> insurance;
+    quint64 store = presentStoreMark();
 };
 
 // Fetches the claims list and has the stored claims replaced by it. No demo path of its own.
@@ -49,6 +59,8 @@ public:
     explicit FetchClaimsTask(TaskCompletion taskCompletionHandler = {}) : CopyableTask(std::move(taskCompletionHandler)) {}
     void execute(TaskCompletion finalize) override;
     QString typeName() const override { return QStringLiteral("FetchClaimsTask"); }
+
+    quint64 store = presentStoreMark();
 };
 
 } // namespace ck

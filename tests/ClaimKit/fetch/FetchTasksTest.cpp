@@ -294,6 +294,40 @@ TEST_F(FetchTasksTest, AnAnswerHeldOverAResetOpensNoStore)
     }
 }
 
+// A task queued for the customer who leaves runs after the store's reset: its operation had begun
+// (past its cancellation check) as the reset cancelled the queue. It goes by the store it was queued
+// for and opens none, in demo mode (whose imports begin at once) as with the back end.
+TEST_F(FetchTasksTest, ATaskQueuedBeforeAResetAndRunAfterItOpensNoStore)
+{
+    const struct {
+        const char *name;
+        bool demo;
+        std::function<std::unique_ptr<Task>(const std::shared_ptr<Insurance> &)> make;
+    } cases[] = {
+        {"demo customer", true, [](const auto &) { return std::make_unique<FetchCustomerTask>(); }},
+        {"demo insurances", true, [](const auto &) { return std::make_unique<FetchInsurancesTask>(); }},
+        {"demo risk", true,
+         [](const auto &insurance) {
+             return std::make_unique<FetchRiscTask>(QStringLiteral("72380951"), QStringLiteral("1"), insurance,
+                                                    TaskCompletion{});
+         }},
+        {"customer", false, [](const auto &) { return std::make_unique<FetchCustomerTask>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host->demo = c.demo;
+        // The customer's store, with the insurance a risk round read from it.
+        const auto insurance = Insurance::create(mainContext());
+        const auto task = c.make(insurance);
+        DataManager::sharedManager().resetDatabase();
+        const auto result = run(*task);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(DataManager::sharedManager().storeExists()) << "the task opened a store";
+        EXPECT_EQ(result->isSuccess() ? std::nullopt : std::optional(result->error()->kind()),
+                  RequestError::Kind::SessionEnded);
+    }
+}
+
 TEST_F(FetchTasksTest, ARiskTaskWithoutItsFieldsFailsAtOnceAndSendsNothing)
 {
     FetchRiscTask bare;
